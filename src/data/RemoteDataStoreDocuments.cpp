@@ -530,13 +530,11 @@ void RemoteDataStore::updateSyncedAddedDocuments(const QList<RemoteDocument> &do
                                                record.document->fieldValue<QVariant>(field));
         {
             const ApplyingServerChanges applying(this);
-            // The server stamps the time it received the document; the date
-            // the user added it here stays, and only a document without one
-            // takes the server's.
+            // The service's record of when the document reached the library:
+            // every machine shows that date.
             const QDateTime added
                     = record.document->fieldValue<QDateTime>(DocumentEnums::AddedField);
-            if (added.isValid()
-                && !document->fieldValue<QDateTime>(DocumentEnums::AddedField).isValid())
+            if (added.isValid())
                 document->setFieldValue(DocumentEnums::AddedField, added);
         }
         if (!edited.isEmpty())

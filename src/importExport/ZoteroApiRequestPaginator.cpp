@@ -29,6 +29,11 @@ int totalResults(const ApiRequest::ReplyHeaders &headers)
     return ok ? total : 0;
 }
 
+bool hasTotalResults(const ApiRequest::ReplyHeaders &headers)
+{
+    return pagingHeader(headers, "Total-Results").isValid();
+}
+
 CallDetails::Attributes nextPageAttributes(const CallDetails::Attributes &first, const QUrl &next)
 {
     CallDetails::Attributes attributes = first;

@@ -22,6 +22,8 @@ namespace ZoteroApiPaging {
 QUrl nextPageUrl(const ApiRequest::ReplyHeaders &headers);
 // "Total-Results" of a page; 0 when missing or not a number.
 int totalResults(const ApiRequest::ReplyHeaders &headers);
+// Whether the page names a total at all.
+bool hasTotalResults(const ApiRequest::ReplyHeaders &headers);
 // The first call's attributes with the next address's query items put over
 // its parameters: a name the address gives replaces the first call's value
 // or is added; the others stay.
@@ -75,7 +77,9 @@ public:
             m_firstPageSize = page.size();
         m_results += page;
         const QUrl next = ZoteroApiPaging::nextPageUrl(headers);
-        if (next.isEmpty()) {
+        // Without a total to bound it, a listing ends at its first empty
+        // page, whatever next page that page names.
+        if (next.isEmpty() || (page.isEmpty() && !ZoteroApiPaging::hasTotalResults(headers))) {
             m_notifier->emitFinished();
             return;
         }

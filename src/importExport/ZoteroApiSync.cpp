@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QTimer>
 
 #include "data/DocumentCopyMovePolicy.h"
 #include "data/DocumentFile.h"
@@ -122,9 +121,8 @@ void ZoteroApiSync::sync()
     m_userId = m_store->readSetting(Settings::Zotero_ApiUserId).toString();
     m_apiKey = zoteroStoredText(m_store->readSetting(Settings::Zotero_ApiKey));
     m_pendingDownloads.clear();
-    m_downloadQueue.clear();
     m_failedDownloads.clear();
-    m_downloadsNotBefore = 0;
+    m_refusedDownloads.clear();
     m_attachedMd5s.clear();
     m_listingVersions.clear();
     m_downloader.reset();
@@ -658,13 +656,6 @@ ZoteroApiSync::filesPendingToDownload(const QList<ZoteroAttachment> &attachments
             LOG << "ZoteroApiSync: a Zotero file without a download address, skipping";
             continue;
         }
-        // The bytes must come over an encrypted link from a server: never a
-        // local file, never plain http.
-        if (attachment.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
-            LOG << "ZoteroApiSync: refused a Zotero file whose download address is not https:"
-                << attachment.url.scheme();
-            continue;
-        }
         pending.append(attachment);
     }
     return pending;
@@ -678,18 +669,47 @@ void ZoteroApiSync::processFilesToDownload(const QList<ZoteroAttachment> &attach
 
     // The API key goes only to the API host; a file elsewhere is fetched
     // without it, after the others.
-    QList<Download> keyless;
+    QList<FilesDownloader::File> files;
+    QList<FilesDownloader::File> keyless;
     QSet<QUrl> queued;
-    m_downloadQueue.clear();
     for (const ZoteroAttachment &attachment : qAsConst(m_pendingDownloads)) {
         if (queued.contains(attachment.url))
             continue;
         queued.insert(attachment.url);
         const bool apiHost = isApiHost(attachment.url);
-        (apiHost ? m_downloadQueue : keyless).append({attachment.url, apiHost, 0});
+        (apiHost ? files : keyless).append({attachment.url, attachment.md5, apiHost});
     }
-    m_downloadQueue += keyless;
-    startNextDownload();
+    files += keyless;
+
+    m_downloader.reset(new FilesDownloader(m_manager));
+    CallDetails::HttpHeaders headers;
+    headers.insert(QString::fromLatin1(ZoteroApiRequest::apiKeyHeaderName()), m_apiKey);
+    headers.insert(QString::fromLatin1(ZoteroApiRequest::apiVersionHeaderName()),
+                   QString::number(ZoteroApiRequest::apiVersion()));
+    m_downloader->addHeaders(headers);
+    // A file that cannot be had leaves the others to come; the service's
+    // waits hold for the file calls as for every other call with the key.
+    m_downloader->setContinueAfterFailure(true);
+    m_downloader->setHttpsOnly(true);
+    m_downloader->setMaxTries(ZoteroApiRequest::MaxResends);
+    m_downloader->setPacingKey(m_apiKey);
+    m_downloader->setMaxWaitSeconds(ZoteroApiRequest::MaxWaitSeconds);
+    const int pass = m_pass;
+    connect(
+            m_downloader.get(), &FilesDownloader::fileFinished, this,
+            [this, pass](const FilesDownloader::Result &result) {
+                if (pass == m_pass && m_running)
+                    fileDownloadFinished(result);
+            },
+            Qt::QueuedConnection);
+    connect(
+            m_downloader.get(), &FilesDownloader::finished, this,
+            [this, pass] {
+                if (pass == m_pass && m_running)
+                    filesDownloadFinished();
+            },
+            Qt::QueuedConnection);
+    m_downloader->downloadFiles(files);
 }
 
 void ZoteroApiSync::noteListingVersion(const ApiRequest::ReplyHeaders &headers)
@@ -706,145 +726,83 @@ bool ZoteroApiSync::isApiHost(const QUrl &url) const
             && url.port(443) == api.port(443);
 }
 
-void ZoteroApiSync::startNextDownload()
+void ZoteroApiSync::fileDownloadFinished(const FilesDownloader::Result &result)
 {
-    m_downloader.reset();
-    if (m_downloadQueue.isEmpty()) {
-        filesDownloadFinished();
+    if (!m_downloader)
+        return;
+    if (result.waitSeconds > ZoteroApiRequest::MaxWaitSeconds) {
+        endPassWithError(ZoteroApiRequest::waitTooLongMessage(result.waitSeconds));
         return;
     }
-    const int pass = m_pass;
-    const qint64 wait = m_downloadsNotBefore - QDateTime::currentMSecsSinceEpoch();
-    if (wait > 0) {
-        QTimer::singleShot(int(qMin(wait, ZoteroApiRequest::MaxWaitSeconds * 1000)), this,
-                           [this, pass] {
-                               if (pass == m_pass && m_running)
-                                   startNextDownload();
-                           });
-        return;
-    }
-    const Download &next = m_downloadQueue.first();
-    m_downloader.reset(new FileDownloader(m_manager));
-    if (next.withApiKey) {
-        CallDetails::HttpHeaders headers;
-        headers.insert(QStringLiteral("Zotero-API-Key"), m_apiKey);
-        m_downloader->addHeaders(headers);
-    }
-    connect(
-            m_downloader.get(), &FileDownloader::downloadCompleted, this,
-            [this, pass](const FileDownloader::FileInfo &info) {
-                if (pass == m_pass && m_running)
-                    fileDownloadCompleted(info);
-            },
-            Qt::QueuedConnection);
-    connect(
-            m_downloader.get(), &FileDownloader::downloadFailed, this,
-            [this, pass] {
-                if (pass == m_pass && m_running)
-                    fileDownloadFailed();
-            },
-            Qt::QueuedConnection);
-    m_downloader->download(next.url);
-}
-
-bool ZoteroApiSync::noteDownloadWait(qint64 seconds)
-{
-    if (seconds > ZoteroApiRequest::MaxWaitSeconds) {
-        endPassWithError(ZoteroApiRequest::waitTooLongMessage(seconds));
-        return false;
-    }
-    if (seconds > 0)
-        m_downloadsNotBefore
-                = qMax(m_downloadsNotBefore, QDateTime::currentMSecsSinceEpoch() + seconds * 1000);
-    return true;
-}
-
-void ZoteroApiSync::fileDownloadCompleted(const FileDownloader::FileInfo &info)
-{
-    if (m_downloadQueue.isEmpty() || !m_downloader)
-        return;
-    const Download download = m_downloadQueue.takeFirst();
-    if (!noteDownloadWait(ZoteroApiRequest::waitSeconds(m_downloader->replyHeader("Backoff"))))
-        return;
-    {
-        const DataStore::Transaction transaction(m_store.data());
-        QList<ZoteroAttachment> downloaded;
-        for (const ZoteroAttachment &attachment : qAsConst(m_pendingDownloads)) {
-            if (attachment.url == download.url)
-                downloaded.append(attachment);
-        }
-        // The file is read again only when the listing gives a digest.
-        QString md5;
-        bool refused = false;
-        const QHash<QString, int> documentIds = documentIdsOf(parentKeys(downloaded));
-        for (const ZoteroAttachment &attachment : qAsConst(downloaded)) {
-            if (!attachment.md5.isEmpty() && md5.isEmpty())
-                md5 = SecureHash(QCryptographicHash::Md5).fileHash(info.filePath);
-            if (!attachment.md5.isEmpty()
-                && attachment.md5.compare(md5, Qt::CaseInsensitive) != 0) {
-                // Other bytes than the library lists: not this attachment.
-                refused = true;
-                continue;
-            }
-            const int id = documentIds.value(attachment.parentKey, 0);
-            const Document::Pointer document
-                    = id > 0 ? m_store->documentFromId(id) : Document::Pointer();
-            if (!document) {
-                LOG << "ZoteroApiSync: a file for a document that no longer exists has been "
-                       "downloaded";
-                continue;
-            }
-            addFileToDocument(document, QUrl::fromLocalFile(info.filePath), info.hash);
-            m_mapper->insertOrUpdateFileInformation(id, attachment.parentKey, attachment.version);
-        }
-        if (refused) {
-            LOG << "ZoteroApiSync: refused a downloaded Zotero file whose MD5 is not the "
-                   "listed one"
-                << download.url.toString(QUrl::RemoveQuery);
-            m_failedDownloads.append(download.url.toString(QUrl::RemoveQuery));
-        }
+    const QString shownUrl = result.url.toString(QUrl::RemoveQuery);
+    switch (result.outcome) {
+    case FilesDownloader::Result::Downloaded:
+        attachDownloadedFile(result);
+        break;
+    case FilesDownloader::Result::RefusedAddress:
+        m_refusedDownloads.append(shownUrl);
+        break;
+    case FilesDownloader::Result::RefusedContents:
+        // Other bytes than the library lists: fetched again at the next pass.
+        LOG << "ZoteroApiSync: refused a downloaded Zotero file whose MD5 is not the listed one"
+            << shownUrl;
+        m_failedDownloads.append(shownUrl);
+        break;
+    case FilesDownloader::Result::Failed:
+        LOG << "Error downloading file from Zotero:" << shownUrl << result.httpStatus;
+        // The other files go on; this one is fetched at the next pass.
+        m_failedDownloads.append(shownUrl);
+        break;
     }
     m_job->incrementCurrentActionProgress(1);
-    if (m_job->isCanceled()) {
+    if (result.outcome == FilesDownloader::Result::Downloaded && m_job->isCanceled()) {
         // Abandons the download under way and those still waiting.
         endPassWithError(QString());
-        return;
     }
-    startNextDownload();
 }
 
-void ZoteroApiSync::fileDownloadFailed()
+void ZoteroApiSync::attachDownloadedFile(const FilesDownloader::Result &result)
 {
-    if (m_downloadQueue.isEmpty() || !m_downloader)
-        return;
-    Download &download = m_downloadQueue.first();
-    const int status = m_downloader->httpStatus();
-    const qint64 retryAfter = ZoteroApiRequest::waitSeconds(m_downloader->replyHeader("Retry-After"));
-    const qint64 backoff = ZoteroApiRequest::waitSeconds(m_downloader->replyHeader("Backoff"));
-    const qint64 wait = qMax(retryAfter, backoff);
-    if (!noteDownloadWait(wait))
-        return;
-    // A busy service is asked again after its wait, as the listings are.
-    if ((status == 429 || status == 503) && wait >= 0
-        && ++download.failures < ZoteroApiRequest::MaxResends) {
-        LOG << "ZoteroApiSync: the Zotero server is busy, asking again for a file in" << wait
-            << "s";
-        startNextDownload();
-        return;
+    const DataStore::Transaction transaction(m_store.data());
+    QList<ZoteroAttachment> downloaded;
+    for (const ZoteroAttachment &attachment : qAsConst(m_pendingDownloads)) {
+        if (attachment.url == result.url)
+            downloaded.append(attachment);
     }
-    LOG << "Error downloading file from Zotero:" << download.url.toString(QUrl::RemoveQuery)
-        << status;
-    // The other files go on; this one is fetched at the next pass.
-    m_failedDownloads.append(download.url.toString(QUrl::RemoveQuery));
-    m_downloadQueue.removeFirst();
-    m_job->incrementCurrentActionProgress(1);
-    startNextDownload();
+    const FileDownloader::FileInfo &info = result.fileInfo;
+    // The downloader checked the first attachment's digest; another
+    // attachment of the same address may list other bytes.
+    QString md5 = result.md5;
+    bool refused = false;
+    const QHash<QString, int> documentIds = documentIdsOf(parentKeys(downloaded));
+    for (const ZoteroAttachment &attachment : qAsConst(downloaded)) {
+        if (!attachment.md5.isEmpty() && md5.isEmpty())
+            md5 = SecureHash(QCryptographicHash::Md5).fileHash(info.filePath);
+        if (!attachment.md5.isEmpty() && attachment.md5.compare(md5, Qt::CaseInsensitive) != 0) {
+            refused = true;
+            continue;
+        }
+        const int id = documentIds.value(attachment.parentKey, 0);
+        const Document::Pointer document
+                = id > 0 ? m_store->documentFromId(id) : Document::Pointer();
+        if (!document) {
+            LOG << "ZoteroApiSync: a file for a document that no longer exists has been "
+                   "downloaded";
+            continue;
+        }
+        addFileToDocument(document, QUrl::fromLocalFile(info.filePath), info.hash);
+        m_mapper->insertOrUpdateFileInformation(id, attachment.parentKey, attachment.version);
+    }
+    if (refused) {
+        LOG << "ZoteroApiSync: refused a downloaded Zotero file whose MD5 is not the listed one"
+            << result.url.toString(QUrl::RemoveQuery);
+        m_failedDownloads.append(result.url.toString(QUrl::RemoveQuery));
+    }
 }
 
 void ZoteroApiSync::endPassWithError(const QString &message)
 {
     m_downloader.reset();
-    m_downloadQueue.clear();
     m_running = false;
     if (message.isEmpty()) {
         emit error(QSharedPointer<SyncNotification>(new SyncNotification(
@@ -882,12 +840,18 @@ void ZoteroApiSync::processDeleted(const ZoteroApiDeleted &deleted)
     // better spent here than before the next pass's first request.
     m_listedCollectionKeys = QSet<QString>();
     m_listedDocumentKeys = QSet<QString>();
-    if (!m_failedDownloads.isEmpty()) {
+    QStringList problems;
+    if (!m_failedDownloads.isEmpty())
+        problems.append(tr("%n file(s) could not be downloaded from the Zotero API; the next "
+                           "sync fetches them again.",
+                           "", m_failedDownloads.size()));
+    if (!m_refusedDownloads.isEmpty())
+        problems.append(tr("%n Zotero file(s) were refused: their download address is not https.",
+                           "", m_refusedDownloads.size()));
+    if (!problems.isEmpty()) {
         // Without these files the pass is no success: its version is not
         // stored, so the next pass lists their attachments again.
-        endPassWithError(tr("%n file(s) could not be downloaded from the Zotero API; the next "
-                            "sync fetches them again.",
-                            "", m_failedDownloads.size()));
+        endPassWithError(problems.join(QLatin1Char(' ')));
         return;
     }
     m_running = false;
@@ -971,7 +935,7 @@ void ZoteroApiSync::removeWhatTheListingLacks(const ZoteroApiDeleted &deleted)
 
 void ZoteroApiSync::cancel()
 {
-    // Acted upon at the next finished download (fileDownloadCompleted).
+    // Acted upon at the next finished download (fileDownloadFinished).
 }
 
 void ZoteroApiSync::syncFinishedSuccess()

@@ -15,7 +15,7 @@
 #include "data/ZoteroApiSyncJob.h"
 #include "data/sync/SyncNotification.h"
 #include "importExport/ZoteroApiRequestPaginator.h"
-#include "network/FileDownloader.h"
+#include "network/FilesDownloader.h"
 #include "openapi/ZoteroApiCollectionList.h"
 #include "openapi/ZoteroApiDeleted.h"
 #include "openapi/ZoteroApiItemList.h"
@@ -81,8 +81,7 @@ private slots:
     void collectionsFailed(const ApiError &apiError);
     void processDeleted(const ZoteroApiDeleted &deleted);
     void deletedFailed(const ApiError &apiError);
-    void fileDownloadCompleted(const FileDownloader::FileInfo &info);
-    void fileDownloadFailed();
+    void fileDownloadFinished(const FilesDownloader::Result &result);
     void filesDownloadFinished();
     void cancel();
 
@@ -114,12 +113,7 @@ private:
     void processFilesToCopy(const QList<ZoteroAttachment> &attachments);
     void processFilesToDownload(const QList<ZoteroAttachment> &attachments);
     QList<ZoteroAttachment> filesPendingToDownload(const QList<ZoteroAttachment> &attachments);
-    // Fetches the first file of the queue once the service's wait is over;
-    // at the end of the queue the pass goes on to the deleted listing.
-    void startNextDownload();
-    // Reads the wait the answer to a download asks for; false, the pass
-    // ended, when it is longer than the longest allowed.
-    bool noteDownloadWait(qint64 seconds);
+    void attachDownloadedFile(const FilesDownloader::Result &result);
     void endPassWithError(const QString &message);
     void stepFailed(const ApiError &apiError, const QString &message);
     void callFailed(const ApiError &apiError, const QString &resource, const QString &message);
@@ -139,19 +133,11 @@ private:
     QPointer<RemoteDataStore> m_store;
     // One file at a time; the API key goes only with a file of the API host,
     // and those come first.
-    struct Download
-    {
-        QUrl url;
-        bool withApiKey = false;
-        int failures = 0;
-    };
-    QList<Download> m_downloadQueue;
-    std::unique_ptr<FileDownloader> m_downloader;
-    // No download goes out before this (ms since the epoch): the wait the
-    // service asked for.
-    qint64 m_downloadsNotBefore = 0;
+    std::unique_ptr<FilesDownloader> m_downloader;
     // The files of this pass that could not be had; fetched at the next.
     QStringList m_failedDownloads;
+    // The files of this pass refused for their address (not https).
+    QStringList m_refusedDownloads;
     QString m_userId;
     QString m_apiKey;
     QList<ZoteroAttachment> m_pendingDownloads;

@@ -83,6 +83,21 @@ void FileDownloader::watchCurrentHop()
         return;
     m_watchedHop = hop;
     connect(hop, &QIODevice::readyRead, this, &FileDownloader::dataReady);
+    // The headers of a redirect the wrapper follows go with its reply: a
+    // caller pacing its calls reads them too (replyHeaderOnEveryAnswer).
+    const QPointer<QNetworkReply> watched(hop);
+    const auto kept = std::make_shared<bool>(false);
+    const auto keepRedirectHeaders = [this, watched, kept] {
+        if (!watched || *kept)
+            return;
+        const QVariant status = watched->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid() || !NetworkReply::isFollowedRedirectStatus(status.toInt()))
+            return;
+        *kept = true;
+        m_redirectHeaders += watched->rawHeaderPairs();
+    };
+    connect(hop, &QNetworkReply::metaDataChanged, this, keepRedirectHeaders);
+    keepRedirectHeaders();
 }
 
 void FileDownloader::dataReady()
@@ -166,6 +181,18 @@ QByteArray FileDownloader::replyHeader(const QByteArray &name) const
             return header.second;
     }
     return QByteArray();
+}
+
+QList<QByteArray> FileDownloader::replyHeaderOnEveryAnswer(const QByteArray &name) const
+{
+    QList<QByteArray> values;
+    for (const auto *headers : {&m_redirectHeaders, &m_replyHeaders}) {
+        for (const QNetworkReply::RawHeaderPair &header : *headers) {
+            if (qstricmp(header.first.constData(), name.constData()) == 0)
+                values.append(header.second);
+        }
+    }
+    return values;
 }
 
 void FileDownloader::reportError(const QString &text)

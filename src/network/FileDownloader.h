@@ -43,6 +43,9 @@ public:
     // a caller that paces its downloads reads Retry-After and Backoff here.
     int httpStatus() const { return m_httpStatus; }
     QByteArray replyHeader(const QByteArray &name) const;
+    // The header's values on every answer of the transfer, the redirects
+    // followed first.
+    QList<QByteArray> replyHeaderOnEveryAnswer(const QByteArray &name) const;
 
     static FileInfo generateFilePath(const NetworkReply::Pointer &reply,
                                      const QString &tempFilePath, const QUrl &url);
@@ -76,6 +79,8 @@ private:
     QUrl m_url;
     int m_httpStatus = 0;
     QList<QNetworkReply::RawHeaderPair> m_replyHeaders;
+    // The headers of the redirects followed, each redirect once.
+    QList<QNetworkReply::RawHeaderPair> m_redirectHeaders;
 };
 
 Q_DECLARE_METATYPE(FileDownloader::FileInfo)

@@ -3,42 +3,122 @@
 #include "network/CallDetails.h"
 #include "network/FileDownloader.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 class QNetworkAccessManager;
 
 // Fetches a list of URLs one after another with the same extra headers and
-// stops at the first failure.
+// stops at the first failure. A caller that needs each file's outcome lets
+// it go on after a failure, and may ask for https addresses only, the
+// listed MD5, a few tries at a busy server and the waits a service asks of
+// every call made with a key (Backoff, Retry-After).
 class FilesDownloader : public QObject
 {
     Q_OBJECT
 
 public:
+    // One file of a list.
+    struct File
+    {
+        QUrl url;
+        // The MD5 the file is listed with, in hexadecimal: other bytes are
+        // refused. Empty: not checked.
+        QString md5;
+        // Whether the extra headers go with this file's request.
+        bool withHeaders = true;
+    };
+
+    // How one file of a list ended.
+    struct Result
+    {
+        enum Outcome {
+            Downloaded,
+            Failed,
+            // Not fetched: the address is not https.
+            RefusedAddress,
+            // Fetched, but its bytes are not the listed ones.
+            RefusedContents
+        };
+        QUrl url;
+        Outcome outcome = Failed;
+        // Where the file was stored, when it was fetched.
+        FileDownloader::FileInfo fileInfo;
+        // The file's MD5, when it was checked.
+        QString md5;
+        QString error;
+        int httpStatus = 0;
+        // The longest wait (Backoff, Retry-After) the last answer asked
+        // for, in seconds; -1 when it asked for none.
+        qint64 waitSeconds = -1;
+    };
+
     FilesDownloader(QNetworkAccessManager *networkAccess, QObject *parent = nullptr);
     ~FilesDownloader() override;
 
     void addHeaders(const CallDetails::HttpHeaders &headers);
 
+    // A file that fails or is refused does not end the list.
+    void setContinueAfterFailure(bool goOn) { m_continueAfterFailure = goOn; }
+    // Addresses other than https are refused without a request.
+    void setHttpsOnly(bool httpsOnly) { m_httpsOnly = httpsOnly; }
+    // A 429 or 503 answer that names a wait is asked again after it, up to
+    // this many tries in all.
+    void setMaxTries(int tries) { m_maxTries = qMax(1, tries); }
+    // Every request waits for what answers to calls with this key asked,
+    // and each answer's Backoff and Retry-After hold back every later call
+    // with it, the caller's other requests included (RequestPacing).
+    void setPacingKey(const QString &key) { m_pacingKey = key; }
+    // A wait longer than this is neither waited for nor kept: the file ends
+    // with it in its result, and the list ends there. Negative: no limit.
+    void setMaxWaitSeconds(qint64 seconds) { m_maxWaitSeconds = seconds; }
+
 public slots:
     void download(QList<QUrl> urls);
+    void downloadFiles(const QList<FilesDownloader::File> &files);
 
 signals:
     void finished();
     void downloadCompleted(FileDownloader::FileInfo fileInfo);
     void downloadFailed(QUrl url);
+    // Every file of the list once, before the next one starts.
+    void fileFinished(FilesDownloader::Result result);
 
 private slots:
     void fileDownloadCompleted(FileDownloader::FileInfo fileInfo);
     void fileDownloadFailed();
+    void startWhenAllowed();
 
 private:
     void processNext();
+    void startCurrent();
+    void dropDownloader();
+    // The status and the waits of the current downloader's last answer;
+    // keeps the waits for the pacing key.
+    Result answerResult();
+    void finishFile(const Result &result);
+    // Reports the current file's end; false when the list ends with it.
+    bool reportFile(const Result &result);
+    bool waitTooLong(qint64 seconds) const;
 
     QNetworkAccessManager *m_networkAccess;
-    QList<QUrl> m_urls;
+    QList<File> m_files;
     CallDetails::HttpHeaders m_headers;
     QPointer<FileDownloader> m_downloader;
+    bool m_continueAfterFailure = false;
+    bool m_httpsOnly = false;
+    int m_maxTries = 1;
+    QString m_pacingKey;
+    qint64 m_maxWaitSeconds = -1;
+    // Tries of the current file, and when it may be asked again.
+    int m_tries = 0;
+    QDeadlineTimer m_retryAt;
+    QTimer m_waitTimer;
 };
+
+Q_DECLARE_METATYPE(FilesDownloader::File)
+Q_DECLARE_METATYPE(FilesDownloader::Result)

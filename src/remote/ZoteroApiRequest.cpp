@@ -1,58 +1,15 @@
 #include "remote/ZoteroApiRequest.h"
 
-#include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QTimer>
 
 #include "network/NetworkError.h"
+#include "network/RequestPacing.h"
 #include "remote/ZoteroApiQueryFactory.h"
 
 namespace {
 
 const char ZoteroResendsProperty[] = "zoteroResends";
-
-// When the service next accepts a request with a given key, on a monotonic
-// clock. Shared by every request object: the service paces per key. Keys
-// are held as hashes only.
-class ZoteroApiPacing
-{
-public:
-    static ZoteroApiPacing &instance()
-    {
-        static ZoteroApiPacing pacing;
-        return pacing;
-    }
-
-    // Milliseconds to wait before a request with this key may go out.
-    qint64 waitFor(const QString &apiKey)
-    {
-        const QMutexLocker locker(&m_mutex);
-        const qint64 until = m_notBefore.value(keyHash(apiKey), 0);
-        return qMax<qint64>(0, until - m_clock.elapsed());
-    }
-
-    void holdOff(const QString &apiKey, qint64 milliseconds)
-    {
-        const QMutexLocker locker(&m_mutex);
-        qint64 &until = m_notBefore[keyHash(apiKey)];
-        until = qMax(until, m_clock.elapsed() + milliseconds);
-    }
-
-private:
-    ZoteroApiPacing() { m_clock.start(); }
-
-    static QByteArray keyHash(const QString &apiKey)
-    {
-        return QCryptographicHash::hash(apiKey.toUtf8(), QCryptographicHash::Sha256);
-    }
-
-    QMutex m_mutex;
-    QElapsedTimer m_clock;
-    QHash<QByteArray, qint64> m_notBefore;
-};
 
 // Whole seconds from a Backoff or Retry-After header; -1 when absent or not
 // a number of seconds.
@@ -93,9 +50,7 @@ QByteArray ZoteroApiRequest::apiVersionHeaderName()
 
 qint64 ZoteroApiRequest::waitSeconds(const QByteArray &value)
 {
-    bool ok = false;
-    const qint64 seconds = value.trimmed().toLongLong(&ok);
-    return ok && seconds >= 0 ? seconds : -1;
+    return RequestPacing::waitSeconds(value);
 }
 
 QString ZoteroApiRequest::waitTooLongMessage(qint64 seconds)
@@ -156,7 +111,7 @@ QNetworkRequest ZoteroApiRequest::createRequest(const QUrl &url, const QString &
 void ZoteroApiRequest::onCall(CallDetails::Pointer callDetails)
 {
     // Never more than the longest wait allowed: a timer takes an int.
-    const int wait = int(qMin(ZoteroApiPacing::instance().waitFor(m_apiKey), MaxWaitSeconds * 1000));
+    const int wait = int(qMin(RequestPacing::waitFor(m_apiKey), MaxWaitSeconds * 1000));
     if (wait > 0) {
         QTimer::singleShot(wait, this, [this, callDetails] { onCall(callDetails); });
         return;
@@ -175,7 +130,7 @@ bool ZoteroApiRequest::resendLater(const NetworkReply::Pointer &reply,
     if (seconds < 0 || resends >= MaxResends)
         return false;
     call->setProperty(ZoteroResendsProperty, resends + 1);
-    ZoteroApiPacing::instance().holdOff(m_apiKey, seconds * 1000);
+    RequestPacing::holdOff(m_apiKey, seconds * 1000);
     emit retried(resends + 1);
     // The call keeps its attributes, its write token among them.
     emit callSignal(call);
@@ -212,7 +167,7 @@ void ZoteroApiRequest::replyFinished()
         return;
     }
     if (backoff > 0)
-        ZoteroApiPacing::instance().holdOff(m_apiKey, backoff * 1000);
+        RequestPacing::holdOff(m_apiKey, backoff * 1000);
 
     const QString contentType
             = QString::fromLatin1(headersFromReply(reply)

@@ -56,6 +56,13 @@ private slots:
         QTest::newRow("title changed differently")
                 << int(Field::TitleField) << QVariant("Base") << QVariant("Local")
                 << QVariant("Server") << QVariant("Local") << true << true << true;
+        // The service's record of when the document reached the library
+        // is the date every machine shows.
+        const QDateTime addedHere(QDate(2016, 3, 4), QTime(9, 30), Qt::UTC);
+        QTest::newRow("date added takes the server's record")
+                << int(Field::AddedField) << QVariant() << QVariant(addedHere)
+                << QVariant(addedHere.addDays(400)) << QVariant(addedHere.addDays(400)) << false
+                << false << true;
         QTest::newRow("year changed differently")
                 << int(Field::YearField) << QVariant(2001) << QVariant(2002) << QVariant(2003)
                 << QVariant(2002) << true << true << true;

@@ -689,12 +689,13 @@ private slots:
             Group *library = store.groupFromId(0);
             QVERIFY(library);
             QCOMPARE(library->documents().size(), 1);
-            // Added when it was added here, before the first sync took it
-            // to the service, also after the syncs and the restart.
+            // Added is the service's record of when the document reached
+            // the library, so every machine of the account shows the same
+            // date; it stays so after the syncs and the restart.
             const QDateTime added = (*library->documents().cbegin())
                                             ->fieldValue<QDateTime>(DocumentEnums::AddedField);
             QVERIFY(m_addingStarted.isValid());
-            QVERIFY2(added >= m_addingStarted.addSecs(-1) && added < received,
+            QVERIFY2(received >= m_addingStarted.addSecs(-1) && added.toUTC() == received.toUTC(),
                      qPrintable(QStringLiteral("added %1, adding started %2, received %3")
                                         .arg(added.toUTC().toString(Qt::ISODateWithMs),
                                              m_addingStarted.toString(Qt::ISODateWithMs),

@@ -64,6 +64,17 @@ QStringList zoteroPagingAddItems(ZoteroWebLibrary &library, int count)
     return keys;
 }
 
+// The answer without its Link and Total-Results headers.
+void zoteroPagingDropHeaders(TestHttpServer::Response &response)
+{
+    QList<QPair<QByteArray, QByteArray>> kept;
+    for (const auto &header : response.headers) {
+        if (header.first != "Link" && header.first != "Total-Results")
+            kept.append(header);
+    }
+    response.headers = kept;
+}
+
 // The stand-in's answers to the first listing, with its Link and
 // Total-Results headers replaced (a null value drops the header).
 void zoteroPagingRewriteHeaders(ZoteroWebLibrary &library, const QByteArray &link,
@@ -74,12 +85,7 @@ void zoteroPagingRewriteHeaders(ZoteroWebLibrary &library, const QByteArray &lin
         TestHttpServer::Response response = original(request);
         if (request.path() != "/users/77/items")
             return response;
-        QList<QPair<QByteArray, QByteArray>> kept;
-        for (const auto &header : response.headers) {
-            if (header.first != "Link" && header.first != "Total-Results")
-                kept.append(header);
-        }
-        response.headers = kept;
+        zoteroPagingDropHeaders(response);
         if (!link.isNull())
             response.header("Link", link);
         if (!total.isNull())
@@ -256,12 +262,7 @@ private slots:
         int served = 0;
         library.api.setHandler([&](const TestHttpServer::Request &request) {
             TestHttpServer::Response response = original(request);
-            QList<QPair<QByteArray, QByteArray>> kept;
-            for (const auto &header : response.headers) {
-                if (header.first != "Link" && header.first != "Total-Results")
-                    kept.append(header);
-            }
-            response.headers = kept;
+            zoteroPagingDropHeaders(response);
             ++served;
             const QByteArray next = link.isEmpty()
                     ? "<https://127.0.0.1:1/users/77/items?start=" + QByteArray::number(25 * served)
@@ -282,6 +283,39 @@ private slots:
         QCOMPARE(paging.finished.count(), 0);
         QCOMPARE(paging.failed.count(), 0);
         QVERIFY(paging.paginator.results().size() >= 25);
+    }
+
+    // Without a total, empty pages that keep naming a new next page end
+    // the listing at the first of them instead of being followed for ever.
+    void listingWithoutTotalEndsAtAnEmptyPage()
+    {
+        ZoteroWebLibrary library;
+        const ZoteroApiHost host(library);
+        const QStringList added = zoteroPagingAddItems(library, 30);
+        const TestHttpServer::Handler original = library.api.handler();
+        library.api.setHandler([&](const TestHttpServer::Request &request) {
+            TestHttpServer::Response response = original(request);
+            zoteroPagingDropHeaders(response);
+            const int start = zoteroPagingQuery(request).queryItemValue("start").toInt();
+            response.header("Link",
+                            "<https://127.0.0.1:1/users/77/items?start="
+                                    + QByteArray::number(start + 25) + ">; rel=\"next\"");
+            return response;
+        });
+        ZoteroItemPaging paging(library);
+
+        paging.paginator.request()->getItems(0, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(paging.finished.count(), 1, 10000);
+        QTest::qWait(200);
+        // 25 and 5 objects, then the empty page.
+        QCOMPARE(library.api.requestCount(), 3);
+        QCOMPARE(paging.refused.count(), 0);
+        QCOMPARE(paging.failed.count(), 0);
+        QStringList keys = paging.keys();
+        keys.sort();
+        QStringList expected = added;
+        expected.sort();
+        QCOMPARE(keys, expected);
     }
 
     void failedPageKeepsWhatWasRead_data()

@@ -763,22 +763,109 @@ private slots:
         }
     }
 
+    void serviceWaitsHoldEveryLaterCall_data()
+    {
+        QTest::addColumn<QString>("backoffOn");
+        QTest::addColumn<QString>("nextCall");
+        QTest::newRow("the items listing, then a file call") << "listing" << "file";
+        QTest::newRow("a file call, then the next file call") << "file" << "file";
+        QTest::newRow("the storage's answer, then the next file call") << "storage" << "file";
+        QTest::newRow("the last file call, then the deleted listing") << "last file" << "deleted";
+    }
+
+    // A Backoff from any answer holds back the next call with the key, file
+    // calls and listings alike, and every call to the API host says which
+    // version of the API it speaks.
+    void serviceWaitsHoldEveryLaterCall()
+    {
+        QFETCH(QString, backoffOn);
+        QFETCH(QString, nextCall);
+        // A key of its own: the service's waits are kept per key.
+        const uint tag = qHash(QByteArray(QTest::currentDataTag()));
+        ZoteroWebLibrary web(QStringLiteral("waitKey%1").arg(tag), QStringLiteral("77"));
+        const ZoteroApiHost host(web);
+        const QString item = web.addItem(article("Two files"));
+        const QString first = web.addStoredFile(item, "%PDF-1.4 first");
+        const QString second = web.addStoredFile(item, "%PDF-1.4 second");
+        const QString withBackoff = backoffOn == QLatin1String("last file") ? second : first;
+
+        // When each call arrived and when the answer carrying the Backoff
+        // went out, on one clock.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 backoffSent = -1;
+        // The calls to the API host up to the answer carrying it.
+        int callsBefore = 0;
+        QList<QPair<QByteArray, qint64>> calls;
+        const TestHttpServer::Handler api = web.api.handler();
+        web.api.setHandler([&](const TestHttpServer::Request &request) {
+            calls.append({request.path(), clock.elapsed()});
+            TestHttpServer::Response response = api(request);
+            const bool listing = backoffOn == QLatin1String("listing")
+                    && request.path() == "/users/77/items" && backoffSent < 0;
+            const bool fileCall = (backoffOn == QLatin1String("file")
+                                   || backoffOn == QLatin1String("last file"))
+                    && request.path() == "/users/77/items/" + withBackoff.toUtf8() + "/file";
+            if (listing || fileCall) {
+                response.header("Backoff", "1");
+                backoffSent = clock.elapsed();
+                callsBefore = calls.size();
+            }
+            return response;
+        });
+        const TestHttpServer::Handler storage = web.storage.handler();
+        web.storage.setHandler([&](const TestHttpServer::Request &request) {
+            TestHttpServer::Response response = storage(request);
+            if (backoffOn == QLatin1String("storage")
+                && request.path() == "/files/" + withBackoff.toUtf8()) {
+                response.header("Backoff", "1");
+                backoffSent = clock.elapsed();
+                callsBefore = calls.size();
+            }
+            return response;
+        });
+
+        ZoteroSyncLibrary library(web);
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        QCOMPARE(library.documentsByKey().value(item)->files().size(), 2);
+        QVERIFY(backoffSent >= 0);
+        qint64 next = -1;
+        for (const auto &call : calls.mid(callsBefore)) {
+            if (next >= 0)
+                continue;
+            const bool isFile = call.first.endsWith("/file");
+            if ((nextCall == QLatin1String("file") && isFile)
+                || (nextCall == QLatin1String("deleted") && call.first == "/users/77/deleted"))
+                next = call.second;
+        }
+        QVERIFY(next >= 0);
+        QVERIFY2(next - backoffSent >= 950, qPrintable(QString::number(next - backoffSent)));
+
+        int fileCalls = 0;
+        for (const TestHttpServer::Request &request : web.api.requests()) {
+            QCOMPARE(request.header("Zotero-API-Version"), QByteArray("3"));
+            fileCalls += request.path().endsWith("/file") ? 1 : 0;
+        }
+        QCOMPARE(fileCalls, 2);
+    }
+
     void hostileDownloadLinksAreRefused_data()
     {
         QTest::addColumn<QString>("link");
-        QTest::addColumn<bool>("reported");
-        QTest::newRow("local file") << "file" << false;
-        QTest::newRow("plain http") << "http" << false;
-        QTest::newRow("https redirected to plain http") << "redirect" << true;
-        QTest::newRow("other bytes than the listed MD5") << "other" << true;
+        QTest::addColumn<QString>("reported");
+        QTest::newRow("local file") << "file" << "1 Zotero file(s) were refused";
+        QTest::newRow("plain http") << "http" << "1 Zotero file(s) were refused";
+        QTest::newRow("https redirected to plain http") << "redirect" << "could not be downloaded";
+        QTest::newRow("other bytes than the listed MD5") << "other" << "could not be downloaded";
     }
 
     // File bytes come from an https server only, redirects included, and
-    // only the bytes the listing names are attached.
+    // only the bytes the listing names are attached; the pass says what it
+    // refused.
     void hostileDownloadLinksAreRefused()
     {
         QFETCH(QString, link);
-        QFETCH(bool, reported);
+        QFETCH(QString, reported);
         ZoteroWebLibrary web;
         const ZoteroApiHost host(web);
         const QByteArray listed = "%PDF-1.4 listed";
@@ -809,10 +896,8 @@ private slots:
 
         ZoteroSyncLibrary library(web);
         const QString result = library.pass();
-        if (reported)
-            QVERIFY2(result.contains("could not be downloaded"), qPrintable(result));
-        else
-            QCOMPARE(result, QStringLiteral("success"));
+        QVERIFY2(result.startsWith("error: ") && result.contains(reported), qPrintable(result));
+        QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), 0);
         QCOMPARE(plain.requestCount(), 0);
         QCOMPARE(ZoteroSyncLibrary::fileMd5s(library.documentsByKey().value(item)),
                  QStringList {ZoteroSyncLibrary::md5("%PDF-1.4 kept")});

@@ -5,6 +5,7 @@
 #include "network/FileDownloader.h"
 #include "network/FilesDownloader.h"
 #include "network/NetworkAccess.h"
+#include "network/RequestPacing.h"
 #include "shared/utils/SecureHash.h"
 
 #include <QDir>
@@ -26,6 +27,11 @@ QStringList temporaryDownloads()
 {
     return QDir(QDir::tempPath())
             .entryList({QStringLiteral("corvanta-url-download*")}, QDir::Files);
+}
+
+QString downloadedMd5Of(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }
 
 QByteArray uniqueBody(const char *tag)
@@ -243,6 +249,201 @@ private slots:
         QCOMPARE(failed.at(0).at(0).toUrl(), server.url(QStringLiteral("/two")));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(server.requestCount(), 2);
+    }
+
+    // Going on after a failure, each file of the list gets a result of its
+    // own, in order: an address other than https is refused unasked, bytes
+    // other than the listed ones are refused after the download.
+    void listGoesOnWithAResultPerFile()
+    {
+        TestHttpServer::trustTestCertificate();
+        TestHttpServer secure(true);
+        secure.setHandler([](const TestHttpServer::Request &request) {
+            if (request.path() == "/missing")
+                return TestHttpServer::text(404, "gone");
+            return TestHttpServer::text(200, "file " + request.path(), "application/pdf");
+        });
+        TestHttpServer plain(false);
+        NetworkAccess access;
+        FilesDownloader downloader(&access);
+        downloader.setContinueAfterFailure(true);
+        downloader.setHttpsOnly(true);
+        QSignalSpy results(&downloader, &FilesDownloader::fileFinished);
+        QSignalSpy finished(&downloader, &FilesDownloader::finished);
+        QSignalSpy failed(&downloader, &FilesDownloader::downloadFailed);
+        const QList<FilesDownloader::File> files {
+                {secure.url(QStringLiteral("/one")), downloadedMd5Of("file /one"), true},
+                {plain.url(QStringLiteral("/plain")), QString(), true},
+                {QUrl::fromLocalFile(QStringLiteral("/etc/hostname")), QString(), true},
+                {secure.url(QStringLiteral("/other")), downloadedMd5Of("the listed bytes"), true},
+                {secure.url(QStringLiteral("/missing")), QString(), true},
+                {secure.url(QStringLiteral("/last")), QString(), true}};
+        downloader.downloadFiles(files);
+        QVERIFY(finished.wait(TestTime::scaled(10000)));
+        QTest::qWait(200);
+        QCOMPARE(finished.count(), 1);
+
+        using R = FilesDownloader::Result;
+        const QList<R::Outcome> expected {R::Downloaded,      R::RefusedAddress, R::RefusedAddress,
+                                          R::RefusedContents, R::Failed,         R::Downloaded};
+        QCOMPARE(results.count(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            const R result = results.at(i).at(0).value<R>();
+            QCOMPARE(result.url, files.at(i).url);
+            QCOMPARE(int(result.outcome), int(expected.at(i)));
+            QCOMPARE(result.error.isEmpty(), expected.at(i) == R::Downloaded);
+        }
+        const R first = results.at(0).at(0).value<R>();
+        QCOMPARE(first.md5, downloadedMd5Of("file /one"));
+        QCOMPARE(readFile(first.fileInfo.filePath), QByteArray("file /one"));
+        QCOMPARE(results.at(4).at(0).value<R>().httpStatus, 404);
+        QCOMPARE(failed.count(), 4);
+        QCOMPARE(plain.requestCount(), 0);
+        QCOMPARE(secure.requestCount(), 4);
+    }
+
+    void busyServerIsAskedAgainAfterItsWait_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<int>("busyAnswers");
+        QTest::addColumn<bool>("fetched");
+        QTest::newRow("429 with Retry-After, then the file")
+                << 429 << QByteArray("Retry-After") << 1 << true;
+        QTest::newRow("503 with Backoff twice, then the file")
+                << 503 << QByteArray("Backoff") << 2 << true;
+        QTest::newRow("429 at all three tries") << 429 << QByteArray("Retry-After") << 3 << false;
+        QTest::newRow("500 is not asked again") << 500 << QByteArray("Retry-After") << 1 << false;
+    }
+
+    // A busy server is asked again after the wait it names, three tries in
+    // all; the next file of the list does not wait for one that fails.
+    void busyServerIsAskedAgainAfterItsWait()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, header);
+        QFETCH(int, busyAnswers);
+        QFETCH(bool, fetched);
+        TestHttpServer::trustTestCertificate();
+        TestHttpServer server(true);
+        server.setHandler([](const TestHttpServer::Request &request) {
+            return TestHttpServer::text(200, "file " + request.path(), "application/pdf");
+        });
+        TestHttpServer::Response busy = TestHttpServer::text(status, "Busy");
+        busy.header(header, "1");
+        server.script("/busy", QVector<TestHttpServer::Response>(busyAnswers, busy).toList());
+        NetworkAccess access;
+        FilesDownloader downloader(&access);
+        downloader.setContinueAfterFailure(true);
+        downloader.setMaxTries(3);
+        QSignalSpy results(&downloader, &FilesDownloader::fileFinished);
+        QSignalSpy finished(&downloader, &FilesDownloader::finished);
+        downloader.downloadFiles({{server.url(QStringLiteral("/busy")), QString(), true},
+                                  {server.url(QStringLiteral("/next")), QString(), true}});
+        QVERIFY(finished.wait(TestTime::scaled(15000)));
+
+        const bool retried = status != 500;
+        const QList<TestHttpServer::Request> asked = server.requestsTo("/busy");
+        QCOMPARE(asked.size(), retried ? qMin(busyAnswers + 1, 3) : 1);
+        for (int i = 1; i < asked.size(); ++i)
+            QVERIFY2(asked.at(i).receivedMs - asked.at(i - 1).receivedMs >= 950,
+                     qPrintable(
+                             QString::number(asked.at(i).receivedMs - asked.at(i - 1).receivedMs)));
+        QCOMPARE(results.count(), 2);
+        using R = FilesDownloader::Result;
+        const R result = results.at(0).at(0).value<R>();
+        QCOMPARE(int(result.outcome), int(fetched ? R::Downloaded : R::Failed));
+        if (!fetched) {
+            QCOMPARE(result.httpStatus, status);
+            // Retry-After counts with a busy answer only.
+            QCOMPARE(result.waitSeconds, qint64(retried ? 1 : -1));
+        }
+        QCOMPARE(int(results.at(1).at(0).value<R>().outcome), int(R::Downloaded));
+        QCOMPARE(server.requestsTo("/next").size(), 1);
+    }
+
+    void serviceWaitHoldsBackTheNextCall_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::newRow("Backoff on the file's answer") << QByteArray("/a");
+        QTest::newRow("Backoff on the redirect to the file") << QByteArray("/hop");
+    }
+
+    // A Backoff on any answer of a download holds back every later call
+    // with the key: the next file of the list and the caller's own calls.
+    void serviceWaitHoldsBackTheNextCall()
+    {
+        QFETCH(QByteArray, first);
+        TestHttpServer::trustTestCertificate();
+        TestHttpServer server(true);
+        server.setHandler([](const TestHttpServer::Request &request) {
+            if (request.path() == "/hop") {
+                TestHttpServer::Response response = TestHttpServer::redirect(302, "/c");
+                response.header("Backoff", "1");
+                return response;
+            }
+            TestHttpServer::Response response
+                    = TestHttpServer::text(200, "file " + request.path(), "application/pdf");
+            if (request.path() == "/a")
+                response.header("Backoff", "1");
+            return response;
+        });
+        const QString key = QStringLiteral("files-key-") + QString::fromLatin1(first);
+        NetworkAccess access;
+        FilesDownloader downloader(&access);
+        downloader.setPacingKey(key);
+        QSignalSpy results(&downloader, &FilesDownloader::fileFinished);
+        QSignalSpy finished(&downloader, &FilesDownloader::finished);
+        // Any later call with the key waits too.
+        qint64 waitAfterFirst = -1;
+        connect(&downloader, &FilesDownloader::fileFinished, this, [&] {
+            if (waitAfterFirst < 0)
+                waitAfterFirst = RequestPacing::waitFor(key);
+        });
+        downloader.downloadFiles({{server.url(QString::fromLatin1(first)), QString(), true},
+                                  {server.url(QStringLiteral("/b")), QString(), true}});
+        QVERIFY(finished.wait(TestTime::scaled(15000)));
+        QCOMPARE(results.count(), 2);
+        // The file itself: the Backoff came with it, or with the redirect
+        // just before it.
+        const qint64 answered
+                = server.requestsTo(first == "/hop" ? "/c" : "/a").value(0).receivedMs;
+        const qint64 next = server.requestsTo("/b").value(0).receivedMs;
+        QVERIFY2(next - answered >= 950, qPrintable(QString::number(next - answered)));
+        QCOMPARE(results.at(0).at(0).value<FilesDownloader::Result>().waitSeconds, qint64(1));
+        QVERIFY2(waitAfterFirst > 500, qPrintable(QString::number(waitAfterFirst)));
+    }
+
+    // A wait longer than the caller holds to is neither waited for nor
+    // kept: the file ends with it, and so does the list.
+    void overlongWaitEndsTheList()
+    {
+        TestHttpServer::trustTestCertificate();
+        TestHttpServer server(true);
+        server.setHandler([](const TestHttpServer::Request &) {
+            TestHttpServer::Response response = TestHttpServer::text(429, "Busy");
+            response.header("Retry-After", "100000");
+            return response;
+        });
+        const QString key = QStringLiteral("files-key-overlong");
+        NetworkAccess access;
+        FilesDownloader downloader(&access);
+        downloader.setContinueAfterFailure(true);
+        downloader.setMaxTries(3);
+        downloader.setPacingKey(key);
+        downloader.setMaxWaitSeconds(3600);
+        QSignalSpy results(&downloader, &FilesDownloader::fileFinished);
+        QSignalSpy finished(&downloader, &FilesDownloader::finished);
+        downloader.downloadFiles({{server.url(QStringLiteral("/a")), QString(), true},
+                                  {server.url(QStringLiteral("/b")), QString(), true}});
+        QVERIFY(finished.wait(TestTime::scaled(10000)));
+        QTest::qWait(200);
+        QCOMPARE(results.count(), 1);
+        const auto result = results.at(0).at(0).value<FilesDownloader::Result>();
+        QCOMPARE(int(result.outcome), int(FilesDownloader::Result::Failed));
+        QCOMPARE(result.waitSeconds, qint64(100000));
+        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(RequestPacing::waitFor(key), qint64(0));
     }
 
     void emptyListFinishesAtOnce()

@@ -29,10 +29,6 @@ DocumentMerger::MergeResult DocumentMerger::merge(int documentId, Document::Poin
         const QVariant serverValue = serverFields.value(field);
         if (Corvanta::valueEquals(localValue, serverValue))
             continue;
-        // The server's creation time is when it received the document: the
-        // date the user added it here, once there is one, stays.
-        if (field == DocumentEnums::AddedField && localValue.toDateTime().isValid())
-            continue;
 
         auto base = std::find_if(baseValues.cbegin(), baseValues.cend(),
                                  [field](const auto &entry) { return entry.first == field; });

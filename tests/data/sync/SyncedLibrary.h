@@ -111,11 +111,13 @@ struct Library
         open();
     }
 
-    void open()
+    // The library file in its folder, or in another folder: a second
+    // machine of the same account against the same service.
+    void open(const QString &folder = QString())
     {
         store.reset();
         store.reset(
-                new RemoteDataStore(dir.path(), account, nullptr, {},
+                new RemoteDataStore(folder.isEmpty() ? dir.path() : folder, account, nullptr, {},
                                     QSharedPointer<SyncActionFactory>(new DocumentStepsFactory)));
         store->suspendAutoHourlySync();
     }

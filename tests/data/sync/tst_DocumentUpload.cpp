@@ -142,6 +142,87 @@ private slots:
         QCOMPARE(l.service.documents().size(), 1);
     }
 
+    // The date added is the service's record of when the document reached
+    // the library, whichever step brings it; one row per step, each with a
+    // local date the service does not hold.
+    void addedIsTheServicesRecord_data()
+    {
+        QTest::addColumn<bool>("byCreation");
+        QTest::newRow("the answer to the creation") << true;
+        QTest::newRow("a download of a document known here") << false;
+    }
+
+    void addedIsTheServicesRecord()
+    {
+        QFETCH(bool, byCreation);
+        Library l;
+        const QDateTime addedHere(QDate(2016, 3, 4), QTime(9, 30), Qt::UTC);
+        Document::Pointer document;
+        QString id;
+        if (byCreation) {
+            document = l.addLocal(QStringLiteral("Imported here"));
+            document->setFieldValue(DocumentEnums::AddedField, addedHere);
+            QCOMPARE(l.run(SynchronizeJob::CreateDocuments), QStringList {"done"});
+            id = l.remoteUuid(document);
+        } else {
+            id = QStringLiteral("d1");
+            QVariantMap record = serverDocument(id, QStringLiteral("From the service"));
+            record.insert(QStringLiteral("created"), QStringLiteral("2019-07-08T10:11:12.000Z"));
+            l.service.putDocument(record);
+            QCOMPARE(l.download(), allDone(3));
+            document = l.byRemote(id);
+            QVERIFY(document);
+            // A date kept here, as a library synced before may hold.
+            {
+                const RemoteDataStore::ApplyingServerChanges applying(l.store.data());
+                document->setFieldValue(DocumentEnums::AddedField, addedHere);
+            }
+            l.service.changeDocument(id, {{"title", "Changed there"}});
+            QCOMPARE(l.download(), allDone(3));
+            QCOMPARE(document->fieldValue<QString>(DocumentEnums::TitleField),
+                     QStringLiteral("Changed there"));
+        }
+        const QDateTime created = QDateTime::fromString(l.onServer(id).value("created").toString(),
+                                                        Qt::ISODateWithMs);
+        QVERIFY(created.isValid());
+        QVERIFY(created != addedHere);
+        QCOMPARE(document->fieldValue<QDateTime>(DocumentEnums::AddedField).toUTC(), created);
+        // Taking the service's date is no change of this machine's.
+        QVERIFY(!l.store->modifiedDocumentIds().contains(l.id(document)));
+    }
+
+    // A document imported on one machine shows the same date added on a
+    // second machine of the account once each has synced, and again after
+    // the first one syncs once more.
+    void twoMachinesShowTheSameAdded()
+    {
+        Library l;
+        const QDateTime importedAt(QDate(2016, 3, 4), QTime(9, 30), Qt::UTC);
+        const Document::Pointer imported = l.addLocal(QStringLiteral("Imported PDF"));
+        imported->setFieldValue(DocumentEnums::AddedField, importedAt);
+        QVERIFY(l.sync(SyncManager::FullSync));
+        const QString id = l.remoteUuid(imported);
+        QVERIFY(!id.isEmpty());
+        const QDateTime onFirst
+                = imported->fieldValue<QDateTime>(DocumentEnums::AddedField).toUTC();
+        const QString firstFolder = l.dir.path();
+
+        QTemporaryDir second;
+        QVERIFY(second.isValid());
+        l.open(second.path());
+        QVERIFY(l.sync(SyncManager::FullSync));
+        const Document::Pointer onSecond = l.byRemote(id);
+        QVERIFY(onSecond);
+        QCOMPARE(onSecond->fieldValue<QDateTime>(DocumentEnums::AddedField).toUTC(), onFirst);
+        QCOMPARE(onFirst,
+                 QDateTime::fromString(l.onServer(id).value("created").toString(),
+                                       Qt::ISODateWithMs));
+
+        l.open(firstFolder);
+        QVERIFY(l.sync(SyncManager::FullSync));
+        QCOMPARE(l.byRemote(id)->fieldValue<QDateTime>(DocumentEnums::AddedField).toUTC(), onFirst);
+    }
+
     // Thirty creations keep ten requests under way; answers in any order
     // reach their own documents.
     void tenInFlightAndAnswersMatchedByDocument()
