@@ -247,7 +247,10 @@ private slots:
         test.organizer.setRenameEnabled(false);
         test.organizer.setOrganizeFileFormat(QStringLiteral("%t"));
         QDir().mkpath(test.userFolder);
-        TestFifo fifo(test.user(QStringLiteral("piped.pdf")), 1000);
+        // Checks open the FIFO without waiting for a moment; a writer that
+        // came then would count as a wait. So the FIFO is let go late, long
+        // after code that does not wait is done.
+        TestFifo fifo(test.user(QStringLiteral("piped.pdf")), 10000);
         QVERIFY(fifo.isMade());
         DocumentFile file(QString(40, QLatin1Char('f')), QUrl::fromLocalFile(fifo.path()));
         file.updateStatus();

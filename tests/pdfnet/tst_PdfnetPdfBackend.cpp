@@ -113,7 +113,10 @@ private slots:
     {
         QTemporaryDir dir;
         const QString pdf = writeBackendPdf(dir, QStringLiteral("real.pdf"), 2);
-        TestFifo fifo(dir.filePath(QStringLiteral("pipe")), 500);
+        // Checks open the FIFO without waiting for a moment; a writer that
+        // came then would count as a wait. So the FIFO is let go late, long
+        // after code that does not wait is done.
+        TestFifo fifo(dir.filePath(QStringLiteral("pipe")), 10000);
         QVERIFY(fifo.isMade());
         const QString path = dir.filePath(QStringLiteral("switched.pdf"));
         std::unique_ptr<TestPathSwitcher> switcher(new TestPathSwitcher(path, pdf, fifo.path()));

@@ -306,7 +306,10 @@ private slots:
     void aNameSwitchedToAFifoIsNeverWaitedOn()
     {
         const QString zip = makeBackup("zip", {"info.json:me:me"});
-        TestFifo fifo(m_dir.filePath(QStringLiteral("pipe")), 500);
+        // Checks open the FIFO without waiting for a moment; a writer that
+        // came then would count as a wait. So the FIFO is let go late, long
+        // after code that does not wait is done.
+        TestFifo fifo(m_dir.filePath(QStringLiteral("pipe")), 10000);
         QVERIFY(fifo.isMade());
         const QString path = m_dir.filePath(QStringLiteral("switched.zip"));
         {

@@ -585,7 +585,10 @@ private slots:
     {
         const QString zip = makeZip(
                 {qMakePair(QStringLiteral("info.json"), infoJson(m_account.profileUuid()))});
-        TestFifo fifo(m_scratch.filePath(QStringLiteral("pipe")), 500);
+        // Checks open the FIFO without waiting for a moment; a writer that
+        // came then would count as a wait. So the FIFO is let go late, long
+        // after code that does not wait is done.
+        TestFifo fifo(m_scratch.filePath(QStringLiteral("pipe")), 10000);
         QVERIFY(fifo.isMade());
         const QString path = m_scratch.filePath(QStringLiteral("switched.zip"));
         {

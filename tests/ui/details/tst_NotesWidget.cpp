@@ -8,6 +8,9 @@
 #include "ui/details/RichNoteEdit.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTextEdit>
@@ -286,6 +289,30 @@ private slots:
         QVERIFY(!edit(&widget)->hasUnsavedChanges());
         QTest::keyClicks(text(&widget), QStringLiteral("z"));
         QVERIFY(edit(&widget)->hasUnsavedChanges());
+    }
+
+    // Markup pasted into the note loads nothing it names: the sheet here
+    // would make the pasted text bold.
+    void pastedMarkupLoadsNothingItNames()
+    {
+        QTemporaryDir dir;
+        QFile sheet(dir.filePath(QStringLiteral("bold.css")));
+        QVERIFY(sheet.open(QIODevice::WriteOnly));
+        sheet.write("p { font-weight: bold; }");
+        sheet.close();
+
+        NotesWidget widget;
+        QVERIFY(showActive(&widget));
+        widget.setDocument(noted(QString()), QString(), 1);
+        QVERIFY(focusText(&widget));
+        auto *mime = new QMimeData;
+        mime->setHtml(QStringLiteral("<link rel=\"stylesheet\" type=\"text/css\" "
+                                     "href=\"%1\"/><p>pasted</p>")
+                              .arg(QUrl::fromLocalFile(sheet.fileName()).toString()));
+        QApplication::clipboard()->setMimeData(mime);
+        QTest::keyClick(text(&widget), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(text(&widget)->toPlainText(), QStringLiteral("pasted"));
+        QCOMPARE(edit(&widget)->noteMarkup(), QStringLiteral("pasted"));
     }
 
     void readOnlyDocumentKeepsItsNote()
