@@ -259,6 +259,52 @@ private slots:
                  QStringLiteral("Error: Failed to load citeproc-js engine"));
     }
 
+    // The page's own turns count as well as time: a page slowed down, as on
+    // a loaded machine, answering little while it works for longer than
+    // the plain limit of five seconds, still gets ready; a page that never
+    // answers at all is given up at the rendering time limit.
+    void slowPageGetsReady()
+    {
+        // Busy for a second at a time, seven times, then connecting.
+        GlueFolder glue(R"(
+var rounds = 0;
+function busy() {
+    var end = Date.now() + 1000;
+    while (Date.now() < end) {}
+    if (++rounds < 7) {
+        setTimeout(busy, 0);
+        return;
+    }
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+        channel.objects.CorvantaDorazer.setEngineReady(true);
+    });
+}
+busy();
+)");
+        QElapsedTimer timer;
+        timer.start();
+        CslEngine engine(nullptr, nullptr, glue.path());
+        QVERIFY(waitUntilSettled(engine));
+        QCOMPARE(engine.engineLoadedStatus(), int(CslEngine::Ready));
+        QVERIFY(timer.elapsed() >= 7000);
+    }
+
+    void pageThatNeverAnswersIsGivenUp()
+    {
+        const QString limitKey = QStringLiteral("debug/citationRenderingTimeLimit");
+        Settings::global()->store()->setValue(limitKey, 8000);
+        const auto restore
+                = qScopeGuard([&limitKey] { Settings::global()->store()->remove(limitKey); });
+        GlueFolder glue("setTimeout(function () { while (true) {} }, 0);");
+        QElapsedTimer timer;
+        timer.start();
+        CslEngine engine(nullptr, nullptr, glue.path());
+        QVERIFY(waitUntilSettled(engine));
+        QCOMPARE(engine.engineLoadedStatus(), int(CslEngine::Failed));
+        QVERIFY(timer.elapsed() >= 8000);
+        QCOMPARE(engine.errorMessage(), QStringLiteral("Failed to load citeproc-js engine"));
+    }
+
     void argumentsOfARequest()
     {
         GlueFolder glue(reportingGlue);
