@@ -60,10 +60,17 @@ function corvantaSystem(items) {
         retrieveItem: function (id) {
             return items[id];
         },
+        // The processor makes the abbreviation lists of a jurisdiction it
+        // meets (an item's "jurisdiction") with the system's constructor.
+        AbbreviationSegments: CSL.AbbreviationSegments,
         getAbbreviation: function (listName, object, jurisdiction, category, key) {
-            if (category === "container-title" && journalAbbreviations[key]) {
+            if (!object[jurisdiction])
+                object[jurisdiction] = new CSL.AbbreviationSegments();
+            if (!object[jurisdiction][category])
+                object[jurisdiction][category] = {};
+            if (category === "container-title" && journalAbbreviations[key])
                 object[jurisdiction][category][key] = journalAbbreviations[key];
-            }
+            return jurisdiction;
         }
     };
 }

@@ -7,34 +7,78 @@
 #include "shared/text/DateTime.h"
 #include "shared/text/NoteFormatter.h"
 
+#include <QRegularExpression>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
-// A CSL date as the text the library's date fields hold: year, month and
-// day as "2003-08-05" (a range keeps its start), or a literal date as it
-// stands. Empty when the object names no date.
-QString cslDateText(const QVariantMap &date)
+// One date of a CSL date's parts as the library's date fields hold it:
+// "2003", "2003-08", "2003-08-05". Empty when it names no year.
+QString datePartsText(const QVariantList &parts)
 {
-    const QVariantList parts = date.value(QStringLiteral("date-parts")).toList().value(0).toList();
-    if (!parts.isEmpty() && parts.size() <= 3 && parts.at(0).toInt() != 0) {
-        QStringList texts {QString::number(parts.at(0).toInt())};
-        for (int i = 1; i < parts.size(); ++i)
-            texts << QStringLiteral("%1").arg(parts.at(i).toInt(), 2, 10, QLatin1Char('0'));
-        return texts.join(QLatin1Char('-'));
-    }
-    return date.value(QStringLiteral("literal")).toString();
+    if (parts.isEmpty() || parts.size() > 3 || parts.at(0).toInt() == 0)
+        return QString();
+    QStringList texts {QString::number(parts.at(0).toInt())};
+    for (int i = 1; i < parts.size(); ++i)
+        texts << QStringLiteral("%1").arg(parts.at(i).toInt(), 2, 10, QLatin1Char('0'));
+    return texts.join(QLatin1Char('-'));
 }
 
-QString joinedWithParticle(const QString &particle, const QString &name)
+// The text of a date the processor would read from a text: a literal date
+// as it stands, else its unparsed form ("raw").
+QString cslDateWords(const QVariantMap &date)
 {
-    if (particle.isEmpty())
-        return name;
-    if (name.isEmpty())
-        return particle;
-    if (DocumentToCiteprocJson::particleJoinsName(particle))
-        return particle + name;
-    return QStringLiteral("%1 %2").arg(particle, name);
+    return date.contains(QStringLiteral("literal"))
+            ? date.value(QStringLiteral("literal")).toString()
+            : date.value(QStringLiteral("raw")).toString();
+}
+
+// A CSL date as the text the library's date fields hold: year, month and
+// day as "2003-08-05", a range as its two ends "1998/1999", or a date
+// written as text as it stands. Empty when the object names no date.
+QString cslDateText(const QVariantMap &date)
+{
+    const QVariantList dates = date.value(QStringLiteral("date-parts")).toList();
+    const QString start = datePartsText(dates.value(0).toList());
+    if (!start.isEmpty()) {
+        const QString end = datePartsText(dates.value(1).toList());
+        return end.isEmpty() || dates.size() != 2 ? start : QStringLiteral("%1/%2").arg(start, end);
+    }
+    return cslDateWords(date);
+}
+
+// The particles the processor reads off a name it parses: the leading
+// words of a family name, or the trailing words of the given names, that
+// start in lower case ("von dem" in "von dem Busche", "il" in "Giovanni
+// il"). Returns the particle and leaves the rest of the name in *name.
+QString parsedParticle(QString *name, bool trailing)
+{
+    static const QRegularExpression leading(
+            QStringLiteral("^([^ ]+(?:-|\u02bb|\u2019| |') *)(.+)$"));
+    static const QRegularExpression leadingOfReversed(
+            QStringLiteral("^([^ ]+(?:\u02bb |\u2019 | |' ) *)(.+)$"));
+    static const QRegularExpression firstLetter(QStringLiteral("^[-'\u02bb\u2019\\s]*(.)"));
+    QString rest = *name;
+    if (trailing)
+        std::reverse(rest.begin(), rest.end());
+    QString particle;
+    for (QRegularExpressionMatch match = (trailing ? leadingOfReversed : leading).match(rest);
+         match.hasMatch(); match = (trailing ? leadingOfReversed : leading).match(rest)) {
+        QString word = match.captured(1);
+        if (trailing)
+            std::reverse(word.begin(), word.end());
+        const QString letter = firstLetter.match(word).captured(1);
+        if (letter.isEmpty() || letter.toUpper() == letter)
+            break;
+        particle = trailing ? word + particle : particle + word;
+        rest = match.captured(2);
+    }
+    if (trailing)
+        std::reverse(rest.begin(), rest.end());
+    *name = rest;
+    return particle.trimmed();
 }
 
 } // namespace
@@ -112,12 +156,13 @@ Document::Pointer CiteprocJsonToDocument::getDocument(QVariantMap *item)
             = issued.value(QStringLiteral("date-parts")).toList().value(0).toList();
     if (!issuedParts.isEmpty()) {
         setDate(document, issued.value(QStringLiteral("date-parts")));
-    } else if (issued.contains(QStringLiteral("literal"))) {
-        // The library holds a date as year, month and day: a literal date
-        // (also one beside an empty "date-parts") keeps as much of them as
-        // it names, and a text that is no date ("in press", "n.d.") none.
-        const DateTime date = DocumentToCiteprocJson::readDateText(
-                issued.value(QStringLiteral("literal")).toString());
+    } else if (issued.contains(QStringLiteral("literal"))
+               || issued.contains(QStringLiteral("raw"))) {
+        // The library holds a date as year, month and day: a date written
+        // as text (also one beside an empty "date-parts") keeps as much of
+        // them as it names ("Spring 2001" its year, a range its start), and
+        // a text that is no date ("in press", "n.d.") none.
+        const DateTime date = DocumentToCiteprocJson::readDateText(cslDateWords(issued));
         if (date.isYearValid()) {
             document->setFieldValue(DocumentEnums::YearField, date.year());
             if (date.isMonthValid()) {
@@ -175,45 +220,49 @@ QList<QStringList> CiteprocJsonToDocument::getContributors(const QList<QVariant>
             people << QStringList {literal};
             continue;
         }
-        QString family = name.value(QStringLiteral("family")).toString();
-        QString given = name.value(QStringLiteral("given")).toString();
-        const QString dropping = name.value(QStringLiteral("dropping-particle")).toString();
-        const QString nonDropping = name.value(QStringLiteral("non-dropping-particle")).toString();
-        QString suffix = name.value(QStringLiteral("suffix")).toString();
-        bool commaSuffix = name.value(QStringLiteral("comma-suffix")).toBool();
-        // Unless a name is marked to be taken as written, the processor reads
-        // a suffix after a comma in the given names ("John, III"; "John,! Jr."
-        // keeps the comma in print): read it the same way.
-        const bool parse = name.value(QStringLiteral("parse-names"), true).toBool();
-        const int comma = given.indexOf(QLatin1Char(','));
-        if (parse && suffix.isEmpty() && comma > 0) {
-            QString after = given.mid(comma + 1);
-            const bool bang = after.startsWith(QLatin1Char('!'));
-            after = after.mid(bang ? 1 : 0).trimmed();
-            if (!after.isEmpty()) {
-                suffix = after;
-                commaSuffix = bang;
-                given = given.left(comma).trimmed();
+        DocumentToCiteprocJson::NameParts parts;
+        parts.family = name.value(QStringLiteral("family")).toString();
+        parts.given = name.value(QStringLiteral("given")).toString();
+        parts.dropping = name.value(QStringLiteral("dropping-particle")).toString();
+        parts.nonDropping = name.value(QStringLiteral("non-dropping-particle")).toString();
+        parts.suffix = name.value(QStringLiteral("suffix")).toString();
+        parts.commaSuffix = name.value(QStringLiteral("comma-suffix")).toBool();
+        // Unless a name is marked to be taken as written, the processor
+        // reads it: a family name in double quotes as it stands, without
+        // them; else, where the item names no particle of its own, the
+        // lower-case words leading the family name and closing the given
+        // names as particles, and a suffix after a comma in the given names
+        // ("John, III"; "John,! Jr." keeps the comma in print). Read it the
+        // same way.
+        bool parse = name.value(QStringLiteral("parse-names"), true).toBool();
+        if (parse && parts.family.size() >= 2 && parts.family.startsWith(QLatin1Char('"'))
+            && parts.family.endsWith(QLatin1Char('"'))) {
+            parts.family = parts.family.mid(1, parts.family.size() - 2);
+            parse = false;
+        }
+        if (parse && parts.nonDropping.isEmpty() && !parts.family.isEmpty()
+            && !parts.given.isEmpty()) {
+            parts.nonDropping = parsedParticle(&parts.family, false);
+            const int comma = parts.given.indexOf(QLatin1Char(','));
+            if (parts.suffix.isEmpty() && comma > 0) {
+                QString after = parts.given.mid(comma + 1);
+                const bool bang = after.startsWith(QLatin1Char('!'));
+                after = after.mid(bang ? 1 : 0).trimmed();
+                if (!after.isEmpty()) {
+                    parts.suffix = after;
+                    parts.commaSuffix = bang;
+                    parts.given = parts.given.left(comma).trimmed();
+                }
+            }
+            const QString dropping = parsedParticle(&parts.given, true);
+            if (!dropping.isEmpty()) {
+                parts.dropping = dropping;
+                parts.given = parts.given.trimmed();
             }
         }
-        family = joinedWithParticle(nonDropping, family);
-        if (!dropping.isEmpty())
-            given = given.isEmpty() ? dropping : QStringLiteral("%1 %2").arg(given, dropping);
-        // The library keeps a suffix at the end of the family name, as a
-        // BibTeX name's "jr" part lands there.
-        if (!suffix.isEmpty() && !family.isEmpty()) {
-            family = QStringLiteral("%1%2 %3").arg(
-                    family, commaSuffix ? QStringLiteral(",") : QString(), suffix);
-        }
-        // A name without any part would reach the processor as a person
-        // with nothing to print.
-        if (family.isEmpty() && given.isEmpty())
-            continue;
-        QStringList person;
-        if (!given.isEmpty())
-            person << given;
-        person << family;
-        people << person;
+        const QStringList person = DocumentToCiteprocJson::personFromParts(parts);
+        if (!person.isEmpty())
+            people << person;
     }
     return people;
 }

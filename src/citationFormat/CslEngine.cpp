@@ -29,7 +29,15 @@
 
 namespace {
 
+// A page not ready this long after it loaded, and after as many turns of
+// its own, a tenth of a second apart, as fill that time, is not going to
+// be. Both must pass: on a loaded machine the page's turns come slowly, and
+// the limit stretches with them. A page that answers nothing at all (a
+// script that never ends) is given up at the rendering time limit.
 const int engineLoadTimeLimitMs = 5000;
+const int pageTurnIntervalMs = 100;
+const int minimumPageTurns = engineLoadTimeLimitMs / pageTurnIntervalMs;
+const int readinessPollMs = 10;
 // A page that dies this often without ever getting ready again is not
 // loaded any more.
 const int maxProcessorRestarts = 3;
@@ -108,6 +116,7 @@ void CslEngine::openPage()
 {
     m_status = Loading;
     m_loadTimer.invalidate();
+    m_turnAsked = false;
     if (m_page)
         m_page->deleteLater();
     // Signals of a page given up may still be on their way: only the
@@ -160,6 +169,8 @@ void CslEngine::loadFinished(bool ok, const QString &error)
 {
     if (ok) {
         m_loadTimer.start();
+        m_pageTurns = 0;
+        m_lastTurn.invalidate();
         checkEngineReady();
         return;
     }
@@ -190,11 +201,35 @@ void CslEngine::checkEngineReady()
             sendRequest(waiting.clusters, waiting.options);
         }
         emit styleEngineLoaded();
-    } else if (m_loadTimer.elapsed() >= engineLoadTimeLimitMs) {
-        loadFinished(false);
-    } else {
-        QTimer::singleShot(1, this, &CslEngine::checkEngineReady);
+        return;
     }
+    const qint64 waited = m_loadTimer.elapsed();
+    if ((waited >= engineLoadTimeLimitMs && m_pageTurns >= minimumPageTurns)
+        || waited >= renderingTimeLimit()) {
+        loadFinished(false);
+        return;
+    }
+    // The next turn asked for a while after the last one: a page that gets
+    // a moment between its long tasks answers once in that moment.
+    if (!m_turnAsked && (!m_lastTurn.isValid() || m_lastTurn.elapsed() >= pageTurnIntervalMs))
+        askForPageTurn();
+    QTimer::singleShot(readinessPollMs, this, &CslEngine::checkEngineReady);
+}
+
+void CslEngine::askForPageTurn()
+{
+    m_turnAsked = true;
+    // The engine may be gone when the page hands back its last answers.
+    const QPointer<CslEngine> self(this);
+    const int generation = m_pageGeneration;
+    m_page->runJavaScript(QStringLiteral("0"), applicationWorld,
+                          [self, generation](const QVariant &) {
+                              if (!self || generation != self->m_pageGeneration)
+                                  return;
+                              self->m_turnAsked = false;
+                              self->m_lastTurn.start();
+                              ++self->m_pageTurns;
+                          });
 }
 
 void CslEngine::loadStyle(const QString &path)

@@ -134,6 +134,8 @@ private:
     QString localesJson();
     // Makes the processor's page and loads it, in place of the one there was.
     void openPage();
+    // Runs an empty script in the page, counting a turn when it answers.
+    void askForPageTurn();
     // The page's render process is gone (QWebEnginePage's termination status).
     void renderProcessEnded(int status, int exitCode);
     void failRequest();
@@ -155,7 +157,13 @@ private:
     JSCitations *m_bridge = nullptr;
     QString m_errorMessage;
     QHash<QString, QString> m_tags;
+    // Since the page finished loading; invalid while it loads.
     QElapsedTimer m_loadTimer;
+    // The page's turns since it finished loading: its answers to an empty
+    // script, one asked for at a time, a while after the last answer.
+    int m_pageTurns = 0;
+    bool m_turnAsked = false;
+    QElapsedTimer m_lastTurn;
     bool m_resultsInvalidated = false;
     QString m_localeCode;
     QString m_localesJson;

@@ -103,6 +103,46 @@ NameSuffix nameSuffix(const QString &family)
     return found;
 }
 
+// A name part written with its core in double quotes: what precedes the
+// quotes is a particle, what follows them a particle or a suffix (after a
+// comma, printed with it). The library writes names so where its rules
+// would read a name's parts otherwise ("La \"Fontaine\" III", "\"van
+// Happel\"", "\"Doe\" Esq.").
+struct MarkedPart
+{
+    bool marked = false;
+    QString before;
+    QString core;
+    QString after;
+    bool comma = false;
+};
+
+MarkedPart markedPart(const QString &text)
+{
+    MarkedPart part;
+    const int open = text.indexOf(QLatin1Char('"'));
+    const int close = text.lastIndexOf(QLatin1Char('"'));
+    if (open < 0 || close <= open || text.indexOf(QLatin1Char('"'), open + 1) != close)
+        return part;
+    const QString before = text.left(open);
+    if (!before.isEmpty() && !before.endsWith(QLatin1Char(' '))
+        && !DocumentToCiteprocJson::particleJoinsName(before))
+        return part;
+    QString after = text.mid(close + 1);
+    part.comma = after.startsWith(QLatin1Char(','));
+    if (part.comma)
+        after.remove(0, 1);
+    if (!after.isEmpty() && !after.startsWith(QLatin1Char(' ')))
+        return part;
+    part.after = after.trimmed();
+    if (part.comma && part.after.isEmpty())
+        return part;
+    part.before = before.trimmed();
+    part.core = text.mid(open + 1, close - open - 1);
+    part.marked = true;
+    return part;
+}
+
 bool isPrunable(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
@@ -253,14 +293,38 @@ QVariant DocumentToCiteprocJson::peopleToVariant(const QList<QStringList> &peopl
     QVariantList names;
     for (const QStringList &person : people) {
         // A person without any name part has nothing to cite.
-        if (person.isEmpty())
-            continue;
-        QString family = person.last();
-        QString given = person.mid(0, person.size() - 1).join(QLatin1Char(' '));
-        const QString nonDropping = getNonDroppingParticle(family);
-        const QString dropping = getDroppingParticle(given);
+        if (!person.isEmpty())
+            names << personToVariant(person);
+    }
+    return names.isEmpty() ? QVariant() : QVariant(names);
+}
+
+QVariantMap DocumentToCiteprocJson::personToVariant(const QStringList &person)
+{
+    QString family = person.value(person.size() - 1);
+    QString given = person.mid(0, person.size() - 1).join(QLatin1Char(' '));
+    QString nonDropping;
+    QString dropping;
+    NameSuffix suffix;
+
+    const MarkedPart markedGiven = markedPart(given);
+    if (markedGiven.marked && markedGiven.before.isEmpty() && !markedGiven.comma) {
+        given = markedGiven.core;
+        dropping = markedGiven.after;
+    } else {
+        dropping = getDroppingParticle(given);
         if (!dropping.isEmpty())
             given.chop(dropping.size() + 1);
+    }
+
+    const MarkedPart markedFamily = markedPart(family);
+    if (markedFamily.marked && !markedFamily.core.isEmpty()) {
+        family = markedFamily.core;
+        nonDropping = markedFamily.before;
+        suffix.text = markedFamily.after;
+        suffix.comma = markedFamily.comma;
+    } else {
+        nonDropping = getNonDroppingParticle(family);
         if (!nonDropping.isEmpty()) {
             // "d’Jones": a particle ending in an apostrophe or hyphen is
             // written against the name, without a blank.
@@ -268,31 +332,101 @@ QVariant DocumentToCiteprocJson::peopleToVariant(const QList<QStringList> &peopl
                     && family.at(nonDropping.size()) != QLatin1Char(' ');
             family.remove(0, nonDropping.size() + (joined ? 0 : 1));
         }
-
         // An organisation is one part of several words: printed as written,
         // never inverted, initialised or demoted.
         if (given.isEmpty() && dropping.isEmpty() && nonDropping.isEmpty()
             && family.contains(QLatin1Char(' '))) {
-            names << QVariantMap {{QStringLiteral("literal"), family}};
-            continue;
+            return QVariantMap {{QStringLiteral("literal"), family}};
         }
-
-        QVariantMap name;
-        const NameSuffix suffix = nameSuffix(family);
-        if (!suffix.text.isEmpty()) {
+        suffix = nameSuffix(family);
+        if (!suffix.text.isEmpty())
             family.chop(suffix.text.size() + (suffix.comma ? 2 : 1));
-            if (suffix.comma)
-                name.insert(QStringLiteral("comma-suffix"), true);
-        }
-        name.insert(QStringLiteral("family"), family);
-        name.insert(QStringLiteral("given"), given);
-        name.insert(QStringLiteral("non-dropping-particle"), nonDropping);
-        name.insert(QStringLiteral("dropping-particle"), dropping);
-        name.insert(QStringLiteral("suffix"), suffix.text);
-        name.insert(QStringLiteral("parse-names"), false);
-        names << name;
     }
-    return names.isEmpty() ? QVariant() : QVariant(names);
+
+    QVariantMap name;
+    if (suffix.comma && !suffix.text.isEmpty())
+        name.insert(QStringLiteral("comma-suffix"), true);
+    name.insert(QStringLiteral("family"), family);
+    name.insert(QStringLiteral("given"), given);
+    name.insert(QStringLiteral("non-dropping-particle"), nonDropping);
+    name.insert(QStringLiteral("dropping-particle"), dropping);
+    name.insert(QStringLiteral("suffix"), suffix.text);
+    name.insert(QStringLiteral("parse-names"), false);
+    return name;
+}
+
+QStringList DocumentToCiteprocJson::personFromParts(const NameParts &parts)
+{
+    // As the library writes a name: particles and suffix joined to the
+    // given and family names.
+    QString family = parts.family;
+    if (!parts.nonDropping.isEmpty()) {
+        family = family.isEmpty() ? parts.nonDropping
+                : particleJoinsName(parts.nonDropping)
+                ? parts.nonDropping + family
+                : QStringLiteral("%1 %2").arg(parts.nonDropping, family);
+    }
+    QString given = parts.given;
+    if (!parts.dropping.isEmpty())
+        given = given.isEmpty() ? parts.dropping
+                                : QStringLiteral("%1 %2").arg(given, parts.dropping);
+    if (!parts.suffix.isEmpty() && !family.isEmpty()) {
+        family = QStringLiteral("%1%2 %3").arg(
+                family, parts.commaSuffix ? QStringLiteral(",") : QString(), parts.suffix);
+    }
+    // A name without any part would reach the processor as a person with
+    // nothing to print.
+    if (family.isEmpty() && given.isEmpty())
+        return QStringList();
+
+    const auto person = [](const QString &first, const QString &last) {
+        return first.isEmpty() ? QStringList {last} : QStringList {first, last};
+    };
+    const auto sameFamily = [&parts](const QVariantMap &name) {
+        if (name.contains(QStringLiteral("literal"))) {
+            return parts.given.isEmpty() && parts.dropping.isEmpty() && parts.nonDropping.isEmpty()
+                    && parts.suffix.isEmpty()
+                    && name.value(QStringLiteral("literal")).toString() == parts.family;
+        }
+        return name.value(QStringLiteral("family")).toString() == parts.family
+                && name.value(QStringLiteral("non-dropping-particle")).toString()
+                == parts.nonDropping
+                && name.value(QStringLiteral("suffix")).toString() == parts.suffix
+                && (parts.suffix.isEmpty()
+                    || name.value(QStringLiteral("comma-suffix")).toBool() == parts.commaSuffix);
+    };
+    const auto sameGiven = [&parts](const QVariantMap &name) {
+        return name.contains(QStringLiteral("literal"))
+                || (name.value(QStringLiteral("given")).toString() == parts.given
+                    && name.value(QStringLiteral("dropping-particle")).toString()
+                            == parts.dropping);
+    };
+    const QVariantMap plain = personToVariant(person(given, family));
+    // A part with a double quote of its own cannot be marked.
+    if ((sameFamily(plain) && sameGiven(plain)) || parts.family.contains(QLatin1Char('"'))
+        || parts.given.contains(QLatin1Char('"')))
+        return person(given, family);
+
+    // Where the library's rules would read the name otherwise (a capitalised
+    // particle, a suffix they do not know, a family name that looks like a
+    // particle and a name), the parts are marked.
+    if (!sameFamily(plain) && !parts.family.isEmpty()) {
+        QString particle = parts.nonDropping;
+        if (!particle.isEmpty() && !particleJoinsName(particle))
+            particle += QLatin1Char(' ');
+        QString suffix;
+        if (!parts.suffix.isEmpty())
+            suffix = (parts.commaSuffix ? QStringLiteral(", ") : QStringLiteral(" "))
+                    + parts.suffix;
+        family = QStringLiteral("%1\"%2\"%3").arg(particle, parts.family, suffix);
+    }
+    if (!sameGiven(plain) || !sameGiven(personToVariant(person(given, family)))) {
+        QString particle;
+        if (!parts.dropping.isEmpty())
+            particle = QLatin1Char(' ') + parts.dropping;
+        given = QStringLiteral("\"%1\"%2").arg(parts.given, particle);
+    }
+    return person(given, family);
 }
 
 QVariant DocumentToCiteprocJson::dateTimeToVariant(const DateTime &dateTime)
@@ -317,45 +451,76 @@ QVariant DocumentToCiteprocJson::dateTextToVariant(const QString &text)
     // "2003", "2003-08", "2003-08-05": as many parts as are dates.
     static const QRegularExpression numeric(
             QStringLiteral("^\\s*(\\d{1,4})(?:-(\\d{1,2})(?:-(\\d{1,2}))?)?\\s*$"));
-    const QRegularExpressionMatch match = numeric.match(text);
-    DateTime date;
-    if (match.hasMatch()) {
-        date = DateTime::fromPartialData(match.captured(1).toInt(), match.captured(2).toInt(),
-                                         match.captured(3).toInt(), -1, -1, -1);
+    const auto numericParts = [](const QString &part) {
+        const QRegularExpressionMatch match = numeric.match(part);
+        if (!match.hasMatch())
+            return QVariant();
+        const DateTime date
+                = DateTime::fromPartialData(match.captured(1).toInt(), match.captured(2).toInt(),
+                                            match.captured(3).toInt(), -1, -1, -1);
+        return date.isYearValid() && date.year() > 0 ? dateTimeToVariant(date) : QVariant();
+    };
+    // A range the reverse conversion wrote ("1998/1999", "2003-08/2003-09"):
+    // both ends.
+    const QStringList ends = dateRangeEnds(text);
+    if (!ends.isEmpty()) {
+        const QVariant start = numericParts(ends.first());
+        const QVariant end = numericParts(ends.last());
+        if (start.isValid() && end.isValid()) {
+            return QVariantMap {
+                    {QStringLiteral("date-parts"),
+                     start.toMap().value(QStringLiteral("date-parts")).toList()
+                             + end.toMap().value(QStringLiteral("date-parts")).toList()}};
+        }
+    }
+    if (numeric.match(text).hasMatch()) {
+        const QVariant parts = numericParts(text);
+        if (parts.isValid())
+            return parts;
     } else {
         // Other forms only when they name a whole day: "spring 2020" is
         // printed as written rather than as its year.
-        date = readDateText(text);
-        if (!date.isDayValid())
-            date = DateTime();
+        const DateTime date = readDateText(text);
+        if (date.isDayValid() && date.year() > 0)
+            return dateTimeToVariant(date);
     }
-    if (!date.isYearValid() || date.year() <= 0)
-        return QVariantMap {{QStringLiteral("literal"), text}};
-    QVariantList parts {QString::number(date.year())};
-    if (date.isMonthValid()) {
-        parts << QString::number(date.month());
-        if (date.isDayValid())
-            parts << QString::number(date.day());
-    }
-    return QVariantMap {{QStringLiteral("date-parts"), QVariantList {QVariant(parts)}}};
+    return QVariantMap {{QStringLiteral("literal"), text}};
 }
 
 DateTime DocumentToCiteprocJson::readDateText(const QString &text)
 {
-    const DateTime numeric = DateUtils::fromFreeTextNumericMonth(text.trimmed());
+    // "c. 1850", "circa 1850": an approximate date is still its year.
+    static const QRegularExpression circa(QStringLiteral("^\\s*(?:c|ca|circa)\\.?\\s+"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QString date = text.trimmed();
+    date.remove(circa);
+    // A range ("1998/1999", "May 2001 – June 2002") is read as its start
+    // where both ends are dates: the library holds one date.
+    const QStringList ends = dateRangeEnds(date);
+    if (!ends.isEmpty()) {
+        const DateTime start = readDateText(ends.first());
+        if (start.isYearValid() && readDateText(ends.last()).isYearValid())
+            return start;
+    }
+
+    const DateTime numeric = DateUtils::fromFreeTextNumericMonth(date);
     if (numeric.isValid())
         return numeric.year() > 0 ? numeric : DateTime();
 
     // The free-text reader finds a month inside any word ("maybe" is May,
     // "Decade" December) and a year inside "1990s"; here every word must be
-    // a month name, a day or a year.
+    // a month name, a season, a day or a year.
     static const QRegularExpression separators(QStringLiteral("[\\s,./-]+"));
     static const QRegularExpression yearWord(QStringLiteral("^\\d{4}$"));
     static const QRegularExpression dayWord(QStringLiteral("^(\\d{1,2})(?:st|nd|rd|th)?$"));
+    static const QStringList seasons {QStringLiteral("spring"), QStringLiteral("summer"),
+                                      QStringLiteral("autumn"), QStringLiteral("fall"),
+                                      QStringLiteral("winter")};
     int year = -1;
     int month = -1;
     int day = -1;
-    for (const QString &word : text.toLower().split(separators, Qt::SkipEmptyParts)) {
+    bool season = false;
+    for (const QString &word : date.toLower().split(separators, Qt::SkipEmptyParts)) {
         if (year < 0 && yearWord.match(word).hasMatch()) {
             year = word.toInt();
             continue;
@@ -363,6 +528,11 @@ DateTime DocumentToCiteprocJson::readDateText(const QString &text)
         const QRegularExpressionMatch dayMatch = dayWord.match(word);
         if (day < 0 && dayMatch.hasMatch()) {
             day = dayMatch.captured(1).toInt();
+            continue;
+        }
+        // A season names no month the library could hold.
+        if (!season && seasons.contains(word)) {
+            season = true;
             continue;
         }
         int named = -1;
@@ -376,9 +546,25 @@ DateTime DocumentToCiteprocJson::readDateText(const QString &text)
             return DateTime();
         month = named;
     }
-    if (year <= 0 || (day >= 0 && month < 0))
+    if (year <= 0 || (day >= 0 && month < 0) || (season && (month >= 0 || day >= 0)))
         return DateTime();
     return DateTime::fromPartialData(year, month, day, -1, -1, -1);
+}
+
+QStringList DocumentToCiteprocJson::dateRangeEnds(const QString &text)
+{
+    // A slash or a dash between the ends; a hyphen only between two years,
+    // since "2003-08" is a month.
+    static const QRegularExpression between(
+            QStringLiteral("^\\s*(\\S.*?)\\s*(?:/|\u2013|\u2014|\\s-\\s)\\s*(\\S.*?)\\s*$"));
+    static const QRegularExpression years(QStringLiteral("^\\s*(\\d{4})-(\\d{4})\\s*$"));
+    QRegularExpressionMatch match = years.match(text);
+    if (!match.hasMatch())
+        match = between.match(text);
+    if (!match.hasMatch() || match.captured(1).contains(QLatin1Char('/'))
+        || match.captured(2).contains(QLatin1Char('/')))
+        return QStringList();
+    return {match.captured(1), match.captured(2)};
 }
 
 QString DocumentToCiteprocJson::getNonDroppingParticle(const QString &familyName)

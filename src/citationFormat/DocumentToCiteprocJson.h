@@ -40,6 +40,27 @@ public:
     // follows a comma), an organisation's as one "literal"; invalid for an
     // empty list.
     static QVariant peopleToVariant(const QList<QStringList> &people);
+    // One person's name object (see peopleToVariant).
+    static QVariantMap personToVariant(const QStringList &person);
+
+    // A name by its parts, as a CSL name object names them.
+    struct NameParts
+    {
+        QString family;
+        QString given;
+        QString nonDropping;
+        QString dropping;
+        QString suffix;
+        bool commaSuffix = false;
+    };
+    // The library's person for a name given by its parts: given names and
+    // family name with the particles and the suffix joined to them, read
+    // back by personToVariant into the same parts. Where the library's
+    // rules would read them otherwise (a capitalised particle, a suffix
+    // they do not know, a family name that starts like a particle), the
+    // core is set in double quotes: La "Fontaine" III, "Doe", Esq.,
+    // "van Happel", "Jean" De. Empty for a name without any part.
+    static QStringList personFromParts(const NameParts &parts);
     // {"date-parts": [[year, month, day]]} as strings; invalid for an invalid date.
     static QVariant dateTimeToVariant(const DateTime &dateTime);
     // A date field's text: its date parts where it is a date ("2003-08",
@@ -47,9 +68,15 @@ public:
     static QVariant dateTextToVariant(const QString &text);
 
     // A date text as a date only where it is one: the numeric forms, or
-    // nothing but a month name, a day and a year ("5 August 2003"); a year
-    // of at least 1. Invalid otherwise ("in press", "maybe 2000").
+    // nothing but a month name or season, a day and a year ("5 August
+    // 2003", "Spring 2001"), also approximate ("c. 1850"); a range as its
+    // start ("1998/1999"); a year of at least 1. Invalid otherwise ("in
+    // press", "maybe 2000").
     static DateTime readDateText(const QString &text);
+    // The two ends of a date range written with a slash or a dash
+    // ("1998/1999", "1998-1999", "May 2001 – June 2002"); empty for
+    // any other text.
+    static QStringList dateRangeEnds(const QString &text);
 
     // The title a record without one shows; never sent as a title.
     static QString untitledPlaceholder();

@@ -124,7 +124,7 @@ private slots:
                 << QVariant(QVariantMap {{"date-parts", QVariantList {QVariant(QVariantList {})}}});
         QTest::newRow("four parts") << QVariant(
                 QVariantMap {{"date-parts", QVariantList {QVariant(QVariantList {1, 2, 3, 4})}}});
-        QTest::newRow("no date-parts") << QVariant(QVariantMap {{"raw", "2010"}});
+        QTest::newRow("no date-parts") << QVariant(QVariantMap {{"season", "2"}});
     }
 
     void datesThatSetNothing()
@@ -182,6 +182,70 @@ private slots:
             QTest::newRow(text) << QVariantMap {{"issued", QVariantMap {{"literal", text}}}}
                                 << QList<int> {0, 0, 0} << "" << QVariantList {};
         }
+        // A season, an approximate date and a range keep their year, a
+        // range its start, whether written as a literal date or as text the
+        // processor parses ("raw"); texts without a year set none either way.
+        struct TextDate
+        {
+            const char *text;
+            QList<int> yearMonthDay;
+        };
+        const TextDate texts[]
+                = {{"Spring 2001", {2001, 0, 0}},      {"winter 1999", {1999, 0, 0}},
+                   {"c. 1850", {1850, 0, 0}},          {"circa 1850", {1850, 0, 0}},
+                   {"ca. 1850", {1850, 0, 0}},         {"c. August 1850", {1850, 8, 0}},
+                   {"1998/1999", {1998, 0, 0}},        {"1998-1999", {1998, 0, 0}},
+                   {"1998 \u2013 1999", {1998, 0, 0}}, {"May 2001 \u2013 June 2002", {2001, 5, 0}},
+                   {"2003-08-05", {2003, 8, 5}},       {"in press", {0, 0, 0}},
+                   {"forthcoming", {0, 0, 0}},         {"n.d.", {0, 0, 0}},
+                   {"Spring 5 2001", {0, 0, 0}},       {"in press/1999", {0, 0, 0}}};
+        for (const char *key : {"literal", "raw"}) {
+            for (const TextDate &date : texts) {
+                QVariantList back;
+                if (date.yearMonthDay.at(0)) {
+                    QVariantList parts {QString::number(date.yearMonthDay.at(0))};
+                    for (int i = 1; i < 3 && date.yearMonthDay.at(i); ++i)
+                        parts << QString::number(date.yearMonthDay.at(i));
+                    back << QVariant(parts);
+                }
+                QTest::addRow("%s: %s", key, date.text)
+                        << QVariantMap {{"issued",
+                                         QVariantMap {{key, QString::fromUtf8(date.text)}}}}
+                        << date.yearMonthDay << "" << back;
+            }
+        }
+    }
+
+    // A text field holds a range whole, and gives it back as the range.
+    void rangesInTextDates_data()
+    {
+        QTest::addColumn<QVariantMap>("date");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariantList>("back");
+        const auto date = [](const QVariantList &values) { return QVariant(values); };
+        QTest::newRow("years") << QVariantMap {{"date-parts",
+                                                QVariantList {date({1998}), date({1999})}}}
+                               << "1998/1999" << QVariantList {date({"1998"}), date({"1999"})};
+        QTest::newRow("months") << QVariantMap {{"date-parts",
+                                                 QVariantList {date({2003, 8}), date({2003, 9})}}}
+                                << "2003-08/2003-09"
+                                << QVariantList {date({"2003", "8"}), date({"2003", "9"})};
+        QTest::newRow("text to parse") << QVariantMap {{"raw", "1901/1902"}} << "1901/1902"
+                                       << QVariantList {date({"1901"}), date({"1902"})};
+        QTest::newRow("one date") << QVariantMap {{"date-parts", QVariantList {date({1850})}}}
+                                  << "1850" << QVariantList {date({"1850"})};
+    }
+
+    void rangesInTextDates()
+    {
+        QFETCH(QVariantMap, date);
+        QFETCH(QString, text);
+        QFETCH(QVariantList, back);
+        QVariantMap item {{"type", "book"}, {"title", "Origins"}, {"original-date", date}};
+        const Document::Pointer document = CiteprocJsonToDocument::getDocument(&item);
+        QCOMPARE(document->fieldValue<QString>(DocumentEnums::OriginalPublicationField), text);
+        const QVariantMap converted = DocumentToCiteprocJson::convert(document, "ITEM-1", false);
+        QCOMPARE(converted.value("original-date").toMap().value("date-parts").toList(), back);
     }
 
     void datesRoundTrip()
@@ -234,7 +298,9 @@ private slots:
                                       {"Martin", "King, Jr."},
                                       {"Anna", "d’Jones"},
                                       {"al-Rashid"},
-                                      {"van", "Gogh"}}));
+                                      // A particle alone would read back
+                                      // as a given name.
+                                      {"\"\" van", "Gogh"}}));
     }
 
     // A name the processor would parse has its suffix read from the given
@@ -257,9 +323,10 @@ private slots:
                                                   {"given", "John, III"},
                                                   {"parse-names", false}}
                                   << QStringList {"John, III", "Doe"};
+        // Read back, "III" would be a suffix: the family name is marked.
         QTest::newRow("unparsed family with a suffix")
                 << QVariantMap {{"family", "Doe III"}, {"given", "John"}, {"parse-names", false}}
-                << QStringList {"John", "Doe III"};
+                << QStringList {"John", "\"Doe III\""};
         QTest::newRow("a comma with nothing after it")
                 << QVariantMap {{"family", "Doe"}, {"given", "John,"}}
                 << QStringList {"John,", "Doe"};
@@ -270,6 +337,116 @@ private slots:
         QFETCH(QVariantMap, name);
         QFETCH(QStringList, person);
         QCOMPARE(CiteprocJsonToDocument::getContributors({name}), QList<QStringList> {person});
+    }
+
+    // A name's parts as the item gives them, or as the processor reads them
+    // off a name it parses, come back as the same parts, whatever their
+    // case; the library writes them as it always did where its own rules
+    // read them back, and marks the core where they would not.
+    void namePartsKeepTheirRoles_data()
+    {
+        QTest::addColumn<QVariantMap>("name");
+        QTest::addColumn<QStringList>("person");
+        QTest::addColumn<QStringList>("parts");
+        // parts: family, given, non-dropping and dropping particle, suffix,
+        // and "," for a suffix printed after a comma.
+        QTest::newRow("capitalised particle, dropping particle and suffix")
+                << QVariantMap {{"family", "Fontaine"},
+                                {"given", "Jean"},
+                                {"dropping-particle", "de"},
+                                {"non-dropping-particle", "La"},
+                                {"suffix", "III"}}
+                << QStringList {"Jean de", "La \"Fontaine\" III"}
+                << QStringList {"Fontaine", "Jean", "La", "de", "III", ""};
+        QTest::newRow("capitalised particle") << QVariantMap {{"family", "Dyck"},
+                                                              {"given", "Anthony"},
+                                                              {"non-dropping-particle", "Van"}}
+                                              << QStringList {"Anthony", "Van \"Dyck\""}
+                                              << QStringList {"Dyck", "Anthony", "Van", "", "", ""};
+        QTest::newRow("suffix outside the library's list")
+                << QVariantMap {{"family", "Doe"}, {"given", "John"}, {"suffix", "Esq."}}
+                << QStringList {"John", "\"Doe\" Esq."}
+                << QStringList {"Doe", "John", "", "", "Esq.", ""};
+        QTest::newRow("suffix after a comma outside the list")
+                << QVariantMap {{"family", "Roe"}, {"given", "Pierre, abb\u00e9 d'"}}
+                << QStringList {"Pierre", "\"Roe\" abb\u00e9 d'"}
+                << QStringList {"Roe", "Pierre", "", "", "abb\u00e9 d'", ""};
+        QTest::newRow("comma suffix outside the list")
+                << QVariantMap {{"family", "Roe"},
+                                {"given", "Pierre"},
+                                {"suffix", "abb\u00e9"},
+                                {"comma-suffix", true}}
+                << QStringList {"Pierre", "\"Roe\", abb\u00e9"}
+                << QStringList {"Roe", "Pierre", "", "", "abb\u00e9", ","};
+        QTest::newRow("family name ending like a suffix")
+                << QVariantMap {{"family", "Poe III"}, {"given", "Ed"}, {"parse-names", false}}
+                << QStringList {"Ed", "\"Poe III\""}
+                << QStringList {"Poe III", "Ed", "", "", "", ""};
+        QTest::newRow("family name starting like a particle")
+                << QVariantMap {{"family", "van Gogh"}, {"given", "Theo"}, {"parse-names", false}}
+                << QStringList {"Theo", "\"van Gogh\""}
+                << QStringList {"van Gogh", "Theo", "", "", "", ""};
+        QTest::newRow("capitalised dropping particle")
+                << QVariantMap {{"family", "Mare"},
+                                {"given", "Walter"},
+                                {"dropping-particle", "De"}}
+                << QStringList {"\"Walter\" De", "Mare"}
+                << QStringList {"Mare", "Walter", "", "De", "", ""};
+        QTest::newRow("family name in quotes")
+                << QVariantMap {{"family", "\"van Happel\""}, {"given", "Pierre"}}
+                << QStringList {"Pierre", "\"van Happel\""}
+                << QStringList {"van Happel", "Pierre", "", "", "", ""};
+        QTest::newRow("processor's dropping particle of two words")
+                << QVariantMap {{"family", "Busche"}, {"given", "Hans von dem"}}
+                << QStringList {"Hans von dem", "Busche"}
+                << QStringList {"Busche", "Hans", "", "von dem", "", ""};
+        QTest::newRow("processor's particle of two words")
+                << QVariantMap {{"family", "von dem Busche"}, {"given", "Anna"}}
+                << QStringList {"Anna", "von dem Busche"}
+                << QStringList {"Busche", "Anna", "von dem", "", "", ""};
+        QTest::newRow("processor's particle il")
+                << QVariantMap {{"family", "Medici"}, {"given", "Lorenzo il"}}
+                << QStringList {"Lorenzo il", "Medici"}
+                << QStringList {"Medici", "Lorenzo", "", "il", "", ""};
+        QTest::newRow("processor's particle dela")
+                << QVariantMap {{"family", "Cruz"}, {"given", "Maria dela"}}
+                << QStringList {"Maria dela", "Cruz"}
+                << QStringList {"Cruz", "Maria", "", "dela", "", ""};
+        // The library's own forms, unchanged.
+        QTest::newRow("lower-case particle")
+                << QVariantMap {{"family", "Beethoven"},
+                                {"given", "Ludwig"},
+                                {"non-dropping-particle", "van"}}
+                << QStringList {"Ludwig", "van Beethoven"}
+                << QStringList {"Beethoven", "Ludwig", "van", "", "", ""};
+        QTest::newRow("capitalised family name")
+                << QVariantMap {{"family", "De Quincey"}, {"given", "Thomas"}}
+                << QStringList {"Thomas", "De Quincey"}
+                << QStringList {"De Quincey", "Thomas", "", "", "", ""};
+        QTest::newRow("known suffix") << QVariantMap {{"family", "King"},
+                                                      {"given", "Martin"},
+                                                      {"suffix", "Jr."},
+                                                      {"comma-suffix", true}}
+                                      << QStringList {"Martin", "King, Jr."}
+                                      << QStringList {"King", "Martin", "", "", "Jr.", ","};
+    }
+
+    void namePartsKeepTheirRoles()
+    {
+        QFETCH(QVariantMap, name);
+        QFETCH(QStringList, person);
+        QFETCH(QStringList, parts);
+        const QList<QStringList> people = CiteprocJsonToDocument::getContributors({name});
+        QCOMPARE(people, QList<QStringList> {person});
+        const QVariantMap back
+                = DocumentToCiteprocJson::peopleToVariant({person}).toList().value(0).toMap();
+        const QStringList backParts {back.value("family").toString(),
+                                     back.value("given").toString(),
+                                     back.value("non-dropping-particle").toString(),
+                                     back.value("dropping-particle").toString(),
+                                     back.value("suffix").toString(),
+                                     back.value("comma-suffix").toBool() ? "," : ""};
+        QCOMPARE(backParts, parts);
     }
 
     // The note, the status and the citation label come in where the

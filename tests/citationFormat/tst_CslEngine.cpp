@@ -80,6 +80,37 @@ new QWebChannel(qt.webChannelTransport, function (channel) {
 });
 )";
 
+// The abbreviation list "Default" with Marine Geology's, current while it
+// lives.
+struct JournalAbbreviations
+{
+    JournalAbbreviations()
+    {
+        AbbreviationsStore::setBundledListsDirectory(lists.path());
+        FileSystemUtils::createFileWithText(lists.filePath(QStringLiteral("Default.txt")),
+                                            QStringLiteral("Marine Geology\tMar Geol\n"));
+        store.loadAllLists();
+        store.setCurrentList(QStringLiteral("Default"));
+    }
+
+    ~JournalAbbreviations()
+    {
+        AbbreviationsStore::setBundledListsDirectory(QString());
+        Settings::global()->remove(Settings::View_PublicationAbbreviationsList);
+    }
+
+    QTemporaryDir lists;
+    AbbreviationsStore store {nullptr};
+};
+
+// The page's script as the program ships it.
+QByteArray shippedPageScript()
+{
+    QFile shipped(QDir(Locations::findResourceDir(QStringLiteral("citeproc-js")))
+                          .filePath(QStringLiteral("src/corvanta-combined.js")));
+    return shipped.open(QIODevice::ReadOnly) ? shipped.readAll() : QByteArray();
+}
+
 Document::Pointer journalArticle(const QString &title, const QList<QStringList> &authors, int year)
 {
     Document::Pointer document = Document::create();
@@ -226,6 +257,52 @@ private slots:
         engine.applyStyle(document, CslEngine::FreshProcessor | CslEngine::BibliographyOnly);
         QCOMPARE(document->fieldValue<QString>(DocumentEnums::CitationField),
                  QStringLiteral("Error: Failed to load citeproc-js engine"));
+    }
+
+    // The page's own turns count as well as time: a page slowed down, as on
+    // a loaded machine, answering little while it works for longer than
+    // the plain limit of five seconds, still gets ready; a page that never
+    // answers at all is given up at the rendering time limit.
+    void slowPageGetsReady()
+    {
+        // Busy for a second at a time, seven times, then connecting.
+        GlueFolder glue(R"(
+var rounds = 0;
+function busy() {
+    var end = Date.now() + 1000;
+    while (Date.now() < end) {}
+    if (++rounds < 7) {
+        setTimeout(busy, 0);
+        return;
+    }
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+        channel.objects.CorvantaDorazer.setEngineReady(true);
+    });
+}
+busy();
+)");
+        QElapsedTimer timer;
+        timer.start();
+        CslEngine engine(nullptr, nullptr, glue.path());
+        QVERIFY(waitUntilSettled(engine));
+        QCOMPARE(engine.engineLoadedStatus(), int(CslEngine::Ready));
+        QVERIFY(timer.elapsed() >= 7000);
+    }
+
+    void pageThatNeverAnswersIsGivenUp()
+    {
+        const QString limitKey = QStringLiteral("debug/citationRenderingTimeLimit");
+        Settings::global()->store()->setValue(limitKey, 8000);
+        const auto restore
+                = qScopeGuard([&limitKey] { Settings::global()->store()->remove(limitKey); });
+        GlueFolder glue("setTimeout(function () { while (true) {} }, 0);");
+        QElapsedTimer timer;
+        timer.start();
+        CslEngine engine(nullptr, nullptr, glue.path());
+        QVERIFY(waitUntilSettled(engine));
+        QCOMPARE(engine.engineLoadedStatus(), int(CslEngine::Failed));
+        QVERIFY(timer.elapsed() >= 8000);
+        QCOMPARE(engine.errorMessage(), QStringLiteral("Failed to load citeproc-js engine"));
     }
 
     void argumentsOfARequest()
@@ -1211,24 +1288,12 @@ function processCitations(a, b, c, d, e, f, g, request) {
         QFETCH(QString, locale);
         QFETCH(bool, notes);
 
-        QTemporaryDir lists;
-        AbbreviationsStore::setBundledListsDirectory(lists.path());
-        QVERIFY(FileSystemUtils::createFileWithText(lists.filePath(QStringLiteral("Default.txt")),
-                                                    QStringLiteral("Marine Geology\tMar Geol\n")));
-        AbbreviationsStore abbreviations(nullptr);
-        abbreviations.loadAllLists();
-        abbreviations.setCurrentList(QStringLiteral("Default"));
-        const auto restore = qScopeGuard([] {
-            AbbreviationsStore::setBundledListsDirectory(QString());
-            Settings::global()->remove(Settings::View_PublicationAbbreviationsList);
-        });
+        JournalAbbreviations lists;
+        AbbreviationsStore &abbreviations = lists.store;
         QCOMPARE(abbreviations.abbreviation(QStringLiteral("Marine Geology")),
                  QStringLiteral("Mar Geol"));
 
-        QFile shipped(QDir(Locations::findResourceDir(QStringLiteral("citeproc-js")))
-                              .filePath(QStringLiteral("src/corvanta-combined.js")));
-        QVERIFY(shipped.open(QIODevice::ReadOnly));
-        GlueFolder ownForms(shipped.readAll() + processorOwnInputForms);
+        GlueFolder ownForms(shippedPageScript() + processorOwnInputForms);
         CslEngine engine(&abbreviations);
         CslEngine reference(&abbreviations, nullptr, ownForms.path());
         QVERIFY(waitUntilSettled(engine));
@@ -1267,6 +1332,45 @@ function processCitations(a, b, c, d, e, f, g, request) {
                 QVERIFY2(result.last().contains(QLatin1String("Mar Geol")),
                          qPrintable(result.last()));
         }
+    }
+
+    // A court's or a country's item names its jurisdiction: the processor
+    // looks its abbreviations up in lists of their own, which the page's
+    // system makes, and the journal's abbreviation still reaches the text.
+    void itemWithAJurisdiction_data()
+    {
+        QTest::addColumn<QString>("styleName");
+        QTest::newRow("APA") << "apa";
+        QTest::newRow("IEEE") << "ieee";
+    }
+
+    void itemWithAJurisdiction()
+    {
+        QFETCH(QString, styleName);
+        JournalAbbreviations lists;
+        AbbreviationsStore &abbreviations = lists.store;
+
+        // The library has no jurisdiction field: the page gives each item one.
+        GlueFolder glue(shippedPageScript() + R"(
+var corvantaShippedProcessCitations = processCitations;
+processCitations = function (style, locale, clusters, items, keep, invalidate, format, request) {
+    for (var id in items)
+        items[id].jurisdiction = "us";
+    corvantaShippedProcessCitations(style, locale, clusters, items, keep, invalidate, format, request);
+};
+)");
+        CslEngine engine(&abbreviations, nullptr, glue.path());
+        QVERIFY(waitUntilSettled(engine));
+        engine.loadStyle(style(styleName));
+        engine.setLocaleCode(QStringLiteral("en-US"));
+        const QStringList texts = engine.formattedCitationsAndBibliography(
+                {clusterOf(journalArticle(QStringLiteral("Vents"), {{"Ana", "Lopes"}}, 2019))},
+                CslEngine::FreshProcessor);
+        QCOMPARE(texts.size(), 2);
+        QVERIFY2(!texts.first().isEmpty(), qPrintable(engine.errorMessage()));
+        QVERIFY2(texts.last().contains(QLatin1String("Lopes")), qPrintable(texts.last()));
+        if (styleName == QLatin1String("ieee"))
+            QVERIFY2(texts.last().contains(QLatin1String("Mar Geol")), qPrintable(texts.last()));
     }
 
     void cleanupTestCase() { m_engine.reset(); }

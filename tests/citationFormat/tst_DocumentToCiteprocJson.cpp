@@ -330,6 +330,29 @@ private slots:
         QTest::newRow("organisation") << QStringList {"World Health Organization"}
                                       << QVariantMap {{"literal", "World Health Organization"}};
         QTest::newRow("one name alone") << QStringList {"Plato"} << name("Plato", "");
+        // A core in double quotes: around it, the particles and the suffix a
+        // name was given as parts of their own.
+        parts = name("Fontaine", "Jean");
+        parts.insert("dropping-particle", "de");
+        parts.insert("non-dropping-particle", "La");
+        parts.insert("suffix", "III");
+        QTest::newRow("marked family with a capitalised particle")
+                << QStringList {"Jean de", "La \"Fontaine\" III"} << parts;
+        parts = name("Roe", "Pierre");
+        parts.insert("suffix", "abb\u00e9");
+        parts.insert("comma-suffix", true);
+        QTest::newRow("marked family with a suffix after a comma")
+                << QStringList {"Pierre", "\"Roe\", abb\u00e9"} << parts;
+        QTest::newRow("marked family alone")
+                << QStringList {"Pierre", "\"van Happel\""} << name("van Happel", "Pierre");
+        parts = name("Mare", "Walter");
+        parts.insert("dropping-particle", "De");
+        QTest::newRow("marked given names") << QStringList {"\"Walter\"", "De", "Mare"} << parts;
+        // Quotes that mark nothing stay in the name.
+        QTest::newRow("nickname in quotes")
+                << QStringList {"John", "\"Jack\"", "Smith"} << name("Smith", "John \"Jack\"");
+        QTest::newRow("quote inside a family name")
+                << QStringList {"Ann", "O\"Brien"} << name("O\"Brien", "Ann");
     }
 
     void namePartsForTheProcessor()
