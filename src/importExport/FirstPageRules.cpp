@@ -628,7 +628,7 @@ QString FirstPageRules::cuedJournal() const
     // submitted to"); "jobs submitted to a cluster" is running text.
     static const QRegularExpression leadIn(
             QStringLiteral("^[^\\p{L}]*$|(\\b(preprint|manuscript|paper|article|version|draft|work|"
-                           "chapter|been|is|was|has|and)|[;.:])[^\\p{L}]*$"),
+                           "chapter|been|be|is|was|has|and)|[;.:,)])[^\\p{L}]*$"),
             QRegularExpression::CaseInsensitiveOption);
     // A running head "X, Vol. 12, No. 4, ..." as many journals print it.
     static const QRegularExpression volumeHead(QStringLiteral(
@@ -751,9 +751,12 @@ bool FirstPageRules::printsJournal(const QString &journal, const QString &title,
         for (int i = 0; i < n; ++i) {
             if (i >= 8 && i < n - 6)
                 continue;
+            // The name opens the line: "Botany 12, 1-10", not "(R
+            // Development Core Team 2008)".
             const QString words = firstPageWords(texts.at(i), true);
             const QRegularExpressionMatch match = wanted.match(words);
-            if (match.hasMatch() && volumeOrYear.match(words.mid(match.capturedEnd())).hasMatch())
+            if (match.hasMatch() && match.capturedStart() == 0
+                && volumeOrYear.match(words.mid(match.capturedEnd())).hasMatch())
                 return true;
         }
         return false;
@@ -783,7 +786,7 @@ bool FirstPageRules::printsJournal(const QString &journal, const QString &title,
             QStringLiteral("\\b(for|of|on|at|and|de|des|der|du|del|di|fur|f\\x{00fc}r)$"),
             QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression volumeAfter(
-            QStringLiteral("^(\\d|vol|volume|no|issue|number)\\b"), QRegularExpression::CaseInsensitiveOption);
+            QStringLiteral("^(\\d+|vol|volume|no|issue|number)\\b"), QRegularExpression::CaseInsensitiveOption);
     const auto standsAsName = [&](const QRegularExpression &pattern, bool anyCase) {
         const QRegularExpression lowered(pattern.pattern().remove(QStringLiteral("(?-i)")),
                                          QRegularExpression::CaseInsensitiveOption);
@@ -799,7 +802,9 @@ bool FirstPageRules::printsJournal(const QString &journal, const QString &title,
                                        .hasMatch();
             const bool alone = breaks.contains(start)
                     && (breaks.contains(end) || volumeAfter.match(pageWords.mid(end + 1)).hasMatch());
-            if (cased || alone)
+            // A name the title holds must stand alone: the text quotes the
+            // title's words.
+            if (alone || (cased && !inTitle))
                 return true;
         }
         return false;

@@ -321,6 +321,12 @@ private slots:
         QTest::newRow("a name inside an affiliation's longer name")
                 << QStringList({"9|Center for Coastal Botany, Northport University"})
                 << "Coastal Botany" << QStringList() << false;
+        QTest::newRow("a one-word name inside a line before a year")
+                << QStringList({"10|In R (R Development Core Team 2008), models"}) << "Development"
+                << QStringList() << false;
+        QTest::newRow("the text quoting the title's words")
+                << QStringList({"10|\u201cTidal Patterns of Estuary Grasses\u201d (Lee 2008) is a book"})
+                << "Estuary Grasses" << QStringList() << false;
         QTest::newRow("a subject category in brackets")
                 << QStringList({"9|H.3.3 [Coastal Botany]: Tidal Retrieval"}) << "Coastal Botany"
                 << QStringList() << false;
@@ -354,6 +360,13 @@ private slots:
                 << QStringList({"10|the jobs submitted to a cluster of machines wait"}) << "";
         QTest::newRow("a cue's words before a capital in running text")
                 << QStringList({"10|the jobs submitted to Northport Grid wait in turn"}) << "";
+        QTest::newRow("a cue after a cited version")
+                << QStringList({"9|as Lee and Vik (2008a), published in the Journal of Coastal Botany."})
+                << "Journal of Coastal Botany";
+        QTest::newRow("a cue after the article to be published")
+                << QStringList({"9|This is a preprint of an article to be published in Coastal Botany "
+                                "Reports. Copyright"})
+                << "Coastal Botany Reports";
         QTest::newRow("published online in")
                 << QStringList({"9|Published online in the Journal of Coastal Botany, 2010"})
                 << "Journal of Coastal Botany";
