@@ -850,7 +850,9 @@ int FirstPageRules::publicationYear() const
 
 bool FirstPageRules::printsOwnYear(int year) const
 {
-    const QRegularExpression wanted(QStringLiteral("(?<![\\d./-])%1(?![\\d/-])").arg(year));
+    // The year alone or as an ISO date ("Accepted 2017-05-09").
+    const QRegularExpression wanted(
+            QStringLiteral("(?<![\\d./-])%1((?![\\d/-])|-\\d\\d-\\d\\d\\b)").arg(year));
     return std::any_of(m_lines.cbegin(), m_lines.cend(), [&wanted](const OldClient::Line &line) {
         const QString text = line.GetText();
         return wanted.match(text).hasMatch() && !firstPageCitesWork(text);

@@ -393,6 +393,11 @@ private slots:
         QTest::newRow("rule-based year the page prints outside a citation")
                 << 1 << QStringList("PublYear=1998") << surveyed << "" << QStringList() << "year"
                 << "1998";
+        QTest::newRow("rule-based year the page prints in an ISO date")
+                << 1 << QStringList("PublYear=2017")
+                << body + body + QStringList("10|Accepted in Coastal Botany 2017-05-09, see the page")
+                        + body
+                << "" << QStringList() << "year" << "2017";
         QTest::newRow("rule-based year of a work the page cites is no year")
                 << 1 << QStringList("PublYear=1998") << cited << "" << QStringList() << "year"
                 << "";
