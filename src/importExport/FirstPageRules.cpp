@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -45,6 +46,16 @@ bool firstPageBrokenAtHyphen(const QString &text)
     return text.size() > 1 && text.endsWith(QLatin1Char('-')) && text.at(text.size() - 2).isLetter();
 }
 
+// A line with no letters or digits ("\u221a", "*", a rule of underscores),
+// or a note mark set smaller than its neighbours ("a", "1").
+bool firstPageIsMarkOrRule(const QString &text, bool smaller)
+{
+    const QString trimmed = text.trimmed();
+    const int letters = int(std::count_if(trimmed.cbegin(), trimmed.cend(),
+                                          [](QChar c) { return c.isLetterOrNumber(); }));
+    return letters == 0 || (smaller && trimmed.size() <= 2);
+}
+
 bool firstPageIsAbstractHeading(const QString &text)
 {
     static const QRegularExpression pattern(
@@ -67,11 +78,23 @@ bool firstPageIsAffiliation(const QString &text)
 {
     static const QRegularExpression pattern(
             QStringLiteral("\\b(\\w*universit\\w*|department|dept\\.?|\\w*institut\\w*|college|"
+                           "departament\\w*|d\\x{00e9}partement|facultad|faculdade|fakult\\w*|"
+                           "escuela|escola|centro|zentrum|laboratoire|"
                            "school|laborator\\w*|lab|cent(er|re)|hospital|faculty|academy|"
                            "corporation|inc\\.|ltd|gmbh|received|accepted|e-?mail|"
                            "street|avenue|road|corresponding|edited by|academic editor|handling editor|communicated by)\\b|"
                            "\\beditors?\\s*:"),
             QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(text).hasMatch();
+}
+
+// Addresses: street numbers and postcodes, streets, company forms.
+bool firstPageIsAddress(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+            "\\b\\d{4,}\\b|\\b(Ltd|B\\.V|GmbH|Inc|Pvt)\\b|"
+            "\\b(Way|Street|Avenue|Ave\\.|Road|Rd\\.|Drive|Boulevard|Blvd|Lane|Suite|"
+            "Parkway|Plaza)\\b|\\bP\\.?\\s?O\\.?\\s+Box\\b"));
     return pattern.match(text).hasMatch();
 }
 
@@ -288,15 +311,27 @@ FirstPageRules::Title FirstPageRules::titleFrom(int first, bool skipImplausible)
     const int size = lineSize(m_lines.at(first));
     QStringList texts;
     int i = first;
-    for (; i < m_lines.size() && texts.size() < 4; ++i) {
+    // The plain rule reads four lines; the layout reads a long title whole.
+    const int most = skipImplausible ? 12 : 4;
+    // A note mark on a line of its own and a rule do not end the title; a
+    // symbol alone goes with the title line after it.
+    QString symbol;
+    for (; i < m_lines.size() && texts.size() < most; ++i) {
         // Superscript marks of notes are no part of the title.
         const QString text = skipImplausible ? mainText(m_lines.at(i)) : m_lines.at(i).GetText();
-        if (lineSize(m_lines.at(i)) != size)
+        const int otherSize = lineSize(m_lines.at(i));
+        if (skipImplausible && i > first && firstPageIsMarkOrRule(text, otherSize < size)) {
+            if (otherSize == size && text.size() <= 2)
+                symbol = text;
+            continue;
+        }
+        if (otherSize != size)
             break;
         if (i > first && skipImplausible
             && (firstPageIsHeading(text) || firstPageIsAbstractHeading(text)))
             break;
-        texts.append(text);
+        texts.append(symbol + text);
+        symbol.clear();
     }
     if (skipImplausible) {
         // A title line with a formula ("\u221as = 13 TeV in") may be read
@@ -305,7 +340,7 @@ FirstPageRules::Title FirstPageRules::titleFrom(int first, bool skipImplausible)
         // line ends in a word that cannot end it, else at its end. A lone
         // symbol belongs to the word after it.
         QString moved;
-        bool glue = false;
+        QString symbol;
         for (int j = i; j < m_lines.size() && j < i + 6; ++j) {
             const QString text = mainText(m_lines.at(j));
             const int otherSize = lineSize(m_lines.at(j));
@@ -313,10 +348,17 @@ FirstPageRules::Title FirstPageRules::titleFrom(int first, bool skipImplausible)
                 break;
             if (otherSize != size || firstPageIsHeading(text))
                 continue;
-            if (!moved.isEmpty() && !glue)
+            // A rule is no word; a symbol alone counts with the line it
+            // belongs to, and only then.
+            if (firstPageIsMarkOrRule(text, false)) {
+                if (text.size() <= 2)
+                    symbol = text;
+                continue;
+            }
+            if (!moved.isEmpty())
                 moved += QLatin1Char(' ');
-            moved += text;
-            glue = firstPageLetterCount(text) == 0 && text.size() <= 2;
+            moved += symbol + text;
+            symbol.clear();
         }
         if (!moved.isEmpty()) {
             static const QRegularExpression open(
@@ -422,11 +464,9 @@ QVector<OldClient::Line> FirstPageRules::authorLines() const
             lines.append(names);
             continue;
         }
-        // Addresses between the names of some classes: street numbers,
-        // postcodes, company forms.
-        static const QRegularExpression address(
-                QStringLiteral("\\b\\d{4,}\\b|\\b(Ltd|B\\.V|GmbH|Inc|Pvt)\\b"));
-        if (address.match(text).hasMatch())
+        // Addresses between the names of some classes, and leader lines
+        // of dots or rules between the title and the names.
+        if (firstPageIsAddress(text) || firstPageIsMarkOrRule(text, false))
             continue;
         if (!firstPageEndsAuthors(text)) {
             lines.append(m_lines.at(i));
@@ -437,7 +477,13 @@ QVector<OldClient::Line> FirstPageRules::authorLines() const
         // affiliation are kept and the block goes on.
         const int comma = text.indexOf(QLatin1Char(','));
         if (comma <= 0 || firstPageEndsAuthors(text.left(comma))) {
-            const int row = lines.isEmpty() ? -1 : nextAuthorRow(i, lineSize(lines.first()));
+            int row = lines.isEmpty() ? -1 : nextAuthorRow(i, lineSize(lines.first()));
+            // Subtitle lines before a byline ("By Ann Lee on 3 March 2019").
+            for (int k = i + 1; lines.isEmpty() && row < 0 && k < m_lines.size() && k <= i + 3;
+                 ++k) {
+                if (byline.match(m_lines.at(k).GetText()).hasMatch())
+                    row = k;
+            }
             if (row < 0)
                 break;
             i = row - 1;
@@ -510,11 +556,12 @@ bool FirstPageRules::onNameLine(const QString &name) const
                                           + QStringLiteral("($|[^\\p{L}])"),
                                   QRegularExpression::CaseInsensitiveOption);
     // Names stand above the abstract; headings below it are no names.
+    // A line of names: no affiliation, address or running text.
     for (const OldClient::Line &line : m_lines) {
         const QString text = line.GetText();
         if (firstPageIsAbstractHeading(text))
             break;
-        if (!firstPageIsAffiliation(text) && word.match(text).hasMatch())
+        if (!firstPageEndsAuthors(text) && !firstPageIsAddress(text) && word.match(text).hasMatch())
             return true;
     }
     return false;
@@ -567,12 +614,22 @@ QStringList FirstPageRules::namesOfLine(const OldClient::Line &line)
 QString FirstPageRules::cuedJournal() const
 {
     static const QRegularExpression cue(QStringLiteral(
-            "\\b(?:submitted to|accepted (?:in|for publication in)|to appear in|published in)"
+            "\\b(?:submitted to|accepted (?:in|for publication in)|to appear in|published (?:online )?in)"
             "\\s+(?:the\\s+)?([\\p{L}][\\p{L}&:\\- ]{1,80}?|[\\p{L}][\\p{L}.&:\\- ]{1,80}?\\.(?=\\S))"
             "\\s*(?:[,;(]|\\.\\s|\\.$|\\d|$)"),
                                       QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression head(QStringLiteral(
             "^([\\p{Lu}][\\p{L}.& ]{1,40}?)\\s+\\d+\\s*,\\s*\\d+\\s*[\\x{2013}-]\\s*\\d+\\s*\\((?:1[89]|20)\\d\\d\\)"));
+    // A head "X (2014), 26:1, 147-154": year, volume, issue and pages.
+    static const QRegularExpression yearHead(QStringLiteral(
+            "^([\\p{Lu}][\\p{L}.&' ]{1,60}?)\\s*\\((?:1[89]|20)\\d\\d\\)\\s*,?\\s*\\d+\\s*"
+            "(?:\\(\\d+\\)|:\\s*\\d+)?\\s*,\\s*(?:pp\\.?\\s*)?\\d+\\s*[\\x{2013}-]\\s*\\d+"));
+    // The cue opens the line or follows what names the paper ("Preprint
+    // submitted to"); "jobs submitted to a cluster" is running text.
+    static const QRegularExpression leadIn(
+            QStringLiteral("^[^\\p{L}]*$|(\\b(preprint|manuscript|paper|article|version|draft|work|"
+                           "chapter|been|be|is|was|has|and)|[;.:,)])[^\\p{L}]*$"),
+            QRegularExpression::CaseInsensitiveOption);
     // A running head "X, Vol. 12, No. 4, ..." as many journals print it.
     static const QRegularExpression volumeHead(QStringLiteral(
             "^([\\p{Lu}][\\p{L}.&:' ]{1,80}?),\\s*vol(?:\\.|ume)?\\s*\\d+"),
@@ -586,8 +643,14 @@ QString FirstPageRules::cuedJournal() const
         if (i + 1 < n && firstPageBrokenAtHyphen(text))
             text = text.chopped(1) + m_lines.at(i + 1).GetText();
         QRegularExpressionMatch match = cue.match(text);
+        if (match.hasMatch()
+            && (!leadIn.match(text.left(match.capturedStart(0))).hasMatch()
+                || !match.captured(1).at(0).isUpper()))
+            match = QRegularExpressionMatch();
         if (!match.hasMatch())
             match = head.match(text);
+        if (!match.hasMatch())
+            match = yearHead.match(text);
         if (!match.hasMatch())
             match = volumeHead.match(text);
         const QString name = match.captured(1).trimmed();
@@ -633,7 +696,8 @@ bool FirstPageRules::isJournalName(const QString &name)
                                       "elsevier science", "springer verlag", "wiley vch"};
     static const QRegularExpression template_(
             QStringLiteral("\\b(latex|tex|template|class files?|documentclass|journal name|"
-                           "xx+|\\d+x+)\\b"),
+                           "xx+|\\d+x+|acm conference|conference\\s*['\\x{2019}]\\s*\\d\\d|"
+                           "woodstock\\s*['\\x{2019}]\\s*\\d\\d)\\b"),
             QRegularExpression::CaseInsensitiveOption);
     const QString words = firstPageWords(name).simplified();
     return words.size() >= 3 && !generic.contains(words) && !template_.match(name).hasMatch();
@@ -643,9 +707,26 @@ bool FirstPageRules::printsJournal(const QString &journal, const QString &title,
                                    const QStringList &abbreviations) const
 {
     const QString name = firstPageLetters(journal);
-    if (name.isEmpty() || !isJournalName(journal)
-        || (!title.isEmpty() && firstPageLetters(title).contains(name)))
+    if (name.isEmpty() || !isJournalName(journal))
         return false;
+    // A name that is a word of the title counts only where another line
+    // prints it ("GLIA" in the head of a paper on glia).
+    const QString titleLetters = firstPageLetters(title);
+    const bool inTitle = !title.isEmpty() && titleLetters.contains(name);
+    // Subject categories ("H.3.3 [Information Systems]") name fields, not
+    // journals.
+    static const QRegularExpression subjects(
+            QStringLiteral("subject descriptors|ccs concepts|\\x{2192}"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression bracketed(QStringLiteral("\\[[^\\]]*\\]"));
+    QStringList texts;
+    for (const OldClient::Line &line : m_lines) {
+        QString text = line.GetText();
+        const QString letters = firstPageLetters(text);
+        if ((inTitle && !letters.isEmpty() && titleLetters.contains(letters))
+            || subjects.match(text).hasMatch())
+            text.clear();
+        texts.append(text.remove(bracketed));
+    }
     // The name as printed: its longer words capitalised ("Medical Care",
     // not "demand for medical care"), as whole words.
     const auto printed = [](const QString &name) {
@@ -661,7 +742,7 @@ bool FirstPageRules::printsJournal(const QString &journal, const QString &title,
         return QRegularExpression(pattern);
     };
     const QRegularExpression wanted = printed(journal);
-    const int n = m_lines.size();
+    const int n = texts.size();
     if (firstPageWords(journal).count(QLatin1Char(' ')) == 2) {
         // A one-word name in the page's head or foot followed by a volume
         // or a year, as a journal's line is.
@@ -670,35 +751,94 @@ bool FirstPageRules::printsJournal(const QString &journal, const QString &title,
         for (int i = 0; i < n; ++i) {
             if (i >= 8 && i < n - 6)
                 continue;
-            const QString words = firstPageWords(m_lines.at(i).GetText(), true);
+            // The name opens the line: "Botany 12, 1-10", not "(R
+            // Development Core Team 2008)".
+            const QString words = firstPageWords(texts.at(i), true);
             const QRegularExpressionMatch match = wanted.match(words);
-            if (match.hasMatch() && volumeOrYear.match(words.mid(match.capturedEnd())).hasMatch())
+            if (match.hasMatch() && match.capturedStart() == 0
+                && volumeOrYear.match(words.mid(match.capturedEnd())).hasMatch())
                 return true;
         }
         return false;
     }
-    // The whole name or one of its known abbreviations, as whole words of
-    // the page (a name may run over a line break).
-    QString page;
-    for (const OldClient::Line &line : m_lines) {
-        // "Journal of Statistical Soft-" "ware" is one name.
-        const QString text = line.GetText();
-        if (firstPageBrokenAtHyphen(text))
-            page += text.chopped(1);
-        else
-            page += text + QLatin1Char(' ');
+    // The page's words, a line's words after the last one's, and where the
+    // lines meet (a name may run over a line break; "Journal of
+    // Statistical Soft-" "ware" is one name).
+    QString pageWords = QStringLiteral(" ");
+    QSet<int> breaks {0};
+    QString pending;
+    for (const QString &text : qAsConst(texts)) {
+        if (firstPageBrokenAtHyphen(text)) {
+            pending += text.chopped(1);
+            continue;
+        }
+        const QString words = firstPageWords(pending + text, true).trimmed();
+        pending.clear();
+        if (words.isEmpty())
+            continue;
+        pageWords += words + QLatin1Char(' ');
+        breaks.insert(pageWords.size() - 1);
     }
-    const QString pageWords = firstPageWords(page, true);
-    if (wanted.match(pageWords).hasMatch())
+    // A name in a longer one ("Center for Artificial Intelligence") is
+    // none of its own; one in another case ("nature NEUROSCIENCE") stands
+    // as a name only on a line of its own or before its volume.
+    static const QRegularExpression connector(
+            QStringLiteral("\\b(for|of|on|at|and|de|des|der|du|del|di|fur|f\\x{00fc}r)$"),
+            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression volumeAfter(
+            QStringLiteral("^(\\d+|vol|volume|no|issue|number)\\b"), QRegularExpression::CaseInsensitiveOption);
+    const auto standsAsName = [&](const QRegularExpression &pattern, bool anyCase) {
+        const QRegularExpression lowered(pattern.pattern().remove(QStringLiteral("(?-i)")),
+                                         QRegularExpression::CaseInsensitiveOption);
+        auto it = (anyCase ? lowered : pattern).globalMatch(pageWords);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            const int start = int(match.capturedStart());
+            const int end = int(match.capturedEnd()) - 1;
+            if (connector.match(pageWords.left(start)).hasMatch())
+                continue;
+            const bool cased = pattern.match(pageWords, start, QRegularExpression::NormalMatch,
+                                             QRegularExpression::AnchoredMatchOption)
+                                       .hasMatch();
+            const bool alone = breaks.contains(start)
+                    && (breaks.contains(end) || volumeAfter.match(pageWords.mid(end + 1)).hasMatch());
+            // A name the title holds must stand alone: the text quotes the
+            // title's words.
+            if (alone || (cased && !inTitle))
+                return true;
+        }
+        return false;
+    };
+    if (standsAsName(wanted, true))
         return true;
     for (const QString &abbreviation : abbreviations) {
         // A one-word abbreviation ("Nature") is a word of any text.
         if (firstPageWords(abbreviation).count(QLatin1Char(' ')) > 2
-            && printed(abbreviation).match(pageWords).hasMatch())
+            && standsAsName(printed(abbreviation), false))
             return true;
     }
     return false;
 }
+
+namespace {
+
+// A reference or a citation names a cited work's year: a numbered
+// reference, "et al.", "[Lee 2003]", "Lee (2003)" or "Lee, 2003"; a line
+// that also says the paper's own dates ("Published 12 March, 2019") is none.
+bool firstPageCitesWork(const QString &text)
+{
+    static const QRegularExpression reference(
+            QStringLiteral("^\\s*\\[\\d+\\]|\\bet al\\b|\\[[^\\]]*(1[89]|20)\\d\\d[^\\]]*\\]"));
+    static const QRegularExpression citation(
+            QStringLiteral("\\p{Lu}\\p{Ll}+(,| \\() ?(1[89]|20)\\d\\d"));
+    static const QRegularExpression ownDate(
+            QStringLiteral("\\x{00a9}|\\(c\\)|copyright|published|accepted|received"),
+            QRegularExpression::CaseInsensitiveOption);
+    return reference.match(text).hasMatch()
+            || (citation.match(text).hasMatch() && !ownDate.match(text).hasMatch());
+}
+
+} // namespace
 
 int FirstPageRules::publicationYear() const
 {
@@ -706,6 +846,17 @@ int FirstPageRules::publicationYear() const
     for (const OldClient::Line &line : m_lines)
         texts.append(line.GetText());
     return publicationYear(texts, QDate::currentDate().year() + 1);
+}
+
+bool FirstPageRules::printsOwnYear(int year) const
+{
+    // The year alone or as an ISO date ("Accepted 2017-05-09").
+    const QRegularExpression wanted(
+            QStringLiteral("(?<![\\d./-])%1((?![\\d/-])|-\\d\\d-\\d\\d\\b)").arg(year));
+    return std::any_of(m_lines.cbegin(), m_lines.cend(), [&wanted](const OldClient::Line &line) {
+        const QString text = line.GetText();
+        return wanted.match(text).hasMatch() && !firstPageCitesWork(text);
+    });
 }
 
 int FirstPageRules::arxivStampYear(const QString &text)
@@ -742,16 +893,29 @@ int FirstPageRules::publicationYear(const QStringList &lines, int latestYear)
             QStringLiteral("\\bvol(\\.|ume)|\\bno\\.\\s*\\d|\\bissue\\b|\\bpp\\.?\\s*\\d|"
                            "\\d+\\s*\\((1[89]|20)\\d\\d\\)|\\d\\s*[\\x{2013}-]\\s*\\d"),
             QRegularExpression::CaseInsensitiveOption);
-    // A reference or a citation names a cited work's year: a numbered
-    // reference, "et al.", "[Lee 2003]", "Lee (2003)" or "Lee, 2003".
-    static const QRegularExpression reference(
-            QStringLiteral("^\\s*\\[\\d+\\]|\\bet al\\b|\\[[^\\]]*(1[89]|20)\\d\\d[^\\]]*\\]"));
-    static const QRegularExpression citation(
-            QStringLiteral("\\p{Lu}\\p{Ll}+(,| \\() ?(1[89]|20)\\d\\d"));
-    static const QRegularExpression ownDate(
-            QStringLiteral("\\x{00a9}|\\(c\\)|copyright|published|accepted|received"),
+    // A journal's header "Coastal Botany (2014), 26:1, 147-154": the year in
+    // parentheses after the name, then volume, issue and pages.
+    static const QRegularExpression journalHeader(
+            QStringLiteral("\\((1[89]|20)\\d\\d\\)\\s*[,.;]?\\s*\\d+\\s*(?:\\(\\d+\\)|[:.]\\s*\\d+)?\\s*[,:]\\s*"
+                           "(?:pp\\.?\\s*)?\\d+\\s*[\\x{2013}-]\\s*\\d+"));
+    // A sentence about another version of the paper names that version's
+    // venue and year ("A preliminary version was presented at ...").
+    static const QRegularExpression otherVersion(
+            QStringLiteral("\\b(preliminary|earlier|previous|shorter|short|conference|extended|full)"
+                           "\\s+version\\b|\\bextended abstract\\b|\\bpresented at\\b|"
+                           "\\bversion of this (paper|work|article)\\b"),
             QRegularExpression::CaseInsensitiveOption);
     const int n = lines.size();
+    const auto yearsOf = [latestYear](const QString &text) {
+        QVector<int> years;
+        auto it = yearPattern.globalMatch(text);
+        while (it.hasNext()) {
+            const int year = it.next().captured(1).toInt();
+            if (year <= latestYear)
+                years.append(year);
+        }
+        return years;
+    };
     // The arXiv stamp, then where the paper appears and the journal's
     // header line, then its own dates (copyright, received, accepted: the
     // latest), then a year alone in the page's head or foot.
@@ -759,25 +923,34 @@ int FirstPageRules::publicationYear(const QStringList &lines, int latestYear)
     int placed = 0;
     int cued = 0;
     int plain = 0;
+    bool aboutOtherVersion = false;
     for (int i = 0; i < n; ++i) {
         const QString &text = lines.at(i);
         if (stamped == 0)
             stamped = arxivStampYear(text);
-        if (reference.match(text).hasMatch()
-            || (citation.match(text).hasMatch() && !ownDate.match(text).hasMatch()))
+        // The sentence goes on until a line ends it.
+        const bool otherVersionLine = aboutOtherVersion || otherVersion.match(text).hasMatch();
+        aboutOtherVersion = otherVersionLine && !text.trimmed().endsWith(QLatin1Char('.'));
+        if (otherVersionLine)
             continue;
-        const bool hasCue = cue.match(text).hasMatch();
-        const bool isPlace = venue.match(text).hasMatch()
-                || (i < 3 && header.match(text).hasMatch());
         // Without a cue only the page's head and foot speak of the paper.
         const bool headOrFoot = i < 8 || i >= n - 6;
+        const bool isHeader = headOrFoot && journalHeader.match(text).hasMatch();
+        if (!isHeader && firstPageCitesWork(text))
+            continue;
+        const bool hasCue = cue.match(text).hasMatch();
+        const bool isPlace = isHeader || venue.match(text).hasMatch()
+                || (i < 3 && header.match(text).hasMatch());
         if (!hasCue && !headOrFoot && !isPlace)
             continue;
-        auto it = yearPattern.globalMatch(text);
-        while (it.hasNext()) {
-            const int year = it.next().captured(1).toInt();
-            if (year > latestYear)
-                continue;
+        QVector<int> years = yearsOf(text);
+        // A venue line broken before its year: "Proceedings of the 30th
+        // Coastal Conference," then a short line "Toronto, Canada, 2004"
+        // (which reads like a citation "Canada, 2004" on its own).
+        if (isPlace && years.isEmpty() && i + 1 < n && !text.trimmed().endsWith(QLatin1Char('.'))
+            && lines.at(i + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts).size() <= 8)
+            years = yearsOf(lines.at(i + 1));
+        for (const int year : qAsConst(years)) {
             if (isPlace) {
                 if (placed == 0)
                     placed = year;

@@ -56,6 +56,10 @@ public:
     int publicationYear() const;
     static int publicationYear(const QStringList &lines, int latestYear);
 
+    // Whether a line of the page prints the year outside references and
+    // citations, as a year found elsewhere must to be the paper's own.
+    bool printsOwnYear(int year) const;
+
     // The year of an arXiv stamp in the text, 0 for none.
     static int arxivStampYear(const QString &text);
 

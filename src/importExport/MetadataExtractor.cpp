@@ -417,8 +417,16 @@ void MetadataExtractor::extractPublicationDate(Document::Pointer document, const
         if (year != 0)
             candidates.append(QString::number(year));
     }
-    if (candidates.isEmpty())
-        candidates = ruleBasedValues(QStringLiteral("PublYear"));
+    // The rules read the text too, where cited works' years stand: their
+    // year counts only where the page prints it as no citation does.
+    if (candidates.isEmpty()) {
+        const FirstPageRules page(m_firstPage);
+        for (const QString &candidate : ruleBasedValues(QStringLiteral("PublYear"))) {
+            const int year = candidate.toInt();
+            if (m_firstPage.isEmpty() || (year > 0 && page.printsOwnYear(year)))
+                candidates.append(candidate);
+        }
+    }
     if (candidates.isEmpty())
         return;
     bool ok = false;
@@ -464,15 +472,19 @@ void MetadataExtractor::extractJournal(Document::Pointer document, const QString
     const FirstPageRules page(m_firstPage);
     const QString title = document->fieldValue<QString>(Document::TitleField);
     const QString cued = journal.isEmpty() ? page.cuedJournal() : QString();
+    // Every candidate is tried: the first may be one the page only names
+    // in its text.
     for (const QString &field : {QStringLiteral("PublJournal3"), QStringLiteral("PublJournal")}) {
-        if (!journal.isEmpty())
-            break;
-        const QString candidate = ruleBasedValue(field);
-        const bool partOfCued = cued.size() > candidate.size()
-                && cued.contains(candidate, Qt::CaseInsensitive);
-        if (!partOfCued && FirstPageRules::isJournalName(candidate)
-            && (m_firstPage.isEmpty() || page.printsJournal(candidate, title, journalAbbreviations(candidate))))
-            journal = candidate;
+        for (const QString &candidate : ruleBasedValues(field)) {
+            if (!journal.isEmpty())
+                break;
+            const bool partOfCued = cued.size() > candidate.size()
+                    && cued.contains(candidate, Qt::CaseInsensitive);
+            if (!partOfCued && FirstPageRules::isJournalName(candidate)
+                && (m_firstPage.isEmpty()
+                    || page.printsJournal(candidate, title, journalAbbreviations(candidate))))
+                journal = candidate;
+        }
     }
     // Then a journal the page names after a cue.
     if (journal.isEmpty())

@@ -29,6 +29,16 @@ static bool isNamedThing(const QString &word)
     return heads.contains(word.toLower());
 }
 
+// Words that open the names of places, not of people: "South Korea",
+// "Santa Clara", "Los Alamos".
+static bool opensPlaceName(const QString &word)
+{
+    static const QSet<QString> openers {
+            "North", "South", "East", "West", "Santa",  "San", "Los",   "Las",   "Saint", "Sankt",
+            "Fort",  "Mount", "Cape", "Port", "Puerto", "Rio", "Costa", "Nueva", "Nuevo"};
+    return openers.contains(word);
+}
+
 bool PersonNameFilter::isPerson(const QString &name) const
 {
     static const QRegularExpression wordPattern(QStringLiteral("[\\p{L}'-]+"));
@@ -39,7 +49,7 @@ bool PersonNameFilter::isPerson(const QString &name) const
     if (words.isEmpty())
         return false;
     const QString simplified = words.join(QLatin1Char(' '));
-    if (m_places.contains(simplified))
+    if (m_places.contains(simplified) || (words.size() > 1 && opensPlaceName(words.first())))
         return false;
     bool known = false;
     bool ordinary = true;

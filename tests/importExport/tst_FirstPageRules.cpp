@@ -49,6 +49,27 @@ private slots:
                                 "11|Ann Lee", "18|\u221a", "18|s = 13 TeV in", "11|Jo Vik"})
                 << "Search for heavy resonances at dijet events"
                 << "Search for heavy resonances at \u221as = 13 TeV in dijet events";
+        QTest::newRow("a title of five lines in reading order")
+                << QStringList({"18|Tidal patterns of", "18|estuary grasses in",
+                                "18|the northern sea", "18|over a century of",
+                                "18|storms and floods", "11|Ann Lee"})
+                << "Tidal patterns of estuary grasses in the northern sea over a century of"
+                << "Tidal patterns of estuary grasses in the northern sea over a century of "
+                   "storms and floods";
+        QTest::newRow("a symbol alone after the title is no title word")
+                << QStringList({"18|Tidal patterns of", "18|estuary grasses", "11|Ann Lee",
+                                "18|\u221a", "11|Jo Vik"})
+                << "Tidal patterns of estuary grasses"
+                << "Tidal patterns of estuary grasses";
+        QTest::newRow("a rule in the title's size is no title word")
+                << QStringList({"18|Tidal patterns of", "18|estuary grasses", "18|\u2014\u2014\u2014\u2014\u2014\u2014"})
+                << "Tidal patterns of estuary grasses \u2014\u2014\u2014\u2014\u2014\u2014"
+                << "Tidal patterns of estuary grasses";
+        QTest::newRow("a note mark on its own line does not end the title")
+                << QStringList({"18|Tidal patterns of estuary", "9|*",
+                                "18|grasses in the northern sea", "11|Ann Lee"})
+                << "Tidal patterns of estuary"
+                << "Tidal patterns of estuary grasses in the northern sea";
         QTest::newRow("title stops at the abstract heading")
                 << QStringList({"14|Tidal patterns of grasses", "14|Abstract"})
                 << "Tidal patterns of grasses Abstract" << "Tidal patterns of grasses";
@@ -152,6 +173,19 @@ private slots:
         QTest::newRow("block ends at the abstract")
                 << QStringList({"11|Ann Lee", "10|Abstract", "11|Walter Kingsley"})
                 << QStringList("Ann Lee");
+        QTest::newRow("a leader line of dots between the title and the names")
+                << QStringList({"11|" + QString(600, QLatin1Char('.')), "11|Ann Lee and Jo Vik"})
+                << QStringList({"Ann Lee", "Jo Vik"});
+        QTest::newRow("a byline after two subtitle lines") << QStringList(
+                {"14|how the grasses of the estuary hold the sand",
+                 "14|and what the tides do to them", "11|By Ann Lee and Jo Vik on 3 March 2019"})
+                                                           << QStringList({"Ann Lee", "Jo Vik"});
+        QTest::newRow("a department in another language ends the block") << QStringList(
+                {"11|Ann Lee", "9|Departamento de F\u00edsica At\u00f3mica", "11|Jo Vik"})
+                                                                         << QStringList("Ann Lee");
+        QTest::newRow("a street between the names")
+                << QStringList({"11|Ann Lee", "9|One Coastal Way", "11|Jo Vik"})
+                << QStringList({"Ann Lee", "Jo Vik"});
     }
 
     void authorNames()
@@ -204,6 +238,23 @@ private slots:
                 << QStringList({"Coastal Botany 12 (2011) 101\u2013110", "Tidal patterns",
                                 "Received 3 May 2010; accepted 2 June 2012"})
                 << 2011;
+        QTest::newRow("a venue line broken before its year")
+                << QStringList({"Tidal patterns", "Proceedings of the 30th Coastal Conference,",
+                                "Toronto, Canada, 2004", "Copyright 2006 by the authors"})
+                << 2004;
+        QTest::newRow("a journal's header with the year in parentheses")
+                << QStringList({"Coastal Psychogeriatrics (2014), 26:1, 147\u2013154",
+                                "Tidal patterns", "\u00a9 2013 Coastal Press"})
+                << 2014;
+        QTest::newRow("the venue of an earlier version in a sentence")
+                << QStringList({"Tidal patterns", "Published Apr 26, 2024",
+                                "A preliminary version of this paper was presented at the 61st",
+                                "Annual Symposium on Coastal Botany (CB 2020). We thank the",
+                                "Workshop on Tides 2019 for its help."})
+                << 2024;
+        QTest::newRow("an extended abstract's venue on one line") << QStringList(
+                {"Tidal patterns", "An extended abstract appeared in the Coastal Workshop 2019.",
+                 "Received 3 May 2021"}) << 2021;
         QTest::newRow("numbers that are no years")
                 << QStringList({"Vol. 12, pp. 1998-2003/4, doi:10.1000/2012.5"}) << 0;
     }
@@ -256,6 +307,29 @@ private slots:
         QTest::newRow("world wide web is no journal")
                 << QStringList({"10|pages of the World Wide Web in 2011"}) << "World Wide Web"
                 << QStringList() << false;
+        QTest::newRow("a name in another case on a line of its own")
+                << QStringList({"8|coastal BOTANY REPORTS volume 5 number 3"})
+                << "Coastal Botany Reports" << QStringList() << true;
+        QTest::newRow("a name in another case inside a sentence")
+                << QStringList({"10|we read coastal botany reports of the tides"})
+                << "Coastal Botany Reports" << QStringList() << false;
+        QTest::newRow("a name in capitals in the head that is also a word of the title")
+                << QStringList({"8|ESTUARY GRASSES 62:101\u2013110 (2014)"}) << "Estuary Grasses"
+                << QStringList() << true;
+        QTest::newRow("a name only in the title")
+                << QStringList() << "Estuary Grasses" << QStringList() << false;
+        QTest::newRow("a name inside an affiliation's longer name")
+                << QStringList({"9|Center for Coastal Botany, Northport University"})
+                << "Coastal Botany" << QStringList() << false;
+        QTest::newRow("a one-word name inside a line before a year")
+                << QStringList({"10|In R (R Development Core Team 2008), models"}) << "Development"
+                << QStringList() << false;
+        QTest::newRow("the text quoting the title's words")
+                << QStringList({"10|\u201cTidal Patterns of Estuary Grasses\u201d (Lee 2008) is a book"})
+                << "Estuary Grasses" << QStringList() << false;
+        QTest::newRow("a subject category in brackets")
+                << QStringList({"9|H.3.3 [Coastal Botany]: Tidal Retrieval"}) << "Coastal Botany"
+                << QStringList() << false;
     }
 
     void journals()
@@ -269,6 +343,45 @@ private slots:
         QCOMPARE(rules.printsJournal(journal, QStringLiteral("Tidal patterns of estuary grasses"),
                                      abbreviations),
                  printed);
+    }
+
+    void cuedJournals_data()
+    {
+        QTest::addColumn<QStringList>("page");
+        QTest::addColumn<QString>("journal");
+
+        QTest::newRow("a cue opening the foot")
+                << QStringList({"8|Submitted to Coastal Botany Reports"})
+                << "Coastal Botany Reports";
+        QTest::newRow("a cue after the preprint it names")
+                << QStringList({"8|Preprint submitted to Coastal Botany Reports"})
+                << "Coastal Botany Reports";
+        QTest::newRow("a cue's words in running text")
+                << QStringList({"10|the jobs submitted to a cluster of machines wait"}) << "";
+        QTest::newRow("a cue's words before a capital in running text")
+                << QStringList({"10|the jobs submitted to Northport Grid wait in turn"}) << "";
+        QTest::newRow("a cue after a cited version")
+                << QStringList({"9|as Lee and Vik (2008a), published in the Journal of Coastal Botany."})
+                << "Journal of Coastal Botany";
+        QTest::newRow("a cue after the article to be published")
+                << QStringList({"9|This is a preprint of an article to be published in Coastal Botany "
+                                "Reports. Copyright"})
+                << "Coastal Botany Reports";
+        QTest::newRow("published online in")
+                << QStringList({"9|Published online in the Journal of Coastal Botany, 2010"})
+                << "Journal of Coastal Botany";
+        QTest::newRow("a head with the year in parentheses, volume, issue and pages")
+                << QStringList({"8|Coastal Psychogeriatrics (2014), 26:1, 147\u2013154"})
+                << "Coastal Psychogeriatrics";
+    }
+
+    void cuedJournals()
+    {
+        QFETCH(QStringList, page);
+        QFETCH(QString, journal);
+        const FirstPageRules rules(firstPageLines(
+                QStringList("18|Tidal patterns of estuary grasses") + firstPageBody() + page));
+        QCOMPARE(rules.cuedJournal(), journal);
     }
 
     void journalNames_data()
@@ -285,6 +398,10 @@ private slots:
         QTest::newRow("a class's placeholder") << "Journal of LaTeX Class Files" << false;
         QTest::newRow("a template's placeholder") << "Journal Name" << false;
         QTest::newRow("a placeholder of x's") << "Journal XXX" << false;
+        QTest::newRow("a document class's conference placeholder")
+                << "Proceedings of ACM Conference (Conference'17)" << false;
+        QTest::newRow("a conference placeholder with its year")
+                << "Woodstock '18: Coastal Symposium" << false;
         QTest::newRow("nothing") << "" << false;
     }
 
@@ -305,6 +422,8 @@ private slots:
         QTest::newRow("phrase with a proper noun") << "Nobel Prize" << false;
         QTest::newRow("institution") << "Northport University" << false;
         QTest::newRow("country") << "New Zealand" << false;
+        QTest::newRow("a country with its compass point") << "South Korea" << false;
+        QTest::newRow("a city named after a saint") << "Santa Clara" << false;
         QTest::newRow("unknown words are names") << "Vorsa Mituqua" << true;
         QTest::newRow("ordinary words with a known given name") << "Grace Hill" << true;
         QTest::newRow("ordinary words with a known surname") << "Rose Young" << true;

@@ -349,6 +349,21 @@ private slots:
         QTest::newRow("a longer list with a name from an address line")
                 << 1 << QStringList("Author3=Ann Lee|Walter Smith") << shortBlock + body << ""
                 << QStringList() << "authors" << "Ann/Lee";
+        QTest::newRow("a longer list with a name from a street line")
+                << 1 << QStringList("Author3=Ann Lee|Coastal Way")
+                << QStringList({"18|Tidal patterns of estuary grasses", "11|Ann Lee",
+                                "9|One Coastal Way Redmond"})
+                        + body
+                << "" << QStringList() << "authors"
+                << "Ann/Lee";
+        QTest::newRow("a longer list with a name from a body line")
+                << 1 << QStringList("Author3=Ann Lee|Dipole Cdm")
+                << QStringList({"18|Tidal patterns of estuary grasses", "11|Ann Lee",
+                                "10|the coupled dipole method (Dipole CDM) is used for all of the "
+                                "runs"})
+                        + body
+                << "" << QStringList() << "authors"
+                << "Ann/Lee";
         QTest::newRow("names under the title, in capitals with marks")
                 << 1 << QStringList("Author3=Cape Town") << page + body << ""
                 << QStringList({"Ann Lee"}) << "authors" << "Margaret/Holloway|Walter/Kingsley";
@@ -365,9 +380,30 @@ private slots:
         QTest::newRow("the paper's year, not a cited one")
                 << 1 << QStringList("PublYear=1998") << page + body << "" << QStringList()
                 << "year" << "2012";
+        // The layout reads no year in the middle of the page without a cue;
+        // the rules' year counts where that is how the page prints it.
+        const QStringList surveyed
+                = body + body + QStringList("10|The survey of 1998 counted the tides") + body;
+        const QStringList cited = body + body
+                + QStringList("10|as the survey of Holloway (1998) counted the tides") + body;
         QTest::newRow("rule-based year when the page has none")
-                << 1 << QStringList("PublYear=1998") << body << "" << QStringList() << "year"
+                << 1 << QStringList("PublYear=1998") << QStringList() << "" << QStringList()
+                << "year"
                 << "1998";
+        QTest::newRow("rule-based year the page prints outside a citation")
+                << 1 << QStringList("PublYear=1998") << surveyed << "" << QStringList() << "year"
+                << "1998";
+        QTest::newRow("rule-based year the page prints in an ISO date")
+                << 1 << QStringList("PublYear=2017")
+                << body + body + QStringList("10|Accepted in Coastal Botany 2017-05-09, see the page")
+                        + body
+                << "" << QStringList() << "year" << "2017";
+        QTest::newRow("rule-based year of a work the page cites is no year")
+                << 1 << QStringList("PublYear=1998") << cited << "" << QStringList() << "year"
+                << "";
+        QTest::newRow("rule-based year the page does not print is no year")
+                << 1 << QStringList("PublYear=1998") << body << "" << QStringList() << "year"
+                << "";
         QTest::newRow("journal from the knowledge base, head and foot first")
                 << 1 << QStringList({"PublJournal3=Coastal Botany", "PublJournal=Botany"})
                 << QStringList() << "" << QStringList() << "publication" << "Coastal Botany";
@@ -401,6 +437,30 @@ private slots:
                 << 1 << QStringList("PublJournal3=Proceedings")
                 << QStringList({"8|Proceedings 2011", "18|Tidal patterns of estuary grasses"}) + body
                 << "" << QStringList() << "publication" << "";
+        QTest::newRow("every candidate of the knowledge base is tried")
+                << 1 << QStringList("PublJournal3=Cannabis Research|Coastal Botany")
+                << plainHead + body << "" << QStringList() << "publication"
+                << "Coastal Botany";
+        QTest::newRow("a name in capitals in the head that the title holds")
+                << 1 << QStringList("PublJournal3=Estuary Grasses")
+                << QStringList({"8|ESTUARY GRASSES 62:101\u2013110 (2014)", "18|Tidal patterns of",
+                                "18|estuary grasses", "11|Ann Lee"})
+                        + body
+                << "" << QStringList() << "publication"
+                << "Estuary Grasses";
+        QTest::newRow("a name inside an affiliation")
+                << 1 << QStringList("PublJournal3=Coastal Botany")
+                << QStringList({"18|Tidal patterns of estuary grasses", "11|Ann Lee",
+                                "9|Center for Coastal Botany, Northport University"})
+                        + body
+                << "" << QStringList() << "publication"
+                << "";
+        QTest::newRow("a cue's words in running text at the foot")
+                << 1 << QStringList()
+                << QStringList({"18|Tidal patterns of estuary grasses", "11|Ann Lee"}) + body
+                        + QStringList("10|and the jobs submitted to a cluster wait in turn")
+                << "" << QStringList() << "publication"
+                << "";
         QTest::newRow("journal from any line the knowledge base knows")
                 << 1 << QStringList("PublJournal=Botany") << QStringList() << ""
                 << QStringList() << "publication" << "Botany";

@@ -2,7 +2,8 @@
 """Writes the extraction data committed under resources/.
 
 Word lists, the journals database and the journals list come from Debian
-packages (wbritish, iso-codes, the CSL styles) and the short lists under
+packages (wbritish, iso-codes, the CSL styles: journal names and ISSNs of the
+dependent and independent styles, CC BY-SA 3.0) and the short lists under
 sources/; the reference models from synthetic records and the example
 bibliographies of Debian's TeX packages, formatted by the project's
 citeproc-js (reference_models.py); the title and author classifiers from
@@ -35,7 +36,8 @@ MANIFEST = os.path.join(RESOURCES, 'extraction-data-manifest.json')
 
 DICTIONARY = '/usr/share/dict/british-english'
 ISO_COUNTRIES = '/usr/share/iso-codes/json/iso_3166-1.json'
-CSL_DEPENDENT = '/usr/share/citation-style-language/styles/dependent'
+CSL_STYLES = '/usr/share/citation-style-language/styles'
+CSL_DEPENDENT = CSL_STYLES + '/dependent'
 CSL_NS = '{http://purl.org/net/xbiblio/csl}'
 
 PACKAGES = ['wbritish', 'iso-codes', 'citation-style-language-styles',
@@ -101,24 +103,64 @@ def field_name(field):
     return ' '.join(part.capitalize() for part in field.split('_'))
 
 
+def style_journal(path, variants):
+    """(title, issn, short, discipline, sub-discipline) of a style, or None.
+
+    With variants, a title naming the style's language or variant after the
+    journal ("Der Schmerz (Deutsch)") gives the journal's name; only a style
+    with an ISSN names a journal then, as the independent styles without one
+    are house styles ("American Sociological Association 6th edition").
+    """
+    info = ElementTree.parse(path).getroot().find(CSL_NS + 'info')
+    title = (info.findtext(CSL_NS + 'title') or '').strip()
+    issn = (info.findtext(CSL_NS + 'issn') or info.findtext(CSL_NS + 'eissn') or '').strip()
+    if variants:
+        if not issn:
+            return None
+        title = re.sub(r'\s*\([^()]*\)$', '', title).strip()
+    # Titles naming a style variant ("(Author-Date)") are no journal names.
+    if not title or '(' in title:
+        return None
+    short = (info.findtext(CSL_NS + 'title-short') or '').strip()
+    fields = [field_name(c.get('field')) for c in info.findall(CSL_NS + 'category')
+              if c.get('field') and c.get('field') != 'generic-base']
+    return (title, issn, short, fields[0] if fields else '', fields[1] if len(fields) > 1 else '')
+
+
 def journals():
-    """Name, abbreviation, discipline and sub-discipline of each dependent style."""
+    """Name, abbreviation, discipline and sub-discipline of each dependent style.
+
+    The reference models and the classifiers are trained on these names.
+    """
     result = {}
     for name in sorted(os.listdir(CSL_DEPENDENT)):
         if not name.endswith('.csl'):
             continue
-        info = ElementTree.parse(os.path.join(CSL_DEPENDENT, name)).getroot().find(CSL_NS + 'info')
-        title = (info.findtext(CSL_NS + 'title') or '').strip()
-        # Titles naming a style variant ("(Author-Date)") are no journal names.
-        if not title or '(' in title or title in result:
-            continue
-        short = (info.findtext(CSL_NS + 'title-short') or '').strip()
-        fields = [field_name(c.get('field')) for c in info.findall(CSL_NS + 'category')
-                  if c.get('field') and c.get('field') != 'generic-base']
-        issn = (info.findtext(CSL_NS + 'issn') or info.findtext(CSL_NS + 'eissn') or '').strip()
-        result[title] = (issn, short, fields[0] if fields else '',
-                         fields[1] if len(fields) > 1 else '')
-    return [(title,) + values for title, values in sorted(result.items())]
+        row = style_journal(os.path.join(CSL_DEPENDENT, name), False)
+        if row and row[0] not in result:
+            result[row[0]] = row
+    return [result[title] for title in sorted(result)]
+
+
+def shipped_journals():
+    """The journal list the program ships: the dependent styles' journals,
+    then the journals of the independent styles (those with an ISSN) and of
+    the dependent styles named with their language ("(Deutsch)").
+
+    Source: Debian's citation-style-language-styles, the Citation Style
+    Language styles, licensed CC BY-SA 3.0; the list derived from them is
+    shared under the same licence.
+    """
+    result = {row[0]: row for row in journals()}
+    folders = [(CSL_DEPENDENT, True), (CSL_STYLES, True)]
+    for folder, variants in folders:
+        for name in sorted(os.listdir(folder)):
+            if not name.endswith('.csl'):
+                continue
+            row = style_journal(os.path.join(folder, name), variants)
+            if row and row[0] not in result:
+                result[row[0]] = row
+    return [result[title] for title in sorted(result)]
 
 
 def make_journals(counts, journal_rows):
@@ -207,11 +249,21 @@ def outputs():
     return paths
 
 
+def previous_counts():
+    # A run that leaves the models out (EXTRACTION_DATA_MODELS=0,
+    # EXTRACTION_DATA_CLASSIFIERS=0) keeps their counts in the manifest.
+    try:
+        with open(MANIFEST, encoding='utf-8') as f:
+            return json.load(f).get('counts', {})
+    except (OSError, ValueError):
+        return {}
+
+
 def main():
     random.seed(SEED)
-    counts = {}
+    counts = previous_counts()
     make_word_lists(counts)
-    make_journals(counts, journals())
+    make_journals(counts, shipped_journals())
     journal_rows = journals()
     if os.environ.get('EXTRACTION_DATA_MODELS', '1') == '1':
         import reference_models
@@ -226,6 +278,11 @@ def main():
                          vocabulary, [row[0] for row in journal_rows], counts, SEED)
     manifest = {
         'generator': 'tools/extraction-data/generate.py',
+        'licences': {
+            'journals.csv, journals.sqlite/journals':
+                'from the Citation Style Language styles (Debian citation-style-language-styles), '
+                'CC BY-SA 3.0',
+        },
         'sourceDateEpoch': os.environ.get('SOURCE_DATE_EPOCH'),
         'seeds': {'corpus': SEED, 'references': SEED, 'pages': SEED},
         'packages': package_versions(),
