@@ -400,6 +400,9 @@ const char *farewellExtraLabelOf(const QString &property)
 {
     if (property == QLatin1String("url"))
         return "URL: ";
+    // A program has a programming language, not a language of its own.
+    if (property == QLatin1String("language"))
+        return "Language: ";
     for (const FarewellSharedField &shared : farewellSharedFields()) {
         if (property == QLatin1String(shared.zoteroName))
             return shared.extraLabel;
