@@ -201,6 +201,19 @@ namespace {
 // One Zotero item as both the local database and the web library hold it.
 struct ZoteroBothItem
 {
+    ZoteroBothItem() = default;
+    ZoteroBothItem(const QString &type, const QList<QPair<QString, QString>> &fields,
+                   const QList<ZoteroTestItem::Creator> &creators = {},
+                   const QList<QPair<QString, QString>> &bases = {},
+                   const QStringList &tags = {}, const QStringList &automaticTags = {})
+        : type(type)
+        , fields(fields)
+        , creators(creators)
+        , bases(bases)
+        , tags(tags)
+        , automaticTags(automaticTags)
+    { }
+
     QString type;
     QList<QPair<QString, QString>> fields; // as the web library gives them
     QList<ZoteroTestItem::Creator> creators;

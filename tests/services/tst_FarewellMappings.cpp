@@ -352,12 +352,13 @@ private slots:
         QCOMPARE(properties,
                  (QVariantMap {{"itemType", "computerProgram"},
                                {"title", "Tool"},
-                               {"extra", "Pages: 3"},
+                               // A language the type has no field for goes with a label.
+                               {"extra", "Pages: 3\nLanguage: en"},
                                {"tags", QVariantList {farewellTag("x")}},
                                {"creators",
                                 QVariantList {farewellCreator("programmer", "Byron", "Ada")}}}));
         const QString text = log.text();
-        QVERIFY(text.contains("has no field \"language\""));
+        QVERIFY(!text.contains("has no field \"language\""));
         QVERIFY(text.contains("has no creator type \"editor\""));
 
         // No creator left: no "creators" at all.

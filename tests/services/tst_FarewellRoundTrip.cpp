@@ -351,14 +351,14 @@ private slots:
     void documentComesBackAsItWas_data()
     {
         QTest::addColumn<QString>("title");
-        for (const QString &title :
+        for (const char *title :
              {"Clay in the field", "Water books", "A chapter",   "A plough",
               "Month only",        "Sticky",      "Mud thesis",  "Reef film",
               "Leaflet",           "Tide news",   "Soil bill",   "Farmer v. State",
               "Soil model",        "Clay talk",   "Humus",       "Soil hearing",
               "Worms weekly",      "Flood daily", "Silt report", "Soil act",
               "Soil site"})
-            QTest::newRow(qPrintable(title)) << title;
+            QTest::newRow(title) << QString::fromUtf8(title);
     }
 
     void documentComesBackAsItWas()
