@@ -16,9 +16,9 @@ BibtexGenerator::BibtexGenerator(QIODevice *device)
 {
     m_stream.setCodec("UTF-8");
     m_stream.setGenerateByteOrderMark(false);
-    // Accents and symbols through the tables; LaTeX's special characters by
-    // encodeText, which escapes what the reader would otherwise change
-    // whatever the setting.
+    // Accents and symbols through the tables; LaTeX's special characters,
+    // when the library's setting asks for them, by encodeText, which
+    // escapes what the reader would otherwise change.
     m_latexParser.addStandardMappings(LatexCommandParser::NeverEscape);
     m_escapeSpecialChars = LatexCommandParser::libraryEscapesSpecialChars();
 }
@@ -105,6 +105,11 @@ QString BibtexGenerator::formatPageRange(const QString &pages) const
 
 QString BibtexGenerator::encodeText(const QString &text) const
 {
+    // With escaping off the user's values go out as they are, LaTeX and
+    // all; only characters the tables have a command for are spelled.
+    if (!m_escapeSpecialChars)
+        return m_latexParser.encode(text);
+
     QString out;
     out.reserve(text.size() + 16);
     int runStart = 0;
@@ -144,7 +149,7 @@ QString BibtexGenerator::encodeText(const QString &text) const
             }
         } else if (QStringLiteral("{}%&#_").contains(c)) {
             escaped = QLatin1Char('\\') + c;
-        } else if (m_escapeSpecialChars && QStringLiteral("~^<>").contains(c)) {
+        } else if (QStringLiteral("~^<>").contains(c)) {
             static const QHash<QChar, QString> words {
                     {QLatin1Char('~'), QStringLiteral("{\\textasciitilde}")},
                     {QLatin1Char('^'), QStringLiteral("{\\textasciicircum}")},

@@ -137,7 +137,7 @@ void RisExportPlugin::writeDocument(const Document::Pointer &document)
             writeField(QStringLiteral("L1"), file.localFile().toString());
     }
     writeField(QStringLiteral("N1"),
-               NoteFormatter::toExportText(text(DocumentEnums::NoteField)));
+               NoteFormatter::noteToPlainText(text(DocumentEnums::NoteField)));
     writeField(QStringLiteral("N2"), text(DocumentEnums::AbstractField));
     *m_stream << QLatin1String("ER  - \n");
 }
