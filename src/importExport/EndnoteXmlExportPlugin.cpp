@@ -198,7 +198,7 @@ void EndnoteXmlExportPlugin::writeUrls(const Document::Pointer &document)
                                               + copyAttachment(file.localFile().toLocalFile()));
         m_writer.writeEndElement();
     }
-    const QList<QUrl> urls = document->urls();
+    const QList<QUrl> urls = links(document);
     if (!urls.isEmpty()) {
         QStringList texts;
         for (const QUrl &link : urls)

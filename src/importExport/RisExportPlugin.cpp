@@ -129,7 +129,7 @@ void RisExportPlugin::writeDocument(const Document::Pointer &document)
     writeField(QStringLiteral("SN"),
                readsAsJournalArticle && !issn.isEmpty() ? issn : text(DocumentEnums::IsbnField));
     writeField(QStringLiteral("DO"), text(DocumentEnums::DoiField));
-    for (const QUrl &url : document->urls())
+    for (const QUrl &url : links(document))
         writeField(QStringLiteral("UR"), url.toString());
     for (DocumentFile file : document->files()) {
         file.updateStatus();

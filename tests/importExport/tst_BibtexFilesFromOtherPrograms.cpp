@@ -176,7 +176,7 @@ private slots:
                  QString::fromUtf8("Paul/Erdős|Tom/de la Cruz"));
         QCOMPARE(documentFieldText(first.at(2), "title"),
                  QString::fromUtf8("Fast nets: the set {x : x > 0} and 50% of $5 at $\\sqrt{s}=13$"
-                                   " & a_b #1 \\unknown{Cmd} it’s 1 < 2 > 0 ~ ^"));
+                                   " & a_b #1 \\unknown{Cmd} it’s 1 < 2 > 0 \u00a0 ^"));
         QCOMPARE(documentFieldText(first.at(2), "authors"),
                  QString::fromUtf8("G./E./Hinton|Þora/ðór"));
         QCOMPARE(documentFieldText(first.at(2), "doi"),

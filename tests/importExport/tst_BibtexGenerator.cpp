@@ -127,6 +127,11 @@ private slots:
                 << entry("misc", "k", {{"note", "50% & $5 #1 a_b \\ $x^2$ \\emph{kept} ~^<>"}})
                 << "@misc{k,\nnote = {50% & $5 #1 a_b \\ $x^2$ \\emph{kept} \\sim^<>}\n}\n"
                 << false;
+        QTest::newRow("specials escaped with the setting on, commands the reader keeps kept")
+                << entry("misc", "k", {{"note", "50% & $5 #1 a_b \\ $x^2$ \\emph{x} \\foo{y}"}})
+                << "@misc{k,\nnote = {50\\% \\& \\$5 \\#1 a\\_b \\textbackslash{} $x^2$ "
+                   "\\textbackslash{}emph\\{x\\} \\foo{y}}\n}\n"
+                << true;
         QTest::newRow("specials escaped with the setting on")
                 << entry("misc", "k", {{"note", "~^<>"}})
                 << "@misc{k,\nnote = {{\\textasciitilde}{\\textasciicircum}{\\textless}"
