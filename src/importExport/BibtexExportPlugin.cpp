@@ -197,7 +197,7 @@ BibtexParser::Entry BibtexExportPlugin::entryFor(const Document::Pointer &docume
     if (document->type() == DocumentEnums::WebPage && !accessed.isEmpty())
         set("urldate", accessed);
     set("address", text(DocumentEnums::CityField));
-    set("annote", NoteFormatter::toExportText(text(DocumentEnums::NoteField)));
+    set("annote", NoteFormatter::noteToPlainText(text(DocumentEnums::NoteField)));
     set("publisher", text(DocumentEnums::PublisherField));
     set("abstract", text(DocumentEnums::AbstractField));
     set("doi", text(DocumentEnums::DoiField));

@@ -16,9 +16,9 @@ BibtexGenerator::BibtexGenerator(QIODevice *device)
 {
     m_stream.setCodec("UTF-8");
     m_stream.setGenerateByteOrderMark(false);
-    // Accents and symbols through the tables; LaTeX's special characters by
-    // encodeText, which escapes what the reader would otherwise change
-    // whatever the setting.
+    // Accents and symbols through the tables; LaTeX's special characters,
+    // when the library's setting asks for them, by encodeText, which
+    // escapes what the reader would otherwise change.
     m_latexParser.addStandardMappings(LatexCommandParser::NeverEscape);
     m_escapeSpecialChars = LatexCommandParser::libraryEscapesSpecialChars();
 }
@@ -55,7 +55,7 @@ void BibtexGenerator::writeField(const QString &name, const QString &value)
         // but for the escaped specials other writers put there).
         text = value;
     } else {
-        text = encodeText(value);
+        text = encodeValue(value, name != QLatin1String("pages"));
     }
     const QString writtenName = BibtexCitationKeys::sanitiseKeyName(name);
     if (name == QLatin1String("title"))
@@ -97,7 +97,11 @@ QString BibtexGenerator::formatPageRange(const QString &pages) const
         part.replace(QChar(0x2015), QLatin1String("---"));
         for (const ushort dash : {0x2010, 0x2011, 0x2012, 0x2013})
             part.replace(QChar(dash), QLatin1String("--"));
-        if (!part.contains(QLatin1String("--")))
+        // Only between two page numbers: "pages-1" or "xi-xv" is an id.
+        static const QRegularExpression digit(QStringLiteral("[0-9]"));
+        const QRegularExpressionMatch range = singleHyphen.match(part);
+        if (!part.contains(QLatin1String("--")) && range.hasMatch()
+            && range.captured(1).contains(digit) && range.captured(2).contains(digit))
             part.replace(singleHyphen, QStringLiteral("\\1--\\2"));
     }
     return parts.join(QLatin1Char(','));
@@ -105,6 +109,44 @@ QString BibtexGenerator::formatPageRange(const QString &pages) const
 
 QString BibtexGenerator::encodeText(const QString &text) const
 {
+    return encodeValue(text, true);
+}
+
+QString BibtexGenerator::readBack(const QString &written) const
+{
+    return BibtexTextDecoder::removeBraces(
+            BibtexTextDecoder::decode(m_latexParser.decode(written)));
+}
+
+QString BibtexGenerator::encodeMath(const QString &math) const
+{
+    QString out;
+    out.reserve(math.size() + 8);
+    for (int i = 0; i < math.size(); ++i) {
+        const QChar c = math.at(i);
+        const QString symbol = c.unicode() < 128 ? QString() : m_latexParser.encode(QString(c));
+        // "$\alpha$": a symbol only maths has.
+        if (symbol.size() > 3 && symbol.startsWith(QLatin1String("$\\"))
+            && symbol.endsWith(QLatin1Char('$'))) {
+            out += symbol.midRef(1, symbol.size() - 2);
+            if (i + 1 < math.size() && LatexCommandParser::isAsciiLetter(math.at(i + 1)))
+                out += QLatin1Char(' ');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString BibtexGenerator::encodeValue(const QString &text, bool typography) const
+{
+    // With escaping off the user's values go out as they are, LaTeX and
+    // all; only characters the tables have a command for are spelled.
+    // A no-break space as TeX's tie: the reader takes white space of any
+    // kind for a plain space.
+    if (!m_escapeSpecialChars)
+        return m_latexParser.encode(text).replace(QChar(0x00A0), QLatin1Char('~'));
+
     QString out;
     out.reserve(text.size() + 16);
     int runStart = 0;
@@ -131,20 +173,39 @@ QString BibtexGenerator::encodeText(const QString &text) const
             } else {
                 // Maths read from a file is kept as written: it goes back the
                 // same way, its symbols as math commands.
-                escaped = m_latexParser.encode(text.mid(i, close + 1 - i));
+                escaped = encodeMath(text.mid(i, close + 1 - i));
                 next = close + 1;
             }
         } else if (c == QLatin1Char('\\')) {
-            if (i + 1 < size && isLetter(text.at(i + 1))) {
-                // A command the reader kept: back as it came, arguments too.
-                next = BibtexTextDecoder::commandEnd(text, i);
-                escaped = text.mid(i, next - i);
+            const int mathEnd = BibtexTextDecoder::inlineMathEnd(text, i);
+            const int commandEnd = i + 1 < size && isLetter(text.at(i + 1))
+                    ? BibtexTextDecoder::commandEnd(text, i)
+                    : -1;
+            if (mathEnd > 0) {
+                escaped = encodeMath(text.mid(i, mathEnd - i));
+                next = mathEnd;
+            } else if (commandEnd > 0
+                       && readBack(text.mid(i, commandEnd - i)) == text.midRef(i, commandEnd - i)) {
+                // A command the reader keeps: back as it came, arguments too.
+                next = commandEnd;
+                escaped = text.mid(i, next - i).replace(QChar(0x00A0), QLatin1Char('~'));
             } else {
+                // A backslash the reader would take for a command of its own.
                 escaped = QStringLiteral("\\textbackslash{}");
             }
+        } else if (typography && c == QLatin1Char('-') && i + 1 < size
+                   && QStringLiteral("-\u2013\u2014").contains(text.at(i + 1))) {
+            // Hyphens kept apart, as the reader takes "--" for a dash.
+            escaped = QStringLiteral("-{}");
+        } else if (typography && (c == QChar(0x2013) || c == QChar(0x2014))) {
+            escaped = c == QChar(0x2013) ? QStringLiteral("--") : QStringLiteral("---");
+            if (i + 1 < size && QStringLiteral("-\u2013\u2014").contains(text.at(i + 1)))
+                escaped += QLatin1String("{}");
+        } else if (typography && c == QChar(0x00A0)) {
+            escaped = QStringLiteral("~");
         } else if (QStringLiteral("{}%&#_").contains(c)) {
             escaped = QLatin1Char('\\') + c;
-        } else if (m_escapeSpecialChars && QStringLiteral("~^<>").contains(c)) {
+        } else if (QStringLiteral("~^<>").contains(c)) {
             static const QHash<QChar, QString> words {
                     {QLatin1Char('~'), QStringLiteral("{\\textasciitilde}")},
                     {QLatin1Char('^'), QStringLiteral("{\\textasciicircum}")},

@@ -37,6 +37,8 @@ public:
     // text: special characters escaped, accents and symbols as commands,
     // maths and commands the reader kept as they were.
     QString encodeText(const QString &text) const;
+    // The text as the reader gives it back from a value written as is.
+    QString readBack(const QString &written) const;
     // "jan" to "dec"; "unknown" outside 1 to 12.
     static QString monthVariableName(int month);
     // "Family, Given and Family, Given", each part LaTeX-encoded.
@@ -44,6 +46,12 @@ public:
 
 private:
     Q_DISABLE_COPY(BibtexGenerator)
+
+    // encodeText; with typography, dashes and no-break spaces as TeX writes
+    // them and hyphens kept apart (not for pages, whose dashes are theirs).
+    QString encodeValue(const QString &text, bool typography) const;
+    // Maths kept as written; only its math-only symbols become commands.
+    QString encodeMath(const QString &math) const;
 
     QTextStream m_stream;
     LatexCommandParser m_latexParser;

@@ -304,8 +304,14 @@ QList<QStringList> BibtexImportPlugin::toPersonList(const QList<QString> &names)
 {
     QList<QStringList> people;
     people.reserve(names.size());
-    for (const QString &name : names)
-        people.append(NameParser::parseName(name, NameParser::BibtexInput));
+    for (const QString &name : names) {
+        // The parts are decoded as titles are: what braces were left around
+        // commands' arguments, and escaped characters, as text.
+        QStringList person = NameParser::parseName(name, NameParser::BibtexInput);
+        for (QString &part : person)
+            part = BibtexTextDecoder::removeBraces(part);
+        people.append(person);
+    }
     return people;
 }
 

@@ -366,9 +366,9 @@ BibtexParser::Entry BibtexParser::parseRecordEntry()
                     QRegularExpression::CaseInsensitiveOption);
             value.remove(sortKey);
         }
-        value = m_latexParser.decode(value);
+        value = decodeCommands(value);
         if (!isVerbatimField(field.first))
-            value = BibtexTextDecoder::decode(value);
+            value = BibtexTextDecoder::decode(value, field.first != QLatin1String("pages"));
         else if (field.first == QLatin1String("year"))
             value = BibtexTextDecoder::removeBraces(value).trimmed();
         else if (isLinkField(field.first))
@@ -391,6 +391,26 @@ BibtexParser::Entry BibtexParser::parseRecordEntry()
                                .arg(entry.key));
     }
     return entry;
+}
+
+QString BibtexParser::decodeCommands(const QString &value) const
+{
+    // Inline maths, "\(\mu\)", is kept as written, as maths between
+    // dollar signs is.
+    if (!value.contains(QLatin1String("\\(")))
+        return m_latexParser.decode(value);
+    QString out;
+    int start = 0;
+    for (int i = value.indexOf(QLatin1String("\\(")); i >= 0;
+         i = value.indexOf(QLatin1String("\\("), start)) {
+        const int end = BibtexTextDecoder::inlineMathEnd(value, i);
+        if (end < 0)
+            break;
+        out += m_latexParser.decode(value.mid(start, i - start));
+        out += value.midRef(i, end - i);
+        start = end;
+    }
+    return out + m_latexParser.decode(value.mid(start));
 }
 
 QPair<QString, QString> BibtexParser::parseField(const QString &readName, bool macro)
@@ -523,7 +543,9 @@ bool BibtexParser::isNameField(const QString &name)
 QStringList BibtexParser::Entry::splitNames(const QString &fieldName) const
 {
     const QString value = fields.value(fieldName);
-    QRegExp separator(QStringLiteral("((^|\\W)and(\\W|$)|$)"), Qt::CaseInsensitive);
+    // The blank after "and" is left for the next one: "A and and B" is two
+    // people.
+    QRegExp separator(QStringLiteral("((^|\\W)and(?=\\W|$)|$)"), Qt::CaseInsensitive);
     QStringList names;
     int start = 0;
     int search = 0;
@@ -532,7 +554,7 @@ QStringList BibtexParser::Entry::splitNames(const QString &fieldName) const
     int counted = 0;
     int balance = 0;
     while (search <= value.size()) {
-        const int p = separator.indexIn(value, search);
+        const int p = separator.indexIn(value, search, QRegExp::CaretAtOffset);
         if (p < 0)
             break;
         const int n = separator.matchedLength();
@@ -637,7 +659,8 @@ int BibtexParser::Entry::month() const
 
 QString BibtexParser::Entry::pages() const
 {
-    const QString text = fields.value(QStringLiteral("pages"));
+    // Braces that protect page ids ("{I-II}---{III-IV}") are no part of them.
+    const QString text = BibtexTextDecoder::removeBraces(fields.value(QStringLiteral("pages")));
     if (text.isEmpty())
         return QString();
     bool ok = false;

@@ -112,6 +112,8 @@ private:
     Entry parseRecordEntry();
     // Reads the name first unless it was read already.
     QPair<QString, QString> parseField(const QString &readName = QString(), bool macro = false);
+    // The LaTeX commands of a value as Unicode text, inline maths aside.
+    QString decodeCommands(const QString &value) const;
     // Whether an "=" comes next, without moving.
     bool equalsFollows();
     // Whether a brace or parenthesis opens an entry next, without moving.

@@ -34,7 +34,9 @@ bool isTextStyleCommand(const QString &command)
             QStringLiteral("mathrm"),     QStringLiteral("mathit"),    QStringLiteral("mathbf"),
             QStringLiteral("textmd"),     QStringLiteral("uppercase"), QStringLiteral("it"),
             QStringLiteral("bf"),         QStringLiteral("em"),        QStringLiteral("sc"),
-            QStringLiteral("rm"),         QStringLiteral("tt"),        QStringLiteral("sf")};
+            QStringLiteral("rm"),         QStringLiteral("tt"),        QStringLiteral("sf"),
+            // No text at all: it only ends what comes before it.
+            QStringLiteral("relax")};
     return commands.contains(command);
 }
 
@@ -173,6 +175,28 @@ QString scriptsOnly(const QString &math)
     return out;
 }
 
+// TeX's ligatures of plain text: "---", "--" and the tie "~".
+void appendTypography(QString *out, const QStringRef &text)
+{
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('-') && i + 1 < size && text.at(i + 1) == QLatin1Char('-')) {
+            if (i + 2 < size && text.at(i + 2) == QLatin1Char('-')) {
+                out->append(QChar(0x2014));
+                i += 2;
+            } else {
+                out->append(QChar(0x2013));
+                ++i;
+            }
+        } else if (c == QLatin1Char('~')) {
+            out->append(QChar(0x00A0));
+        } else {
+            out->append(c);
+        }
+    }
+}
+
 bool isLetter(QChar c)
 {
     return (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
@@ -197,6 +221,13 @@ QString BibtexTextDecoder::removeBraces(const QString &text)
         const QChar c = text.at(i);
         if (c == QLatin1Char('\\') && i + 1 < size) {
             const QChar next = text.at(i + 1);
+            const int mathEnd = inlineMathEnd(text, i);
+            if (mathEnd > 0) {
+                // Inline maths keeps its braces, as maths between dollars.
+                out.append(text.midRef(i, mathEnd - i));
+                i = mathEnd;
+                continue;
+            }
             if (next == QLatin1Char('{') || next == QLatin1Char('}') || next == QLatin1Char('$')) {
                 out.append(next);
                 i += 2;
@@ -272,10 +303,20 @@ QString BibtexTextDecoder::unescapeSpecials(const QString &text)
     return out;
 }
 
-QString BibtexTextDecoder::decode(const QString &text)
+int BibtexTextDecoder::inlineMathEnd(const QString &text, int backslash)
+{
+    if (text.midRef(backslash, 2) != QLatin1String("\\("))
+        return -1;
+    const int close = text.indexOf(QLatin1String("\\)"), backslash + 2);
+    return close < 0 ? -1 : close + 2;
+}
+
+QString BibtexTextDecoder::decode(const QString &text, bool typography)
 {
     using namespace BibtexTextDecoding;
-    if (!text.contains(QLatin1Char('\\')) && !text.contains(QLatin1Char('$')))
+    const bool ligatures = typography
+            && (text.contains(QLatin1Char('~')) || text.contains(QLatin1String("--")));
+    if (!text.contains(QLatin1Char('\\')) && !text.contains(QLatin1Char('$')) && !ligatures)
         return text;
 
     QString out;
@@ -312,8 +353,17 @@ QString BibtexTextDecoder::decode(const QString &text)
             while (next < size && text.at(next) != QLatin1Char('\\')
                    && text.at(next) != QLatin1Char('$'))
                 ++next;
-            out.append(text.midRef(i, next - i));
+            if (ligatures)
+                appendTypography(&out, text.midRef(i, next - i));
+            else
+                out.append(text.midRef(i, next - i));
             i = next;
+            continue;
+        }
+        const int mathEnd = inlineMathEnd(text, i);
+        if (mathEnd > 0) {
+            out.append(text.midRef(i, mathEnd - i));
+            i = mathEnd;
             continue;
         }
 

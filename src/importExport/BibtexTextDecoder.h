@@ -10,8 +10,13 @@ class BibtexTextDecoder
 {
 public:
     // Braces stay: they still group the words of names. Unknown commands
-    // stay as they are.
-    static QString decode(const QString &text);
+    // stay as they are. With typography, TeX's "--", "---" and "~" outside
+    // maths become an en dash, an em dash and a no-break space (not for
+    // pages, which keep their own rules).
+    static QString decode(const QString &text, bool typography = true);
+    // The inline maths "\(...\)" that starts at `backslash`: its end past
+    // "\)", or -1 when there is none.
+    static int inlineMathEnd(const QString &text, int backslash);
     // Drops the braces that protect text; escaped braces and dollar signs
     // become plain ones. Maths and the commands decode leaves stay as
     // written, braces and all, so no command is glued to its argument.

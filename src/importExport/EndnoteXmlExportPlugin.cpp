@@ -85,7 +85,7 @@ void EndnoteXmlExportPlugin::writeRecord(const Document::Pointer &document)
     if (pmid != 0)
         m_writer.writeTextElement(QStringLiteral("accession-num"), QString::number(pmid));
     writeField(QStringLiteral("electronic-resource-num"), document, DocumentEnums::DoiField);
-    const QString note = NoteFormatter::toExportText(
+    const QString note = NoteFormatter::noteToPlainText(
             document->fieldValue<QString>(DocumentEnums::NoteField));
     writeIfNotEmpty(QStringLiteral("notes"), note);
     writeIfNotEmpty(QStringLiteral("research-notes"), note);
@@ -198,7 +198,7 @@ void EndnoteXmlExportPlugin::writeUrls(const Document::Pointer &document)
                                               + copyAttachment(file.localFile().toLocalFile()));
         m_writer.writeEndElement();
     }
-    const QList<QUrl> urls = document->urls();
+    const QList<QUrl> urls = links(document);
     if (!urls.isEmpty()) {
         QStringList texts;
         for (const QUrl &link : urls)

@@ -29,6 +29,10 @@ public:
     virtual void generateCitationKeys(QSet<QString> *keys,
                                       const QList<Document::Pointer> &documents) const;
 
+    // The document's links, and a link kept as its medium (a BibTeX
+    // "howpublished"), for formats that have a place for links only.
+    static QList<QUrl> links(const Document::Pointer &document);
+
     // The export target, set by the export job just before writing.
     QUrl url() const { return m_url; }
     void setUrl(const QUrl &url) { m_url = url; }

@@ -12,6 +12,7 @@
 #include "importExport/ImportPlugin.h"
 #include "shared/jobs/HandOverOrder.h"
 #include "shared/log/ApplicationLog.h"
+#include "shared/text/DoiText.h"
 #include "shared/text/NoteFormatter.h"
 
 ImportJob::ImportJob()
@@ -252,6 +253,21 @@ void ImportJob::normalizeDocuments()
         else
             document->setFieldValue(DocumentEnums::ConfirmedField,
                                     document->fieldValue<bool>(DocumentEnums::ConfirmedField));
+
+        const QString doi = document->fieldValue<QString>(DocumentEnums::DoiField);
+        if (DoiText::hasControlCharacter(doi)) {
+            QString shown;
+            for (const QChar c : doi) {
+                if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                    shown += QLatin1Char('%')
+                            + QString::number(c.unicode(), 16).rightJustified(2, QLatin1Char('0')).toUpper();
+                else
+                    shown += c;
+            }
+            addWarning(tr("The DOI %1 holds a control character and was not imported.")
+                               .arg(shown));
+            document->setFieldValue(DocumentEnums::DoiField, QString());
+        }
 
         document->setFieldValue(
                 DocumentEnums::NoteField,

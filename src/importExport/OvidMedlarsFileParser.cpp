@@ -24,10 +24,8 @@ bool OvidMedlarsFileParser::isRecordNumberLine(const QString &line)
 {
     // "<1>" or, as most exports number them, "<1. >"; files whose lines all
     // start with a space indent them too.
-    int start = 0;
-    while (start < line.size() && line.at(start).isSpace())
-        ++start;
-    const QString trimmed = line.mid(start);
+    // Blanks after the number ("<1336>  ") are common too.
+    const QString trimmed = line.trimmed();
     if (trimmed.size() < 3 || trimmed.at(0) != QLatin1Char('<')
         || trimmed.at(trimmed.size() - 1) != QLatin1Char('>'))
         return false;
@@ -83,6 +81,7 @@ QString tagOfLabel(const QString &label)
             {QStringLiteral("abstract"), QStringLiteral("AB")},
             {QStringLiteral("digital object identifier"), QStringLiteral("DO")},
             {QStringLiteral("doi"), QStringLiteral("DO")},
+            {QStringLiteral("doi number"), QStringLiteral("DO")},
             {QStringLiteral("electronic issn"), QStringLiteral("ES")},
             {QStringLiteral("linking issn"), QStringLiteral("IL")},
             {QStringLiteral("issn"), QStringLiteral("IL")},
@@ -239,25 +238,48 @@ RisFileParser::Entry OvidMedlarsFileParser::parseEntry(RisTextStream *stream) co
     if (!numbered)
         return entry;
 
+    // The field read last stays open for the paragraphs that follow it.
+    QPair<QString, QString> field;
     while (!stream->atEnd()) {
         // Blank lines inside a record end no field and no record: only the
         // next number line does.
         stream->skipWhiteSpace();
         // A record whose last field runs straight into the next number line
         // ends there, so the next record stays a document of its own.
-        if (stream->atEnd() || (!entry.isEmpty() && stream->peekChar() == QLatin1Char('<')))
+        if (stream->atEnd()
+            || (!field.first.isEmpty() && stream->peekChar() == QLatin1Char('<')))
             break;
-        if (!entry.isEmpty() && !nextLineIsField(stream)) {
-            // Text after a blank line that is no field: skipped up to the
-            // next field or record.
-            stream->readLine();
-            stream->clearBuffer();
+        if (!field.first.isEmpty() && !nextLineIsField(stream)) {
+            // Text after a blank line that is no field: the field's next
+            // paragraph.
+            field.second += QLatin1String("\n\n") + readParagraph(stream);
             continue;
         }
-        const QPair<QString, QString> field = parseField(stream, StopAtEmptyLine);
+        if (!field.first.isEmpty())
+            entry.insert(field.first, field.second);
+        field = parseField(stream, StopAtEmptyLine);
         if (field.first.isEmpty())
             break;
-        entry.insert(field.first, field.second);
     }
+    if (!field.first.isEmpty())
+        entry.insert(field.first, field.second);
     return entry;
+}
+
+QString OvidMedlarsFileParser::readParagraph(RisTextStream *stream) const
+{
+    QString paragraph = stream->readLine().trimmed();
+    while (!stream->atEnd()) {
+        const int start = stream->pos();
+        const QString line = stream->readLine();
+        const QString tag = parseTag(line);
+        if (line.trimmed().isEmpty() || (!tag.isEmpty() && isValidTagName(tag))
+            || startsRecord(line)) {
+            stream->seek(start);
+            break;
+        }
+        paragraph += QLatin1Char(' ') + line.trimmed();
+    }
+    stream->clearBuffer();
+    return paragraph;
 }

@@ -30,4 +30,6 @@ protected:
 private:
     // Whether the line ahead is a field's tag line; does not move.
     bool nextLineIsField(RisTextStream *stream) const;
+    // The lines up to the next blank line, field or record, joined.
+    QString readParagraph(RisTextStream *stream) const;
 };

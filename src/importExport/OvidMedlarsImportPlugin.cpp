@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "importExport/OvidMedlarsFileParser.h"
 #include "importExport/RisTextStream.h"
 #include "importExport/RisImportPlugin.h"
@@ -96,15 +98,35 @@ QStringList OvidMedlarsImportPlugin::namesWithoutMarkers(const QStringList &name
             QStringLiteral("FAAP"),  QStringLiteral("FACEP"),  QStringLiteral("FAAOS"),
             QStringLiteral("FESC"),  QStringLiteral("FCCP"),   QStringLiteral("FASN"),
             QStringLiteral("FRANZCP"), QStringLiteral("FAANS"), QStringLiteral("MRCPsych")};
+    // Roles in brackets ("[Inventor, Reprint Author]") follow some names.
+    static const QRegularExpression roles(QStringLiteral("\\s*\\[[^\\]]*\\]\\s*$"));
+    // A run of capitals after a second comma is a degree ("Smith, John,
+    // MD, MPH"); the initials of "Smith MD" follow no comma.
+    static const QRegularExpression capitals(QStringLiteral("^[A-Z][A-Z.]{1,6}$"));
     QStringList cleaned;
     cleaned.reserve(names.size());
+    // Some layouts put several people on one line: "Lee, Ann 1; Ek, Bo 2".
+    QStringList people;
     for (const QString &name : names) {
+        for (const QString &person : name.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            if (!person.trimmed().isEmpty())
+                people.append(person.trimmed());
+        }
+    }
+    for (QString name : qAsConst(people)) {
+        name.remove(roles);
         QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         while (words.size() > 1) {
             QString last = words.last();
             if (last.endsWith(QLatin1Char(',')) && !marker.match(last).hasMatch())
                 last.chop(1);
-            if (!marker.match(last).hasMatch() && !degrees.contains(last))
+            const int commasBefore = int(std::count_if(
+                    words.cbegin(), words.cend() - 1,
+                    [](const QString &word) { return word.endsWith(QLatin1Char(',')); }));
+            const bool degreeAfterGiven = commasBefore >= 2
+                    && words.at(words.size() - 2).endsWith(QLatin1Char(','))
+                    && capitals.match(last).hasMatch();
+            if (!marker.match(last).hasMatch() && !degrees.contains(last) && !degreeAfterGiven)
                 break;
             words.removeLast();
             // The comma before a dropped degree ("Lee, Ann, PhD").
@@ -164,7 +186,10 @@ OvidMedlarsImportPlugin::convertEntryToDocument(const RisFileParser::Entry &entr
         } else {
             // Some exports give the year only in the source:
             // "June 2015;58(6):688-696" or "58(6):688-696, 2015 Jun.".
-            static const QRegularExpression yearInSource(QStringLiteral("\\b(1[5-9]|20)[0-9]{2}\\b"));
+            // A number in the volume, issue or pages ("132(17):1690-1699")
+            // is never the year.
+            static const QRegularExpression yearInSource(
+                    QStringLiteral("(?<![-:(0-9A-Za-z])(1[5-9]|20)[0-9]{2}(?![-(0-9A-Za-z])"));
             const QRegularExpressionMatch match = yearInSource.match(first("SO"));
             if (match.hasMatch())
                 document->setFieldValue(DocumentEnums::YearField, match.captured(0).toInt());

@@ -129,7 +129,7 @@ void RisExportPlugin::writeDocument(const Document::Pointer &document)
     writeField(QStringLiteral("SN"),
                readsAsJournalArticle && !issn.isEmpty() ? issn : text(DocumentEnums::IsbnField));
     writeField(QStringLiteral("DO"), text(DocumentEnums::DoiField));
-    for (const QUrl &url : document->urls())
+    for (const QUrl &url : links(document))
         writeField(QStringLiteral("UR"), url.toString());
     for (DocumentFile file : document->files()) {
         file.updateStatus();
@@ -137,7 +137,7 @@ void RisExportPlugin::writeDocument(const Document::Pointer &document)
             writeField(QStringLiteral("L1"), file.localFile().toString());
     }
     writeField(QStringLiteral("N1"),
-               NoteFormatter::toExportText(text(DocumentEnums::NoteField)));
+               NoteFormatter::noteToPlainText(text(DocumentEnums::NoteField)));
     writeField(QStringLiteral("N2"), text(DocumentEnums::AbstractField));
     *m_stream << QLatin1String("ER  - \n");
 }

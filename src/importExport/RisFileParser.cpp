@@ -197,7 +197,17 @@ RisFileParser::Entry RisFileParser::parseEntry(RisTextStream *stream) const
     const int firstLine = stream->lineNumber();
     while (tag != QLatin1String("ER") && !stream->atEnd()) {
         // Lines some writers put between "ER" and the next "TY" (a journal
-        // name, say) join the record that follows rather than make one.
+        // name, say) join the record that follows rather than make one;
+        // lines before the first record of the file (a stray title, left
+        // from editing) are part of none.
+        if (!typed && !entry.isEmpty() && !m_typedRecordRead && startsNextRecord(stream)) {
+            addWarning(QCoreApplication::translate(
+                               "RisFileParser",
+                               "Lines %1 to %2 belong to no RIS record and were skipped.")
+                               .arg(firstLine)
+                               .arg(stream->lineNumber() - 1));
+            return Entry();
+        }
         if (typed && startsNextRecord(stream)) {
             // Without its "ER" line a record would swallow the next one.
             addWarning(QCoreApplication::translate(
@@ -211,7 +221,7 @@ RisFileParser::Entry RisFileParser::parseEntry(RisTextStream *stream) const
         if (tag.isEmpty())
             continue;
         if (tag == QLatin1String("TY"))
-            typed = true;
+            typed = m_typedRecordRead = true;
         else if (entry.isEmpty())
             LOG << "RIS entries should begin with a 'TY' tag";
         if (stream->atEnd() && tag != QLatin1String("ER"))

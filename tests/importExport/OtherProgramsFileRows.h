@@ -5,6 +5,7 @@
 #include "importExport/OpenTestLibrary.h"
 #include "shared/settings/Settings.h"
 #include "shared/sqlite/DatabaseSettingStore.h"
+#include "shared/text/NoteFormatter.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,8 +81,11 @@ public:
         QMap<QString, QString> values;
         for (const char *field : {"type", "title", "authors", "editors", "publication", "pages",
                                   "volume", "issue", "doi", "publisher", "city", "arxivId",
-                                  "pmid", "isbn", "issn", "note"})
+                                  "pmid", "isbn", "issn"})
             values.insert(QLatin1String(field), documentFieldText(document, QLatin1String(field)));
+        // The writers give a note as its text.
+        values.insert(QStringLiteral("note"),
+                      NoteFormatter::noteToPlainText(documentFieldText(document, QStringLiteral("note"))));
         // Both writers give the year and month only.
         values.insert(QStringLiteral("year and month"),
                       documentFieldText(document, QStringLiteral("date")).section('-', 0, 1));

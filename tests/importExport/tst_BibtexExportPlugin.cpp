@@ -202,13 +202,14 @@ private slots:
                                 << QVariantMap({{"author", "Smith, John and Lee, Ann"},
                                                 {"editor", "Ng, Eve"},
                                                 {"translator", "Wu, Tom"}});
+        // The library's escape setting is not stored here: values go out as
+        // they are.
         QTest::newRow("note as plain text")
                 << QVariantMap({{"Note", "a &lt; b &amp; c"}}) << "misc"
-                << QVariantMap({{"annote", "a < b \\& c"}});
-        // Formatting goes with the note, so that it comes back as it was.
-        QTest::newRow("formatted note as its markup")
-                << QVariantMap({{"Note", "<b>Bold</b> note"}}) << "misc"
-                << QVariantMap({{"annote", "<b>Bold</b> note"}});
+                << QVariantMap({{"annote", "a < b & c"}});
+        QTest::newRow("formatted note as plain text")
+                << QVariantMap({{"Note", "<b>Bold</b> &amp; <u>lined</u> note"}}) << "misc"
+                << QVariantMap({{"annote", "Bold & lined note"}});
     }
 
     void rules()
@@ -223,6 +224,41 @@ private slots:
         for (auto it = fields.cbegin(); it != fields.cend(); ++it)
             QVERIFY2(entries.at(0).fields.value(it.key()) == it.value().toString(),
                      qPrintable(it.key() + QLatin1String(" in\n") + text));
+    }
+
+    void escapeSetting_data()
+    {
+        QTest::addColumn<QVariant>("escape");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("written");
+        const QString special = QStringLiteral("5% of A & B #1 x_y {z} 10$ ~ ^ <a>");
+        QTest::newRow("on") << QVariant(true) << special
+                            << QStringLiteral("5\\% of A \\& B \\#1 x\\_y \\{z\\} 10\\$ "
+                                              "{\\textasciitilde} {\\textasciicircum} "
+                                              "{\\textless}a{\\textgreater}");
+        // Off, the user's LaTeX goes out as written; accents are still
+        // spelled as commands, a tilde as the math symbol (here within the
+        // maths the lone dollar sign opens).
+        QTest::newRow("off") << QVariant(false) << special
+                             << QStringLiteral("5% of A & B #1 x_y {z} 10$ \\sim ^ <a>");
+        QTest::newRow("off, latex kept")
+                << QVariant(false) << QStringLiteral("\\emph{caf\u00e9} 50\\%")
+                << QStringLiteral("\\emph{caf{\\'{e}}} 50\\%");
+        QTest::newRow("never stored reads as off") << QVariant() << QStringLiteral("50% & more")
+                                                   << QStringLiteral("50% & more");
+    }
+
+    void escapeSetting()
+    {
+        QFETCH(QVariant, escape);
+        QFETCH(QString, value);
+        QFETCH(QString, written);
+        if (escape.isValid())
+            (*m_library)->settings()->setValue(Settings::Bibtex_EscapeSpecialChars, escape);
+        const QString text = exported({libraryDocument({{"City", value}})});
+        const QList<BibtexWrittenEntry> entries = bibtexWrittenEntries(text);
+        QVERIFY2(entries.size() == 1, qPrintable(text));
+        QCOMPARE(entries.at(0).fields.value(QStringLiteral("address")), written);
     }
 
     void urlsAndFiles()

@@ -108,22 +108,30 @@ private slots:
                 << entry("misc", "k", {{"note", "~ann"}})
                 << "@misc{k,\nnote = {{\\textasciitilde}ann}\n}\n"
                 << true;
-        // Braces of the text are escaped whatever the setting, and the value
-        // still balances as BibTeX counts braces.
+        // With the setting on, braces of the text are escaped, and the value
+        // still balances as BibTeX counts braces; off, the value goes as it
+        // is, balanced all the same.
         QTest::newRow("open brace escaped and balanced")
                 << entry("misc", "k", {{"note", "{abc"}}) << "@misc{k,\nnote = {\\{abc}}\n}\n"
-                << false;
+                << true;
         QTest::newRow("close brace escaped and balanced")
                 << entry("misc", "k", {{"note", "abc}"}}) << "@misc{k,\nnote = {{abc\\}}\n}\n"
+                << true;
+        QTest::newRow("open brace as it is and balanced, not escaped")
+                << entry("misc", "k", {{"note", "{abc"}}) << "@misc{k,\nnote = {{abc}}\n}\n"
                 << false;
         QTest::newRow("month not balanced")
                 << entry("misc", "k", {{"month", "{mar"}}) << "@misc{k,\nmonth = {\\{mar}\n}\n"
-                << false;
-        QTest::newRow("specials escaped with the setting off")
+                << true;
+        QTest::newRow("specials as they are with the setting off")
                 << entry("misc", "k", {{"note", "50% & $5 #1 a_b \\ $x^2$ \\emph{kept} ~^<>"}})
-                << "@misc{k,\nnote = {50\\% \\& \\$5 \\#1 a\\_b \\textbackslash{} $x^2$ "
-                   "\\emph{kept} $\\sim$^<>}\n}\n"
+                << "@misc{k,\nnote = {50% & $5 #1 a_b \\ $x^2$ \\emph{kept} \\sim^<>}\n}\n"
                 << false;
+        QTest::newRow("specials escaped with the setting on, commands the reader keeps kept")
+                << entry("misc", "k", {{"note", "50% & $5 #1 a_b \\ $x^2$ \\emph{x} \\foo{y}"}})
+                << "@misc{k,\nnote = {50\\% \\& \\$5 \\#1 a\\_b \\textbackslash{} $x^2$ "
+                   "\\textbackslash{}emph\\{x\\} \\foo{y}}\n}\n"
+                << true;
         QTest::newRow("specials escaped with the setting on")
                 << entry("misc", "k", {{"note", "~^<>"}})
                 << "@misc{k,\nnote = {{\\textasciitilde}{\\textasciicircum}{\\textless}"
@@ -138,7 +146,7 @@ private slots:
         QTest::newRow("abstract balanced")
                 << entry("misc", "k", {{"abstract", "a_{b"}})
                 << "@misc{k,\nabstract = {a\\_\\{b}}\n}\n"
-                << false;
+                << true;
         QTest::newRow("names taken as given")
                 << entry("misc", "k", {{"author", "M{\\\"u}ller, Hans & Co"}})
                 << "@misc{k,\nauthor = {M{\\\"u}ller, Hans & Co}\n}\n"

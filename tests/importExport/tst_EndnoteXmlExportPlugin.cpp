@@ -228,9 +228,8 @@ private slots:
               QByteArray("<secondary-authors><author>Ek, Bo</author></secondary-authors>"),
               QByteArray("<pages>1-2</pages>"), QByteArray("<dates><year>2001</year></dates>"),
               QByteArray("<accession-num>77</accession-num>"),
-              // A formatted note goes as its markup, which the reader takes back.
-              QByteArray("<notes>A &lt;b&gt;note&lt;/b&gt;</notes><research-notes>A "
-                         "&lt;b&gt;note&lt;/b&gt;</research-notes>"),
+              // A note goes as its plain text.
+              QByteArray("<notes>A note</notes><research-notes>A note</research-notes>"),
               QByteArray("<pdf-urls><url>internal-pdf://full.pdf</url></pdf-urls>"),
               QByteArray("<web-urls><url>https://example.org/a</url></web-urls>"),
               QByteArray("<label>t1;t2</label>"),

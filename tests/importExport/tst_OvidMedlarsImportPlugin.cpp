@@ -35,18 +35,18 @@ private slots:
         QTest::newRow("three numbered records, header ignored") << QByteArray(
                 "Ovid Technologies\nSearch for: x\n\n<1>\nTI  - One\n\n<2>\nTI  - Two\n\n"
                 "<3>\nTI  - Three\n") << QStringList {"One", "Two", "Three"};
-        QTest::newRow("number line with trailing spaces starts nothing")
+        QTest::newRow("number line with trailing spaces starts a record")
                 << QByteArray("<1>\nTI  - One\n\n<2>  \nTI  - Two\n\n<3>\nTI  - Three\n")
-                << QStringList {"One", "Three"};
+                << QStringList {"One", "Two", "Three"};
         QTest::newRow("record running into the next number line")
                 << QByteArray("<1>\nTI  - One\nAU  - Lee A\n<2>\nTI  - Two\nAU  - Roe M\n")
                 << QStringList {"One", "Two"};
         QTest::newRow("continuation, then the next number line")
                 << QByteArray("<1>\nTI  - One\n  continued\r\n<2>\r\nTI  - Two\r\n")
                 << QStringList {"One continued", "Two"};
-        QTest::newRow("text between records is skipped")
-                << QByteArray("<1>\nTI  - One\n\nstray text\n<2>\nTI  - Two\n")
-                << QStringList {"One", "Two"};
+        QTest::newRow("text after a blank line is the field's next paragraph")
+                << QByteArray("<1>\nTI  - One\n\nmore text\n<2>\nTI  - Two\n")
+                << QStringList {"One\n\nmore text", "Two"};
     }
 
     void records()

@@ -63,6 +63,29 @@ private slots:
                               "TY  - BOOK\nTI  - Three\nER  - \n")
                 << 3 << QStringList {"0 title=One", "1 title=Two", "2 title=Three", "2 type=Book"}
                 << "RIS tag NL is not recognised";
+        QTest::newRow("tag line with a field between ER and TY gives the next its value")
+                << QByteArray("TY  - JOUR\nTI  - One\nER  - \nJF  - Journal of Things\n"
+                              "TY  - JOUR\nTI  - Two\nER  - \n")
+                << 2
+                << QStringList {"0 title=One", "0 publication=", "1 title=Two",
+                                "1 publication=Journal of Things"}
+                << QString();
+        QTest::newRow("tag lines before the first record join nothing")
+                << QByteArray("TI  - Stray title\nAU  - Stray, Person\nPY  - 1999\n\n"
+                              "TY  - JOUR\nTI  - Real\nPY  - 2010\nER  - \n")
+                << 1 << QStringList {"0 title=Real", "0 date=2010-0-0", "0 authors="}
+                << "Lines 1 to 4 belong to no RIS record";
+        QTest::newRow("DOI as an ACM resolver link")
+                << QByteArray("TY  - JOUR\nDO  - http://doi.acm.org/10.1145/1234.5678\nER  - \n")
+                << 1 << QStringList {"0 doi=10.1145/1234.5678"} << QString();
+        QTest::newRow("DOI link's query and fragment are no part of it")
+                << QByteArray("TY  - JOUR\nDO  - https://doi.org/10.1000/abc?via=x#sec1\n"
+                              "UR  - https://dx.doi.org/10.1000/def#top\nER  - \n")
+                << 1 << QStringList {"0 doi=10.1000/abc"} << QString();
+        QTest::newRow("DOI with a control character is refused")
+                << QByteArray("TY  - JOUR\nTI  - One\nDO  - https://doi.org/10.1000/a%00b\n"
+                              "ER  - \n")
+                << 1 << QStringList {"0 title=One", "0 doi="} << "control character";
         QTest::newRow("tag lines after the last record are dropped with a warning")
                 << QByteArray("TY  - JOUR\nTI  - One\nER  - \nNL  - Journal of Things\n") << 1
                 << QStringList {"0 title=One"} << "Lines 4 to 5 belong to no RIS record";
@@ -131,6 +154,32 @@ private slots:
                 << 2 << QStringList {"0 title=One", "0 authors=A/Lee", "0 date=2001-0-0",
                                      "1 title=Two"}
                 << QString();
+        QTest::newRow("labelled layout: several authors a line, DOI Number, numbers with blanks")
+                << QByteArray("<1336>  \nAuthors\n  Holstiege, Jakob 1;  Mathes, Tim 2\n"
+                              "Title\n  One\nDOI Number\n  10.1000/xyz\n"
+                              "ISSN\n  1234-5678\n\n<1337>  \nTitle\n  Two\n")
+                << 2
+                << QStringList {"0 title=One", "0 authors=Jakob/Holstiege|Tim/Mathes",
+                                "0 doi=10.1000/xyz", "0 issn=1234-5678", "1 title=Two"}
+                << QString();
+        QTest::newRow("tagged record numbers with trailing blanks")
+                << QByteArray("<1. > \nTI  - One\n\n<2. > \nTI  - Two\n")
+                << 2 << QStringList {"0 title=One", "1 title=Two"} << QString();
+        QTest::newRow("year of the source after the pages")
+                << QByteArray("<1>\nTI  - One\n"
+                              "SO  - Circulation. 132(17):1690-1699, 2015 Oct 27.\n")
+                << 1 << QStringList {"0 date=2015-0-0"} << QString();
+        QTest::newRow("a field's later paragraph is kept")
+                << QByteArray("<1>\nTI  - One\nAB  - First paragraph.\n\n"
+                              "      Second paragraph.\nYR  - 2001\n")
+                << 1
+                << QStringList {"0 abstract=First paragraph.\n\nSecond paragraph.",
+                                "0 date=2001-0-0"}
+                << QString();
+        QTest::newRow("role words are no part of a name")
+                << QByteArray("<1>\nAU  - Lee, Ann [Inventor, Reprint Author]\n"
+                              "AU  - Smith, John, MD, MPH\nTI  - One\n")
+                << 1 << QStringList {"0 authors=Ann/Lee|John/Smith"} << QString();
         QTest::newRow("markers and degrees after names")
                 << QByteArray("<1>\nAU  - Zhang, Weijia 1,2,+\nAU  - Peterson FACSM\n"
                               "AU  - Lee, Ann, PhD\nAU  - Smith A\nTI  - One\n")

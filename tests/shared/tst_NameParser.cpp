@@ -202,7 +202,15 @@ private slots:
         QTest::newRow("plain") << QStringList {"John", "Smith"} << "Smith, John";
         QTest::newRow("von from given names")
                 << QStringList {"Ida", "van", "Holt"} << "van Holt, Ida";
-        QTest::newRow("von only") << QStringList {"van", "Holt"} << "van Holt";
+        // A lone small given name stays one: in front it would read back as
+        // part of the surname.
+        QTest::newRow("lower-case given name only")
+                << QStringList {"van", "Holt"} << "Holt, van";
+        QTest::newRow("several words, not particles before one")
+                << QStringList {"National institute of health"}
+                << "{National institute of health}";
+        QTest::newRow("particles before one last word")
+                << QStringList {"Johannes", "van der Waals"} << "van der Waals, Johannes";
         QTest::newRow("two capitalised words braced")
                 << QStringList {QString::fromUtf8("In\xc3\xa9s"),
                                 QString::fromUtf8("P\xc3\xa9rez Ortega")}

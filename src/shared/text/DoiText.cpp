@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace DoiText {
 
 namespace {
@@ -29,7 +31,8 @@ QString normalized(const QString &text)
     if (chopPrefix(&rest, QLatin1String("https://")) || chopPrefix(&rest, QLatin1String("http://")))
         link = true;
     chopPrefix(&rest, QLatin1String("www."));
-    if (chopPrefix(&rest, QLatin1String("dx.doi.org/")) || chopPrefix(&rest, QLatin1String("doi.org/"))) {
+    if (chopPrefix(&rest, QLatin1String("dx.doi.org/")) || chopPrefix(&rest, QLatin1String("doi.org/"))
+        || chopPrefix(&rest, QLatin1String("doi.acm.org/"))) {
         link = true;
     } else if (link) {
         // A link to another site is no DOI of its own.
@@ -42,7 +45,23 @@ QString normalized(const QString &text)
     }
     if (!rest.startsWith(QLatin1String("10.")))
         return trimmed;
-    return link ? QUrl::fromPercentEncoding(rest.toUtf8()) : rest.toString();
+    if (!link)
+        return rest.toString();
+    // A link's query and fragment are the resolver's, no part of the DOI;
+    // the DOI's own "?" and "#" come percent-encoded.
+    int end = rest.size();
+    for (const QChar stop : {QLatin1Char('?'), QLatin1Char('#')}) {
+        const int at = rest.indexOf(stop);
+        if (at >= 0)
+            end = std::min(end, at);
+    }
+    return QUrl::fromPercentEncoding(rest.left(end).toUtf8());
+}
+
+bool hasControlCharacter(const QString &doi)
+{
+    return std::any_of(doi.cbegin(), doi.cend(),
+                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
 } // namespace DoiText

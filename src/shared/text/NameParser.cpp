@@ -45,6 +45,50 @@ int nameParserLetterCount(const QString &text)
     return count;
 }
 
+// The part without the braces that group its words; a command's argument
+// keeps its braces ("\\foo{Bar}"), so the command is not glued to it.
+QString nameParserWithoutGroupingBraces(const QString &part)
+{
+    if (!part.contains(QLatin1Char('{')) && !part.contains(QLatin1Char('}')))
+        return part;
+    const auto isLetter = [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    };
+    QString out;
+    out.reserve(part.size());
+    const int size = part.size();
+    int i = 0;
+    while (i < size) {
+        const QChar c = part.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < size && !isLetter(part.at(i + 1))) {
+            out += part.midRef(i, 2);
+            i += 2;
+        } else if (c == QLatin1Char('\\')) {
+            int end = i + 1;
+            while (end < size && isLetter(part.at(end)))
+                ++end;
+            while (end < size && part.at(end) == QLatin1Char('{')) {
+                int depth = 0;
+                do {
+                    if (part.at(end) == QLatin1Char('{'))
+                        ++depth;
+                    else if (part.at(end) == QLatin1Char('}'))
+                        --depth;
+                    ++end;
+                } while (end < size && depth > 0);
+            }
+            out += part.midRef(i, end - i);
+            i = end;
+        } else {
+            if (c != QLatin1Char('{') && c != QLatin1Char('}'))
+                out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 QStringList NameParser::parseName(const QString &text, InputFormat format,
@@ -139,13 +183,22 @@ QString NameParser::formatBibtexName(const QStringList &name)
         // a lower-case one ("al-Hasan"), which would read as a particle,
         // and one holding the word "and", which would split into people.
         static const QRegExp andWord(QStringLiteral("\\sand\\s"), Qt::CaseInsensitive);
+        // So is a name whose words are not particles before one last word
+        // ("National institute of health"), which would split at its
+        // particles.
+        const QStringList words = surname.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool particlesThenLast = !words.isEmpty() && !nameParserIsLowerCaseStart(words.last());
+        for (int i = 0; i + 1 < words.size(); ++i)
+            particlesThenLast = particlesThenLast && nameParserIsLowerCaseStart(words.at(i));
         const bool braced = upperCaseWords > 1 || (upperCaseWords == 0 && surname.at(0).isLower())
-                || surname.contains(andWord);
+                || surname.contains(andWord) || (words.size() > 1 && !particlesThenLast);
         result = braced ? QLatin1Char('{') + surname + QLatin1Char('}') : surname;
     }
 
+    // The first given name stays one ("Smith, john"): in front of the
+    // surname it would read as a particle.
     int lastGiven = name.size() - 2;
-    while (lastGiven >= 0) {
+    while (lastGiven >= 1) {
         const QString &part = name.at(lastGiven);
         if (nameParserLetterCount(part) < 2 || !part.at(0).isLower())
             break;
@@ -354,9 +407,7 @@ NameParser::NameParts NameParser::extractNameParts(const QString &text)
         if (!last && !(i > 0 && depth == 0 && nameParserIsSeparator(c)))
             continue;
         const int end = last && !nameParserIsSeparator(c) ? i + 1 : i;
-        QString part = text.mid(start, end - start);
-        part.remove(QLatin1Char('{'));
-        part.remove(QLatin1Char('}'));
+        const QString part = nameParserWithoutGroupingBraces(text.mid(start, end - start));
         if (!part.isEmpty()) {
             result.parts.append(part);
             result.terminators.append(c);

@@ -180,14 +180,6 @@ QString NoteFormatter::noteToPlainText(const QString &note)
     return SafeTextDocument::decodeCharacterReferences(text);
 }
 
-QString NoteFormatter::toExportText(const QString &note)
-{
-    static const QRegularExpression styled(QStringLiteral("<(b|i|u)>"));
-    if (note.contains(QLatin1Char('<')) && styled.match(note).hasMatch())
-        return note;
-    return noteToPlainText(note);
-}
-
 bool NoteFormatter::isEmpty(const QString &note)
 {
     return isWhitespace(XmlUtils::XmlProcessors::removeAllTags(note));

@@ -32,10 +32,6 @@ public:
     // Plain text for exports: tags removed, line breaks as line feeds,
     // character references decoded.
     static QString noteToPlainText(const QString &note);
-    // A note for a bibliography file: its markup when it holds bold,
-    // italic or underlined text (which fromImportedText reads back the
-    // same), plain text otherwise.
-    static QString toExportText(const QString &note);
 
     static bool isEmpty(const QString &note);
     static bool isEqual(const QString &a, const QString &b);

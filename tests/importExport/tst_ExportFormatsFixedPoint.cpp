@@ -1,0 +1,339 @@
+#include "common/TestRegistry.h"
+#include "importExport/BibtexExportPlugin.h"
+#include "importExport/BibtexImportPlugin.h"
+#include "importExport/DocumentFieldText.h"
+#include "importExport/EndnoteXmlExportPlugin.h"
+#include "importExport/EndnoteXmlImportPlugin.h"
+#include "importExport/OpenTestLibrary.h"
+#include "importExport/RisExportPlugin.h"
+#include "importExport/RisImportPlugin.h"
+#include "shared/settings/Settings.h"
+#include "shared/text/NoteFormatter.h"
+
+#include <QBuffer>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QtTest>
+
+#include <memory>
+
+// The three formats the program both writes and reads, each written by its
+// export plug-in and read back by its import plug-in, over a real library
+// whose BibTeX escape setting is on: what one pass writes, the next pass
+// writes again unchanged, and what the library holds comes back as it was.
+class ExportFormatsFixedPointTest : public QObject
+{
+    Q_OBJECT
+
+    QScopedPointer<OpenTestLibrary> m_library;
+
+    static QByteArray exported(const QString &format, const QList<Document::Pointer> &documents)
+    {
+        std::unique_ptr<ExportPlugin> plugin;
+        if (format == QLatin1String("bibtex"))
+            plugin.reset(new BibtexExportPlugin);
+        else if (format == QLatin1String("ris"))
+            plugin.reset(new RisExportPlugin);
+        else
+            plugin.reset(new EndnoteXmlExportPlugin);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        plugin->exportDocuments({}, &buffer, documents, {});
+        return bytes;
+    }
+
+    static QList<Document::Pointer> imported(const QString &format, const QByteArray &bytes,
+                                             QStringList *warnings = nullptr)
+    {
+        std::unique_ptr<ImportPlugin> plugin;
+        if (format == QLatin1String("bibtex"))
+            plugin.reset(new BibtexImportPlugin);
+        else if (format == QLatin1String("ris"))
+            plugin.reset(new RisImportPlugin);
+        else
+            plugin.reset(new EndnoteXmlImportPlugin);
+        QByteArray data = bytes;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        const ImportJob::Pointer job(new ImportJob);
+        const QList<Document::Pointer> documents = plugin->importDocuments(job, &buffer);
+        if (warnings)
+            *warnings = job->warnings();
+        return documents;
+    }
+
+    // The first pass's text and the second's, which must be the same.
+    static QPair<QByteArray, QByteArray> twoPasses(const QString &format, const QByteArray &file)
+    {
+        const QByteArray first = exported(format, imported(format, file));
+        return qMakePair(first, exported(format, imported(format, first)));
+    }
+
+    // The lines where two texts part, for a readable failure.
+    static QString firstDifference(const QByteArray &a, const QByteArray &b)
+    {
+        const QList<QByteArray> left = a.split('\n');
+        const QList<QByteArray> right = b.split('\n');
+        for (int i = 0; i < qMax(left.size(), right.size()); ++i) {
+            const QByteArray one = left.value(i);
+            const QByteArray two = right.value(i);
+            if (one == two)
+                continue;
+            int column = 0;
+            while (column < one.size() && column < two.size() && one.at(column) == two.at(column))
+                ++column;
+            return QStringLiteral("line %1, column %2:\n  %3\n  %4")
+                    .arg(i + 1)
+                    .arg(column + 1)
+                    .arg(QString::fromUtf8(one), QString::fromUtf8(two));
+        }
+        return QString();
+    }
+
+    static QList<QByteArray> formats() { return {"bibtex", "ris", "endnote"}; }
+
+    // What the library holds of a document, by name; a note by its text.
+    static QMap<QString, QString> held(const Document::Pointer &document)
+    {
+        QMap<QString, QString> values;
+        for (const char *field :
+             {"type", "title", "authors", "editors", "publication", "pages", "volume", "issue",
+              "doi", "publisher", "city", "abstract", "urls", "keywords", "date", "isbn",
+              "issn", "medium", "institution", "series", "edition"})
+            values.insert(QLatin1String(field), documentFieldText(document, QLatin1String(field)));
+        values.insert(QStringLiteral("note"),
+                      NoteFormatter::noteToPlainText(
+                              document->fieldValue<QString>(DocumentEnums::NoteField)));
+        return values;
+    }
+
+    // Imports the file, then writes and reads it twice: the second text is
+    // the first, and what the first reading held the second holds too.
+    static void checkFixedPoint(const QString &format, const QByteArray &file,
+                                const QString &name)
+    {
+        const QList<Document::Pointer> read = imported(format, file);
+        const QByteArray first = exported(format, read);
+        const QList<Document::Pointer> again = imported(format, first);
+        QVERIFY2(again.size() == read.size(),
+                 qPrintable(QStringLiteral("%1: %2 records, then %3")
+                                    .arg(name)
+                                    .arg(read.size())
+                                    .arg(again.size())));
+        for (int i = 0; i < read.size(); ++i) {
+            const QMap<QString, QString> before = held(read.at(i));
+            const QMap<QString, QString> after = held(again.at(i));
+            for (auto it = before.cbegin(); it != before.cend(); ++it)
+                QVERIFY2(after.value(it.key()) == it.value(),
+                         qPrintable(QStringLiteral("%1, record %2: %3 \"%4\" came back as \"%5\"")
+                                            .arg(name)
+                                            .arg(i)
+                                            .arg(it.key(), it.value(), after.value(it.key()))));
+        }
+        const QByteArray second = exported(format, again);
+        QVERIFY2(first == second,
+                 qPrintable(name + QLatin1String(" changed on the second pass, ")
+                            + firstDifference(first, second)));
+    }
+
+private slots:
+    void init()
+    {
+        m_library.reset(new OpenTestLibrary);
+        (*m_library)->settings()->setValue(Settings::Bibtex_EscapeSpecialChars, true);
+    }
+
+    void cleanup() { m_library.reset(); }
+
+    void formattedNoteGoesOutAsPlainText_data()
+    {
+        QTest::addColumn<QString>("format");
+        for (const QByteArray &format : formats())
+            QTest::newRow(format.constData()) << QString::fromLatin1(format);
+    }
+
+    void formattedNoteGoesOutAsPlainText()
+    {
+        QFETCH(QString, format);
+        const Document::Pointer document = Document::create();
+        document->setType(DocumentEnums::JournalArticle);
+        document->setFieldValue(DocumentEnums::CitationKeyField, QStringLiteral("Lee2020"));
+        document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Noted"));
+        const QString note = QStringLiteral(
+                "<b>Bold</b> and <i>slanted</i> and <u>lined</u><br/>second line");
+        document->setFieldValue(DocumentEnums::NoteField, note);
+        m_library->add(document);
+
+        const QString text = QString::fromUtf8(exported(format, {document}));
+        for (const char *markup : {"<b>", "&lt;b", "textless", "<br", "&lt;br"})
+            QVERIFY2(!text.contains(QLatin1String(markup)), qPrintable(markup + ("\n" + text)));
+        QVERIFY2(text.contains(QLatin1String("Bold and slanted and lined")), qPrintable(text));
+
+        const QList<Document::Pointer> read = imported(format, text.toUtf8());
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(NoteFormatter::noteToPlainText(read.at(0)->fieldValue<QString>(
+                         DocumentEnums::NoteField)),
+                 QStringLiteral("Bold and slanted and lined\nsecond line"));
+    }
+
+    void shapes_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("file");
+        // "field=value" of the first record after the first reading.
+        QTest::addColumn<QStringList>("fields");
+        // Texts the first writing must not hold.
+        QTest::addColumn<QStringList>("absent");
+
+        const auto bib = [](const QByteArray &fields) {
+            return "@article{key1,\n" + fields + "\n}\n";
+        };
+        QTest::newRow("literal backslash")
+                << "bibtex" << bib("title = {A {\\textbackslash}ae b}")
+                << QStringList {"title=A \\ae b"} << QStringList();
+        QTest::newRow("doubled backslash in a name")
+                << "bibtex" << bib("author = {D\\\\'ecoret, Xavier}") << QStringList()
+                << QStringList();
+        QTest::newRow("protective braces in pages")
+                << "bibtex" << bib("pages = {{I-II}---{III-IV}}")
+                << QStringList {"pages=I-II\u2014III-IV"} << QStringList();
+        QTest::newRow("accent inside maths")
+                << "bibtex" << bib("title = {The $4^{\\textrm{\u00e8me}}$ way}")
+                << QStringList {"title=The $4^{\\textrm{\u00e8me}}$ way"}
+                << QStringList {"\\`"};
+        QTest::newRow("inline maths in parentheses")
+                << "bibtex" << bib("title = {Mass \\(\\mu\\) here}")
+                << QStringList {"title=Mass \\(\\mu\\) here"} << QStringList();
+        QTest::newRow("and and")
+                << "bibtex" << bib("author = {Lee, Ann and and Ek, Bo}")
+                << QStringList {"authors=Ann/Lee|Bo/Ek"} << QStringList();
+        QTest::newRow("braced name of several words")
+                << "bibtex"
+                << bib("author = {{National institute of health} and Lee, Ann},\n"
+                       "editor = {Agence bibliographique de l'enseignement sup{\\'{e}}rieur}")
+                << QStringList {"authors=National institute of health|Ann/Lee"} << QStringList();
+        QTest::newRow("page id") << "bibtex" << bib("pages = {pages-1}")
+                                 << QStringList {"pages=pages-1"} << QStringList();
+        QTest::newRow("lower-case given names")
+                << "bibtex" << bib("author = {Smith, john and Ek, bo b.}")
+                << QStringList {"authors=john/Smith|bo/b./Ek"} << QStringList();
+        QTest::newRow("unknown command in a name")
+                << "bibtex" << bib("author = {\\foo{Bar}, John}")
+                << QStringList {"authors=John/\\foo{Bar}"} << QStringList();
+        QTest::newRow("relax in a name") << "bibtex" << bib("author = {{\\relax Yu}, Wei}")
+                                         << QStringList {"authors=Wei/Yu"} << QStringList();
+        QTest::newRow("dashes and ties")
+                << "bibtex"
+                << bib("title = {1990--2018, A---B, Fig.~3},\npages = {1--2},\n"
+                       "author = {Knuth, D.~E.},\nurl = {https://example.org/a--b~c}")
+                << QStringList {"title=1990\u20132018, A\u2014B, Fig.\u00a03", "pages=1-2",
+                                "authors=D./E./Knuth", "urls=https://example.org/a--b~c"}
+                << QStringList();
+        QTest::newRow("dashes written apart")
+                << "bibtex" << bib("title = {a-{}-b and c\\~{}d}")
+                << QStringList {"title=a--b and c~d"} << QStringList();
+        QTest::newRow("RIS A2 lines")
+                << "ris"
+                << QByteArray("TY  - CHAP\nTI  - Part\nAU  - Lee, Ann\nA2  - Ek, Bo\n"
+                              "A2  - Wu, Tom\nT2  - The Book\nER  - \n")
+                << QStringList {"editors=Bo/Ek|Tom/Wu"} << QStringList();
+        QTest::newRow("RIS stray lines before the first record")
+                << "ris"
+                << QByteArray("TI  - Stray\nPY  - 1999\n\nTY  - JOUR\nTI  - Real\nER  - \n")
+                << QStringList {"title=Real"} << QStringList();
+        QTest::newRow("EndNote XML note and links")
+                << "endnote"
+                << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><xml><records><record>"
+                              "<ref-type name=\"Journal Article\">17</ref-type>"
+                              "<titles><title>One &amp; two</title></titles>"
+                              "<notes>a &lt; b\nsecond</notes>"
+                              "<urls><related-urls><url>https://example.org/x</url>"
+                              "</related-urls></urls></record></records></xml>")
+                << QStringList {"title=One & two", "urls=https://example.org/x"}
+                << QStringList();
+    }
+
+    void shapes()
+    {
+        QFETCH(QString, format);
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, fields);
+        QFETCH(QStringList, absent);
+        const QList<Document::Pointer> read = imported(format, file);
+        QVERIFY(!read.isEmpty());
+        for (const QString &check : fields) {
+            const int equals = check.indexOf(QLatin1Char('='));
+            QCOMPARE(documentFieldText(read.at(0), check.left(equals)), check.mid(equals + 1));
+        }
+        const QString written = QString::fromUtf8(exported(format, read));
+        for (const QString &text : absent)
+            QVERIFY2(!written.contains(text), qPrintable(written));
+        checkFixedPoint(format, file, QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    // A link kept outside the document's links (a BibTeX "howpublished")
+    // goes out in the formats that have a place for links.
+    void everyLinkGoesOut_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("ris") << "ris" << "UR  - https://example.org/data";
+        QTest::newRow("endnote") << "endnote" << "<url>https://example.org/data</url>";
+        QTest::newRow("bibtex") << "bibtex" << "https://example.org/data";
+    }
+
+    void everyLinkGoesOut()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, written);
+        const QList<Document::Pointer> read = imported(
+                QStringLiteral("bibtex"),
+                "@misc{data1,\n title = {Data},\n"
+                " howpublished = {\\url{https://example.org/data}}\n}\n");
+        QCOMPARE(read.size(), 1);
+        const QString text = QString::fromUtf8(exported(format, read));
+        QVERIFY2(text.contains(written), qPrintable(text));
+    }
+
+    // The BibTeX files the machine has (TeX Live's among them), each a
+    // fixed point after one pass; within a time budget, as there may be
+    // many.
+    void bibtexFilesOnThisMachine()
+    {
+        QStringList paths;
+        QDirIterator files(QStringLiteral("/usr/share"), {QStringLiteral("*.bib")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext())
+            paths.append(files.next());
+        if (paths.isEmpty())
+            QSKIP("no BibTeX files under /usr/share");
+        paths.sort();
+        QElapsedTimer budget;
+        budget.start();
+        int checked = 0;
+        QStringList changed;
+        for (const QString &path : qAsConst(paths)) {
+            if (budget.elapsed() > 60000)
+                break;
+            QFile file(path);
+            if (file.size() > 2 * 1024 * 1024 || !file.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray bytes = file.readAll();
+            const QList<Document::Pointer> read = imported(QStringLiteral("bibtex"), bytes);
+            const QByteArray first = exported(QStringLiteral("bibtex"), read);
+            const QByteArray second
+                    = exported(QStringLiteral("bibtex"), imported(QStringLiteral("bibtex"), first));
+            ++checked;
+            if (first != second)
+                changed.append(path + QLatin1String(": ") + firstDifference(first, second));
+        }
+        qInfo("%d of %d BibTeX files checked", checked, int(paths.size()));
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1Char('\n'))));
+    }
+};
+
+CORVANTA_TEST_CLASS(ExportFormatsFixedPointTest)
+
+#include "tst_ExportFormatsFixedPoint.moc"
