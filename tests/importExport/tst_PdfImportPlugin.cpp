@@ -268,18 +268,21 @@ private slots:
         QCOMPARE(documentFieldText(document, "pages"), pages);
     }
 
-    // A title of one word: the page's layout and the rule-based extractor
-    // take no single word for a title, the line classifier reads it from its
-    // type. Without the classifier's models nothing finds a title.
+    // A title of one word over a name in capitals: the page's layout and the
+    // rule-based extractor take no single word for a title (they take the
+    // name line), the line classifier reads the title from its type. Without
+    // the classifier's models the title is the name line.
     void titleOnlyTheClassifierFinds()
     {
         TestPdf pdf;
         pdf.addPage();
         pdf.addLine(72, 700, 20, {{TestPdf::Bold, "Heliotropes"}});
-        pdf.addLine(72, 670, 11, {{TestPdf::Regular, "Ann Lee"}});
-        pdf.addLine(72, 655, 9, {{TestPdf::Regular, "Northport"}});
+        pdf.addLine(72, 675, 11, {{TestPdf::Regular, "ANN LEE"}});
+        pdf.addLine(72, 650, 9, {{TestPdf::Regular, "Northport"}});
+        double y = 625;
+        for (int line = 0; line < 8; ++line, y -= 25)
+            pdf.addLine(72, y, 10, {{TestPdf::Regular, "the sediments of the marsh hold salt and sand in layers"}});
         const QString path = write(QStringLiteral("heliotropes.pdf"), pdf);
-        const QString title = Document::create()->fieldValue<QString>(DocumentEnums::TitleField);
 
         Document::Pointer document;
         QStringList warnings;
@@ -297,7 +300,7 @@ private slots:
         QDir(QFileInfo(model).absolutePath()).removeRecursively();
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(document->fieldValue<QString>(DocumentEnums::TitleField), title);
+        QCOMPARE(documentFieldText(document, "title"), QStringLiteral("Ann lee"));
     }
 
     void fullRunReportsEveryStep()
