@@ -24,6 +24,7 @@
 #include "old-metadata-extraction/PublicationYearExtractor.h"
 #include "shared/settings/ShippedResources.h"
 #include "shared/text/NameParser.h"
+#include "textExtraction/FormatStream.h"
 #include "textExtraction/PdfTextExtractor.h"
 #include "textExtraction/XmpExtractor.h"
 
@@ -63,11 +64,12 @@ int MetadataExtractor::extractionStepCount()
 
 void MetadataExtractor::createSharedResources()
 {
-    // Only the classifier's name filter serves the import: its trained line
-    // models found no title or author that the page's layout and the rules
-    // miss, on real papers as on the evaluation set, and took a tenth of
-    // the import's time.
-    m_authorExtractor = new SvmMetadataExtractor(LibSvmModelInfo(), LibSvmModelInfo());
+    const LibSvmModelInfo lineModel {ShippedResources::find(ShippedResources::LineClassifierModel),
+                                     ShippedResources::find(ShippedResources::LineClassifierRange)};
+    const LibSvmModelInfo contextModel {
+            ShippedResources::find(ShippedResources::ContextClassifierModel),
+            ShippedResources::find(ShippedResources::ContextClassifierRange)};
+    m_authorExtractor = new SvmMetadataExtractor(lineModel, contextModel);
     m_knowledgeBase = new JournalKnowledgeBase;
     m_knowledgeBase->init(ShippedResources::find(ShippedResources::JournalsDatabase),
                           ShippedResources::find(ShippedResources::JournalsList));
@@ -83,11 +85,12 @@ void MetadataExtractor::createSharedResources()
     registerMetadataExtractorResources();
 }
 
-static QString metadataExtractorPagesText(PdfTextExtractor *extractor, int pages)
+static QString metadataExtractorPagesText(PdfTextExtractor *extractor, int pages,
+                                          FormatStream *formats)
 {
     QString text;
     QTextStream stream(&text);
-    extractor->extractText(&stream, 0, pages, TextExtractor::IncludeRotatedText, nullptr);
+    extractor->extractText(&stream, 0, pages, TextExtractor::IncludeRotatedText, formats);
     stream.flush();
     return text;
 }
@@ -127,16 +130,20 @@ bool MetadataExtractor::processText(TextExtractor *textExtractor, XmpExtractor *
 
     // Rotated stamps in the margin are no part of the page's layout.
     m_firstPage = pdfExtractor->GetLines(1, -1, 0, false);
-    const QString fieldText = metadataExtractorPagesText(pdfExtractor, 2);
+    // The classifier reads the field text with its format runs.
+    FormatStream formats;
+    const QString fieldText = metadataExtractorPagesText(pdfExtractor, 2, &formats);
     const int pageCount = pdfExtractor->pageCount();
     QString identifierText = fieldText;
-    if (pageCount >= 31)
-        identifierText = metadataExtractorPagesText(pdfExtractor, 7);
+    if (pageCount >= 31) {
+        FormatStream identifierFormats;
+        identifierText = metadataExtractorPagesText(pdfExtractor, 7, &identifierFormats);
+    }
 
     Document::Pointer document = Document::create(QString());
     document->setType(Document::JournalArticle);
     if (m_extractionMode != IdentifiersOnly)
-        extractDocument(document, fieldText, job);
+        extractDocument(document, fieldText, job, &formats);
 
     if (!job || !job->isCanceled()) {
         if (pageCount > 0) {
@@ -156,7 +163,7 @@ void MetadataExtractor::stepDone()
 }
 
 bool MetadataExtractor::extractDocument(Document::Pointer document, const QString &text,
-                                        WorkerJob::Pointer job)
+                                        WorkerJob::Pointer job, const FormatStream *formats)
 {
     using Step = void (MetadataExtractor::*)(Document::Pointer, const QString &);
     static const std::pair<const char *, Step> steps[] = {
@@ -198,6 +205,17 @@ bool MetadataExtractor::extractDocument(Document::Pointer document, const QStrin
     }
     quality.check(values, text);
     setXmp(values, quality);
+
+    // The line classifier reads the text with its format runs once. Its
+    // title and authors enter the author and title steps beside the page's
+    // layout and the rules rather than before them: the layout and the rules
+    // are right more often where both find an answer, and the classifier's
+    // answer stands where they find none (or, for the title, where it is set
+    // in larger type).
+    if (m_authorExtractor) {
+        const SvmMetadataExtractor::Result found = m_authorExtractor->extract(text, formats);
+        setClassifierResult(found.title, found.authors);
+    }
 
     const int count = int(sizeof(steps) / sizeof(steps[0]));
     m_progressMessage = QCoreApplication::translate("MetadataExtractor", steps[0].first);

@@ -10,6 +10,7 @@
 #include "shared/jobs/WorkerJob.h"
 #include "textExtraction/XmpQuality.h"
 
+class FormatStream;
 class PersonNameFilter;
 class JournalKnowledgeBase;
 class SvmMetadataExtractor;
@@ -55,7 +56,8 @@ public:
 
     static int extractionStepCount();
 
-    bool extractDocument(Document::Pointer document, const QString &text, WorkerJob::Pointer job);
+    bool extractDocument(Document::Pointer document, const QString &text, WorkerJob::Pointer job,
+                         const FormatStream *formats);
     void extractIdentifiers(Document::Pointer document, const QString &text);
 
     static QList<QStringList> convertAuthors(const QStringList &names);

@@ -268,6 +268,41 @@ private slots:
         QCOMPARE(documentFieldText(document, "pages"), pages);
     }
 
+    // A title of one word over a name in capitals: the page's layout and the
+    // rule-based extractor take no single word for a title (they take the
+    // name line), the line classifier reads the title from its type. Without
+    // the classifier's models the title is the name line.
+    void titleOnlyTheClassifierFinds()
+    {
+        TestPdf pdf;
+        pdf.addPage();
+        pdf.addLine(72, 700, 20, {{TestPdf::Bold, "Heliotropes"}});
+        pdf.addLine(72, 675, 11, {{TestPdf::Regular, "ANN LEE"}});
+        pdf.addLine(72, 650, 9, {{TestPdf::Regular, "Northport"}});
+        double y = 625;
+        for (int line = 0; line < 8; ++line, y -= 25)
+            pdf.addLine(72, y, 10, {{TestPdf::Regular, "the sediments of the marsh hold salt and sand in layers"}});
+        const QString path = write(QStringLiteral("heliotropes.pdf"), pdf);
+
+        Document::Pointer document;
+        QStringList warnings;
+        importDownloaded(path, &document, &warnings);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(documentFieldText(document, "title"), QStringLiteral("Heliotropes"));
+
+        const QDir shadows(Locations::documentsLocation());
+        const QString model
+                = shadows.filePath(ShippedResources::path(ShippedResources::LineClassifierModel));
+        QVERIFY(QDir().mkpath(model));
+        MetadataExtractor::deleteKnowledgeBase();
+        importDownloaded(path, &document, &warnings);
+        QDir(QFileInfo(model).absolutePath()).removeRecursively();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(documentFieldText(document, "title"), QStringLiteral("Ann lee"));
+    }
+
     void fullRunReportsEveryStep()
     {
         const QString path = writeArticle(QStringLiteral("steps.pdf"));
@@ -379,24 +414,29 @@ private slots:
         QCOMPARE(documentFieldText(documents.at(0), "type"), QStringLiteral("JournalArticle"));
     }
 
-    // A folder named as the journals database stands in the documents
-    // folder, before the program's own files, so it cannot be read.
+    // Folders named as the line model and the journals database stand in the
+    // documents folder, before the program's own files, so neither can be
+    // read.
     void unreadableResourceFilesAreLoggedNotFatal()
     {
         const QDir shadows(Locations::documentsLocation());
+        const QString model
+                = shadows.filePath(ShippedResources::path(ShippedResources::LineClassifierModel));
         const QString journals
                 = shadows.filePath(ShippedResources::path(ShippedResources::JournalsDatabase));
-        QVERIFY(QDir().mkpath(journals));
+        QVERIFY(QDir().mkpath(model) && QDir().mkpath(journals));
         LogCapture log;
         PdfImportPlugin plugin;
         QStringList signalLog;
         const QList<Document::Pointer> documents = importFileThroughJob(
                 &plugin, writeArticle(QStringLiteral("resources.pdf")), &signalLog);
+        QDir(QFileInfo(model).absolutePath()).removeRecursively();
         QDir(journals).removeRecursively();
         QCOMPARE(signalLog, QStringList({"completed 1", "finished"}));
         QCOMPARE(documents.size(), 1);
-        QVERIFY2(log.text().contains(QLatin1String("Cannot open journals database.")),
+        QVERIFY2(log.text().contains(QLatin1String("Could not load independent line model file")),
                  qPrintable(log.text()));
+        QVERIFY(log.text().contains(QLatin1String("Cannot open journals database.")));
     }
 
     void signatureInFirstKilobyteIsPdf_data()

@@ -9,6 +9,15 @@ and train. The context model learns from first-pass labels that the line
 model predicts on pages it was not trained on. Held out for the benchmark: a
 fifth of the records and the whole revtex layout family; the evaluation set's
 other classes (acmart, llncs, amsart, mnras, aastex) are never drawn on.
+
+Real layouts join the typeset pages when EXTRACTION_REAL_LAYOUTS names
+folders (separated by ":") that hold PDFs and a truth.tsv of file, class or
+package, group, title, authors (";"): the evaluation set that
+tools/extraction-eval/make-evaluation-set.sh builds (the publisher classes
+and their shipped samples) and the real papers of make-real-set.sh. Their
+pages go in turn to the line model and the context model; they draw nothing
+from the random generator, so the typeset pages and the benchmark's sample
+stay as they were.
 """
 
 import os
@@ -283,6 +292,25 @@ def write_pages(path, pages):
             f.write(f"{pdf}\t{record['title']}\t{';'.join(record['authors'])}\n")
 
 
+def real_layout_pages():
+    """The pages of the real-layout folders, in file order, with their truth."""
+    pages = []
+    for folder in filter(None, os.environ.get('EXTRACTION_REAL_LAYOUTS', '').split(':')):
+        truth = os.path.join(folder, 'truth.tsv')
+        rows = []
+        with open(truth, encoding='utf-8') as f:
+            for line in f:
+                fields = line.rstrip('\n').split('\t')
+                if line.startswith('#') or len(fields) < 5 or not fields[3]:
+                    continue
+                pdf = os.path.join(folder, fields[0])
+                if os.path.exists(pdf):
+                    rows.append((pdf, {'title': fields[3],
+                                       'authors': [a for a in fields[4].split(';') if a]}))
+        pages += sorted(rows, key=lambda page: page[0])
+    return pages
+
+
 def train(tool, resources, pages, data, model, range_file, line_model=None):
     """Trains one model; returns the number of training lines by label."""
     command = [tool, resources, 'train', pages, data]
@@ -345,10 +373,12 @@ def make(resources, tool, given, family, vocabulary, journals, counts, seed):
         record['family'] = family_name
         (held_out if held or family_name == HELD_OUT_FAMILY else training).append((pdf, record))
     split = len(training) * 3 // 5
+    real = real_layout_pages()
     line_pages = os.path.join(work, 'line-pages.tsv')
     context_pages = os.path.join(work, 'context-pages.tsv')
-    write_pages(line_pages, training[:split])
-    write_pages(context_pages, training[split:])
+    write_pages(line_pages, training[:split] + real[0::2])
+    write_pages(context_pages, training[split:] + real[1::2])
+    counts['classifiers/real-layout-pages'] = len(real)
     out = os.path.join(resources, 'generated-svm-models')
     os.makedirs(out, exist_ok=True)
     line = (os.path.join(out, 'line-classifier.model'), os.path.join(out, 'line-classifier.range'))
@@ -360,8 +390,8 @@ def make(resources, tool, given, family, vocabulary, journals, counts, seed):
     for label, count in train(tool, resources, context_pages, os.path.join(work, 'context.data'),
                               context[0], context[1], line).items():
         counts[f'classifiers/context-instances/{label}'] = count
-    counts['classifiers/line-pages'] = split
-    counts['classifiers/context-pages'] = len(training) - split
+    counts['classifiers/line-pages'] = split + len(real[0::2])
+    counts['classifiers/context-pages'] = len(training) - split + len(real[1::2])
     counts['classifiers/held-out-pages'] = len(held_out)
     write_sample(os.path.join(os.path.dirname(resources), 'bench', 'extraction-sample'), held_out,
                  counts)

@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(python3 wbritish iso-codes citation-style-language-styles
           citation-style-language-locales nodejs texlive-latex-base
           texlive-latex-recommended texlive-fonts-recommended lmodern tex-gyre
-          texlive-publishers libsvm-tools)
+          texlive-publishers libsvm-tools texlive-latex-extra texlive-publishers-doc
+          poppler-utils)
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed"; then
@@ -23,6 +24,15 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
 cmake --build "$build" --target extraction_training_tool
 export EXTRACTION_TRAINING_TOOL="$build/bin/extraction_training_tool"
+# The classifiers also learn the real layouts: the evaluation set's publisher
+# classes and shipped samples, and the real papers.
+if [ ! -f "$build/extraction-eval/truth.tsv" ]; then
+    BUILD_DIR="$build" bash "$root/tools/extraction-eval/make-evaluation-set.sh"
+fi
+if [ ! -f "$build/real-papers/truth.tsv" ]; then
+    BUILD_DIR="$build" bash "$root/tools/extraction-eval/make-real-set.sh"
+fi
+export EXTRACTION_REAL_LAYOUTS="${EXTRACTION_REAL_LAYOUTS-$build/extraction-eval:$build/real-papers}"
 # The tool finds the word lists under a home of its own.
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
