@@ -8,6 +8,7 @@
 #include "citationFormat/CslEngine.h"
 #include "citationFormat/StylesFetcher.h"
 #include "data/LibraryGroup.h"
+#include "data/NoOpFilter.h"
 #include "data/RemoteDataStore.h"
 #include "importExport/FolderManagerImport.h"
 #include "importExport/ImportExportManager.h"
