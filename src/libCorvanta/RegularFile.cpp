@@ -45,9 +45,11 @@ bool RegularFile::open(OpenMode mode)
     const QString path = fileName();
     const int descriptor
             = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    m_denied = false;
     if (descriptor < 0) {
         // A socket cannot be opened at all (ENXIO); it is still worth naming.
         const int error = errno;
+        m_denied = error == EACCES || error == EPERM;
         struct stat status
         {
         };

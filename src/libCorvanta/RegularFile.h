@@ -38,6 +38,11 @@ public:
     // to code that opens them itself.
     static bool isReadable(const QString &path);
 
+    // After a failed open: the file is there but this process may not read
+    // it (not a missing file, nor one of another kind).
+    bool wasDenied() const { return m_denied; }
+
 private:
     QString m_path;
+    bool m_denied = false;
 };

@@ -95,6 +95,11 @@ PdfnetDocument *PdfnetDocument::openFile(const QString &path, PdfPasswordProvide
     // reader waiting for a writer.
     auto file = std::make_unique<RegularFile>(path);
     if (!file->open(QIODevice::ReadOnly)) {
+        // A regular file that is there but may not be read is not missing.
+        if (file->wasDenied()) {
+            LOG << QStringLiteral("Cannot read file: %1 (%2)").arg(path, file->errorString());
+            return new PdfnetDocument;
+        }
         LOG << QStringLiteral("Cannot open file: ") + path;
         if (error)
             *error = FileNotFoundError;

@@ -2,6 +2,7 @@
 #include "common/TestFifo.h"
 #include "common/TestPathSwitcher.h"
 #include "common/TestRegistry.h"
+#include "common/WithoutFileAccessOverride.h"
 #include "pdfnet/DarkPixels.h"
 #include "pdfnet/PdfnetDocument.h"
 #include "pdfnet/PdfnetException.h"
@@ -12,6 +13,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -104,6 +106,38 @@ private slots:
         QCOMPARE(backend.pageCount(), 0);
         QVERIFY(backend.calculatePageSizes().isEmpty());
         QVERIFY(backend.linksOnPage(1).isEmpty());
+    }
+
+    // A file that is there but may not be read is no missing file: the
+    // user is told it cannot be read, not that it cannot be found.
+    void unreadableFileIsNotCalledMissing()
+    {
+        QTemporaryDir dir;
+        const QString path = writeBackendPdf(dir, QStringLiteral("locked.pdf"), 1);
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        });
+        WithoutFileAccessOverride asAUser;
+        QFile probe(path);
+        if (probe.open(QIODevice::ReadOnly))
+            QSKIP("This process may read a file of mode 000");
+
+        LogCapture log;
+        PdfnetDocument::OpenError openError = PdfnetDocument::NoError;
+        std::unique_ptr<PdfnetDocument> document(
+                PdfnetDocument::openFile(path, nullptr, &openError));
+        QVERIFY(document);
+        QCOMPARE(openError, PdfnetDocument::OpenFailedError);
+
+        PdfnetPdfBackend backend;
+        QSignalSpy errors(&backend, &PdfBackend::error);
+        QVERIFY(!backend.openFile(path, nullptr));
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.at(0).at(0).toString(),
+                 QStringLiteral("Unable to display PDF - The file cannot be read."));
+        QVERIFY(log.text().contains(QStringLiteral("Cannot read file: ") + path));
+        QCOMPARE(backend.pageCount(), 0);
     }
 
     // The name is switched between a PDF and a FIFO while it is opened again
