@@ -140,7 +140,8 @@ private slots:
         QCOMPARE(entries.size(), 6);
         QMap<QString, QString> keyOfTitle;
         for (const BibtexWrittenEntry &entry : entries)
-            keyOfTitle.insert(entry.fields.value(QStringLiteral("title")).remove(QRegularExpression("[{}]")),
+            keyOfTitle.insert(QString(entry.fields.value(QStringLiteral("title")))
+                                      .remove(QRegularExpression("[{}]")),
                               entry.key);
         const QStringList keys = keyOfTitle.values();
         QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), 6);
