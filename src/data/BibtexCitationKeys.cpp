@@ -62,10 +62,24 @@ QString BibtexCitationKeys::generateCitationKey(QSet<QString> *usedKeys, Documen
     if (key.isEmpty())
         return key;
 
-    key = sanitiseKeyName(key);
+    return uniqueCitationKey(usedKeys, sanitiseKeyName(key));
+}
+
+QString BibtexCitationKeys::uniqueCitationKey(QSet<QString> *usedKeys, const QString &key)
+{
     QString candidate = key;
     for (int n = 0; usedKeys->contains(candidate); ++n)
         candidate = key + citationKeySuffix(n);
     usedKeys->insert(candidate);
     return candidate;
+}
+
+QString BibtexCitationKeys::generateKeyWithoutPeople(QSet<QString> *usedKeys,
+                                                     Document::Pointer document)
+{
+    QString key = sanitiseKeyName(QString());
+    const int year = document->fieldValue<int>(DocumentEnums::YearField);
+    if (year != 0)
+        key += QString::number(year);
+    return uniqueCitationKey(usedKeys, key);
 }

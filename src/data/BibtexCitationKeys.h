@@ -18,6 +18,14 @@ public:
     // family name.
     static QString generateCitationKey(QSet<QString> *usedKeys, Document::Pointer document);
 
+    // The key, or the first of its suffixed forms ("a", "b" and on as
+    // above) that is not in usedKeys; the result joins usedKeys.
+    static QString uniqueCitationKey(QSet<QString> *usedKeys, const QString &key);
+
+    // A key for a document that names no author or editor: "Unknown"
+    // (translated) and the year, made unique the same way.
+    static QString generateKeyWithoutPeople(QSet<QString> *usedKeys, Document::Pointer document);
+
     // Reduces accented Latin letters to their base letters and drops what a
     // key cannot hold; "Unknown" (translated) when nothing is left.
     static QString sanitiseKeyName(const QString &name);

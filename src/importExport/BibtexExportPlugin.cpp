@@ -117,6 +117,10 @@ void BibtexExportPlugin::exportDocuments(WorkerJob::Pointer job, QIODevice *devi
             usedKeys.insert(key);
     }
 
+    // Readers keep one entry per key, so every entry of the file gets a key
+    // of its own: a document naming no one still gets one, and a stored key
+    // that another document already wrote gets a suffix in the file.
+    QSet<QString> writtenKeys;
     int written = 0;
     for (const Document::Pointer &document : documents) {
         if (job && job->isCanceled())
@@ -124,6 +128,11 @@ void BibtexExportPlugin::exportDocuments(WorkerJob::Pointer job, QIODevice *devi
         QString key = document->fieldValue<QString>(DocumentEnums::CitationKeyField);
         if (key.isEmpty())
             key = BibtexCitationKeys::generateCitationKey(&usedKeys, document);
+        if (key.isEmpty())
+            key = BibtexCitationKeys::generateKeyWithoutPeople(&usedKeys, document);
+        else if (writtenKeys.contains(key))
+            key = BibtexCitationKeys::uniqueCitationKey(&usedKeys, key);
+        writtenKeys.insert(key);
         generator.writeEntry(entryFor(document, key, generator, abbreviations));
 
         ++written;

@@ -341,16 +341,26 @@ private slots:
                 values.insert(QStringLiteral("CitationKey"), key);
             return libraryDocument(values);
         };
+        const auto byNoOne = [this](int year) {
+            return libraryDocument({{"Title", "Scanned pages"}, {"Year", year}});
+        };
         // The stored key comes after the unkeyed documents, so only a check
         // against every stored key keeps the generated ones apart from it.
-        const QList<Document::Pointer> documents {byStone({}), byStone({}), byStone("Stone2004"),
-                                                  byStone("Stone2004")};
+        // A stored key that another document in the file already has gets
+        // a suffix in the file; documents naming no author or editor get
+        // a key all the same.
+        const QList<Document::Pointer> documents {byStone({}),         byStone({}),
+                                                  byStone("Stone2004"), byStone("Stone2004"),
+                                                  byNoOne(2020),       byNoOne(2020),
+                                                  byNoOne(0)};
         const QList<BibtexWrittenEntry> entries = bibtexWrittenEntries(exported(documents));
-        QCOMPARE(entries.size(), 4);
+        QCOMPARE(entries.size(), 7);
         QStringList keys;
         for (const BibtexWrittenEntry &entry : entries)
             keys.append(entry.key);
-        QCOMPARE(keys, QStringList({"Stone2004a", "Stone2004b", "Stone2004", "Stone2004"}));
+        QCOMPARE(keys,
+                 QStringList({"Stone2004a", "Stone2004b", "Stone2004", "Stone2004c",
+                              "Unknown2020", "Unknown2020a", "Unknown"}));
         // Keys made for the file are not stored.
         QVERIFY(documents.at(0)->fieldValue<QString>(DocumentEnums::CitationKeyField).isEmpty());
     }

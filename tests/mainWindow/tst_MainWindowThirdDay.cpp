@@ -1,0 +1,166 @@
+#include "common/TestRegistry.h"
+#include "common/TestTime.h"
+#include "importExport/BibtexWritten.h"
+#include "mainWindow/DocumentCommandsFixture.h"
+#include "mainWindow/MainWindowImportFixture.h"
+
+#include "data/DocumentsModel.h"
+#include "pdfViewer/FindPreviousNextWidget.h"
+#include "pdfViewer/PdfViewer.h"
+#include "pdfViewer/PdfWidgetImpl.h"
+#include "ui/chrome/MainTabBar.h"
+#include "ui/chrome/MainToolBarBase.h"
+#include "ui/chrome/SearchField.h"
+#include "ui/chrome/StatusBar.h"
+#include "ui/mainWindow/MainWindowTabViewController.h"
+#include "ui/lists/DocumentsView.h"
+#include "ui/notifications/NotificationBar.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+
+// A library worked through the window on a third day: export, merge,
+// imports of files that hold nothing to import, and a large import.
+class MainWindowThirdDayTest : public QObject
+{
+    Q_OBJECT
+
+    static Document::Pointer addPaper(MainWindowImportFixture &f, const QString &title,
+                                      const QList<QStringList> &authors, int year,
+                                      const QString &key = QString())
+    {
+        const Document::Pointer document = f.fixture.addDocument(f.fixture.personal(), title);
+        document->setType(DocumentEnums::JournalArticle);
+        document->setFieldValue(DocumentEnums::AuthorsField, QVariant::fromValue(authors));
+        document->setFieldValue(DocumentEnums::YearField, year);
+        if (!key.isEmpty())
+            document->setFieldValue(DocumentEnums::CitationKeyField, key);
+        return document;
+    }
+
+    // Picks every row of the list, by a click on the first and Ctrl+A.
+    static bool selectAll(MainWindow *window)
+    {
+        QAbstractItemView *list = MainWindowImportFixture::visibleDocumentList(window);
+        if (!list || !TestTime::waitFor([list] { return list->model()->rowCount() > 0; }))
+            return false;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualRect(list->model()->index(0, 1)).center());
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        return TestTime::waitFor([window, list] {
+            return window->documentsView()->selectedDocuments().size()
+                    == list->model()->rowCount();
+        });
+    }
+
+    // File > Export with the file dialog answered: the path typed, the
+    // filter of its kind chosen.
+    static bool exportSelection(MainWindow *window, const QString &target)
+    {
+        bool chosen = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || chosen)
+                return;
+            chosen = true;
+            const QString suffix = QStringLiteral("*.") + QFileInfo(target).suffix();
+            for (const QString &filter : dialog->nameFilters()) {
+                if (filter.contains(suffix))
+                    dialog->selectNameFilter(filter);
+            }
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(target);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        answer.start(50);
+        window->windowAction(QStringLiteral("actionExport"))->trigger();
+        return chosen;
+    }
+
+    static QString readAll(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        return QString::fromUtf8(file.readAll());
+    }
+
+    static void dropOn(QAbstractItemView *view, QMimeData *data)
+    {
+        QWidget *viewport = view->viewport();
+        const QPoint pos = viewport->rect().center();
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        QDragEnterEvent enter(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QDropEvent drop(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+    }
+
+    static int documentsInFile(MainWindowImportFixture &f)
+    {
+        return f.fixture.library.one(QStringLiteral("SELECT count(*) FROM Documents")).toInt();
+    }
+
+private slots:
+    void initTestCase() { Document::initClass(); }
+
+    // Every entry of an exported BibTeX file has a key of its own: papers
+    // that name no author, and papers that share a stored key, too.
+    void exportedBibtexEntriesHaveUniqueKeys()
+    {
+        MainWindowImportFixture f;
+        addPaper(f, QStringLiteral("Scanned report"), {}, 2020);
+        addPaper(f, QStringLiteral("Another scan"), {}, 2020);
+        addPaper(f, QStringLiteral("Undated scan"), {}, 0);
+        addPaper(f, QStringLiteral("Reef survey"), {{"Ann", "Stone"}}, 2004, "Shared2001");
+        addPaper(f, QStringLiteral("Reef survey again"), {{"Ann", "Stone"}}, 2004, "Shared2001");
+        addPaper(f, QStringLiteral("Dunes"), {{"Bo", "Sand"}}, 2011);
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        QVERIFY(f.click(QStringLiteral("All Documents")));
+        QVERIFY(selectAll(window));
+
+        const QString target = f.dir.filePath(QStringLiteral("library.bib"));
+        QVERIFY(exportSelection(window, target));
+        QVERIFY(f.waitForImports());
+        QTRY_VERIFY(QFileInfo(target).size() > 0);
+
+        const QList<BibtexWrittenEntry> entries = bibtexWrittenEntries(readAll(target));
+        QCOMPARE(entries.size(), 6);
+        QMap<QString, QString> keyOfTitle;
+        for (const BibtexWrittenEntry &entry : entries)
+            keyOfTitle.insert(QString(entry.fields.value(QStringLiteral("title")))
+                                      .remove(QRegularExpression(QStringLiteral("[{}]"))),
+                              entry.key);
+        const QStringList keys = keyOfTitle.values();
+        QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), 6);
+        QVERIFY(!keys.contains(QString()));
+        // The key rule where it gives a key; the stored key where the file
+        // does not have it yet.
+        QCOMPARE(keyOfTitle.value(QStringLiteral("Dunes")), QStringLiteral("Sand2011"));
+        QVERIFY(keyOfTitle.value(QStringLiteral("Reef survey")) == QLatin1String("Shared2001")
+                || keyOfTitle.value(QStringLiteral("Reef survey again"))
+                        == QLatin1String("Shared2001"));
+        QCOMPARE(keyOfTitle.value(QStringLiteral("Undated scan")), QStringLiteral("Unknown"));
+    }
+
+};
+
+CORVANTA_TEST_CLASS(MainWindowThirdDayTest)
+#include "tst_MainWindowThirdDay.moc"
