@@ -333,6 +333,33 @@ static QString documentsMergerPersonKey(const QStringList &person)
     return surname + QLatin1Char('|') + (first.isEmpty() ? QChar(0) : first.at(0));
 }
 
+// The words of a person's given names: "Yee-Whye", "Y. W." and "Y.-W." all
+// give two.
+static QStringList documentsMergerGivenNameWords(const QStringList &person)
+{
+    static const QRegularExpression separators(QStringLiteral("[\\s.\\-]+"));
+    QStringList words;
+    for (int i = 0; i + 1 < person.size(); ++i)
+        words += person.at(i).toLower().split(separators, Qt::SkipEmptyParts);
+    return words;
+}
+
+// Whether every given name of `full` starts with the one of `other` in its
+// place, as "Yee-Whye" does "Y. W.": then `full` writes out all that
+// `other` says.
+static bool documentsMergerWritesOut(const QStringList &full, const QStringList &other)
+{
+    const QStringList fullWords = documentsMergerGivenNameWords(full);
+    const QStringList otherWords = documentsMergerGivenNameWords(other);
+    if (fullWords.isEmpty() || fullWords.size() != otherWords.size())
+        return false;
+    for (int i = 0; i < fullWords.size(); ++i) {
+        if (!fullWords.at(i).startsWith(otherWords.at(i)))
+            return false;
+    }
+    return true;
+}
+
 QList<QStringList> DocumentsMerger::getMergedPersons(DocumentEnums::Field field,
                                                      const QList<Document::Pointer> &documents,
                                                      bool *settled, QStringList &sources)
@@ -358,6 +385,10 @@ QList<QStringList> DocumentsMerger::getMergedPersons(DocumentEnums::Field field,
         }
     }
 
+    // Documents that list the same people in other orders put a key in
+    // more than once; each person is listed once.
+    keys.removeDuplicates();
+
     QList<QStringList> merged;
     for (const QString &key : qAsConst(keys)) {
         const QList<QStringList> &known = forms[key];
@@ -366,6 +397,17 @@ QList<QStringList> DocumentsMerger::getMergedPersons(DocumentEnums::Field field,
         QStringList person = known.first();
         for (int f = 1; f < known.size(); ++f) {
             const QStringList &other = known.at(f);
+            // Two spellings of the same given names keep the fuller one
+            // whole; folding them part by part would add the initials of
+            // a hyphenated name as names of their own.
+            if (documentsMergerWritesOut(person, other))
+                continue;
+            if (documentsMergerWritesOut(other, person)) {
+                const QString surname = person.last();
+                person = other;
+                person.last() = surname;
+                continue;
+            }
             for (int j = 0; j < other.size() - 1; ++j) {
                 if (j < person.size() - 1) {
                     const QString &mine = person.at(j);

@@ -291,9 +291,29 @@ private slots:
                 << QList<QStringList> {{"Ann", "Lee"}, {"Bo", "Berg"}}
                 << QList<QStringList> {{"Ann", "Lee"}, {"Bo", "Berg"}}
                 << QList<QStringList> {{"Ann", "Lee"}, {"Bo", "Berg"}} << true << QList<int> {0, 1};
+        // Each person once, however the two lists order them.
         QTest::newRow("order differs")
                 << QList<QStringList> {{"A"}, {"B"}} << QList<QStringList> {{"B"}, {"A"}}
-                << QList<QStringList> {{"B"}, {"A"}, {"B"}} << true << QList<int> {0, 1};
+                << QList<QStringList> {{"B"}, {"A"}} << true << QList<int> {0, 1};
+        // A hyphenated given name and its initials: the name written out,
+        // with no initial added to it.
+        QTest::newRow("hyphenated name, then initials")
+                << QList<QStringList> {{"Yee-Whye", "Teh"}}
+                << QList<QStringList> {{"Y.", "W.", "Teh"}}
+                << QList<QStringList> {{"Yee-Whye", "Teh"}} << false << QList<int> {0};
+        QTest::newRow("initials, then hyphenated name")
+                << QList<QStringList> {{"Y.", "W.", "Teh"}}
+                << QList<QStringList> {{"Yee-Whye", "Teh"}}
+                << QList<QStringList> {{"Yee-Whye", "Teh"}} << false << QList<int> {1};
+        QTest::newRow("hyphenated initials")
+                << QList<QStringList> {{"Y.-W.", "Teh"}, {"Ann", "Lee"}}
+                << QList<QStringList> {{"Yee-Whye", "Teh"}, {"A.", "Lee"}}
+                << QList<QStringList> {{"Yee-Whye", "Teh"}, {"Ann", "Lee"}} << false
+                << QList<int> {0, 1};
+        // A middle name only one form gives is still added.
+        QTest::newRow("middle name added")
+                << QList<QStringList> {{"John", "Smith"}} << QList<QStringList> {{"J.", "A.", "Smith"}}
+                << QList<QStringList> {{"John", "A.", "Smith"}} << false << QList<int> {};
     }
 
     void peopleMerge()
