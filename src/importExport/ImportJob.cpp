@@ -165,6 +165,21 @@ void ImportJob::run()
         return;
     }
 
+    // A file whose content is not what its name says is not taken in as
+    // an attachment it could never open.
+    if (m_plugin->type() == ImportPlugin::FileImport) {
+        const bool matches = m_plugin->canImportFrom(m_device);
+        m_device->reset();
+        if (!matches) {
+            m_device->close();
+            LOG << "Not importing" << m_url.fileName() << ": its content is not"
+                << m_plugin->title();
+            emit importError(ContentNotOfItsType);
+            emit finished();
+            return;
+        }
+    }
+
     const QStringList existing = checkForExistingDocuments();
     if (!existing.isEmpty()) {
         m_device->close();
@@ -185,9 +200,35 @@ void ImportJob::run()
 
     normalizeDocuments();
     m_device->close();
+    if (m_documents.isEmpty()) {
+        LOG << "Nothing to import in" << m_url.fileName();
+        emit importError(NoRecords);
+        emit finished();
+        return;
+    }
     emit importCompleted(m_documents);
     LOG << "Finished importing" << m_url.toString();
     emit finished();
+}
+
+QString ImportJob::errorText(Error error) const
+{
+    QString name = m_url.isLocalFile() ? QFileInfo(m_url.toLocalFile()).fileName()
+                                       : m_url.fileName();
+    if (name.isEmpty())
+        name = m_friendlyName.isEmpty() ? m_url.toString() : m_friendlyName;
+    switch (error) {
+    case NoError:
+        break;
+    case CannotReadFile:
+        return tr("\"%1\" could not be read.").arg(name);
+    case ContentNotOfItsType:
+        return tr("\"%1\" was not imported: it is not a %2 file.")
+                .arg(name, m_plugin ? m_plugin->title() : QString());
+    case NoRecords:
+        return tr("\"%1\" was not imported: it holds nothing to import.").arg(name);
+    }
+    return QString();
 }
 
 QString ImportJob::storedNote(QString note)

@@ -30,7 +30,10 @@ class ImportJob : public WorkerJob
 public:
     using Pointer = QExplicitlySharedDataPointer<ImportJob>;
 
-    enum Error { NoError = 0, CannotReadFile = 1 };
+    // ContentNotOfItsType: the file's name promises a format its content is
+    // not (a web page saved as "paper.pdf"); NoRecords: the plug-in found
+    // nothing to import in it.
+    enum Error { NoError = 0, CannotReadFile = 1, ContentNotOfItsType = 2, NoRecords = 3 };
     Q_ENUM(Error)
     enum UrlType { LocalUrl = 0, RemoteUrl = 1 };
     Q_ENUM(UrlType)
@@ -70,6 +73,10 @@ public:
     // importCompleted, read after it.
     void setDocumentFolders(const Document::Pointer &document, const QStringList &names);
     QStringList documentFolders(const Document::Pointer &document) const;
+
+    // What the user is told of an error: the file by name and why nothing
+    // came of it.
+    QString errorText(Error error) const;
 
     // For plug-ins that count progress up to 100 themselves.
     void reportProgress(int offset, int span, int done, int total);

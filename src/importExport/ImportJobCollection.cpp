@@ -1,7 +1,11 @@
 #include "importExport/ImportJobCollection.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMap>
+#include <QTimer>
+
+#include <utility>
 
 #include "data/DataStore.h"
 #include "data/DocumentCopyMovePolicy.h"
@@ -10,7 +14,6 @@
 #include "data/Folder.h"
 #include "data/Group.h"
 #include "data/search/SearchEngineDuplicateFinder.h"
-#include "libCorvanta/WallClockTimer.h"
 #include "shared/jobs/HandOverOrder.h"
 #include "shared/log/ApplicationLog.h"
 
@@ -60,6 +63,8 @@ void ImportJobCollection::addJobs(const QList<ImportJob::Pointer> &jobs)
                 handOver(&ImportJobCollection::watchedJobImportCompleted), Qt::DirectConnection);
         connect(emitter, &ImportJob::importExistingDocuments, this,
                 handOver(&ImportJobCollection::watchedJobImportExisting), Qt::DirectConnection);
+        connect(emitter, &ImportJob::importError, this,
+                handOver(&ImportJobCollection::watchedJobImportError), Qt::DirectConnection);
         connect(emitter, &ImportJob::finished, this,
                 handOver(&ImportJobCollection::watchedJobFinished), Qt::DirectConnection);
         m_jobs.append(job);
@@ -68,7 +73,8 @@ void ImportJobCollection::addJobs(const QList<ImportJob::Pointer> &jobs)
 
 bool ImportJobCollection::allTasksFinished() const
 {
-    return m_jobs.isEmpty() && m_duplicateTasks.isEmpty();
+    return m_jobs.isEmpty() && m_duplicateTasks.isEmpty() && m_waitingDocuments.isEmpty()
+            && !m_addingScheduled;
 }
 
 void ImportJobCollection::watchedJobImportCompleted(const ImportJob::Pointer &job,
@@ -108,6 +114,13 @@ void ImportJobCollection::watchedJobImportExisting(const ImportJob::Pointer &job
     if (job)
         task.url = job->url(false);
     startDuplicateSearch(documents, task);
+}
+
+void ImportJobCollection::watchedJobImportError(const ImportJob::Pointer &job,
+                                                ImportJob::Error error)
+{
+    if (job)
+        m_failures.append(job->errorText(error));
 }
 
 void ImportJobCollection::startDuplicateSearch(const QList<Document::Pointer> &documents,
@@ -235,10 +248,31 @@ void ImportJobCollection::finishImport(const QList<Document::Pointer> &documents
         document->addObserver(this);
         m_documents.insert(document);
     }
-    WallClockTimer timer(QStringLiteral("finishImport"));
-    addToFilter(documents, WorkerJob::Pointer(), nullptr);
-    addToNamedFolders(documents);
-    timer.update(QStringLiteral("adding %1 documents to database").arg(documents.size()));
+    m_waitingDocuments.append(documents);
+    if (!m_addingScheduled)
+        addWaitingDocuments();
+}
+
+void ImportJobCollection::addWaitingDocuments()
+{
+    m_addingScheduled = false;
+    const int sliceSize = 100;
+    const int sliceTime = 30;
+    QElapsedTimer spent;
+    spent.start();
+    while (!m_waitingDocuments.isEmpty() && spent.elapsed() < sliceTime) {
+        const QList<Document::Pointer> slice = m_waitingDocuments.mid(0, sliceSize);
+        m_waitingDocuments.erase(m_waitingDocuments.begin(),
+                                 m_waitingDocuments.begin() + slice.size());
+        addToFilter(slice, WorkerJob::Pointer(), nullptr);
+        addToNamedFolders(slice);
+    }
+    if (!m_waitingDocuments.isEmpty()) {
+        m_addingScheduled = true;
+        QTimer::singleShot(0, this, &ImportJobCollection::addWaitingDocuments);
+        return;
+    }
+    emitIfAllFinished();
 }
 
 void ImportJobCollection::addToNamedFolders(const QList<Document::Pointer> &documents)
@@ -314,8 +348,11 @@ void ImportJobCollection::watchedJobFinished(const ImportJob::Pointer &job)
 
 void ImportJobCollection::emitIfAllFinished()
 {
-    if (allTasksFinished())
-        emit allJobsFinished(m_documents.values());
+    if (!allTasksFinished())
+        return;
+    if (!m_failures.isEmpty())
+        emit importsFailed(std::exchange(m_failures, {}));
+    emit allJobsFinished(m_documents.values());
 }
 
 void ImportJobCollection::connectFilterParent()

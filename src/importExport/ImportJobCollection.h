@@ -74,6 +74,9 @@ public slots:
 signals:
     void allJobsFinished(QList<Document::Pointer> documents);
     void duplicateSearchStarted(WorkerJob::Pointer job);
+    // Once all jobs have ended: one text per file that gave nothing, naming
+    // it and saying why.
+    void importsFailed(const QStringList &messages);
 
 private slots:
     void finishedDuplicateSearch();
@@ -84,6 +87,11 @@ private:
     void watchedJobImportCompleted(const ImportJob::Pointer &job,
                                    const QList<Document::Pointer> &documents);
     void watchedJobImportExisting(const ImportJob::Pointer &job, const QStringList &documentIds);
+    void watchedJobImportError(const ImportJob::Pointer &job, ImportJob::Error error);
+    // Adds the waiting documents in slices, the event loop running between
+    // them: a file of thousands of records would otherwise hold the window
+    // for seconds.
+    void addWaitingDocuments();
     void connectFilterParent();
     void emitIfAllFinished();
     // Puts documents whose plug-in named folders for them into top-level
@@ -97,5 +105,8 @@ private:
     DocumentCopyMovePolicy *m_policy;
     SearchEngineDuplicateFinder *m_duplicateFinder = nullptr;
     QHash<DuplicateFinderJob::Pointer, ImportTask> m_duplicateTasks;
+    QStringList m_failures;
+    QList<Document::Pointer> m_waitingDocuments;
+    bool m_addingScheduled = false;
     DataStore *m_store;
 };

@@ -160,6 +160,50 @@ private slots:
         QCOMPARE(keyOfTitle.value(QStringLiteral("Undated scan")), QStringLiteral("Unknown"));
     }
 
+    // Files dropped on the list that hold nothing to import: a web page
+    // saved under a PDF's name and an empty BibTeX file. The import ends
+    // with a notice naming each, and only the good file's record is added.
+    void importOfFilesWithNothingToImportSaysSo()
+    {
+        MainWindowImportFixture f;
+        const QString page = f.writeFile(
+                QStringLiteral("paper.pdf"),
+                "<!DOCTYPE html>\n<html><head><title>Sign in</title></head>"
+                "<body><p>Please sign in to download this article.</p></body></html>\n");
+        const QString empty = f.writeFile(QStringLiteral("empty.bib"), QByteArray());
+        const QString good = f.writeFile(QStringLiteral("good.ris"),
+                                         MainWindowImportFixture::risRecord("Kelp forests"));
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        QVERIFY(f.click(QStringLiteral("All Documents")));
+        QAbstractItemView *list = MainWindowImportFixture::visibleDocumentList(window);
+        QVERIFY(list);
+        auto *statusBar = f.fixture.find<StatusBar>("statusBar");
+
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(page), QUrl::fromLocalFile(empty),
+                      QUrl::fromLocalFile(good)});
+        dropOn(list, &data);
+        QVERIFY(f.waitForImports());
+
+        auto *bar = f.fixture.find<NotificationBar>("notificationBar");
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->currentNotification());
+        const QString notice = bar->currentNotification()->text();
+        QVERIFY2(notice.contains(QLatin1String("\"paper.pdf\" was not imported: it is not a PDF "
+                                               "file.")),
+                 qPrintable(notice));
+        QVERIFY2(notice.contains(QLatin1String("\"empty.bib\" was not imported")),
+                 qPrintable(notice));
+        QVERIFY(!notice.contains(QLatin1String("good.ris")));
+        QTRY_COMPARE(statusBar->message(), QStringLiteral("1 document successfully imported"));
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            window->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                + "/import-nothing-notice.png");
+        f.fixture.close();
+        QCOMPARE(documentsInFile(f), 1);
+    }
+
 };
 
 CORVANTA_TEST_CLASS(MainWindowThirdDayTest)

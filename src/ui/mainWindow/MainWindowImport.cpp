@@ -221,6 +221,11 @@ void MainWindow::importCollectionCreated(ImportJobCollection *collection)
             [this](const QList<Document::Pointer> &documents) {
                 m_documentsView->highlightAndScrollTo(documents);
             });
+    connect(collection, &ImportJobCollection::importsFailed, this,
+            [this](const QStringList &messages) {
+                addNotification(Notification::Pointer(
+                        new Notification(QIcon(), messages.join(QLatin1Char(' ')), false)));
+            });
     connect(collection, &ImportJobCollection::allJobsFinished, collection,
             &QObject::deleteLater);
 }
