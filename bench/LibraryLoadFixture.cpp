@@ -7,11 +7,16 @@
 #include "data/LocalDataStore.h"
 #include "data/RemoteDataStore.h"
 #include "libCorvanta/Uuid.h"
+#include "services/database/IDatabaseService.h"
+#include "shared/settings/Settings.h"
 #include "shared/sqlite/LocalDatabaseHandler.h"
 #include "shared/sqlite/SqlQuery.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QEventLoop>
+#include <QTcpServer>
+#include <QTimer>
 #include <QFile>
 
 double LibraryLoadFixture::residentMegabytes()
@@ -175,6 +180,31 @@ QList<Folder *> LibraryLoadFixture::addTopicFolders(Group *group, DataStore *sto
         }
     }
     return folders;
+}
+
+bool LibraryLoadFixture::signInAs(const LibraryLoadFixture &library)
+{
+    Account::setEmailSession(QStringLiteral("bench@example.org"));
+    Account::setProfileUuidSession(library.account.profileUuid());
+    Settings *settings = Settings::global();
+    settings->setValue(Settings::General_UserDataPath, library.dir.path(),
+                       Settings::RunOnlyStorage);
+    settings->setValue(Settings::CorvantaWeb_UserEmail, QStringLiteral("bench@example.org"),
+                       Settings::RunOnlyStorage);
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    settings->setValue(Settings::General_HttpServerPort, probe.serverPort(),
+                       Settings::RunOnlyStorage);
+    return Account::fromSettings().databaseKey() == library.name();
+}
+
+void LibraryLoadFixture::releaseWindowStore()
+{
+    IDatabaseService::instance()->setDataStore({});
+    QEventLoop loop;
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void LibraryLoadFixture::ensureApplication()

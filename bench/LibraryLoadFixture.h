@@ -40,6 +40,15 @@ struct LibraryLoadFixture
     // The application object and document types the benchmarks need.
     static void ensureApplication();
 
+    // Signs in as the library's account, as the window tests do: the window
+    // derives the file's name and key from the e-mail, profile uuid and
+    // server of Account::fromSettings(). False when those name another file.
+    static bool signInAs(const LibraryLoadFixture &library);
+    // Lets the requests a window started (style updates) end against the
+    // service, which they must before it goes: a reply delivered during the
+    // program's exit would reach objects already destroyed.
+    static void releaseWindowStore();
+
     // The store a user opens on this library: the synced one for a synced
     // library, reporting on the loading notification given. The caller owns
     // it.

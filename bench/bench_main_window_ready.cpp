@@ -10,14 +10,11 @@
 #include "common/StatefulWebService.h"
 #include "data/Group.h"
 #include "data/LocalDataStore.h"
-#include "services/database/IDatabaseService.h"
-#include "shared/settings/Settings.h"
 #include "ui/mainWindow/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTcpServer>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -28,43 +25,13 @@ static const LibraryLoadFixture &mainWindowReadyLibrary()
     return synced;
 }
 
-// Signs in as the library's account: the window derives the file's name and
-// key from the e-mail, profile uuid and server of Account::fromSettings().
-static bool signInToMainWindowReadyLibrary(const LibraryLoadFixture &library)
-{
-    Account::setEmailSession(QStringLiteral("bench@example.org"));
-    Account::setProfileUuidSession(library.account.profileUuid());
-    Settings *settings = Settings::global();
-    settings->setValue(Settings::General_UserDataPath, library.dir.path(),
-                       Settings::RunOnlyStorage);
-    settings->setValue(Settings::CorvantaWeb_UserEmail, QStringLiteral("bench@example.org"),
-                       Settings::RunOnlyStorage);
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    settings->setValue(Settings::General_HttpServerPort, probe.serverPort(),
-                       Settings::RunOnlyStorage);
-    return Account::fromSettings().databaseKey() == library.name();
-}
-
-// Lets the requests the window started (style updates) end against the
-// service, which they must before it goes: a reply delivered during the
-// program's exit would reach objects already destroyed.
-static void releaseMainWindowReadyStore()
-{
-    IDatabaseService::instance()->setDataStore({});
-    QEventLoop loop;
-    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
-    loop.exec();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 void BM_MainWindowReady(benchmark::State &state)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     LibraryLoadFixture::ensureApplication();
     const LibraryLoadFixture &library = mainWindowReadyLibrary();
     StatefulWebService service;
-    if (!signInToMainWindowReadyLibrary(library)) {
+    if (!LibraryLoadFixture::signInAs(library)) {
         state.SkipWithError("the window would not open the library's file");
         return;
     }
@@ -99,7 +66,7 @@ void BM_MainWindowReady(benchmark::State &state)
                                                         .size()
                                               : 0;
         delete window;
-        releaseMainWindowReadyStore();
+        LibraryLoadFixture::releaseWindowStore();
         if (!ready) {
             state.SkipWithError("the window did not become ready");
             return;

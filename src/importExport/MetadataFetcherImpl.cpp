@@ -28,6 +28,18 @@ void MetadataFetcherImpl::setOverwriteConfirmedFields(bool overwrite)
     m_copyCondition.setOverwriteConfirmedFields(overwrite);
 }
 
+void MetadataFetcherImpl::logSummary()
+{
+    if (m_succeeded + m_withoutResults == 0)
+        return;
+    LOG << "Automated metadata lookup of" << m_succeeded + m_withoutResults << "documents:"
+        << m_succeeded << "succeeded," << m_withoutResults << "returned no results,"
+        << m_failedSteps << "lookups failed";
+    m_succeeded = 0;
+    m_withoutResults = 0;
+    m_failedSteps = 0;
+}
+
 void MetadataFetcherImpl::cancel()
 {
     m_queue.clear();
@@ -54,6 +66,7 @@ void MetadataFetcherImpl::next()
     for (;;) {
         if (m_queue.isEmpty()) {
             m_active = false;
+            logSummary();
             return;
         }
         m_active = true;
@@ -90,11 +103,11 @@ void MetadataFetcherImpl::next()
         case Done: {
             // Taken off first: a receiver of processed() may queue or cancel.
             const LookupTask done = m_queue.takeFirst();
-            LOG << "Automated metadata lookup for"
-                << done.document->fieldValue<QString>(DocumentEnums::TitleField)
-                << (done.document->fieldValue<bool>(DocumentEnums::ConfirmedField)
-                            ? "succeeded"
-                            : "returned no results");
+            const bool confirmed = done.document->fieldValue<bool>(DocumentEnums::ConfirmedField);
+            ++(confirmed ? m_succeeded : m_withoutResults);
+            LOG_VERBOSE << "Automated metadata lookup for"
+                        << done.document->fieldValue<QString>(DocumentEnums::TitleField)
+                        << (confirmed ? "succeeded" : "returned no results");
             emit processed(done.document, done.result);
             break;
         }
@@ -119,7 +132,8 @@ void MetadataFetcherImpl::lookupFailed(ApiError error)
     if (m_queue.isEmpty())
         return;
     const LookupTask &task = m_queue.first();
-    LOG << "Metadata lookup failed" << task.document->fieldValue<QString>(DocumentEnums::TitleField)
+    ++m_failedSteps;
+    LOG_VERBOSE << "Metadata lookup failed" << task.document->fieldValue<QString>(DocumentEnums::TitleField)
         << QMetaEnum::fromType<LookupStep>().valueToKey(task.currentStep) << error.toString();
 }
 

@@ -45,7 +45,15 @@ private slots:
     void next();
 
 private:
+    // One log line for the documents looked up since the queue was last
+    // empty; the line of each document and each failed step only in the
+    // verbose log, since an import of thousands would fill the log.
+    void logSummary();
+
     QList<LookupTask> m_queue;
+    int m_succeeded = 0;
+    int m_withoutResults = 0;
+    int m_failedSteps = 0;
     QSharedPointer<MetadataLookupService> m_service;
     bool m_active = false;
     LookupCopyCondition m_copyCondition;

@@ -5,8 +5,11 @@
 #include "importExport/MetadataFetcherImpl.h"
 #include "remote/MetadataLookupServiceImpl.h"
 
+#include <QScopeGuard>
 #include <QUrlQuery>
 #include <QtTest>
+
+#include <algorithm>
 
 // Online lookups of imported documents against the tests' web service: its
 // metadata search knows one DOI and one arXiv identifier.
@@ -125,15 +128,26 @@ private slots:
     void aDocumentFailingEveryStep_data()
     {
         QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<bool>("verbose");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("unconfirmed") << false << "returned no results";
-        QTest::newRow("confirmed before") << true << "succeeded";
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("unconfirmed") << false << true << "returned no results"
+                                     << "0 succeeded, 1 returned no results, 3 lookups failed";
+        QTest::newRow("confirmed before") << true << true << "succeeded"
+                                          << "1 succeeded, 0 returned no results, 3 lookups failed";
+        QTest::newRow("standard log") << false << false << "returned no results"
+                                      << "0 succeeded, 1 returned no results, 3 lookups failed";
     }
 
     void aDocumentFailingEveryStep()
     {
         QFETCH(bool, confirmed);
+        QFETCH(bool, verbose);
         QFETCH(QString, logged);
+        QFETCH(QString, summary);
+        const DebugLog::LogLevel level = applicationDebugLog()->logLevel();
+        applicationDebugLog()->setLogLevel(verbose ? DebugLog::Verbose : DebugLog::Standard);
+        const auto restore = qScopeGuard([level] { applicationDebugLog()->setLogLevel(level); });
         LogCapture log;
         Service service;
         MetadataFetcherImpl fetcher(
@@ -147,10 +161,38 @@ private slots:
         QCOMPARE(service.queries,
                  QStringList({"doi=10.1/missing", "arxiv=0000.0000",
                               "arxiv=arxiv:0000.0000&doi=10.1/missing&title=Lost paper"}));
-        QTRY_VERIFY2(log.text().contains(QStringLiteral("Automated metadata lookup for Lost paper ")
-                                         + logged),
+        // One line for the lot; the document's own lines only when the log
+        // is verbose.
+        QTRY_VERIFY2(log.text().contains(
+                             QStringLiteral("Automated metadata lookup of 1 documents: ") + summary),
                      qPrintable(log.text()));
-        QVERIFY(log.text().contains(QLatin1String("Metadata lookup failed Lost paper DoiLookup")));
+        QCOMPARE(log.text().contains(QStringLiteral("Automated metadata lookup for Lost paper ")
+                                     + logged),
+                 verbose);
+        QCOMPARE(log.text().contains(QLatin1String("Metadata lookup failed Lost paper DoiLookup")),
+                 verbose);
+    }
+
+    // A file of many records leaves one line in the standard log, not one
+    // or more per record.
+    void manyDocumentsLeaveOneLine()
+    {
+        LogCapture log;
+        Service service;
+        MetadataFetcherImpl fetcher(
+                QSharedPointer<MetadataLookupService>(new MetadataLookupServiceImpl));
+        Reports reports(&fetcher);
+        QList<Document::Pointer> documents;
+        for (int i = 0; i < 20; ++i)
+            documents.append(paper(QStringLiteral("Paper %1").arg(i), QString()));
+        fetcher.process(documents);
+        QTRY_COMPARE(reports.entries.size(), 20);
+        QTRY_VERIFY(log.text().contains(QLatin1String("Automated metadata lookup of 20 documents")));
+        const QStringList lines = log.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const auto lookupLines = std::count_if(lines.cbegin(), lines.cend(), [](const QString &line) {
+            return line.contains(QLatin1String("etadata lookup"));
+        });
+        QCOMPARE(int(lookupLines), 1);
     }
 
     void documentsGivenDuringALookupFollowInOrder()
