@@ -14,24 +14,55 @@ OpenApiStyleRepositoryClient::OpenApiStyleRepositoryClient(QObject *parent)
 void OpenApiStyleRepositoryClient::checkForUpdates(
         const QList<StyleRepositoryClient::StyleVersion> &styles)
 {
-    QStringList ids;
+    // The ids travel in the query of a GET: all the installed styles in one
+    // would make an address far longer than servers take, so they go in
+    // batches whose query stays short.
+    const int longestFilter = 1500;
+    QList<QStringList> batches;
+    QStringList batch;
+    int length = 0;
     for (const StyleVersion &style : styles) {
-        ids.append(style.id);
         m_checkedVersions.insert(style.id, style.updated);
+        // Encoded, with the comma that separates it.
+        const int size = StringUtils::toPercentEncoding(style.id).size() + 3;
+        if (!batch.isEmpty() && length + size > longestFilter) {
+            batches.append(batch);
+            batch.clear();
+            length = 0;
+        }
+        batch.append(style.id);
+        length += size;
     }
+    if (!batch.isEmpty() || batches.isEmpty())
+        batches.append(batch);
 
-    auto *request = new OApiRequestStyles(nullptr);
-    connect(request, &ApiRequest::finished, request, &QObject::deleteLater, Qt::QueuedConnection);
-    connect(request, &OApiRequestStyles::filterResult, this,
-            &OpenApiStyleRepositoryClient::oapiUpdateCheckFinished, Qt::QueuedConnection);
-    connect(request, &OApiRequestStyles::filterFailed, this,
-            &OpenApiStyleRepositoryClient::oapiUpdateCheckFailed, Qt::QueuedConnection);
-    request->filter(ids.join(QLatin1Char(',')));
+    const int check = ++m_lastUpdateCheck;
+    m_updateChecks[check].pending = batches.size();
+    for (const QStringList &ids : qAsConst(batches))
+        sendUpdateCheck(check, ids.join(QLatin1Char(',')));
 }
 
-void OpenApiStyleRepositoryClient::oapiUpdateCheckFinished(const OApiStylesFilterResult &result)
+void OpenApiStyleRepositoryClient::sendUpdateCheck(int check, const QString &filter)
 {
-    QStringList updated;
+    auto *request = new OApiRequestStyles(nullptr);
+    connect(request, &ApiRequest::finished, request, &QObject::deleteLater, Qt::QueuedConnection);
+    connect(
+            request, &OApiRequestStyles::filterResult, this,
+            [this, check](const OApiStylesFilterResult &result) {
+                answerUpdateCheck(check, result);
+            },
+            Qt::QueuedConnection);
+    connect(
+            request, &OApiRequestStyles::filterFailed, this,
+            [this, check](const ApiError &error) { failUpdateCheck(check, error); },
+            Qt::QueuedConnection);
+    request->filter(filter);
+}
+
+void OpenApiStyleRepositoryClient::answerUpdateCheck(int check,
+                                                       const OApiStylesFilterResult &result)
+{
+    QStringList &updated = m_updateChecks[check].updated;
     for (const OApiStyle &style : result.csls()) {
         const auto checked = m_checkedVersions.constFind(style.id());
         if (checked == m_checkedVersions.constEnd())
@@ -41,14 +72,31 @@ void OpenApiStyleRepositoryClient::oapiUpdateCheckFinished(const OApiStylesFilte
         // installed copy without a time is older than any known one.
         if (remote.isValid() && (!checked.value().isValid() || checked.value() < remote))
             updated.append(style.id());
+        // Told once: a check still waiting hears of it no more.
+        m_checkedVersions.erase(checked);
     }
-    m_checkedVersions.clear();
-    emit updateCheckSuccess(updated);
+    endUpdateCheck(check);
 }
 
-void OpenApiStyleRepositoryClient::oapiUpdateCheckFailed(const ApiError &error)
+void OpenApiStyleRepositoryClient::failUpdateCheck(int check, const ApiError &error)
 {
-    emit updateCheckFailed(tr("Checking for style updates failed: %1").arg(error.toString()));
+    UpdateCheck &state = m_updateChecks[check];
+    if (!state.failed)
+        emit updateCheckFailed(tr("Checking for style updates failed: %1").arg(error.toString()));
+    state.failed = true;
+    endUpdateCheck(check);
+}
+
+void OpenApiStyleRepositoryClient::endUpdateCheck(int check)
+{
+    UpdateCheck &state = m_updateChecks[check];
+    if (--state.pending > 0)
+        return;
+    const UpdateCheck ended = m_updateChecks.take(check);
+    if (m_updateChecks.isEmpty())
+        m_checkedVersions.clear();
+    if (!ended.failed)
+        emit updateCheckSuccess(ended.updated);
 }
 
 void OpenApiStyleRepositoryClient::fetchStyle(const QString &id)

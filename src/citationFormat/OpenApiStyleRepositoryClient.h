@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QPointer>
+#include <QStringList>
 
 #include "citationFormat/StyleRepositoryClient.h"
 
@@ -28,13 +29,26 @@ public slots:
 private slots:
     void oapiFetchFinished(const QString &id, const QByteArray &content);
     void oapiFetchFailed(const QString &id, const ApiError &error);
-    void oapiUpdateCheckFailed(const ApiError &error);
-    void oapiUpdateCheckFinished(const OApiStylesFilterResult &result);
     void oapiSearchFinished(const OApiStylesSearchResult &result);
     void oapiSearchFailed(const ApiError &error);
 
 private:
+    void sendUpdateCheck(int check, const QString &filter);
+    void answerUpdateCheck(int check, const OApiStylesFilterResult &result);
+    void failUpdateCheck(int check, const ApiError &error);
+    void endUpdateCheck(int check);
+
     // The outstanding search; the request deletes itself once answered.
     QPointer<OApiRequestStyles> m_searchRequest;
     QHash<QString, QDateTime> m_checkedVersions;
+    // An update check asks in several requests; it answers once, when the
+    // last of them has.
+    struct UpdateCheck
+    {
+        int pending = 0;
+        bool failed = false;
+        QStringList updated;
+    };
+    QHash<int, UpdateCheck> m_updateChecks;
+    int m_lastUpdateCheck = 0;
 };

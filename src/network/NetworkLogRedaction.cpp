@@ -74,5 +74,13 @@ QByteArray NetworkLogRedaction::redactBody(const QByteArray &body)
 
 QString NetworkLogRedaction::redactUrl(const QUrl &url)
 {
-    return redactText(url.toString(QUrl::RemovePassword));
+    return shortened(redactText(url.toString(QUrl::RemovePassword)));
+}
+
+QString NetworkLogRedaction::shortened(const QString &text)
+{
+    const int longest = 2048;
+    if (text.size() <= longest)
+        return text;
+    return text.left(longest) + QStringLiteral("... (%1 characters)").arg(text.size());
 }

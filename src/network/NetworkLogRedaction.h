@@ -24,5 +24,10 @@ public:
     // get the mark as their value.
     static QString redactText(const QString &text);
     static QByteArray redactBody(const QByteArray &body);
+    // Redacted and shortened.
     static QString redactUrl(const QUrl &url);
+
+    // A text longer than 2 KB (a URL with a long query, an error naming
+    // one) cut there, with its length said: the log keeps its lines short.
+    static QString shortened(const QString &text);
 };

@@ -302,7 +302,8 @@ void NetworkReply::logResponse(const QByteArray &body) const
     }
     if (hadError())
         LOG << m_requestId << "Error:"
-            << NetworkLogRedaction::redactText(m_internalReply->errorString()); // it names the URL
+            << NetworkLogRedaction::shortened(NetworkLogRedaction::redactText(
+                       m_internalReply->errorString())); // it names the URL
     QStringList headers;
     const auto pairs = rawHeaderPairs();
     for (const auto &pair : pairs) {

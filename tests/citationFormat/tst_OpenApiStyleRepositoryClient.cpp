@@ -69,6 +69,57 @@ private slots:
                  QStringLiteral("apa,ieee,undated"));
     }
 
+    // Hundreds of installed styles: the check asks in requests whose
+    // address stays short enough for any server, covers every style once,
+    // and answers once with what all of them told.
+    void updateCheckOfManyStylesAsksInShortRequests()
+    {
+        ApiTestEnvironment api;
+        const QString later = localTime.addSecs(60).toString(Qt::ISODate);
+        const QString same = localTime.toString(Qt::ISODate);
+        api.server.setHandler([&](const TestHttpServer::Request &request) {
+            QVariantList answer;
+            const QString filter = queryItem(request, QStringLiteral("filter"));
+            for (const QString &id : filter.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                answer.append(style(id, id.endsWith(QLatin1Char('7')) ? later : same));
+            return csls(answer);
+        });
+        QList<StyleRepositoryClient::StyleVersion> installed;
+        QStringList ids;
+        QStringList newer;
+        for (int i = 0; i < 600; ++i) {
+            const QString id = QStringLiteral("http://www.zotero.org/styles/journal-of-study-%1")
+                                       .arg(i);
+            ids.append(id);
+            installed.append({id, localTime});
+            if (id.endsWith(QLatin1Char('7')))
+                newer.append(id);
+        }
+        OpenApiStyleRepositoryClient client;
+        QSignalSpy success(&client, &StyleRepositoryClient::updateCheckSuccess);
+        QSignalSpy failed(&client, &StyleRepositoryClient::updateCheckFailed);
+        client.checkForUpdates(installed);
+        QTRY_COMPARE_WITH_TIMEOUT(success.count(), 1, TestTime::scaled(30000));
+        QTest::qWait(50);
+        QCOMPARE(success.count(), 1);
+        QCOMPARE(failed.count(), 0);
+        QStringList reported = success.at(0).at(0).toStringList();
+        reported.sort();
+        newer.sort();
+        QCOMPARE(reported, newer);
+
+        const QList<TestHttpServer::Request> sent = api.server.requestsTo("/styles/");
+        QVERIFY(sent.size() > 1);
+        QStringList asked;
+        for (const TestHttpServer::Request &request : sent) {
+            QVERIFY2(request.target.size() < 2048, request.target.left(80).constData());
+            asked += queryItem(request, QStringLiteral("filter")).split(QLatin1Char(','));
+        }
+        asked.sort();
+        ids.sort();
+        QCOMPARE(asked, ids);
+    }
+
     void updateCheckWithoutStylesIsStillSent()
     {
         ApiTestEnvironment api;

@@ -212,6 +212,30 @@ private slots:
             QVERIFY2(logged.contains(QLatin1String(kept)), kept);
     }
 
+    // A refused request whose address runs to many kilobytes: the log
+    // says which request failed in short lines, never the whole address.
+    void longAddressIsLoggedShort()
+    {
+        TestHttpServer server;
+        server.setHandler([](const TestHttpServer::Request &) {
+            return TestHttpServer::text(400, "too long", "text/plain");
+        });
+        LogCapture log;
+        NetworkAccess access;
+        QUrl url = server.url(QStringLiteral("/styles/"));
+        url.setQuery(QStringLiteral("filter=") + QString(20000, QLatin1Char('s')));
+        NetworkReply::Pointer reply = NetworkReply::create(access.get(QNetworkRequest(url)));
+        QSignalSpy finished(reply.data(), &NetworkReply::finished);
+        QCOMPARE(waitForFinished(reply, finished), 1);
+        reply->logResponse(reply->content()->readAll());
+
+        const QString logged = log.text();
+        QVERIFY2(logged.contains(QLatin1String("400 GET")), qPrintable(logged.left(400)));
+        QVERIFY(logged.contains(QLatin1String("/styles/?filter=sss")));
+        for (const QString &line : logged.split(QLatin1Char('\n')))
+            QVERIFY2(line.size() < 2400, qPrintable(line.left(200)));
+    }
+
     void parseContentDisposition_data()
     {
         QTest::addColumn<QString>("value");
