@@ -4,6 +4,7 @@
 #include "data/FiltersModel.h"
 #include "data/SharedGroup.h"
 #include "data/SpacerEntry.h"
+#include "shared/text/UserCollation.h"
 
 namespace {
 
@@ -88,9 +89,8 @@ bool FolderSortModel::lessThan(const QModelIndex &left, const QModelIndex &right
         if (rightMatches)
             return false;
     }
-    return l->data(Qt::DisplayRole)
-                   .toString()
-                   .compare(r->data(Qt::DisplayRole).toString(), Qt::CaseInsensitive)
+    return UserCollation::compare(l->data(Qt::DisplayRole).toString(),
+                                  r->data(Qt::DisplayRole).toString())
             < 0;
 }
 

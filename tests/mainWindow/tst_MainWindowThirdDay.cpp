@@ -204,6 +204,52 @@ private slots:
         QCOMPARE(documentsInFile(f), 1);
     }
 
+    void citationsFollowTheLocalesOrder_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("authors");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList european {"Zhou", "Černý", "Øverland", "Adams", "Nowak", "Ünal"};
+        // No language set: the order of Unicode's collation, accented
+        // letters beside their base letters.
+        QTest::newRow("C") << "C" << european
+                           << QStringList {"Adams", "Černý", "Nowak", "Øverland", "Ünal", "Zhou"};
+        QTest::newRow("English") << "en_GB" << european
+                                 << QStringList {"Adams", "Černý", "Nowak", "Øverland", "Ünal",
+                                                 "Zhou"};
+        // Danish letters Æ Ø Å come after Z.
+        QTest::newRow("Danish") << "da_DK" << european
+                                << QStringList {"Adams", "Černý", "Nowak", "Ünal", "Zhou",
+                                                "Øverland"};
+        // Russian puts its own alphabet first.
+        QTest::newRow("Russian") << "ru_RU" << QStringList {"Zhou", "Иванов", "Adams", "Андреев"}
+                                 << QStringList {"Андреев", "Иванов", "Adams", "Zhou"};
+    }
+
+    // Library as Citations lists its rows by author in the order of the
+    // user's language.
+    void citationsFollowTheLocalesOrder()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, authors);
+        QFETCH(QStringList, expected);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+        DocumentCommandsLibrary library;
+        for (const QString &author : authors) {
+            const Document::Pointer document = library.add(library.fixture.personal(), author);
+            document->setType(DocumentEnums::JournalArticle);
+            document->setFieldValue(DocumentEnums::AuthorsField,
+                                    QVariant::fromValue(QList<QStringList> {{"Ann", author}}));
+        }
+        MainWindow *window = library.show();
+        QVERIFY(window);
+        QVERIFY(library.clickCollection(QStringLiteral("All Documents")));
+        QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::CitationsView);
+        QTRY_COMPARE(library.listed(), expected);
+    }
+
 };
 
 CORVANTA_TEST_CLASS(MainWindowThirdDayTest)
