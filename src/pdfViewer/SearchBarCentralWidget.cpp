@@ -13,6 +13,9 @@ SearchBarCentralWidget::SearchBarCentralWidget(QWidget *parent)
 void SearchBarCentralWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    // The bar lies over the page: without a background of its own the
+    // page's text would run under its label.
+    painter.fillRect(rect(), palette().window());
     painter.setPen(QColor(146, 146, 146));
     painter.drawLine(0, height() - 1, width(), height() - 1);
 }

@@ -250,6 +250,148 @@ private slots:
         QTRY_COMPARE(library.listed(), expected);
     }
 
+    // Table, Library as Citations, and back: the table's sort arrow names
+    // the order its rows are in.
+    void sortArrowMatchesTheRowsAfterTheCitationsView()
+    {
+        DocumentCommandsLibrary library;
+        const QDateTime added(QDate(2024, 3, 1), QTime(9, 0));
+        const QList<QPair<QString, QString>> papers {
+                {"Alpha", "Zeller"}, {"Beta", "Abbott"}, {"Gamma", "Moreau"}};
+        for (int i = 0; i < papers.size(); ++i) {
+            const Document::Pointer document
+                    = library.add(library.fixture.personal(), papers.at(i).first);
+            document->setType(DocumentEnums::JournalArticle);
+            document->setFieldValue(DocumentEnums::AuthorsField,
+                                    QVariant::fromValue(QList<QStringList> {
+                                            {QStringLiteral("Ann"), papers.at(i).second}}));
+            document->setFieldValue(DocumentEnums::AddedField, added.addDays(i));
+        }
+        MainWindow *window = library.show();
+        QVERIFY(window);
+        QVERIFY(library.clickCollection(QStringLiteral("All Documents")));
+        window->windowAction(QStringLiteral("actionViewAsTable"))->trigger();
+        QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::TableView);
+        auto *model = window->findChild<DocumentsModel *>();
+        QVERIFY(model);
+        QHeaderView *header = library.table()->horizontalHeader();
+        // The rows in the order the arrow names, by added date or author.
+        const auto arrowOrder = [&]() -> QStringList {
+            const int section = header->sortIndicatorSection();
+            QList<QPair<QString, QString>> keyed;
+            for (const auto &paper : papers) {
+                const Document::Pointer document
+                        = window->dataStore()->documentFromUuid(library.uuids.value(paper.first));
+                QString key;
+                if (section == model->columnForField(DocumentEnums::AuthorsField))
+                    key = paper.second;
+                else if (section == model->columnForField(DocumentEnums::AddedField))
+                    key = document->fieldValue<QDateTime>(DocumentEnums::AddedField)
+                                  .toString(Qt::ISODate);
+                else
+                    return {QStringLiteral("arrow on column %1").arg(section)};
+                keyed.append({key, paper.first});
+            }
+            std::sort(keyed.begin(), keyed.end());
+            if (header->sortIndicatorOrder() == Qt::DescendingOrder)
+                std::reverse(keyed.begin(), keyed.end());
+            QStringList titles;
+            for (const auto &entry : keyed)
+                titles.append(entry.second);
+            return titles;
+        };
+        QTRY_COMPARE(library.listed(), arrowOrder());
+
+        window->windowAction(QStringLiteral("actionViewAsCitations"))->trigger();
+        QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::CitationsView);
+        window->windowAction(QStringLiteral("actionViewAsTable"))->trigger();
+        QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::TableView);
+        QCoreApplication::processEvents();
+        QVERIFY(header->isSortIndicatorShown());
+        QTRY_COMPARE(library.listed(), arrowOrder());
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            window->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                + "/table-after-citations.png");
+    }
+
+    // A search in the viewer through the tool bar's field: the find bar
+    // covers the page under it, and back in the library the field shows
+    // the search whose results the list shows.
+    void viewerSearchKeepsTheLibrarySearchShown()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("dense.pdf"));
+        {
+            QPdfWriter writer(pdf);
+            QPainter painter(&writer);
+            QFont font = painter.font();
+            font.setPointSize(12);
+            painter.setFont(font);
+            for (int y = 100; y < 13000; y += 220)
+                painter.drawText(QPointF(100, y),
+                                 QStringLiteral("beta Running text that fills the width of the "
+                                                "page, line after line, beta beta beta"));
+        }
+        DocumentCommandsLibrary library;
+        for (const char *title : {"Alpha", "Beta", "Gamma"})
+            library.add(library.fixture.personal(), QLatin1String(title));
+        library.fixture.synced()
+                ->documentFromUuid(library.uuids.value("Alpha"))
+                ->setFiles({documentCommandsFileOf(pdf)});
+        MainWindow *window = library.show();
+        QVERIFY(window);
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window, TestTime::scaled(5000)));
+        QVERIFY(library.clickCollection(QStringLiteral("All Documents")));
+        QTRY_COMPARE(library.listed(), (QStringList {"Alpha", "Beta", "Gamma"}));
+        auto *field = window->mainToolBar()->searchField()->findChild<QLineEdit *>();
+        QVERIFY(field);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClicks(field, QStringLiteral("Alpha"));
+        QTRY_COMPARE(library.listed(), QStringList {"Alpha"});
+
+        window->openViewerTabFromUuid(library.uuids.value("Alpha"));
+        PdfViewer *viewer = window->tabViewController()->currentViewerTab();
+        QVERIFY(viewer);
+        auto *widget = static_cast<PdfWidgetImpl *>(viewer->pdfWidget());
+        QTRY_COMPARE(widget->pageCount(), 1);
+        QTRY_COMPARE(window->viewMode(), MainWindow::PdfViewerMode);
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("beta"));
+        QTRY_VERIFY(widget->searchBar()->contentsVisible());
+        QTRY_VERIFY(widget->searchBar()->matchCount() > 0);
+
+        // The page's text runs under the bar: the bar's empty stretch left
+        // of its label shows one colour.
+        widget->verticalScrollBar()->setValue(widget->verticalScrollBar()->maximum() / 2);
+        QCoreApplication::processEvents();
+        FindPreviousNextWidget *bar = widget->searchBar();
+        // Slid fully down.
+        QTRY_VERIFY(bar->height() > 10 && bar->height() == bar->centralWidget()->height());
+        const QImage shown = window->grab().toImage();
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            shown.save(qEnvironmentVariable("CORVANTA_TEST_PICTURES") + "/viewer-find-bar.png");
+        const QLabel *label = bar->findChild<QLabel *>();
+        QVERIFY(label);
+        const QPoint origin = bar->mapTo(window, QPoint(0, 0));
+        const int right = label->mapTo(bar, QPoint(0, 0)).x() - 5;
+        QVERIFY(right > 100);
+        const qreal ratio = shown.devicePixelRatio();
+        QSet<QRgb> colours;
+        for (int y = 3; y < bar->height() - 3; ++y) {
+            for (int x = 10; x < right; ++x)
+                colours.insert(shown.pixel(int((origin.x() + x) * ratio),
+                                           int((origin.y() + y) * ratio)));
+        }
+        QVERIFY2(colours.size() == 1, qPrintable(QString::number(colours.size())));
+
+        auto *tabBar = library.fixture.find<MainTabBar>("mainTabBar");
+        QTest::mouseClick(tabBar, Qt::LeftButton, Qt::NoModifier, tabBar->tabRect(0).center());
+        QTRY_COMPARE(window->viewMode(), MainWindow::LibraryMode);
+        QTRY_COMPARE(field->text(), QStringLiteral("Alpha"));
+        QCOMPARE(library.listed(), QStringList {"Alpha"});
+    }
 };
 
 CORVANTA_TEST_CLASS(MainWindowThirdDayTest)

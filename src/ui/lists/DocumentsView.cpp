@@ -457,6 +457,14 @@ void DocumentsView::applyViewMode()
         updateHeaderSections();
     if (!(restored & Corvanta::StretchHeaderView::SortIndicatorRestored))
         setSortField(m_viewOptions.value(m_viewMode).sortField, Qt::AscendingOrder);
+    // A restored header state puts the arrow back without a signal when it
+    // is where it was, so the rows would keep the order of the view left:
+    // they follow the arrow.
+    const int arrow = header()->sortIndicatorSection();
+    if (sortable && arrow >= 0
+        && (m_columnFilter->currentSortColumn() != arrow
+            || m_columnFilter->sortOrder() != header()->sortIndicatorOrder()))
+        m_tableView->model()->sort(arrow, header()->sortIndicatorOrder());
 
     header()->setSortIndicatorShown(sortable);
     header()->setSectionsClickable(sortable);

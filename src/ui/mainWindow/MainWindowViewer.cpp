@@ -21,6 +21,7 @@
 #include "ui/mainWindow/MainWindowViewerActionsController.h"
 #include "ui/mainWindow/PdfViewerTab.h"
 #include "ui/details/PropertiesContextMapper.h"
+#include "data/search/SearchFilter.h"
 #include "ui/chrome/SearchField.h"
 #include "ui/lists/SearchFilterPresenter.h"
 #include "ui/chrome/StatusBarController.h"
@@ -129,6 +130,12 @@ void MainWindow::setViewModeForTab(int index)
             setViewMode(WebPageMode);
         else
             setViewMode(LibraryMode);
+        // The field is shared with the viewer's find: back in the library it
+        // shows the search whose results the list shows.
+        SearchField *search = m_mainToolBar ? m_mainToolBar->searchField() : nullptr;
+        const QString listed = m_searchFilter ? m_searchFilter->searchText() : QString();
+        if (search && search->text().trimmed() != listed.trimmed())
+            search->setText(listed);
     } else {
         PdfViewer *viewer = m_tabViewController->viewerTab(index);
         if (log && viewer && viewer->document())
