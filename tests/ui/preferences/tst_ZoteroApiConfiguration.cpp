@@ -205,6 +205,31 @@ private slots:
         QVERIFY(instructions->mapTo(page, QPoint()).y() < page->height() / 2);
     }
 
+    void instructionsNameOnlyWhatIsShown_data()
+    {
+        QTest::addColumn<bool>("connected");
+        QTest::newRow("before connecting") << false;
+        QTest::newRow("connected") << true;
+    }
+
+    // The instructions speak of a check box only where the page shows one.
+    void instructionsNameOnlyWhatIsShown()
+    {
+        QFETCH(bool, connected);
+        ZoteroPreferencesHost host(true);
+        if (connected) {
+            host.library->writeSetting(Settings::Zotero_ApiUserId, QStringLiteral("77"));
+            host.library->writeSetting(Settings::Zotero_ApiKey, QStringLiteral("k3yOfTheUser"));
+        }
+        host.open();
+        AbstractPreferencesWidget *page = host.chooseTab(QStringLiteral("Zotero"));
+        auto *instructions = formField<QLabel>(page, "instructions");
+        QTRY_VERIFY(instructions->isVisible());
+        QVERIFY(instructions->text().contains(QLatin1String("click CONNECT below")));
+        const bool boxShown = formField<QCheckBox>(page, "keepInSyncCheck")->isVisible();
+        QCOMPARE(instructions->text().contains(QLatin1String("box")), boxShown);
+    }
+
     void disconnectTakesEffectAtOnce()
     {
         ZoteroPreferencesHost host(true);
