@@ -350,7 +350,7 @@ private slots:
         device->release.open();
         QThread::msleep(50);
         delete manager;
-        QTRY_COMPARE(log.entries(), QStringList({"completed 0", "finished"}));
+        QTRY_COMPARE(log.entries(), QStringList({"error 3", "finished"}));
         QCOMPARE(plugin->calls(), 1);
         QVERIFY(store->askedOn().isEmpty());
         QVERIFY(!job->manager());
