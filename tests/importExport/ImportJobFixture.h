@@ -35,6 +35,8 @@ public:
     { }
 
     Type type() const override { return m_type; }
+    // Takes whatever content it is given.
+    bool canImportFrom(QIODevice *) const override { return true; }
 
     QList<Document::Pointer> importDocuments(ImportJob::Pointer job, QIODevice *device) override
     {

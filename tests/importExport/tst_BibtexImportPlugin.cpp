@@ -467,7 +467,8 @@ private slots:
         const QString path = writeFile(QStringLiteral("not.bib"), content);
         QStringList signalLog;
         QVERIFY(importBibtexFileThroughJob(path, &signalLog).isEmpty());
-        QCOMPARE(signalLog, QStringList({"completed 0", "finished"}));
+        // Nothing to import ends in an error the window names the file by.
+        QCOMPARE(signalLog, QStringList({"error 3", "finished"}));
     }
 
     void brokenEntryCostsOnlyItself_data()

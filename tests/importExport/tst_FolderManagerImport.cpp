@@ -34,6 +34,8 @@ public:
     }
 
     Type type() const override { return FileImport; }
+    // The burst's files all start as PDFs do.
+    bool canImportFrom(QIODevice *) const override { return true; }
 
     QList<Document::Pointer> importDocuments(ImportJob::Pointer job, QIODevice *device) override
     {

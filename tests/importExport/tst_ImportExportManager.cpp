@@ -250,9 +250,11 @@ private slots:
         QCOMPARE(error, ImportExportManager::NoError);
         ImportJobSignalLog log(job);
         QVERIFY(waitForManagedJob(job));
-        // Every source the manager takes is read to its end.
+        // Every source the manager takes is read to its end; one that holds
+        // no record ends in the error that says so.
         QTRY_COMPARE(log.entries().size(), 2);
-        QVERIFY2(log.entries().first().startsWith(QLatin1String("completed ")),
+        QVERIFY2(log.entries().first().startsWith(QLatin1String("completed "))
+                         || log.entries().first() == QLatin1String("error 3"),
                  qPrintable(log.entries().join(QLatin1Char(','))));
         if (choice == QLatin1String("download")) {
             QCOMPARE(server.requestsTo(name.toUtf8()).size(), 1);
@@ -348,7 +350,7 @@ private slots:
         device->release.open();
         QThread::msleep(50);
         delete manager;
-        QTRY_COMPARE(log.entries(), QStringList({"completed 0", "finished"}));
+        QTRY_COMPARE(log.entries(), QStringList({"error 3", "finished"}));
         QCOMPARE(plugin->calls(), 1);
         QVERIFY(store->askedOn().isEmpty());
         QVERIFY(!job->manager());

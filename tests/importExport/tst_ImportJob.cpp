@@ -61,7 +61,7 @@ private slots:
         QCOMPARE(plugin.hashAtCall(), expected);
         QCOMPARE(plugin.positionAtCall(), qint64(0));
         QCOMPARE(plugin.dataSeen(), content);
-        QCOMPARE(log.entries(), QStringList({"completed 0", "finished"}));
+        QCOMPARE(log.entries(), QStringList({"error 3", "finished"}));
         QVERIFY(!job->device()->isOpen());
     }
 
@@ -108,7 +108,7 @@ private slots:
         QTest::newRow("unreadable file")
                 << "missing" << false << 1 << QStringList({"error 1", "finished"}) << 0;
         QTest::newRow("nothing found")
-                << "file" << false << 0 << QStringList({"completed 0", "finished"}) << 1;
+                << "file" << false << 0 << QStringList({"error 3", "finished"}) << 1;
         QTest::newRow("two found")
                 << "file" << false << 2 << QStringList({"completed 2", "finished"}) << 1;
         QTest::newRow("pasted data")

@@ -9,6 +9,8 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+#include <algorithm>
+
 // Online lookups of imported documents against the tests' web service: its
 // metadata search knows one DOI and one arXiv identifier.
 class MetadataFetcherImplTest : public QObject

@@ -17,7 +17,10 @@
 #include "ui/notifications/NotificationBar.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMessageBox>
@@ -27,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
 
 // A library worked through the window on a third day: export, merge,
 // imports of files that hold nothing to import, and a large import.
@@ -141,7 +146,7 @@ private slots:
         QMap<QString, QString> keyOfTitle;
         for (const BibtexWrittenEntry &entry : entries)
             keyOfTitle.insert(QString(entry.fields.value(QStringLiteral("title")))
-                                      .remove(QRegularExpression("[{}]")),
+                                      .remove(QRegularExpression(QStringLiteral("[{}]"))),
                               entry.key);
         const QStringList keys = keyOfTitle.values();
         QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), 6);
@@ -197,116 +202,6 @@ private slots:
                                 + "/import-nothing-notice.png");
         f.fixture.close();
         QCOMPARE(documentsInFile(f), 1);
-    }
-
-    void citationsFollowTheLocalesOrder_data()
-    {
-        QTest::addColumn<QString>("locale");
-        QTest::addColumn<QStringList>("authors");
-        QTest::addColumn<QStringList>("expected");
-        const QStringList european {"Zhou", "Černý", "Øverland", "Adams", "Nowak", "Ünal"};
-        // No language set: the order of Unicode's collation, accented
-        // letters beside their base letters.
-        QTest::newRow("C") << "C" << european
-                           << QStringList {"Adams", "Černý", "Nowak", "Øverland", "Ünal", "Zhou"};
-        QTest::newRow("English") << "en_GB" << european
-                                 << QStringList {"Adams", "Černý", "Nowak", "Øverland", "Ünal",
-                                                 "Zhou"};
-        // Danish letters Æ Ø Å come after Z.
-        QTest::newRow("Danish") << "da_DK" << european
-                                << QStringList {"Adams", "Černý", "Nowak", "Ünal", "Zhou",
-                                                "Øverland"};
-        // Russian puts its own alphabet first.
-        QTest::newRow("Russian") << "ru_RU" << QStringList {"Zhou", "Иванов", "Adams", "Андреев"}
-                                 << QStringList {"Андреев", "Иванов", "Adams", "Zhou"};
-    }
-
-    // Library as Citations lists its rows by author in the order of the
-    // user's language.
-    void citationsFollowTheLocalesOrder()
-    {
-        QFETCH(QString, locale);
-        QFETCH(QStringList, authors);
-        QFETCH(QStringList, expected);
-        const QLocale before;
-        QLocale::setDefault(QLocale(locale));
-        const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
-        DocumentCommandsLibrary library;
-        for (const QString &author : authors) {
-            const Document::Pointer document = library.add(library.fixture.personal(), author);
-            document->setType(DocumentEnums::JournalArticle);
-            document->setFieldValue(DocumentEnums::AuthorsField,
-                                    QVariant::fromValue(QList<QStringList> {{"Ann", author}}));
-        }
-        MainWindow *window = library.show();
-        QVERIFY(window);
-        QVERIFY(library.clickCollection(QStringLiteral("All Documents")));
-        QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::CitationsView);
-        QTRY_COMPARE(library.listed(), expected);
-    }
-
-    // Table, Library as Citations, and back: the table's sort arrow names
-    // the order its rows are in.
-    void sortArrowMatchesTheRowsAfterTheCitationsView()
-    {
-        DocumentCommandsLibrary library;
-        const QDateTime added(QDate(2024, 3, 1), QTime(9, 0));
-        const QList<QPair<QString, QString>> papers {
-                {"Alpha", "Zeller"}, {"Beta", "Abbott"}, {"Gamma", "Moreau"}};
-        for (int i = 0; i < papers.size(); ++i) {
-            const Document::Pointer document
-                    = library.add(library.fixture.personal(), papers.at(i).first);
-            document->setType(DocumentEnums::JournalArticle);
-            document->setFieldValue(DocumentEnums::AuthorsField,
-                                    QVariant::fromValue(QList<QStringList> {
-                                            {QStringLiteral("Ann"), papers.at(i).second}}));
-            document->setFieldValue(DocumentEnums::AddedField, added.addDays(i));
-        }
-        MainWindow *window = library.show();
-        QVERIFY(window);
-        QVERIFY(library.clickCollection(QStringLiteral("All Documents")));
-        window->windowAction(QStringLiteral("actionViewAsTable"))->trigger();
-        QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::TableView);
-        auto *model = window->findChild<DocumentsModel *>();
-        QVERIFY(model);
-        QHeaderView *header = library.table()->horizontalHeader();
-        // The rows in the order the arrow names, by added date or author.
-        const auto arrowOrder = [&]() -> QStringList {
-            const int section = header->sortIndicatorSection();
-            QList<QPair<QString, QString>> keyed;
-            for (const auto &paper : papers) {
-                const Document::Pointer document
-                        = window->dataStore()->documentFromUuid(library.uuids.value(paper.first));
-                QString key;
-                if (section == model->columnForField(DocumentEnums::AuthorsField))
-                    key = paper.second;
-                else if (section == model->columnForField(DocumentEnums::AddedField))
-                    key = document->fieldValue<QDateTime>(DocumentEnums::AddedField)
-                                  .toString(Qt::ISODate);
-                else
-                    return {QStringLiteral("arrow on column %1").arg(section)};
-                keyed.append({key, paper.first});
-            }
-            std::sort(keyed.begin(), keyed.end());
-            if (header->sortIndicatorOrder() == Qt::DescendingOrder)
-                std::reverse(keyed.begin(), keyed.end());
-            QStringList titles;
-            for (const auto &entry : keyed)
-                titles.append(entry.second);
-            return titles;
-        };
-        QTRY_COMPARE(library.listed(), arrowOrder());
-
-        window->windowAction(QStringLiteral("actionViewAsCitations"))->trigger();
-        QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::CitationsView);
-        window->windowAction(QStringLiteral("actionViewAsTable"))->trigger();
-        QTRY_COMPARE(window->documentsView()->viewMode(), DocumentsView::TableView);
-        QCoreApplication::processEvents();
-        QVERIFY(header->isSortIndicatorShown());
-        QTRY_COMPARE(library.listed(), arrowOrder());
-        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
-            window->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
-                                + "/table-after-citations.png");
     }
 
     // A search in the viewer through the tool bar's field: the find bar

@@ -268,13 +268,17 @@ private slots:
         DeduplicationViewFixture fixture;
         QVERIFY(fixture.show());
         QVERIFY(fixture.startReview());
-        const QList<Document::Pointer> set
-                = fixture.titled(2, QStringLiteral("A hierarchical Bayesian language model"));
-        set.at(0)->setFieldValue(Document::AuthorsField, QVariant::fromValue(first));
-        set.at(1)->setFieldValue(Document::AuthorsField, QVariant::fromValue(second));
+        const QString title = QStringLiteral("A hierarchical Bayesian language model");
+        const QList<Document::Pointer> set {
+                fixture.add({{Document::TitleField, title},
+                             {Document::AuthorsField, QVariant::fromValue(first)}}),
+                fixture.add({{Document::TitleField, title},
+                             {Document::AuthorsField, QVariant::fromValue(second)}})};
         QVERIFY(fixture.search(set));
+        QCOMPARE(fixture.sets().size(), 1);
         fixture.click(fixture.proxy()->index(0, DeduplicationTreeModel::TitleColumn));
         const Document::Pointer preview = fixture.preview();
+        QVERIFY(preview);
         QCOMPARE(fixture.editor->document(), preview);
         QCOMPARE(preview->fieldValue<QList<QStringList>>(Document::AuthorsField), merged);
 
