@@ -3,8 +3,6 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
-#include "shared/text/UserCollation.h"
-
 const QString JSCitations::documentNotInLibrary = QStringLiteral("-deleted");
 
 namespace {
@@ -116,7 +114,7 @@ void JSCitations::setBibliography(const QVariantList &bibliography, bool hanging
 
 int JSCitations::localeAwareCaseInsensitiveStringCompare(const QString &s1, const QString &s2)
 {
-    return UserCollation::compare(s1.toLower(), s2.toLower());
+    return QString::localeAwareCompare(s1.toLower(), s2.toLower());
 }
 
 void JSCitations::setBibliographyFormat(JSCitations::OutputFormat outputFormat)

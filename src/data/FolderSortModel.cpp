@@ -4,7 +4,6 @@
 #include "data/FiltersModel.h"
 #include "data/SharedGroup.h"
 #include "data/SpacerEntry.h"
-#include "shared/text/UserCollation.h"
 
 namespace {
 
@@ -89,8 +88,9 @@ bool FolderSortModel::lessThan(const QModelIndex &left, const QModelIndex &right
         if (rightMatches)
             return false;
     }
-    return UserCollation::compare(l->data(Qt::DisplayRole).toString(),
-                                  r->data(Qt::DisplayRole).toString())
+    return l->data(Qt::DisplayRole)
+                   .toString()
+                   .compare(r->data(Qt::DisplayRole).toString(), Qt::CaseInsensitive)
             < 0;
 }
 

@@ -16,7 +16,6 @@
 #include "data/RichTextDisplay.h"
 #include "libCorvanta/StringUtils.h"
 #include "shared/text/NameParser.h"
-#include "shared/text/UserCollation.h"
 
 // The filtering half of the search filter: lets through the rows the
 // search filter accepts, in their source order.
@@ -501,7 +500,7 @@ bool SearchFilter::valueClasses(int column, const QVector<int> &rows, QVector<in
             });
         } else if (!textClassesByCollationKeys(valued, classes)) {
             assignSortClasses(valued, classes, 1, [&keys](int left, int right) {
-                return UserCollation::compare(keys.at(left).text, keys.at(right).text);
+                return QString::localeAwareCompare(keys.at(left).text, keys.at(right).text);
             });
         }
         break;
@@ -513,10 +512,10 @@ bool SearchFilter::valueClasses(int column, const QVector<int> &rows, QVector<in
 
 bool SearchFilter::textClassesByCollationKeys(const QVector<int> &rows, QVector<int> &classes) const
 {
-    // The user's collator. Its keys order texts as the locale-aware
-    // comparison does where that uses the same locale, which the check
-    // below confirms.
-    const QCollator collator = UserCollation::collator();
+    // The collator of the default locale. Its keys order texts as the
+    // locale-aware comparison does where that uses the same locale, which
+    // the check below confirms.
+    const QCollator collator;
     std::vector<QCollatorSortKey> collationKeys;
     collationKeys.reserve(rows.size());
     for (const int row : rows)
@@ -533,8 +532,8 @@ bool SearchFilter::textClassesByCollationKeys(const QVector<int> &rows, QVector<
         if (i > 0) {
             const int byKey = collationKeys[order[i - 1]].compare(collationKeys[order[i]]);
             const int compared
-                    = UserCollation::compare(m_sortKeys.at(rows.at(order[i - 1])).text,
-                                             m_sortKeys.at(rows.at(order[i])).text);
+                    = QString::localeAwareCompare(m_sortKeys.at(rows.at(order[i - 1])).text,
+                                                  m_sortKeys.at(rows.at(order[i])).text);
             if (compared > 0 || (compared == 0) != (byKey == 0))
                 return false;
             if (byKey != 0)
@@ -696,7 +695,7 @@ bool SearchFilter::plainLessThan(const QModelIndex &left, const QModelIndex &rig
         compared = leftKey.dateTime < rightKey.dateTime ? -1 : rightKey.dateTime < leftKey.dateTime;
         break;
     default:
-        compared = isSortLocaleAware() ? UserCollation::compare(leftKey.text, rightKey.text)
+        compared = isSortLocaleAware() ? QString::localeAwareCompare(leftKey.text, rightKey.text)
                                        : leftKey.text.compare(rightKey.text, sortCaseSensitivity());
         break;
     }
