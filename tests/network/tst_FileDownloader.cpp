@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QSslConfiguration>
 #include <QtTest>
 
 namespace {
@@ -46,7 +47,14 @@ class FileDownloaderTest : public QObject
 {
     Q_OBJECT
 
+    QSslConfiguration m_sslDefaults;
+
 private slots:
+    // Some rows trust the test server's certificate for the whole process;
+    // the classes that run after this one expect it untrusted again.
+    void initTestCase() { m_sslDefaults = QSslConfiguration::defaultConfiguration(); }
+    void cleanupTestCase() { QSslConfiguration::setDefaultConfiguration(m_sslDefaults); }
+
     void namesFromServerHints_data()
     {
         QTest::addColumn<QString>("path");
