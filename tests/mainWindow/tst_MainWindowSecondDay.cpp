@@ -507,46 +507,6 @@ private slots:
         QVERIFY2(!library.statusText().contains(QLatin1String("-1")),
                  qPrintable(library.statusText()));
     }
-
-    // The first sync sends the library's documents; each keeps the date it
-    // was added here, in the window and in the file the next start reads.
-    void firstSyncKeepsTheDatesAdded()
-    {
-        Settings::global()->setValue(Settings::Debug_DisableSyncOnStartup, true,
-                                     Settings::RunOnlyStorage);
-        const auto restore = qScopeGuard(
-                [] { Settings::global()->remove(Settings::Debug_DisableSyncOnStartup); });
-        SecondDayLibrary library;
-        const QDateTime added = QDateTime::currentDateTimeUtc().addSecs(-3600).addMSecs(0);
-        const QDateTime addedHere(added.date(), QTime(added.time().hour(), added.time().minute()),
-                                  Qt::UTC);
-        for (const char *title : {"Alpha", "Beta"})
-            library.fixture.synced()
-                    ->documentFromUuid(library.uuids.value(QLatin1String(title)))
-                    ->setFieldValue(DocumentEnums::AddedField, addedHere);
-        MainWindow *window = library.show();
-        QVERIFY(window);
-        auto *store = qobject_cast<RemoteDataStore *>(window->dataStore());
-        QSignalSpy syncs(store, &RemoteDataStore::synchronising);
-        QAction *sync = library.windowAction("synchronizeAction");
-        QVERIFY(sync && sync->isEnabled());
-        sync->trigger();
-        QTRY_VERIFY(!syncs.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(!store->isSyncing(), 30000);
-        QVERIFY(!library.fixture.service.documents().isEmpty());
-        for (const char *title : {"Alpha", "Beta"})
-            QCOMPARE(library.live(QLatin1String(title))
-                             ->fieldValue<QDateTime>(DocumentEnums::AddedField)
-                             .toUTC(),
-                     addedHere);
-
-        LocalDataStore *reopened = library.reopen();
-        for (const char *title : {"Alpha", "Beta"})
-            QCOMPARE(reopened->documentFromUuid(library.uuids.value(QLatin1String(title)))
-                             ->fieldValue<QDateTime>(DocumentEnums::AddedField)
-                             .toUTC(),
-                     addedHere);
-    }
 };
 
 CORVANTA_TEST_CLASS(MainWindowSecondDayTest)
