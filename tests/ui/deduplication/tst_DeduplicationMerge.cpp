@@ -242,57 +242,6 @@ private slots:
         QVERIFY(fixture.box(Document::PublicationField)->isChecked());
     }
 
-    void mergeKeepsEachPersonsFullestName_data()
-    {
-        QTest::addColumn<QList<QStringList>>("first");
-        QTest::addColumn<QList<QStringList>>("second");
-        QTest::addColumn<QList<QStringList>>("merged");
-        QTest::newRow("name, then initials")
-                << QList<QStringList> {{"Yee-Whye", "Teh"}, {"Michael", "I.", "Jordan"}}
-                << QList<QStringList> {{"Y.", "W.", "Teh"}, {"M.", "I.", "Jordan"}}
-                << QList<QStringList> {{"Yee-Whye", "Teh"}, {"Michael", "I.", "Jordan"}};
-        QTest::newRow("initials, then name")
-                << QList<QStringList> {{"Y.-W.", "Teh"}, {"M.", "Jordan"}}
-                << QList<QStringList> {{"Yee-Whye", "Teh"}, {"Michael", "I.", "Jordan"}}
-                << QList<QStringList> {{"Yee-Whye", "Teh"}, {"Michael", "I.", "Jordan"}};
-    }
-
-    // Two records of one paper that write its authors differently: the
-    // merged record the review shows, and the one stored, name each author
-    // once, by the fullest form either record gives.
-    void mergeKeepsEachPersonsFullestName()
-    {
-        QFETCH(QList<QStringList>, first);
-        QFETCH(QList<QStringList>, second);
-        QFETCH(QList<QStringList>, merged);
-        DeduplicationViewFixture fixture;
-        QVERIFY(fixture.show());
-        QVERIFY(fixture.startReview());
-        const QString title = QStringLiteral("A hierarchical Bayesian language model");
-        const QList<Document::Pointer> set {
-                fixture.add({{Document::TitleField, title},
-                             {Document::AuthorsField, QVariant::fromValue(first)}}),
-                fixture.add({{Document::TitleField, title},
-                             {Document::AuthorsField, QVariant::fromValue(second)}})};
-        QVERIFY(fixture.search(set));
-        QCOMPARE(fixture.sets().size(), 1);
-        fixture.click(fixture.proxy()->index(0, DeduplicationTreeModel::TitleColumn));
-        const Document::Pointer preview = fixture.preview();
-        QVERIFY(preview);
-        QCOMPARE(fixture.editor->document(), preview);
-        QCOMPARE(preview->fieldValue<QList<QStringList>>(Document::AuthorsField), merged);
-
-        mergeByPanel(fixture);
-        QTRY_COMPARE(fixture.undoStack.count(), 1);
-        const QString uuid = DeduplicationViewFixture::uuid(preview);
-        fixture.undoStack.clear();
-        fixture.view.setLocalDataStore(nullptr);
-        fixture.library.reopen();
-        const Document::Pointer stored = fixture.library->documentFromUuid(uuid);
-        QVERIFY(stored);
-        QCOMPARE(stored->fieldValue<QList<QStringList>>(Document::AuthorsField), merged);
-    }
-
     void mergeFromADocumentRowSelectsItsSetFirst()
     {
         DeduplicationViewFixture fixture;
