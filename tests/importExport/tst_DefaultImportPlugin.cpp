@@ -74,7 +74,7 @@ private slots:
         const ImportJob::Pointer job = ImportJob::create(&plugin, buffer, QUrl());
         ImportJobSignalLog log(job);
         runImportJobsOnTaskThread({job});
-        QCOMPARE(log.entries(), QStringList({"completed 0", "finished"}));
+        QCOMPARE(log.entries(), QStringList({"error 3", "finished"}));
     }
 
     void canceledJobGivesNoDocument()
@@ -101,7 +101,7 @@ private slots:
                 = ImportJob::create(&plugin, new QFile(path), QUrl::fromLocalFile(path));
         ImportJobSignalLog log(job);
         runImportJobsOnTaskThread({job});
-        QCOMPARE(log.entries(), QStringList({"completed 0", "finished"}));
+        QCOMPARE(log.entries(), QStringList({"error 3", "finished"}));
     }
 
     void registrationData()
