@@ -16,7 +16,9 @@ void OpenApiStyleRepositoryClient::checkForUpdates(
 {
     // The ids travel in the query of a GET: all the installed styles in one
     // would make an address far longer than servers take, so they go in
-    // batches whose query stays short.
+    // batches whose query stays short. The batches go one after another:
+    // sent at once, a hundred of them would hold every connection the
+    // other requests to the service need until all were answered.
     const int longestFilter = 1500;
     QList<QStringList> batches;
     QStringList batch;
@@ -37,9 +39,10 @@ void OpenApiStyleRepositoryClient::checkForUpdates(
         batches.append(batch);
 
     const int check = ++m_lastUpdateCheck;
-    m_updateChecks[check].pending = batches.size();
+    UpdateCheck &state = m_updateChecks[check];
     for (const QStringList &ids : qAsConst(batches))
-        sendUpdateCheck(check, ids.join(QLatin1Char(',')));
+        state.unsentFilters.append(ids.join(QLatin1Char(',')));
+    sendUpdateCheck(check, state.unsentFilters.takeFirst());
 }
 
 void OpenApiStyleRepositoryClient::sendUpdateCheck(int check, const QString &filter)
@@ -90,8 +93,10 @@ void OpenApiStyleRepositoryClient::failUpdateCheck(int check, const ApiError &er
 void OpenApiStyleRepositoryClient::endUpdateCheck(int check)
 {
     UpdateCheck &state = m_updateChecks[check];
-    if (--state.pending > 0)
+    if (!state.failed && !state.unsentFilters.isEmpty()) {
+        sendUpdateCheck(check, state.unsentFilters.takeFirst());
         return;
+    }
     const UpdateCheck ended = m_updateChecks.take(check);
     if (m_updateChecks.isEmpty())
         m_checkedVersions.clear();

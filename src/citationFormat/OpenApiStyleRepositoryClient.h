@@ -41,11 +41,11 @@ private:
     // The outstanding search; the request deletes itself once answered.
     QPointer<OApiRequestStyles> m_searchRequest;
     QHash<QString, QDateTime> m_checkedVersions;
-    // An update check asks in several requests; it answers once, when the
-    // last of them has.
+    // An update check asks in several requests, one after another; it
+    // answers once, when the last of them has (or at the first failure).
     struct UpdateCheck
     {
-        int pending = 0;
+        QStringList unsentFilters;
         bool failed = false;
         QStringList updated;
     };

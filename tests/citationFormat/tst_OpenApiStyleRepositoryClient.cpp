@@ -70,19 +70,24 @@ private slots:
     }
 
     // Hundreds of installed styles: the check asks in requests whose
-    // address stays short enough for any server, covers every style once,
-    // and answers once with what all of them told.
+    // address stays short enough for any server, one after another so that
+    // the check never holds more than one of the connections other requests
+    // need, covers every style once, and answers once with what all of them
+    // told.
     void updateCheckOfManyStylesAsksInShortRequests()
     {
         ApiTestEnvironment api;
         const QString later = localTime.addSecs(60).toString(Qt::ISODate);
         const QString same = localTime.toString(Qt::ISODate);
+        const int answerDelayMs = 40;
         api.server.setHandler([&](const TestHttpServer::Request &request) {
             QVariantList answer;
             const QString filter = queryItem(request, QStringLiteral("filter"));
             for (const QString &id : filter.split(QLatin1Char(','), Qt::SkipEmptyParts))
                 answer.append(style(id, id.endsWith(QLatin1Char('7')) ? later : same));
-            return csls(answer);
+            TestHttpServer::Response response = csls(answer);
+            response.delayMs = answerDelayMs;
+            return response;
         });
         QList<StyleRepositoryClient::StyleVersion> installed;
         QStringList ids;
@@ -111,9 +116,16 @@ private slots:
         const QList<TestHttpServer::Request> sent = api.server.requestsTo("/styles/");
         QVERIFY(sent.size() > 1);
         QStringList asked;
-        for (const TestHttpServer::Request &request : sent) {
+        for (int i = 0; i < sent.size(); ++i) {
+            const TestHttpServer::Request &request = sent.at(i);
             QVERIFY2(request.target.size() < 2048, request.target.left(80).constData());
             asked += queryItem(request, QStringLiteral("filter")).split(QLatin1Char(','));
+            // Each request goes out once the one before it was answered.
+            if (i > 0)
+                QVERIFY2(request.receivedMs - sent.at(i - 1).receivedMs >= answerDelayMs,
+                         qPrintable(QStringLiteral("request %1 came %2 ms after the one before")
+                                            .arg(i)
+                                            .arg(request.receivedMs - sent.at(i - 1).receivedMs)));
         }
         asked.sort();
         ids.sort();

@@ -704,11 +704,7 @@ private slots:
         QVERIFY(!search->isEnabled());
         QCOMPARE(document->fieldValue<QString>(DocumentEnums::TitleField),
                  QStringLiteral("Typed title"));
-        // The catalogue is asked for what was typed. (It is asked twice at
-        // present; the second, equal request is a known fault still open.)
-        QTRY_VERIFY(!searchedTitles.isEmpty());
-        QCOMPARE(searchedTitles.first(), QStringLiteral("Typed title"));
-        QCOMPARE(searchedTitles.count(QStringLiteral("Typed title")), searchedTitles.size());
+        QTRY_COMPARE(searchedTitles, QStringList {"Typed title"});
         // The catalogue's answer ends the search in the panel.
         QTRY_VERIFY(search->isEnabled());
         QVERIFY(lookup->state() != LookupWidget::Retrieving);
