@@ -349,8 +349,19 @@ bool FirstPageRules::isBanner(int index, const QStringList &banners) const
     if (!numbered && !repeated && !capitals)
         return false;
     const int first = numbered || repeated ? index + 1 : index + 2;
+    // The title stands above the abstract and the running text; a heading
+    // further on is none.
+    const auto running = [](const QString &line) {
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const auto lower = std::count_if(words.cbegin(), words.cend(),
+                                         [](const QString &word) { return word.at(0).isLower(); });
+        return words.size() >= 6 && lower * 2 > words.size();
+    };
     for (int i = first; i < n / 2 + 1 && i < n; ++i) {
         const int other = lineSize(m_lines.at(i));
+        const QString line = m_lines.at(i).GetText();
+        if (firstPageIsAbstractHeading(line) || (other == m_bodySize && running(line)))
+            break;
         if (other < size && titleCandidate(i, banners) && readsAsTitle(i))
             return true;
     }

@@ -102,6 +102,11 @@ private slots:
                                 "11|Northport University"})
                 << "TIDAL GRASSES"
                 << "TIDAL GRASSES";
+        QTest::newRow("a short title in capitals over a heading after the abstract")
+                << QStringList({"24|TIDAL GRASSES", "11|Ann Lee", "10|Abstract",
+                                "14|Background of the study"})
+                << "TIDAL GRASSES"
+                << "TIDAL GRASSES";
         QTest::newRow("title stops at the abstract heading")
                 << QStringList({"14|Tidal patterns of grasses", "14|Abstract"})
                 << "Tidal patterns of grasses Abstract" << "Tidal patterns of grasses";
