@@ -196,6 +196,25 @@ QStringList firstPageSplitRun(const QStringList &tokens)
     return names;
 }
 
+// The values a document class prints where the paper gives none: "Vol.
+// VV, No. N, Article XXX", "Month YYYY".
+bool firstPageIsPlaceholder(const QString &text)
+{
+    static const QRegularExpression pattern(
+            QStringLiteral("\\b(X{3,}|\\d+X{2,}|Y{4}|VV|Month YYYY)\\b"));
+    return pattern.match(text).hasMatch();
+}
+
+// A class's placeholder of the conference a paper appears at: the page is
+// set as a conference paper that names no venue of its own.
+bool firstPageIsConferencePlaceholder(const QString &text)
+{
+    static const QRegularExpression pattern(
+            QStringLiteral("\\b(conference|woodstock)\\s*['\\x{2019}]\\s*\\d\\d\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(text).hasMatch();
+}
+
 } // namespace
 
 FirstPageRules::FirstPageRules(const QVector<OldClient::Line> &lines)
@@ -287,18 +306,90 @@ bool FirstPageRules::titleCandidate(int index, const QStringList &banners) const
     return !firstPageIsHeading(text) && !firstPageIsAbstractHeading(text);
 }
 
+bool FirstPageRules::readsAsTitle(int index) const
+{
+    // Several words, some of them small words in lower case as a title's
+    // are ("of", "in", "the"); names and a journal's name have none.
+    const QStringList words
+            = mainText(m_lines.at(index)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() < 3 || lineSize(m_lines.at(index)) * 10 < m_bodySize * 13)
+        return false;
+    return std::any_of(words.cbegin(), words.cend(), [](const QString &word) {
+        return word.size() >= 2 && word.at(0).isLower() && word.toLower() == word
+                && word != QLatin1String("and") && word != QLatin1String("by")
+                && !firstPageParticles().contains(word);
+    });
+}
+
+bool FirstPageRules::isBanner(int index, const QStringList &banners) const
+{
+    // A journal's banner: one short line at the very top of the page, set
+    // larger than the title under it.
+    const int size = lineSize(m_lines.at(index));
+    const QString text = mainText(m_lines.at(index));
+    if (index > 2 || text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() > 5
+        || (index + 1 < m_lines.size() && lineSize(m_lines.at(index + 1)) == size))
+        return false;
+    // It prints a volume or a year, or the page repeats it in its head or
+    // foot: surely no title. Capitals alone or a mix of cases ("nature
+    // GENETICS") may also set a short title, so then something must stand
+    // between it and the title.
+    const QString letters = firstPageLetters(text);
+    const bool numbered
+            = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
+    const int n = int(m_lines.size());
+    bool repeated = false;
+    for (int i = 0; i < n && !repeated; ++i) {
+        repeated = i != index && (i < 8 || i >= n - 6) && lineSize(m_lines.at(i)) < size
+                && firstPageLetters(m_lines.at(i).GetText()).contains(letters);
+    }
+    const QString firstWord = text.section(QLatin1Char(' '), 0, 0);
+    const bool capitals = text.toUpper() == text
+            || (firstWord.toLower() == firstWord && text.toLower() != text);
+    if (!numbered && !repeated && !capitals)
+        return false;
+    const int first = numbered || repeated ? index + 1 : index + 2;
+    // The title stands above the abstract and the running text; a heading
+    // further on is none.
+    const auto running = [](const QString &line) {
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const auto lower = std::count_if(words.cbegin(), words.cend(),
+                                         [](const QString &word) { return word.at(0).isLower(); });
+        return words.size() >= 6 && lower * 2 > words.size();
+    };
+    for (int i = first; i < n / 2 + 1 && i < n; ++i) {
+        const int other = lineSize(m_lines.at(i));
+        const QString line = m_lines.at(i).GetText();
+        if (firstPageIsAbstractHeading(line) || (other == m_bodySize && running(line)))
+            break;
+        if (other < size && titleCandidate(i, banners) && readsAsTitle(i))
+            return true;
+    }
+    return false;
+}
+
 int FirstPageRules::titleStart(bool skipImplausible, const QStringList &banners) const
 {
-    int largest = 0;
-    for (int i = 0; i < m_lines.size(); ++i) {
-        if (!skipImplausible || titleCandidate(i, banners))
-            largest = std::max(largest, lineSize(m_lines.at(i)));
-    }
-    if (largest == 0)
-        return -1;
-    for (int i = 0; i < m_lines.size(); ++i) {
-        if ((!skipImplausible || titleCandidate(i, banners)) && lineSize(m_lines.at(i)) == largest)
-            return i;
+    // The layout passes over a banner above the title; the plain rule
+    // takes it.
+    int banner = -1;
+    for (int round = 0; round < 2; ++round) {
+        int largest = 0;
+        for (int i = 0; i < m_lines.size(); ++i) {
+            if (i != banner && (!skipImplausible || titleCandidate(i, banners)))
+                largest = std::max(largest, lineSize(m_lines.at(i)));
+        }
+        if (largest == 0)
+            return -1;
+        for (int i = 0; i < m_lines.size(); ++i) {
+            if (i == banner || (skipImplausible && !titleCandidate(i, banners))
+                || lineSize(m_lines.at(i)) != largest)
+                continue;
+            if (!skipImplausible || round > 0 || !isBanner(i, banners))
+                return i;
+            banner = i;
+            break;
+        }
     }
     return -1;
 }
@@ -400,10 +491,12 @@ double FirstPageRules::titleScore(const QString &candidate) const
     // The lines that the candidate holds, largest type first (a running
     // head may repeat the title in small type), and how much of it they
     // cover; marks set small are no part of a line here.
+    // A journal's banner above the title is no title line.
     QVector<QPair<int, int>> held; // size, letters
-    for (const OldClient::Line &line : m_lines) {
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const OldClient::Line &line = m_lines.at(i);
         const QString letters = firstPageLetters(mainText(line));
-        if (letters.size() >= 3 && wanted.contains(letters))
+        if (letters.size() >= 3 && wanted.contains(letters) && !isBanner(i, QStringList()))
             held.append({lineSize(line), int(letters.size())});
     }
     std::stable_sort(held.begin(), held.end(),
@@ -442,6 +535,8 @@ QVector<OldClient::Line> FirstPageRules::authorLines() const
     if (first < 0)
         return lines;
     const int titleSize = lineSize(m_lines.at(first));
+    // The names' size once author blocks turn out to stand in rows.
+    int rowSize = 0;
     int i = first;
     while (i < m_lines.size() && lineSize(m_lines.at(i)) == titleSize)
         ++i;
@@ -469,7 +564,10 @@ QVector<OldClient::Line> FirstPageRules::authorLines() const
         if (firstPageIsAddress(text) || firstPageIsMarkOrRule(text, false))
             continue;
         if (!firstPageEndsAuthors(text)) {
-            lines.append(m_lines.at(i));
+            // In rows of author blocks the lines set smaller than the names
+            // are their affiliations, named or not ("Kelpworks Analytics").
+            if (rowSize == 0 || lineSize(m_lines.at(i)) >= rowSize)
+                lines.append(m_lines.at(i));
             continue;
         }
         // "NAME and NAME, Institute, Country": one line of names and their
@@ -486,6 +584,8 @@ QVector<OldClient::Line> FirstPageRules::authorLines() const
             }
             if (row < 0)
                 break;
+            if (!lines.isEmpty())
+                rowSize = lineSize(lines.first());
             i = row - 1;
             continue;
         }
@@ -515,10 +615,16 @@ int FirstPageRules::nextAuthorRow(int affiliation, int nameSize) const
     while (i < m_lines.size() && i - affiliation < 6 && lineSize(m_lines.at(i)) == size)
         ++i;
     if (i + 1 >= m_lines.size() || lineSize(m_lines.at(i)) != nameSize
-        || lineSize(m_lines.at(i + 1)) != size || firstPageEndsAuthors(m_lines.at(i).GetText())
-        || !firstPageIsAffiliation(m_lines.at(i + 1).GetText()))
+        || lineSize(m_lines.at(i + 1)) != size || firstPageEndsAuthors(m_lines.at(i).GetText()))
         return -1;
-    return i;
+    // The next row's affiliation may name a company without a word that
+    // says so ("Kelpworks"); then the line of names must read as names.
+    const QString names = m_lines.at(i).GetText();
+    if (firstPageIsAffiliation(m_lines.at(i + 1).GetText())
+        || (names.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() <= 8
+            && !firstPageIsAddress(names) && !namesOfLine(m_lines.at(i)).isEmpty()))
+        return i;
+    return -1;
 }
 
 QStringList FirstPageRules::authorNames() const
@@ -718,12 +824,16 @@ bool FirstPageRules::printsJournal(const QString &journal, const QString &title,
     static const QRegularExpression subjects(
             QStringLiteral("subject descriptors|ccs concepts|\\x{2192}"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression bracketed(QStringLiteral("\\[[^\\]]*\\]"));
+    // A page set as a conference paper with the class's placeholder for its
+    // venue names journals only in the class's other placeholders.
     QStringList texts;
     for (const OldClient::Line &line : m_lines) {
         QString text = line.GetText();
+        if (firstPageIsConferencePlaceholder(text))
+            return false;
         const QString letters = firstPageLetters(text);
         if ((inTitle && !letters.isEmpty() && titleLetters.contains(letters))
-            || subjects.match(text).hasMatch())
+            || subjects.match(text).hasMatch() || firstPageIsPlaceholder(text))
             text.clear();
         texts.append(text.remove(bracketed));
     }

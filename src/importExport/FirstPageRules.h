@@ -91,6 +91,12 @@ private:
     int nextAuthorRow(int affiliation, int nameSize) const;
     Title titleFrom(int first, bool skipImplausible) const;
     int titleStart(bool skipImplausible, const QStringList &banners = QStringList()) const;
+    // Whether the line reads as a title: several words, small ones in lower
+    // case, set well above the body's size.
+    bool readsAsTitle(int index) const;
+    // Whether the line is a journal's banner above the title: short, at the
+    // top, numbered, repeated or in capitals, with a title under it.
+    bool isBanner(int index, const QStringList &banners) const;
 
     QVector<OldClient::Line> m_lines;
     int m_bodySize = 0;

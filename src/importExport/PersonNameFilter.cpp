@@ -68,12 +68,19 @@ QSet<QString> PersonNameFilter::readCommonWords(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return words;
+    // A word the dictionary also lists capitalised is a name as well
+    // ("Mike" and "mike", "Chad" and "chad"): no ordinary word here.
+    QSet<QString> capitalised;
     while (!file.atEnd()) {
         const QString word = QString::fromUtf8(file.readLine()).trimmed();
-        if (!word.isEmpty() && word.at(0).isLower())
+        if (word.isEmpty())
+            continue;
+        if (word.at(0).isLower())
             words.insert(word);
+        else if (word.at(0).isUpper() && word.size() > 1 && word.mid(1).toLower() == word.mid(1))
+            capitalised.insert(word.toLower());
     }
-    return words;
+    return words - capitalised;
 }
 
 QStringList PersonNameFilter::filter(const QStringList &names) const

@@ -20,7 +20,8 @@ public:
                      const WordListReader::WordSet &places,
                      const WordListReader::WordSet &institutionWords);
 
-    // The lower-case words of a dictionary file, one word a line.
+    // The lower-case words of a dictionary file, one word a line, but for
+    // those it also lists capitalised, as names of people and places.
     static QSet<QString> readCommonWords(const QString &path);
 
     bool isPerson(const QString &name) const;

@@ -113,8 +113,12 @@ QVector<TokenLine> AuthorLineParser::filterCandidates(const QVector<TokenLine> &
             if (acceptNamePart(t, f))
                 ++accepted;
             hasNamePart = hasNamePart || isNamePart(t, f);
+            // A country's name before an initial is a given name ("Chad G
+            // Ball").
+            const bool givenName = t == span.firstToken() && t < span.lastToken()
+                    && f.hasFeature(t + 1, FeatureEnum::Char_SingleInitial);
             rejected = rejected || f.hasFeature(t, FeatureEnum::WordList_Cue_Insitution)
-                    || f.hasFeature(t, FeatureEnum::WordList_Country);
+                    || (f.hasFeature(t, FeatureEnum::WordList_Country) && !givenName);
         }
         if (accepted >= 2 && hasNamePart && !rejected)
             kept.append(span);

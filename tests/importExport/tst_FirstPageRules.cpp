@@ -70,6 +70,43 @@ private slots:
                                 "18|grasses in the northern sea", "11|Ann Lee"})
                 << "Tidal patterns of estuary"
                 << "Tidal patterns of estuary grasses in the northern sea";
+        // A journal's banner at the top of the page, set larger than the
+        // title, names no journal the list knows; a short title set large
+        // stays the title.
+        QTest::newRow("a banner in capitals above the journal's details and the title")
+                << QStringList({"27|MARINE FLORA", "9|Volume 12, Issue 3",
+                                "16|Tidal patterns of the estuary grasses", "11|Ann Lee"})
+                << "MARINE FLORA"
+                << "Tidal patterns of the estuary grasses";
+        QTest::newRow("a banner in a mix of cases")
+                << QStringList({"27|marine FLORA", "9|Open access",
+                                "16|Tidal patterns of the estuary grasses", "11|Ann Lee"})
+                << "marine FLORA"
+                << "Tidal patterns of the estuary grasses";
+        QTest::newRow("a banner with its volume right above the title")
+                << QStringList({"27|Marine Flora 12", "16|Tidal patterns of the estuary grasses",
+                                "11|Ann Lee"})
+                << "Marine Flora 12"
+                << "Tidal patterns of the estuary grasses";
+        QTest::newRow("a banner the head repeats")
+                << QStringList({"27|Marine Flora Today", "16|Tidal patterns of the estuary grasses",
+                                "11|Ann Lee", "8|www.marinefloratoday.org"})
+                << "Marine Flora Today"
+                << "Tidal patterns of the estuary grasses";
+        QTest::newRow("a short title in capitals over its subtitle") << QStringList(
+                {"24|TIDAL GRASSES", "14|a study of the estuary over ten years", "11|Ann Lee"})
+                                                                     << "TIDAL GRASSES"
+                                                                     << "TIDAL GRASSES";
+        QTest::newRow("a short title over the names in large type")
+                << QStringList({"24|TIDAL GRASSES", "9|Research article", "14|Ann Lee and Jo Vik",
+                                "11|Northport University"})
+                << "TIDAL GRASSES"
+                << "TIDAL GRASSES";
+        QTest::newRow("a short title in capitals over a heading after the abstract")
+                << QStringList({"24|TIDAL GRASSES", "11|Ann Lee", "10|Abstract",
+                                "14|Background of the study"})
+                << "TIDAL GRASSES"
+                << "TIDAL GRASSES";
         QTest::newRow("title stops at the abstract heading")
                 << QStringList({"14|Tidal patterns of grasses", "14|Abstract"})
                 << "Tidal patterns of grasses Abstract" << "Tidal patterns of grasses";
@@ -183,6 +220,19 @@ private slots:
         QTest::newRow("a department in another language ends the block") << QStringList(
                 {"11|Ann Lee", "9|Departamento de F\u00edsica At\u00f3mica", "11|Jo Vik"})
                                                                          << QStringList("Ann Lee");
+        QTest::newRow("side-by-side blocks, the second row's affiliation a company") << QStringList(
+                {"11|Ann Lee Walter Kingsley", "9|Northport University Coastal Institute",
+                 "9|ann@lee.org walter@kingsley.org", "11|Jo Vik", "9|Kelpworks",
+                 "9|jo@kelpworks.com"}) << QStringList({"Ann Lee", "Walter Kingsley", "Jo Vik"});
+        QTest::newRow("side-by-side blocks, the last name alone in its row")
+                << QStringList({"11|Chad G Ball Mike Burrows",
+                                "9|Department of Surgery, Northport University Kelpworks",
+                                "11|Jo Vik", "9|Seagrass Analytics"})
+                << QStringList({"Chad G Ball", "Mike Burrows", "Jo Vik"});
+        QTest::newRow("a line of the names' size after the block is no name")
+                << QStringList({"11|Ann Lee", "9|Department of Botany, Northport University",
+                                "11|1 Tidewater Road 12345", "9|Northport"})
+                << QStringList({"Ann Lee"});
         QTest::newRow("a street between the names")
                 << QStringList({"11|Ann Lee", "9|One Coastal Way", "11|Jo Vik"})
                 << QStringList({"Ann Lee", "Jo Vik"});
@@ -327,6 +377,20 @@ private slots:
         QTest::newRow("the text quoting the title's words")
                 << QStringList({"10|\u201cTidal Patterns of Estuary Grasses\u201d (Lee 2008) is a book"})
                 << "Estuary Grasses" << QStringList() << false;
+        // A conference paper whose class prints its placeholders: the
+        // journal it names is the class's, not the paper's.
+        QTest::newRow("a journal on a page with a class's conference placeholder")
+                << QStringList({"8|Conference'17, July 2017, Washington, DC, USA",
+                                "8|ACM Transactions on Graphics"})
+                << "ACM Transactions on Graphics" << QStringList() << false;
+        QTest::newRow("a journal in a line of a class's placeholder values")
+                << QStringList({"8|ACM Transactions on Graphics, Vol. VV, No. N, Article XXX, "
+                                "Publication date: Month YYYY."})
+                << "ACM Transactions on Graphics" << QStringList() << false;
+        QTest::newRow("a journal in its running head with its values")
+                << QStringList({"8|ACM Transactions on Graphics, Vol. 36, No. 4, Article 91. "
+                                "Publication date: July 2017."})
+                << "ACM Transactions on Graphics" << QStringList() << true;
         QTest::newRow("a subject category in brackets")
                 << QStringList({"9|H.3.3 [Coastal Botany]: Tidal Retrieval"}) << "Coastal Botany"
                 << QStringList() << false;
@@ -425,6 +489,10 @@ private slots:
         QTest::newRow("a country with its compass point") << "South Korea" << false;
         QTest::newRow("a city named after a saint") << "Santa Clara" << false;
         QTest::newRow("unknown words are names") << "Vorsa Mituqua" << true;
+        QTest::newRow("a given name the dictionary also lists as a word") << "Mike Burrows" << true;
+        QTest::newRow("a given name that is also a country's") << "Chad G Ball" << true;
+        QTest::newRow("ordinary words the dictionary lists only in lower case")
+                << "Burrows Ball" << false;
         QTest::newRow("ordinary words with a known given name") << "Grace Hill" << true;
         QTest::newRow("ordinary words with a known surname") << "Rose Young" << true;
         QTest::newRow("initials are no words") << "B. Field" << true;
@@ -435,10 +503,17 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(bool, person);
+        // The dictionary as the import reads it: proper nouns capitalised.
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("words.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("cape\ntown\nbig\nbang\nprize\ngrace\nhill\nrose\nyoung\nfield\n"
+                   "Mike\nmike\nburrows\nChad\nchad\nball\nSanta\nsanta\nClara\nSouth\n"
+                   "south\nKorea\nNobel\n");
+        file.close();
         const PersonNameFilter filter({"Grace"}, {"Young"},
-                                      {"cape", "town", "big", "bang", "prize", "grace", "hill",
-                                       "rose", "young", "field"},
-                                      {"New Zealand"}, {"University"});
+                                      PersonNameFilter::readCommonWords(file.fileName()),
+                                      {"New Zealand", "Chad", "Korea"}, {"University"});
         QCOMPARE(filter.isPerson(name), person);
     }
 

@@ -322,6 +322,13 @@ private slots:
                 << QStringList({"24|Coastal Botany Reports", "16|Tidal patterns of grasses",
                                 "11|Ann Lee"}) + body
                 << "" << QStringList() << "title" << "Tidal patterns of grasses";
+        QTest::newRow("a banner the journal list lacks, taken by the rules for the title")
+                << 1 << QStringList("Title=MARINE FLORA")
+                << QStringList({"27|MARINE FLORA", "9|Volume 12, Issue 3",
+                                "16|Tidal patterns of the estuary grasses", "11|Ann Lee"})
+                        + body
+                << "MARINE FLORA" << QStringList() << "title"
+                << "Tidal patterns of the estuary grasses";
         QTest::newRow("classifier title when the page has none")
                 << 1 << QStringList() << QStringList() << "Heliotropes" << QStringList()
                 << "title" << "Heliotropes";
@@ -373,6 +380,10 @@ private slots:
         QTest::newRow("classifier names last, without phrases")
                 << 1 << QStringList() << QStringList() << ""
                 << QStringList({"Nobel Prize", "Ann Lee"}) << "authors" << "Ann/Lee";
+        QTest::newRow("a given name that is also a country's, before an initial")
+                << 1 << QStringList("Author3=Chad G Ball, Mike Burrows") << QStringList() << ""
+                << QStringList() << "authors"
+                << "Chad/G/Ball|Mike/Burrows";
         QTest::newRow("no people at all")
                 << 1 << QStringList("Author3=Northport University") << QStringList() << ""
                 << QStringList({"Big Bang"}) << "authors" << "";
@@ -459,6 +470,18 @@ private slots:
                 << 1 << QStringList()
                 << QStringList({"18|Tidal patterns of estuary grasses", "11|Ann Lee"}) + body
                         + QStringList("10|and the jobs submitted to a cluster wait in turn")
+                << "" << QStringList() << "publication"
+                << "";
+        QTest::newRow("a journal on a conference paper that prints its class's placeholders")
+                << 1 << QStringList("PublJournal3=ACM Transactions on Graphics")
+                << QStringList({"8|Conference'17, July 2017, Washington, DC, USA",
+                                "18|Tidal patterns of estuary grasses", "11|Ann Lee"})
+                        + body
+                        + QStringList({"8|ACM Reference Format:",
+                                       "8|Ann Lee. 2017. Tidal patterns of estuary grasses. In "
+                                       "Proceedings of ACM Conference",
+                                       "8|(Conference'17). ACM, New York, NY, USA, 4 pages.",
+                                       "8|ACM Transactions on Graphics"})
                 << "" << QStringList() << "publication"
                 << "";
         QTest::newRow("journal from any line the knowledge base knows")

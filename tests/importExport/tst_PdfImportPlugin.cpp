@@ -136,6 +136,23 @@ class PdfImportPluginTest : public QObject
                     "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Schrodinger waves in the tidal "
                     "flats of northern estuaries</rdf:li></rdf:Alt></dc:title>"
                     "<dc:creator><rdf:Seq><rdf:li>Ann Lee</rdf:li></rdf:Seq></dc:creator>")));
+        } else if (layout == 6) {
+            // A journal's banner the journal list lacks, larger than the
+            // title; a given name the dictionary also lists as a word.
+            pdf.addLine(72, 760, 27, {{TestPdf::Regular, "MARINE FLORA"}});
+            pdf.addLine(72, 740, 9, {{TestPdf::Regular, "Volume 12, Issue 3"}});
+            pdf.addLine(72, 700, 16, {{TestPdf::Bold, "Tidal patterns of the estuary grasses"}});
+            pdf.addLine(72, 675, 11, {{TestPdf::Regular, "Mike Burrows and Jo Vik"}});
+            pdf.addLine(72, 660, 9, {{TestPdf::Regular, "Northport University"}});
+        } else if (layout == 7) {
+            // A conference paper with its class's placeholder venue; the
+            // foot names a journal the list holds.
+            pdf.addLine(72, 760, 8,
+                        {{TestPdf::Regular, "Conference'17, July 2017, Washington, DC, USA"}});
+            pdf.addLine(72, 700, 18, {{TestPdf::Bold, "Reed beds of the tidal flats"}});
+            pdf.addLine(72, 675, 11, {{TestPdf::Regular, "Ann Lee and Jo Vik"}});
+            pdf.addLine(72, 660, 9, {{TestPdf::Regular, "Northport University"}});
+            pdf.addLine(72, 60, 8, {{TestPdf::Regular, "ACM Transactions on Graphics"}});
         } else {
             pdf.addLine(72, 700, 17, {{TestPdf::Bold, "Salt marsh dynamics after storms"}});
             pdf.addLine(72, 675, 11, {{TestPdf::Regular, "Walter Kingsley 1"}});
@@ -234,6 +251,20 @@ private slots:
         QTest::newRow("partial embedded metadata gives way to the page")
                 << 5 << "Schroedinger waves in the tidal flats of northern estuaries" << "Ann/Lee|Jo/Vik|Walter/Kingsley"
                 << "" << "" << "" << "";
+        QTest::newRow("a banner larger than the title, a given name that is also a word")
+                << 6 << "Tidal patterns of the estuary grasses"
+                << "Mike/Burrows|Jo/Vik"
+                << ""
+                << ""
+                << ""
+                << "";
+        QTest::newRow("a journal on a conference paper with its class's placeholder venue")
+                << 7 << "Reed beds of the tidal flats"
+                << "Ann/Lee|Jo/Vik"
+                << "2017"
+                << ""
+                << ""
+                << "";
         QTest::newRow("running head of a journal the knowledge base lacks")
                 << 3 << ImportedArticle::title() << "Margaret/Holloway|Walter/Kingsley" << "2012"
                 << "Journal of Coastal Botany" << "" << "";
