@@ -46,6 +46,7 @@ const QHash<QString, DocumentEnums::Field> &zoteroOwnFields()
             // no name for.
             {QStringLiteral("department"), ZoteroField::DepartmentField},
             {QStringLiteral("chapter"), ZoteroField::ChapterField},
+            {QStringLiteral("typeOfWork"), ZoteroField::SourceTypeField},
     };
     return table;
 }

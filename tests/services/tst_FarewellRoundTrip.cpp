@@ -23,6 +23,7 @@ struct RoundTripRecord
     QMap<int, QString> fields; // field -> value as text
     QList<QStringList> authors;
     QList<QStringList> editors;
+    QList<QStringList> translators;
     QStringList tags;
     QStringList keywords;
     QStringList urls;
@@ -62,7 +63,8 @@ const QList<DocumentEnums::Field> roundTripFields {DocumentEnums::YearField,
                                                    DocumentEnums::ChapterField,
                                                    DocumentEnums::ShortTitleField,
                                                    DocumentEnums::AbstractField,
-                                                   DocumentEnums::LanguageField};
+                                                   DocumentEnums::LanguageField,
+                                                   DocumentEnums::SourceTypeField};
 
 // The folder paths of a document.
 QStringList roundTripFolderPaths(const Document::Pointer &document)
@@ -86,6 +88,8 @@ RoundTripRecord roundTripRecord(const Document::Pointer &document)
         record.fields.insert(field, document->fieldValue<QVariant>(field).toString());
     record.authors = document->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField);
     record.editors = document->fieldValue<QList<QStringList>>(DocumentEnums::EditorsField);
+    record.translators
+            = document->fieldValue<QList<QStringList>>(DocumentEnums::TranslatorsField);
     record.tags = document->tags();
     record.tags.sort();
     record.keywords = document->keywords();
@@ -201,6 +205,7 @@ private slots:
                  {D::PagesField, "320"},
                  {D::PublisherField, "Aqua"}});
             book->setFieldValue(D::EditorsField, QList<QStringList> {{"Eve", "Ng"}});
+            book->setFieldValue(D::TranslatorsField, QList<QStringList> {{"Ivo", "Rud"}});
             book->setFieldValue(D::NoteField, QStringLiteral("Plain note"));
             // A keyword came with the document: Zotero's automatic tag.
             book->setKeywords({"hydrology"});
@@ -255,7 +260,8 @@ private slots:
                  {D::IssueField, "1"},
                  {D::PublisherField, "Farmers"},
                  {D::CityField, "York"},
-                 {D::DoiField, "10.1000/leaf"}});
+                 {D::DoiField, "10.1000/leaf"},
+                 {D::SourceTypeField, "Pamphlet"}});
             set(add(QStringLiteral("Tide news"), D::TelevisionBroadcast),
                 {{D::CityField, "Cardiff"},
                  {D::CountryField, "Wales"},
@@ -381,6 +387,7 @@ private slots:
         QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1String("; "))));
         QCOMPARE(after.authors, before.authors);
         QCOMPARE(after.editors, before.editors);
+        QCOMPARE(after.translators, before.translators);
         QCOMPARE(after.tags, before.tags);
         QCOMPARE(after.keywords, before.keywords);
         QCOMPARE(after.urls, before.urls);
