@@ -251,6 +251,24 @@ bool isInsideFolder(const QString &path, const QString &canonicalFolder)
             && canonicalPath.startsWith(canonicalFolder + QLatin1Char('/'));
 }
 
+// Whether a file named "folder/name" right below a folder whose own path is
+// known to lead inside stays inside: when neither the folder nor the file is
+// a link, their real path is the known one with the two names added. Two
+// look-ups instead of resolving every part of the path; anything else is
+// resolved in full.
+bool isPlainEntryInside(const QString &folder, const QString &path, const QString &canonicalFolder)
+{
+    if (canonicalFolder.isEmpty())
+        return false;
+    const QFileInfo folderInfo(folder);
+    if (folderInfo.isSymLink() || !folderInfo.isDir())
+        return isInsideFolder(path, canonicalFolder);
+    const QFileInfo fileInfo(path);
+    if (fileInfo.isSymLink() || !fileInfo.exists())
+        return isInsideFolder(path, canonicalFolder);
+    return true;
+}
+
 // Rows of (item, key, first, second), read in the table's own order, as
 // (first, second) pairs per item in the order of their keys: the same rows in
 // the same order as ordering by item and key over an index, without a look-up
@@ -488,9 +506,14 @@ ZoteroImportPlugin::readRecords(QIODevice *device, bool closeWhenDone, const QDa
     if (!filing->join(canceled))
         return {};
     // The records wait for their files in the order the files were asked for.
+    // Each record is its own and nobody watches it yet: they take their
+    // files (and look each file up once more) on the pool as well.
     Q_ASSERT(pendingFiles.size() == files.size());
-    for (int i = 0; i < pendingFiles.size() && i < files.size(); ++i)
-        pendingFiles.at(i).first->setFiles(files.at(i));
+    const int settings = std::min(pendingFiles.size(), files.size());
+    SharedPoolWork::start(
+            settings, std::min(QThread::idealThreadCount(), settings),
+            [&pendingFiles, &files](int i) { pendingFiles.at(i).first->setFiles(files.at(i)); })
+            ->join();
     if (closeWhenDone)
         closeDatabase();
     return records;
@@ -1022,7 +1045,12 @@ QString ZoteroImportPlugin::storedFile(const QString &key, const QString &stored
     }
     if (!ZoteroReader::isPlainName(fileName))
         return QString();
-    if (!ZoteroReader::isInsideFolder(path, m_canonicalStorage)) {
+    // Most files sit right in their key's folder: two plain names below the
+    // storage folder.
+    const bool inside = path == storageFolder + fileName
+            ? ZoteroReader::isPlainEntryInside(storageFolder.chopped(1), path, m_canonicalStorage)
+            : ZoteroReader::isInsideFolder(path, m_canonicalStorage);
+    if (!inside) {
         // Missing files are skipped silently; a path that leads out of the
         // storage folder is worth a line.
         if (QFileInfo::exists(path))
