@@ -11,4 +11,7 @@ public:
     static Document::Pointer zoteroDocumentItemToCorvanta(const ZoteroApiItem &item);
     // The same from the item's data, for a caller that read it out already.
     static Document::Pointer zoteroDocumentItemToCorvanta(const ZoteroApiItemData &data);
+    // The fields a conversion sets, which a document made for the same item
+    // before takes over from a new conversion (its links apart).
+    static const QList<DocumentEnums::Field> &convertedFields();
 };

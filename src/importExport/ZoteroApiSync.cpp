@@ -44,16 +44,7 @@ const QList<ZoteroApiSyncJob::Action> &zoteroSyncSteps()
 // citation key and the date it came into the library).
 const QList<DocumentEnums::Field> &zoteroConvertedFields()
 {
-    using E = DocumentEnums;
-    static const QList<E::Field> fields {
-            E::TypeField,       E::TitleField,    E::AbstractField,    E::IsbnField,
-            E::PagesField,      E::LanguageField, E::EditionField,     E::CityField,
-            E::PublisherField,  E::SeriesField,   E::TagsField,        E::DateAccessedField,
-            E::AuthorsField,    E::EditorsField,  E::TranslatorsField, E::VolumeField,
-            E::ShortTitleField, E::DoiField,      E::IssnField,        E::PublicationField,
-            E::ImporterField,   E::YearField,     E::MonthField,       E::DayField,
-            E::IssueField};
-    return fields;
+    return ZoteroApiConversionUtils::convertedFields();
 }
 
 EventLog *zoteroSyncEventLog()
@@ -353,6 +344,7 @@ void ZoteroApiSync::processItems()
     QList<ZoteroAttachment> downloads;
     const ZoteroApiItemList listed = m_itemsPaginator->takeResults();
     documents.reserve(listed.size());
+    int annotations = 0;
     for (const ZoteroApiItem &item : listed) {
         if (item.version() > m_latestVersion)
             m_latestVersion = item.version();
@@ -365,6 +357,10 @@ void ZoteroApiSync::processItems()
         const QString type = data.itemtype();
         if (type == QLatin1String("note")) {
             notes.append({&item, std::move(data)});
+        } else if (type == QLatin1String("annotation")) {
+            // A highlight or comment on a PDF (Zotero 6 and later, a child of
+            // the attachment): no document of its own.
+            ++annotations;
         } else if (type == QLatin1String("attachment")) {
             ZoteroAttachment attachment;
             attachment.key = data.key();
@@ -386,6 +382,11 @@ void ZoteroApiSync::processItems()
         } else {
             documents.append({&item, std::move(data)});
         }
+    }
+    if (annotations > 0) {
+        LOG << "ZoteroApiSync:" << annotations << "PDF annotation items left out";
+        m_job->setSummary(QT_TRANSLATE_NOOP("JobTracker", "%n PDF annotation(s) left out"),
+                          annotations);
     }
     if (m_incremental && !notes.isEmpty()) {
         // A document's note is made of all its item's notes; which of them

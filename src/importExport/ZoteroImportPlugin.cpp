@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "importExport/ImportJob.h"
+#include "importExport/ZoteroItemMapping.h"
 #include "libCorvanta/RegularFile.h"
 #include "shared/jobs/SharedPoolWork.h"
 #include "shared/log/ApplicationLog.h"
@@ -35,15 +36,15 @@ const char itemIdName[] = ":itemId";
 // The statements whose current and legacy forms differ, or that name the
 // parent column ("%1"). Zotero 6 and later keep PDF annotations as child items
 // of the type "annotation": the current forms leave them out with the notes.
-// A top-level stored or linked PDF is a document of its own, as a PDF added
-// on its own would be. "%2" keeps the user library's items only.
+// A top-level stored, browser-saved or linked PDF is a document of its own,
+// as a PDF added on its own would be. "%2" keeps the user library's items only.
 const char regularCurrent[]
         = "(typeName NOT IN (\"note\",\"attachment\",\"annotation\") OR items.itemID IN "
-          "(SELECT itemID FROM itemAttachments WHERE %1 IS NULL AND linkMode IN (0,2) AND "
+          "(SELECT itemID FROM itemAttachments WHERE %1 IS NULL AND linkMode IN (0,1,2) AND "
           "path LIKE '%.pdf')) AND dateDeleted IS NULL%2";
 const char regularLegacy[]
         = "(typeName NOT IN (\"note\",\"attachment\") OR items.itemID IN (SELECT itemID FROM "
-          "itemAttachments WHERE %1 IS NULL AND linkMode IN (0,2) AND path LIKE '%.pdf'))";
+          "itemAttachments WHERE %1 IS NULL AND linkMode IN (0,1,2) AND path LIKE '%.pdf'))";
 const char itemsFromCurrent[]
         = " FROM items LEFT JOIN itemTypes ON items.itemTypeID=itemTypes.itemTypeID LEFT JOIN "
           "deletedItems on items.itemID=deletedItems.itemID WHERE ";
@@ -51,7 +52,7 @@ const char itemsFromLegacy[]
         = " FROM items LEFT JOIN itemTypes ON items.itemTypeID=itemTypes.itemTypeID WHERE ";
 const char standaloneFiles[]
         = "SELECT itemID,itemID,linkMode,path FROM itemAttachments WHERE %1 IS NULL AND "
-          "linkMode IN (0,2) AND path LIKE '%.pdf' ORDER BY rowid";
+          "linkMode IN (0,1,2) AND path LIKE '%.pdf' ORDER BY rowid";
 const char creatorsWithData[]
         = "SELECT creators.creatorID,firstName,lastName FROM creators LEFT JOIN creatorData ON "
           "creators.creatorDataID = creatorData.creatorDataID";
@@ -250,12 +251,22 @@ bool isInsideFolder(const QString &path, const QString &canonicalFolder)
             && canonicalPath.startsWith(canonicalFolder + QLatin1Char('/'));
 }
 
-// The whole-word integer value of a date part; 0 when it is no number.
-int datePart(const QString &part)
+// Whether a file named "folder/name" right below a folder whose own path is
+// known to lead inside stays inside: when neither the folder nor the file is
+// a link, their real path is the known one with the two names added. Two
+// look-ups instead of resolving every part of the path; anything else is
+// resolved in full.
+bool isPlainEntryInside(const QString &folder, const QString &path, const QString &canonicalFolder)
 {
-    bool ok = false;
-    const int value = part.toInt(&ok);
-    return ok ? value : 0;
+    if (canonicalFolder.isEmpty())
+        return false;
+    const QFileInfo folderInfo(folder);
+    if (folderInfo.isSymLink() || !folderInfo.isDir())
+        return isInsideFolder(path, canonicalFolder);
+    const QFileInfo fileInfo(path);
+    if (fileInfo.isSymLink() || !fileInfo.exists())
+        return isInsideFolder(path, canonicalFolder);
+    return true;
 }
 
 // Rows of (item, key, first, second), read in the table's own order, as
@@ -290,92 +301,6 @@ void readSortedPairs(SqlQuery *query, QHash<int, QVector<QPair<int, int>>> *rows
         for (; row != end; ++row)
             pairs.append(row->pair);
     }
-}
-
-// Where the field rules put an item's values: a record that exists.
-class RecordFields
-{
-public:
-    explicit RecordFields(const Document::Pointer &document)
-        : m_document(document)
-    { }
-
-    void set(DocumentEnums::Field field, const QVariant &value)
-    {
-        m_document->setFieldValue(field, value);
-    }
-    QString text(DocumentEnums::Field field) const
-    {
-        return m_document->fieldValue<QString>(field);
-    }
-    void setUrls(const QList<QUrl> &urls) { m_document->setUrls(urls); }
-
-private:
-    const Document::Pointer &m_document;
-};
-
-// Where the field rules put an item's values while its record is made: the
-// values in the order set, given to the new record at once. Set on a record
-// one by one, each value would take the record's lock, a look-up and the
-// observers' calls; a whole library sets about twenty per item.
-class NewRecordFields
-{
-public:
-    NewRecordFields() { m_values.reserve(24); }
-
-    void set(DocumentEnums::Field field, QVariant value)
-    {
-        m_values.emplace_back(field, std::move(value));
-    }
-    // The text the record would hold: the last one set.
-    QString text(DocumentEnums::Field field) const
-    {
-        for (auto it = m_values.rbegin(); it != m_values.rend(); ++it) {
-            if (it->first == field)
-                return it->second.toString();
-        }
-        return QString();
-    }
-    // The links replace the ones before, as Document::setUrls does; they are
-    // set on the record once it is made, so that they are kept alike.
-    void setUrls(const QList<QUrl> &urls) { m_urls = urls; }
-    QList<QUrl> &urls() { return m_urls; }
-    std::vector<std::pair<DocumentEnums::Field, QVariant>> &values() { return m_values; }
-
-private:
-    std::vector<std::pair<DocumentEnums::Field, QVariant>> m_values;
-    QList<QUrl> m_urls;
-};
-
-// One (field name, value) pair of an item into the target's fields.
-template<typename Target>
-void applyItemField(Target &target, const QString &fieldName, const QString &value)
-{
-    if (fieldName == QLatin1String("date")) {
-        const QStringList words = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (words.isEmpty())
-            return;
-        const QStringList parts = words.first().split(QLatin1Char('-'));
-        if (parts.size() < 3)
-            return;
-        target.set(DocumentEnums::YearField, datePart(parts.at(0)));
-        target.set(DocumentEnums::MonthField, datePart(parts.at(1)));
-        return;
-    }
-    if (fieldName == QLatin1String("url")) {
-        const QUrl url(value, QUrl::TolerantMode);
-        target.setUrls(url.isEmpty() ? QList<QUrl>() : QList<QUrl> {url});
-        return;
-    }
-    if (fieldName == QLatin1String("numPages")) {
-        if (target.text(DocumentEnums::PagesField).isEmpty())
-            target.set(DocumentEnums::PagesField, value);
-        return;
-    }
-    const auto &fields = ZoteroImportPlugin::zoteroToDocumentField();
-    const auto field = fields.constFind(fieldName);
-    if (field != fields.constEnd())
-        target.set(field.value(), value);
 }
 
 } // namespace ZoteroReader
@@ -581,9 +506,14 @@ ZoteroImportPlugin::readRecords(QIODevice *device, bool closeWhenDone, const QDa
     if (!filing->join(canceled))
         return {};
     // The records wait for their files in the order the files were asked for.
+    // Each record is its own and nobody watches it yet: they take their
+    // files (and look each file up once more) on the pool as well.
     Q_ASSERT(pendingFiles.size() == files.size());
-    for (int i = 0; i < pendingFiles.size() && i < files.size(); ++i)
-        pendingFiles.at(i).first->setFiles(files.at(i));
+    const int settings = std::min(pendingFiles.size(), files.size());
+    SharedPoolWork::start(
+            settings, std::min(QThread::idealThreadCount(), settings),
+            [&pendingFiles, &files](int i) { pendingFiles.at(i).first->setFiles(files.at(i)); })
+            ->join();
     if (closeWhenDone)
         closeDatabase();
     return records;
@@ -615,6 +545,7 @@ void ZoteroImportPlugin::closeDatabase()
     m_itemCreators.clear();
     m_itemCollections.clear();
     m_itemTags.clear();
+    m_itemKeywords.clear();
     m_items.clear();
     m_itemNotes.clear();
     m_itemFiles.clear();
@@ -838,14 +769,9 @@ void ZoteroImportPlugin::prepareToReadDocuments()
                     ? QStringLiteral("baseFieldMappings")
                     : QString();
     if (!mappings.isEmpty()) {
-        const auto &table = zoteroToDocumentField();
         if (SqlQuery *query
             = run(QStringLiteral("SELECT itemTypeID,fieldID,baseFieldID FROM %1").arg(mappings))) {
             while (query->next()) {
-                const QString name = m_fieldNames.value(query->intValue(1));
-                // A name the field rules know keeps its own rule.
-                if (table.contains(name) || name == QLatin1String("numPages"))
-                    continue;
                 const QString base = m_fieldNames.value(query->intValue(2));
                 if (!base.isEmpty())
                     m_baseFieldNames.insert(
@@ -888,7 +814,7 @@ const QHash<int, QString> &ZoteroImportPlugin::valueIdToValue()
 ZoteroLibrary::DocumentZotero ZoteroImportPlugin::readRecord(int zoteroId,
                                                              const LocalTimeConverter &localTimes)
 {
-    ZoteroReader::NewRecordFields fields;
+    ZoteroNewRecordFields fields;
     fields.set(DocumentEnums::ImporterField, QVariant::fromValue(DocumentEnums::ZoteroImporter));
 
     readItemRows();
@@ -897,9 +823,19 @@ ZoteroLibrary::DocumentZotero ZoteroImportPlugin::readRecord(int zoteroId,
     const int itemTypeId = item != m_items.constEnd() ? item.value().second : 0;
     const auto pairs = m_itemFields.constFind(zoteroId);
     if (pairs != m_itemFields.constEnd()) {
-        for (const auto &pair : pairs.value())
-            ZoteroReader::applyItemField(fields, fieldName(itemTypeId, pair.first),
-                                         values.value(pair.second));
+        static const QString extraName = QStringLiteral("extra");
+        QString extra;
+        for (const auto &pair : pairs.value()) {
+            const QString name = m_fieldNames.value(pair.first);
+            if (name == extraName) {
+                extra = values.value(pair.second);
+                continue;
+            }
+            ZoteroFieldRules::apply(fields, name, values.value(pair.second),
+                                    ZoteroItemMapping::DateForm::Stored,
+                                    baseFieldName(itemTypeId, pair.first));
+        }
+        ZoteroFieldRules::applyExtra(fields, extra);
     }
 
     QStringList folders;
@@ -934,6 +870,9 @@ ZoteroLibrary::DocumentZotero ZoteroImportPlugin::readRecord(int zoteroId,
 
     const Document::Pointer document = Document::create(QString(), std::move(fields.values()));
     document->setTags(m_itemTags.value(zoteroId) + collectionTags);
+    const auto keywords = m_itemKeywords.constFind(zoteroId);
+    if (keywords != m_itemKeywords.constEnd())
+        document->setKeywords(keywords.value());
     document->setUrls(urls);
 
     if (!m_pendingFiles) {
@@ -1035,15 +974,11 @@ const ZoteroImportPlugin::CollectionPlace &ZoteroImportPlugin::collectionPlace(i
     return m_collectionPlaces[collectionId];
 }
 
-QString ZoteroImportPlugin::fieldName(int itemTypeId, int fieldId) const
+QString ZoteroImportPlugin::baseFieldName(int itemTypeId, int fieldId) const
 {
-    if (!m_baseFieldNames.isEmpty()) {
-        const auto base = m_baseFieldNames.constFind((quint64(quint32(itemTypeId)) << 32)
-                                                     | quint32(fieldId));
-        if (base != m_baseFieldNames.constEnd())
-            return base.value();
-    }
-    return m_fieldNames.value(fieldId);
+    if (m_baseFieldNames.isEmpty())
+        return QString();
+    return m_baseFieldNames.value((quint64(quint32(itemTypeId)) << 32) | quint32(fieldId));
 }
 
 ZoteroImportPlugin::DocumentContributors ZoteroImportPlugin::getDocumentContributors(int zoteroId)
@@ -1110,7 +1045,12 @@ QString ZoteroImportPlugin::storedFile(const QString &key, const QString &stored
     }
     if (!ZoteroReader::isPlainName(fileName))
         return QString();
-    if (!ZoteroReader::isInsideFolder(path, m_canonicalStorage)) {
+    // Most files sit right in their key's folder: two plain names below the
+    // storage folder.
+    const bool inside = path == storageFolder + fileName
+            ? ZoteroReader::isPlainEntryInside(storageFolder.chopped(1), path, m_canonicalStorage)
+            : ZoteroReader::isInsideFolder(path, m_canonicalStorage);
+    if (!inside) {
         // Missing files are skipped silently; a path that leads out of the
         // storage folder is worth a line.
         if (QFileInfo::exists(path))
@@ -1235,11 +1175,16 @@ void ZoteroImportPlugin::readItemRows()
         while (query->next())
             tagNames.insert(query->intValue(0), cleanTag(query->stringValue(1)));
     }
-    if (SqlQuery *query = run(QStringLiteral("SELECT itemID,tagID FROM itemTags"))) {
+    // Zotero 5 and later mark the tags it added itself (type 1): keywords,
+    // as the export sends keywords.
+    const bool withTypes = tableHasColumn(QStringLiteral("itemTags"), QStringLiteral("type"));
+    if (SqlQuery *query = run(withTypes ? QStringLiteral("SELECT itemID,tagID,type FROM itemTags")
+                                        : QStringLiteral("SELECT itemID,tagID,0 FROM itemTags"))) {
         while (query->next()) {
             const QString name = tagNames.value(query->intValue(1));
             if (!name.isEmpty())
-                m_itemTags[query->intValue(0)].append(name);
+                (query->intValue(2) == 1 ? m_itemKeywords : m_itemTags)[query->intValue(0)].append(
+                        name);
         }
     }
     if (SqlQuery *query = run(QStringLiteral("SELECT itemID,dateAdded,itemTypeID FROM items"))) {
@@ -1321,92 +1266,24 @@ QDateTime ZoteroImportPlugin::modifiedDateTime(int zoteroId)
 
 const QHash<QString, DocumentEnums::Type> &ZoteroImportPlugin::zoteroToDocumentType()
 {
-    static const QHash<QString, DocumentEnums::Type> table {
-            {QStringLiteral("note"), DocumentEnums::Generic},
-            {QStringLiteral("book"), DocumentEnums::Book},
-            {QStringLiteral("bookSection"), DocumentEnums::BookSection},
-            {QStringLiteral("journalArticle"), DocumentEnums::JournalArticle},
-            {QStringLiteral("magazineArticle"), DocumentEnums::MagazineArticle},
-            {QStringLiteral("newspaperArticle"), DocumentEnums::NewspaperArticle},
-            {QStringLiteral("thesis"), DocumentEnums::Thesis},
-            {QStringLiteral("letter"), DocumentEnums::Generic},
-            {QStringLiteral("manuscript"), DocumentEnums::Generic},
-            {QStringLiteral("interview"), DocumentEnums::Generic},
-            {QStringLiteral("film"), DocumentEnums::Film},
-            {QStringLiteral("artwork"), DocumentEnums::Generic},
-            {QStringLiteral("webpage"), DocumentEnums::WebPage},
-            {QStringLiteral("attachment"), DocumentEnums::Generic},
-            {QStringLiteral("report"), DocumentEnums::Report},
-            {QStringLiteral("bill"), DocumentEnums::Bill},
-            {QStringLiteral("case"), DocumentEnums::Case},
-            {QStringLiteral("hearing"), DocumentEnums::Hearing},
-            {QStringLiteral("patent"), DocumentEnums::Patent},
-            {QStringLiteral("statute"), DocumentEnums::Statute},
-            {QStringLiteral("email"), DocumentEnums::Generic},
-            {QStringLiteral("map"), DocumentEnums::Generic},
-            {QStringLiteral("blogPost"), DocumentEnums::Generic},
-            {QStringLiteral("instantMessage"), DocumentEnums::Generic},
-            {QStringLiteral("forumPost"), DocumentEnums::Generic},
-            {QStringLiteral("audioRecording"), DocumentEnums::Generic},
-            {QStringLiteral("tvRecording"), DocumentEnums::TelevisionBroadcast},
-            {QStringLiteral("radioBroadcast"), DocumentEnums::Generic},
-            {QStringLiteral("podcast"), DocumentEnums::Generic},
-            {QStringLiteral("computerProgram"), DocumentEnums::ComputerProgram},
-            {QStringLiteral("conferencePaper"), DocumentEnums::ConferenceProceedings},
-            {QStringLiteral("document"), DocumentEnums::Generic},
-            {QStringLiteral("encyclopediaArticle"), DocumentEnums::EncyclopediaArticle},
-            {QStringLiteral("dictionaryEntry"), DocumentEnums::Generic},
-    };
-    return table;
+    return ZoteroItemMapping::typeTable();
 }
 
 const QHash<QString, DocumentEnums::Field> &ZoteroImportPlugin::zoteroToDocumentField()
 {
-    static const QHash<QString, DocumentEnums::Field> table {
-            {QStringLiteral("url"), DocumentEnums::UrlsField},
-            {QStringLiteral("series"), DocumentEnums::SeriesField},
-            {QStringLiteral("volume"), DocumentEnums::VolumeField},
-            {QStringLiteral("issue"), DocumentEnums::IssueField},
-            {QStringLiteral("edition"), DocumentEnums::EditionField},
-            {QStringLiteral("place"), DocumentEnums::CityField},
-            {QStringLiteral("publisher"), DocumentEnums::PublisherField},
-            {QStringLiteral("pages"), DocumentEnums::PagesField},
-            {QStringLiteral("ISBN"), DocumentEnums::IsbnField},
-            {QStringLiteral("publicationTitle"), DocumentEnums::PublicationField},
-            {QStringLiteral("ISSN"), DocumentEnums::IssnField},
-            {QStringLiteral("date"), DocumentEnums::YearField},
-            {QStringLiteral("section"), DocumentEnums::SectionsField},
-            {QStringLiteral("DOI"), DocumentEnums::DoiField},
-            {QStringLiteral("accessDate"), DocumentEnums::DateAccessedField},
-            {QStringLiteral("seriesTitle"), DocumentEnums::SeriesField},
-            {QStringLiteral("seriesNumber"), DocumentEnums::SeriesNumberField},
-            {QStringLiteral("institution"), DocumentEnums::InstitutionField},
-            {QStringLiteral("code"), DocumentEnums::CodeField},
-            {QStringLiteral("session"), DocumentEnums::SessionField},
-            {QStringLiteral("committee"), DocumentEnums::CommitteeField},
-            {QStringLiteral("legalStatus"), DocumentEnums::LegalStatusField},
-            {QStringLiteral("codeNumber"), DocumentEnums::CodeNumberField},
-            {QStringLiteral("artworkMedium"), DocumentEnums::MediumField},
-            {QStringLiteral("language"), DocumentEnums::LanguageField},
-            {QStringLiteral("abstractNote"), DocumentEnums::AbstractField},
-            {QStringLiteral("country"), DocumentEnums::CountryField},
-            {QStringLiteral("applicationNumber"), DocumentEnums::ApplicationNumberField},
-            {QStringLiteral("title"), DocumentEnums::TitleField},
-            {QStringLiteral("shortTitle"), DocumentEnums::ShortTitleField},
-    };
-    return table;
+    return ZoteroItemMapping::fieldTable();
 }
 
 DocumentEnums::Type ZoteroImportPlugin::documentType(const QString &zoteroTypeName)
 {
-    return zoteroToDocumentType().value(zoteroTypeName, DocumentEnums::Generic);
+    return ZoteroItemMapping::documentType(zoteroTypeName);
 }
 
 void ZoteroImportPlugin::applyFieldValue(const Document::Pointer &document,
                                          const QString &fieldName, const QString &value)
 {
-    ZoteroReader::RecordFields fields(document);
-    ZoteroReader::applyItemField(fields, fieldName, value);
+    ZoteroRecordFields fields(document);
+    ZoteroFieldRules::apply(fields, fieldName, value, ZoteroItemMapping::DateForm::Stored);
 }
 
 QStringList ZoteroImportPlugin::nameParts(const QString &firstName, const QString &lastName)
@@ -1421,12 +1298,17 @@ QStringList ZoteroImportPlugin::nameParts(const QString &firstName, const QStrin
 void ZoteroImportPlugin::addContributor(DocumentContributors *contributors,
                                         const QString &creatorType, const QStringList &person)
 {
-    if (creatorType == QLatin1String("translator"))
+    switch (ZoteroItemMapping::peopleField(creatorType)) {
+    case DocumentEnums::TranslatorsField:
         contributors->translators.append(person);
-    else if (creatorType == QLatin1String("editor"))
+        break;
+    case DocumentEnums::EditorsField:
         contributors->editors.append(person);
-    else
+        break;
+    default:
         contributors->authors.append(person);
+        break;
+    }
 }
 
 void ZoteroImportPlugin::foldersAndTags(const QList<QStringList> &paths, QStringList *folders,

@@ -129,8 +129,9 @@ private:
     // warning; false when it is not a readable regular file.
     bool openAttachmentFile(RegularFile *file) const;
     bool copyAttachmentFile(const QString &source, const QString &target) const;
-    // Type-specific field names go where their base field goes.
-    QString fieldName(int itemTypeId, int fieldId) const;
+    // The base field the database gives a type-specific field; empty when
+    // it gives none.
+    QString baseFieldName(int itemTypeId, int fieldId) const;
     // The folder name and sub-collection tag of a collection, made once.
     struct CollectionPlace
     {
@@ -188,8 +189,8 @@ private:
     // collectionID to its folder name and tag, made as items need them.
     QHash<int, CollectionPlace> m_collectionPlaces;
     bool m_depthWarned = false;
-    // (itemTypeID, fieldID) to the base field's name, for the type-specific
-    // fields the field table does not name; read once per opening.
+    // (itemTypeID, fieldID) to the base field's name; read once per
+    // opening.
     QHash<quint64, QString> m_baseFieldNames;
     // " AND …" keeping the user library's items; empty without libraries.
     QString m_userLibraryClause;
@@ -207,6 +208,7 @@ private:
     QHash<int, QVector<QPair<int, int>>> m_itemCreators;
     QHash<int, QVector<int>> m_itemCollections;
     QHash<int, QStringList> m_itemTags;
+    QHash<int, QStringList> m_itemKeywords;
     // Per item, read once per opening as well: dateAdded and itemTypeID, the
     // child notes' texts, the stored or linked attachments, the attachments'
     // links, and whether any attachment has a note.

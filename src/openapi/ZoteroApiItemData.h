@@ -83,7 +83,36 @@
     FIELD("label",             label,             Label,             String, QString, Optional) \
     FIELD("distributor",       distributor,       Distributor,       String, QString, Optional) \
     FIELD("network",           network,           Network,           String, QString, Optional) \
-    FIELD("studio",            studio,            Studio,            String, QString, Optional)
+    FIELD("studio",            studio,            Studio,            String, QString, Optional) \
+    FIELD("section",             section,              Section,              String, QString, Optional) \
+    FIELD("seriesTitle",         seriestitle,          Seriestitle,          String, QString, Optional) \
+    FIELD("code",                code,                 Code,                 String, QString, Optional) \
+    FIELD("session",             session,              Session,              String, QString, Optional) \
+    FIELD("committee",           committee,            Committee,            String, QString, Optional) \
+    FIELD("legalStatus",         legalstatus,          Legalstatus,          String, QString, Optional) \
+    FIELD("codeNumber",          codenumber,           Codenumber,           String, QString, Optional) \
+    FIELD("artworkMedium",       artworkmedium,        Artworkmedium,        String, QString, Optional) \
+    FIELD("country",             country,              Country,              String, QString, Optional) \
+    FIELD("applicationNumber",   applicationnumber,    Applicationnumber,    String, QString, Optional) \
+    FIELD("medium",              medium,               Medium,               String, QString, Optional) \
+    FIELD("status",              status,               Status,               String, QString, Optional) \
+    FIELD("patentNumber",        patentnumber,         Patentnumber,         String, QString, Optional) \
+    FIELD("versionNumber",       versionnumber,        Versionnumber,        String, QString, Optional) \
+    FIELD("assignee",            assignee,             Assignee,             String, QString, Optional) \
+    FIELD("issuingAuthority",    issuingauthority,     Issuingauthority,     String, QString, Optional) \
+    FIELD("legislativeBody",     legislativebody,      Legislativebody,      String, QString, Optional) \
+    FIELD("thesisType",          thesistype,           Thesistype,           String, QString, Optional) \
+    FIELD("runningTime",         runningtime,          Runningtime,          String, QString, Optional) \
+    FIELD("billNumber",          billnumber,           Billnumber,           String, QString, Optional) \
+    FIELD("publicLawNumber",     publiclawnumber,      Publiclawnumber,      String, QString, Optional) \
+    FIELD("sessionTitle",        sessiontitle,         Sessiontitle,         String, QString, Optional) \
+    FIELD("repository",          repository,           Repository,           String, QString, Optional) \
+    FIELD("repositoryLocation",  repositorylocation,   Repositorylocation,   String, QString, Optional) \
+    FIELD("interviewMedium",     interviewmedium,      Interviewmedium,      String, QString, Optional) \
+    FIELD("audioRecordingFormat", audiorecordingformat, Audiorecordingformat, String, QString, Optional) \
+    FIELD("videoRecordingFormat", videorecordingformat, Videorecordingformat, String, QString, Optional) \
+    FIELD("audioFileType",       audiofiletype,        Audiofiletype,        String, QString, Optional) \
+    FIELD("format",              format,               Format,               String, QString, Optional)
 // clang-format on
 
 class ZoteroApiItemData

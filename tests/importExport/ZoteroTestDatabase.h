@@ -52,6 +52,7 @@ struct ZoteroTestItem
     QList<QPair<QString, QString>> fields;
     QList<Creator> creators;
     QStringList tags;
+    QStringList automaticTags; // tag type 1
     QList<int> collections;
     QList<QPair<int, QString>> notes; // child note item id and HTML
     QList<Attachment> attachments;
@@ -118,7 +119,8 @@ public:
                 "patent",         "thesis",     "blogPost",      "encyclopediaArticle",
                 "dictionaryEntry", "forumPost", "radioBroadcast", "computerProgram",
                 "film",           "audioRecording", "videoRecording", "email",
-                "report"};
+                "report",         "tvBroadcast",    "presentation",  "podcast",
+                "interview",      "dataset",        "standard",      "document"};
         for (int i = 0; i < types.size(); ++i) {
             exec("INSERT INTO itemTypes (itemTypeID, typeName) VALUES (?, ?)",
                  {i + 1, types.at(i)});
@@ -134,12 +136,15 @@ public:
                 "company",        "distributor",    "label",         "studio",
                 "network",        "caseName",       "nameOfAct",     "subject",
                 "issueDate",      "dateDecided",    "dateEnacted",   "institution",
-                "number",         "patentNumber"};
+                "number",         "patentNumber",   "medium",        "format",
+                "videoRecordingFormat", "audioRecordingFormat", "audioFileType",
+                "interviewMedium", "status",        "sessionTitle",  "ISBN"};
         for (int i = 0; i < fields.size(); ++i) {
             exec("INSERT INTO fields (fieldID, fieldName) VALUES (?, ?)", {i + 1, fields.at(i)});
             m_fieldIds.insert(fields.at(i), i + 1);
         }
-        const QStringList creatorTypes {"author", "editor", "translator", "contributor"};
+        const QStringList creatorTypes {"author",   "editor",     "translator", "contributor",
+                                        "director", "castMember", "presenter"};
         for (int i = 0; i < creatorTypes.size(); ++i) {
             exec("INSERT INTO creatorTypes (creatorTypeID, creatorType) VALUES (?, ?)",
                  {i + 1, creatorTypes.at(i)});
@@ -219,6 +224,10 @@ public:
             exec(m_form == ParentItemForm
                          ? "INSERT INTO itemTags (itemID, tagID, type) VALUES (?, ?, 0)"
                          : "INSERT INTO itemTags (itemID, tagID) VALUES (?, ?)",
+                 {item.id, tagId(tag)});
+        // Zotero's automatic tags exist in the form with tag types only.
+        for (const QString &tag : item.automaticTags)
+            exec("INSERT INTO itemTags (itemID, tagID, type) VALUES (?, ?, 1)",
                  {item.id, tagId(tag)});
         for (int collection : item.collections)
             exec("INSERT INTO collectionItems (collectionID, itemID) VALUES (?, ?)",

@@ -1,8 +1,14 @@
+#include "ZoteroTestDatabase.h"
 #include "common/TestRegistry.h"
 #include "importExport/ZoteroApiConversionUtils.h"
+#include "importExport/ZoteroImportPlugin.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QMetaEnum>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // What the web library sync hands the conversion: one item as the API sends
@@ -46,7 +52,8 @@ private slots:
         QTest::newRow("statute") << "statute" << int(DocumentEnums::Statute);
         QTest::newRow("computerProgram")
                 << "computerProgram" << int(DocumentEnums::ComputerProgram);
-        QTest::newRow("tvBroadcast") << "tvBroadcast" << int(DocumentEnums::Generic);
+        // Zotero's television type; the type table names it tvRecording.
+        QTest::newRow("tvBroadcast") << "tvBroadcast" << int(DocumentEnums::TelevisionBroadcast);
         QTest::newRow("tvRecording") << "tvRecording" << int(DocumentEnums::TelevisionBroadcast);
         QTest::newRow("conferencePaper")
                 << "conferencePaper" << int(DocumentEnums::ConferenceProceedings);
@@ -119,8 +126,10 @@ private slots:
         const Document::Pointer document
                 = ZoteroApiConversionUtils::zoteroDocumentItemToCorvanta(zoteroItemFrom(data));
         using People = QList<QStringList>;
+        // Every role but editors and translators counts among the authors,
+        // as the local reader counts it.
         QCOMPARE(document->fieldValue<People>(DocumentEnums::AuthorsField),
-                 (People {{"Jane", "Smith"}, {"Acme Lab"}}));
+                 (People {{"Jane", "Smith"}, {"Ann", "Roe"}, {"Acme Lab"}, {"Case", "Sensitive"}}));
         QCOMPARE(document->fieldValue<People>(DocumentEnums::EditorsField),
                  (People {{"John", "Doe"}}));
         QVERIFY(document->fieldValue<People>(DocumentEnums::TranslatorsField).isEmpty());
@@ -186,4 +195,274 @@ private slots:
 };
 
 CORVANTA_TEST_CLASS(ZoteroApiConversionUtilsTest)
+
+namespace {
+
+// One Zotero item as both the local database and the web library hold it.
+struct ZoteroBothItem
+{
+    ZoteroBothItem() = default;
+    ZoteroBothItem(const QString &type, const QList<QPair<QString, QString>> &fields,
+                   const QList<ZoteroTestItem::Creator> &creators = {},
+                   const QList<QPair<QString, QString>> &bases = {},
+                   const QStringList &tags = {}, const QStringList &automaticTags = {})
+        : type(type)
+        , fields(fields)
+        , creators(creators)
+        , bases(bases)
+        , tags(tags)
+        , automaticTags(automaticTags)
+    { }
+
+    QString type;
+    QList<QPair<QString, QString>> fields; // as the web library gives them
+    QList<ZoteroTestItem::Creator> creators;
+    // Type-specific field to base field, as the database's tables list them.
+    QList<QPair<QString, QString>> bases;
+    QStringList tags;
+    QStringList automaticTags;
+};
+
+// The date as the local database stores it: an SQL date, then the text.
+QString zoteroStoredDate(const QString &written)
+{
+    QStringList parts = written.split(QLatin1Char('-'));
+    while (parts.size() < 3)
+        parts.append(QStringLiteral("00"));
+    return parts.join(QLatin1Char('-')) + QLatin1Char(' ') + written;
+}
+
+Document::Pointer zoteroReadLocally(const ZoteroBothItem &item)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath(QStringLiteral("Zotero")));
+    const QString path = dir.filePath(QStringLiteral("Zotero/zotero.sqlite"));
+    {
+        ZoteroTestDatabase database(path, ZoteroTestDatabase::ParentItemForm);
+        database.begin();
+        for (const auto &base : item.bases)
+            database.addBaseFieldMapping(item.type, base.first, base.second);
+        ZoteroTestItem stored;
+        stored.id = 1;
+        stored.type = item.type;
+        for (const auto &field : item.fields) {
+            const bool isDate = field.first == QLatin1String("date");
+            stored.fields.append(
+                    {field.first, isDate ? zoteroStoredDate(field.second) : field.second});
+        }
+        stored.creators = item.creators;
+        stored.tags = item.tags;
+        stored.automaticTags = item.automaticTags;
+        database.addItem(stored);
+        if (!database.commit())
+            return {};
+    }
+    ZoteroImportPlugin plugin;
+    QFile file(path);
+    const auto records
+            = plugin.openAndImportDocuments(ImportJob::Pointer(), &file, true, QDateTime(), {});
+    return records.size() == 1 ? records.first().document : Document::Pointer();
+}
+
+Document::Pointer zoteroReadFromWeb(const ZoteroBothItem &item)
+{
+    QVariantMap data {{"key", "ABCD2345"}, {"version", 3}, {"itemType", item.type}};
+    for (const auto &field : item.fields)
+        data.insert(field.first, field.second);
+    QVariantList creators;
+    for (const ZoteroTestItem::Creator &creator : item.creators)
+        creators.append(QVariantMap {{"creatorType", creator.type},
+                                     {"firstName", creator.firstName},
+                                     {"lastName", creator.lastName}});
+    data.insert("creators", creators);
+    QVariantList tags;
+    for (const QString &tag : item.tags)
+        tags.append(QVariantMap {{"tag", tag}});
+    for (const QString &tag : item.automaticTags)
+        tags.append(QVariantMap {{"tag", tag}, {"type", 1}});
+    data.insert("tags", tags);
+    bool ok = false;
+    QString error;
+    const ZoteroApiItem read = ZoteroApiItem::fromQVariant(
+            QVariantMap {{"key", "ABCD2345"}, {"version", 3}, {"data", data}}, &ok, error);
+    if (!ok)
+        return {};
+    return ZoteroApiConversionUtils::zoteroDocumentItemToCorvanta(read);
+}
+
+// What the test compares: the type, the people and the named fields.
+QVariantMap zoteroReadValues(const Document::Pointer &document, const QList<int> &fields)
+{
+    QVariantMap values;
+    values.insert("type", int(document->type()));
+    for (int field : fields)
+        values.insert(DocumentEnums::nameFromField(DocumentEnums::Field(field)),
+                      document->fieldValue<QVariant>(DocumentEnums::Field(field)).toString());
+    for (DocumentEnums::Field people : {DocumentEnums::AuthorsField, DocumentEnums::EditorsField}) {
+        QStringList names;
+        for (const QStringList &person : document->fieldValue<QList<QStringList>>(people))
+            names.append(person.join(QLatin1Char(' ')));
+        values.insert(DocumentEnums::nameFromField(people), names);
+    }
+    values.insert("tags", document->tags());
+    values.insert("keywords", document->keywords());
+    return values;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ZoteroBothItem)
+
+// The local database and the web library hand the same item over in two
+// forms; both readers make the same document of it.
+class ZoteroItemMappingTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Document::initClass(); }
+
+    void bothPathsReadTheSameValues_data()
+    {
+        using E = DocumentEnums;
+        using Creator = ZoteroTestItem::Creator;
+        QTest::addColumn<ZoteroBothItem>("item");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariantMap>("expected"); // field name -> text
+        QTest::addColumn<QStringList>("authors");
+
+        QTest::newRow("video recording")
+                << ZoteroBothItem {"videoRecording",
+                                   {{"title", "Reef"},
+                                    {"studio", "Blue Films"},
+                                    {"videoRecordingFormat", "DVD"}},
+                                   {Creator {"Ann", "Lee", "director"},
+                                    Creator {"Bob", "Ray", "castMember"}},
+                                   {{"studio", "publisher"}, {"videoRecordingFormat", "medium"}}}
+                << int(E::Generic)
+                << QVariantMap {{"PublisherField", "Blue Films"}, {"MediumField", "DVD"}}
+                << QStringList {"Ann Lee", "Bob Ray"};
+        QTest::newRow("radio broadcast") << ZoteroBothItem {"radioBroadcast",
+                                                            {{"title", "Tides"},
+                                                             {"programTitle", "Sea Hour"},
+                                                             {"network", "Wave FM"},
+                                                             {"audioRecordingFormat", "MP3"}},
+                                                            {Creator {"Cy", "Moe", "director"}},
+                                                            {{"programTitle", "publicationTitle"},
+                                                             {"network", "publisher"},
+                                                             {"audioRecordingFormat", "medium"}}}
+                                         << int(E::Generic)
+                                         << QVariantMap {{"PublicationField", "Sea Hour"},
+                                                         {"PublisherField", "Wave FM"},
+                                                         {"MediumField", "MP3"}}
+                                         << QStringList {"Cy Moe"};
+        QTest::newRow("dataset repository and format")
+                << ZoteroBothItem {"dataset",
+                                   {{"title", "Cores"},
+                                    {"repository", "Zenodo"},
+                                    {"format", "CSV"}},
+                                   {},
+                                   {{"repository", "publisher"}, {"format", "medium"}}}
+                << int(E::Generic)
+                << QVariantMap {{"PublisherField", "Zenodo"}, {"MediumField", "CSV"}}
+                << QStringList();
+        QTest::newRow("presentation session")
+                << ZoteroBothItem {"presentation",
+                                   {{"title", "Talk"}, {"sessionTitle", "Soils II"}},
+                                   {Creator {"Di", "Fox", "presenter"}},
+                                   {{"sessionTitle", "publicationTitle"}}}
+                << int(E::Generic) << QVariantMap {{"PublicationField", "Soils II"}}
+                << QStringList {"Di Fox"};
+        QTest::newRow("podcast file type")
+                << ZoteroBothItem {"podcast",
+                                   {{"title", "Ep"}, {"audioFileType", "OGG"}},
+                                   {},
+                                   {{"audioFileType", "medium"}}}
+                << int(E::Generic) << QVariantMap {{"MediumField", "OGG"}} << QStringList();
+        QTest::newRow("interview medium")
+                << ZoteroBothItem {"interview",
+                                   {{"title", "Q"}, {"interviewMedium", "Phone"}},
+                                   {},
+                                   {{"interviewMedium", "medium"}}}
+                << int(E::Generic) << QVariantMap {{"MediumField", "Phone"}} << QStringList();
+        QTest::newRow("standard status")
+                << ZoteroBothItem {"standard", {{"title", "ISO"}, {"status", "withdrawn"}}, {}, {}}
+                << int(E::Generic) << QVariantMap {{"LegalStatusField", "withdrawn"}}
+                << QStringList();
+        QTest::newRow("thesis university")
+                << ZoteroBothItem {"thesis",
+                                   {{"title", "Mud"}, {"university", "Leeds"}},
+                                   {},
+                                   {{"university", "publisher"}}}
+                << int(E::Thesis)
+                << QVariantMap {{"InstitutionField", "Leeds"}, {"PublisherField", ""}}
+                << QStringList();
+        QTest::newRow("report institution")
+                << ZoteroBothItem {"report",
+                                   {{"title", "Silt"}, {"institution", "NERC"}},
+                                   {},
+                                   {{"institution", "publisher"}}}
+                << int(E::Report)
+                << QVariantMap {{"InstitutionField", "NERC"}, {"PublisherField", ""}}
+                << QStringList();
+        QTest::newRow("month without a day")
+                << ZoteroBothItem {"journalArticle", {{"title", "A"}, {"date", "2001-03"}}, {}, {}}
+                << int(E::JournalArticle)
+                << QVariantMap {{"YearField", "2001"}, {"MonthField", "3"}, {"DayField", ""}}
+                << QStringList();
+        QTest::newRow("television broadcast")
+                << ZoteroBothItem {"tvBroadcast", {{"title", "News"}}, {}, {}}
+                << int(E::TelevisionBroadcast) << QVariantMap {{"TitleField", "News"}}
+                << QStringList();
+        QTest::newRow("labelled extra lines")
+                << ZoteroBothItem {"document",
+                                   {{"title", "Leaflet"},
+                                    {"extra",
+                                     "Publication Title: Soil News\nISBN: 978-1\nSeries: "
+                                     "Mud\nEdition: 2\nnot a label"}},
+                                   {},
+                                   {}}
+                << int(E::Generic)
+                << QVariantMap {{"PublicationField", "Soil News"},
+                                {"IsbnField", "978-1"},
+                                {"SeriesField", "Mud"},
+                                {"EditionField", "2"}}
+                << QStringList();
+        QTest::newRow("extra does not replace a field")
+                << ZoteroBothItem {"book",
+                                   {{"title", "B"}, {"ISBN", "111"}, {"extra", "ISBN: 222"}},
+                                   {},
+                                   {}}
+                << int(E::Book) << QVariantMap {{"IsbnField", "111"}} << QStringList();
+        QTest::newRow("automatic tags are keywords")
+                << ZoteroBothItem {"book", {{"title", "B"}}, {}, {}, {"mud"}, {"auto"}}
+                << int(E::Book) << QVariantMap() << QStringList();
+    }
+
+    void bothPathsReadTheSameValues()
+    {
+        QFETCH(ZoteroBothItem, item);
+        QFETCH(int, type);
+        QFETCH(QVariantMap, expected);
+        QFETCH(QStringList, authors);
+        QList<int> fields;
+        for (const QString &name : expected.keys())
+            fields.append(QMetaEnum::fromType<DocumentEnums::Field>().keyToValue(qPrintable(name)));
+        QVariantMap wanted = expected;
+        wanted.insert("type", type);
+        wanted.insert("AuthorsField", authors);
+        wanted.insert("EditorsField", QStringList());
+        wanted.insert("tags", item.tags);
+        wanted.insert("keywords", item.automaticTags);
+
+        const Document::Pointer local = zoteroReadLocally(item);
+        QVERIFY(local);
+        const Document::Pointer web = zoteroReadFromWeb(item);
+        QVERIFY(web);
+        QCOMPARE(zoteroReadValues(local, fields), wanted);
+        QCOMPARE(zoteroReadValues(web, fields), wanted);
+    }
+};
+
+CORVANTA_TEST_CLASS(ZoteroItemMappingTest)
 #include "tst_ZoteroApiConversionUtils.moc"

@@ -451,9 +451,9 @@ private slots:
         QTest::newRow("websiteTitle")
                 << QVariantMap {{"itemType", "webpage"}, {"websiteTitle", "Site"}}
                 << int(DocumentEnums::PublicationField) << "Site";
-        QTest::newRow("university")
-                << QVariantMap {{"itemType", "thesis"}, {"university", "Uni"}}
-                << int(DocumentEnums::PublisherField) << "Uni";
+        // A thesis's university is its institution, as the export sends it.
+        QTest::newRow("university") << QVariantMap {{"itemType", "thesis"}, {"university", "Uni"}}
+                                    << int(DocumentEnums::InstitutionField) << "Uni";
         QTest::newRow("caseName") << QVariantMap {{"itemType", "case"}, {"caseName", "A v B"}}
                                   << int(DocumentEnums::TitleField) << "A v B";
         QTest::newRow("dateDecided")
@@ -497,6 +497,34 @@ private slots:
             value = document->fieldValue<QVariant>(name).toString();
         }
         QCOMPARE(value, expected);
+    }
+
+    // A PDF annotation (a child of an attachment in Zotero 6 and later) is
+    // no document: the pass leaves each out and says how many it left.
+    void annotationsAreLeftOutAndCounted()
+    {
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        const QString paper = web.addItem({{"itemType", "journalArticle"}, {"title", "Paper"}});
+        const QString pdf = web.addStoredFile(paper, "%PDF-1.4\n% annotated\n%%EOF\n");
+        for (const char *kind : {"highlight", "note", "image"})
+            web.addItem({{"itemType", "annotation"},
+                         {"parentItem", pdf},
+                         {"annotationType", kind},
+                         {"annotationText", "marked"}});
+        ZoteroSyncLibrary library(web);
+        ZoteroApiSyncJob::Pointer job;
+        QObject::connect(library.sync.get(), &ZoteroApiSync::synchronising,
+                         [&job](bool running, ZoteroApiSyncJob::Pointer current) {
+                             if (running)
+                                 job = current;
+                         });
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        QCOMPARE(QStringList(library.documentsByKey().keys()), QStringList {paper});
+        QVERIFY(job);
+        QCOMPARE(QString::fromLatin1(job->summary()),
+                 QStringLiteral("%n PDF annotation(s) left out"));
+        QCOMPARE(job->summaryCount(), 3);
     }
 
     // An item in the Zotero trash stays in the trash here, whatever

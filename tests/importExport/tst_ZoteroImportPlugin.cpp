@@ -1135,7 +1135,9 @@ private slots:
                 {"forumPost", "forumTitle", "publicationTitle", DocumentEnums::PublicationField},
                 {"radioBroadcast", "programTitle", "publicationTitle",
                  DocumentEnums::PublicationField},
-                {"thesis", "university", "publisher", DocumentEnums::PublisherField},
+                // A thesis's university is its institution, where the export
+                // takes it from.
+                {"thesis", "university", "publisher", DocumentEnums::InstitutionField},
                 {"computerProgram", "company", "publisher", DocumentEnums::PublisherField},
                 {"film", "distributor", "publisher", DocumentEnums::PublisherField},
                 {"audioRecording", "label", "publisher", DocumentEnums::PublisherField},
@@ -1201,7 +1203,8 @@ private slots:
             QCOMPARE(document->fieldValue<QString>(DocumentEnums::PublisherField), QString());
     }
 
-    // A top-level PDF, stored or linked, is a document of its own; a file
+    // A top-level PDF, stored, saved from the browser or linked, is a
+    // document of its own; a file
     // linked relative to Zotero's base folder is found through Zotero's
     // preferences, or named in the import's warnings.
     void standaloneAndRelativeFiles_data()
@@ -1256,16 +1259,37 @@ private slots:
                     zoteroTestAttachment(22, "SSSS2222", "page.html", "<html></html>",
                                          QString(), 1),
                     "Snapshot");
+            // A PDF the browser saved (imported_url) is stored as one
+            // added on its own is.
+            database.addStandaloneAttachment(owner,
+                                             zoteroTestAttachment(23, "SSSS3333", "saved.pdf",
+                                                                  zoteroTestPdf("saved"), QString(),
+                                                                  1),
+                                             "Saved from the browser");
             QVERIFY(database.commit());
         }
         QStringList warnings;
         ZoteroImportPlugin plugin;
         const QList<Document::Pointer> documents
                 = importFileThroughJob(&plugin, path, nullptr, &warnings);
-        QCOMPARE(ZoteroReaderTesting::titles(documents),
-                 (QStringList {"Book with a relative file", "Standalone paper"}));
+        QStringList titles = ZoteroReaderTesting::titles(documents);
+        titles.sort();
+        QCOMPARE(titles,
+                 (QStringList {"Book with a relative file", "Saved from the browser",
+                               "Standalone paper"}));
 
-        const Document::Pointer standalone = documents.last();
+        Document::Pointer standalone;
+        Document::Pointer saved;
+        for (const Document::Pointer &document : documents) {
+            const QString title = document->fieldValue<QString>(DocumentEnums::TitleField);
+            if (title == QLatin1String("Standalone paper"))
+                standalone = document;
+            else if (title == QLatin1String("Saved from the browser"))
+                saved = document;
+        }
+        QVERIFY(standalone && saved);
+        QCOMPARE(saved->files().size(), 1);
+        QCOMPARE(saved->files().first().hash(), ZoteroReaderTesting::sha1(zoteroTestPdf("saved")));
         QCOMPARE(int(standalone->type()), int(DocumentEnums::Generic));
         QCOMPARE(standalone->files().size(), 1);
         QCOMPARE(standalone->files().first().hash(),
@@ -1288,8 +1312,8 @@ private slots:
         // for deleted.
         QFile file(path);
         ZoteroImportPlugin reader;
-        QCOMPARE(reader.openAndImportDocuments(path, QDateTime(), {}).size(), 2);
-        QCOMPARE(reader.getAllZoteroIds(), (QSet<int> {1, 21}));
+        QCOMPARE(reader.openAndImportDocuments(path, QDateTime(), {}).size(), 3);
+        QCOMPARE(reader.getAllZoteroIds(), (QSet<int> {1, 21, 23}));
     }
 
     void feedAndGroupItemsAreLeftOut()

@@ -375,16 +375,24 @@ private slots:
         QTest::addColumn<QByteArray>("first");
         QTest::newRow("Backoff on the file's answer") << QByteArray("/a");
         QTest::newRow("Backoff on the redirect to the file") << QByteArray("/hop");
+        QTest::newRow("Retry-After on a busy answer, the file given up")
+                << QByteArray("/busy");
     }
 
-    // A Backoff on any answer of a download holds back every later call
-    // with the key: the next file of the list and the caller's own calls.
+    // A Backoff on any answer of a download, and a Retry-After on a busy
+    // one, hold back every later call with the key: the next file of the
+    // list and the caller's own calls.
     void serviceWaitHoldsBackTheNextCall()
     {
         QFETCH(QByteArray, first);
         TestHttpServer::trustTestCertificate();
         TestHttpServer server(true);
         server.setHandler([](const TestHttpServer::Request &request) {
+            if (request.path() == "/busy") {
+                TestHttpServer::Response response = TestHttpServer::text(503, "Busy");
+                response.header("Retry-After", "1");
+                return response;
+            }
             if (request.path() == "/hop") {
                 TestHttpServer::Response response = TestHttpServer::redirect(302, "/c");
                 response.header("Backoff", "1");
@@ -400,6 +408,8 @@ private slots:
         NetworkAccess access;
         FilesDownloader downloader(&access);
         downloader.setPacingKey(key);
+        // A busy file is asked once only: the wait it named still holds.
+        downloader.setContinueAfterFailure(true);
         QSignalSpy results(&downloader, &FilesDownloader::fileFinished);
         QSignalSpy finished(&downloader, &FilesDownloader::finished);
         // Any later call with the key waits too.
@@ -412,10 +422,10 @@ private slots:
                                   {server.url(QStringLiteral("/b")), QString(), true}});
         QVERIFY(finished.wait(TestTime::scaled(15000)));
         QCOMPARE(results.count(), 2);
-        // The file itself: the Backoff came with it, or with the redirect
+        // The file itself: the wait came with it, or with the redirect
         // just before it.
         const qint64 answered
-                = server.requestsTo(first == "/hop" ? "/c" : "/a").value(0).receivedMs;
+                = server.requestsTo(first == "/hop" ? QByteArray("/c") : first).value(0).receivedMs;
         const qint64 next = server.requestsTo("/b").value(0).receivedMs;
         QVERIFY2(next - answered >= 950, qPrintable(QString::number(next - answered)));
         QCOMPARE(results.at(0).at(0).value<FilesDownloader::Result>().waitSeconds, qint64(1));

@@ -37,24 +37,35 @@
     R"("dateDecided":"dd","dateEnacted":"de","issueDate":"id","reporterVolume":"rv",)"             \
     R"("codeVolume":"cv","firstPage":"fp","codePages":"cp","university":"un",)"                    \
     R"("institution":"in","company":"co","label":"la","distributor":"di","network":"ne",)"         \
-    R"("studio":"st",)"
+    R"("studio":"st",)" ZOTERO_ITEM_TEST_DATA_OTHER_TYPES
+// The other fields of single item types, and the base fields some stand for.
+#define ZOTERO_ITEM_TEST_DATA_OTHER_TYPES                                                          \
+    R"("section":"sc","seriesTitle":"stt","code":"cd","session":"ss","committee":"cm",)"           \
+    R"("legalStatus":"ls","codeNumber":"cnu","artworkMedium":"am","country":"cy",)"                \
+    R"("applicationNumber":"an","medium":"me","status":"sa","patentNumber":"pn",)"                 \
+    R"("versionNumber":"vn","assignee":"as","issuingAuthority":"ia","legislativeBody":"lb",)"      \
+    R"("thesisType":"tt","runningTime":"rt","billNumber":"bn","publicLawNumber":"pl",)"            \
+    R"("sessionTitle":"sti","repository":"re","repositoryLocation":"rl",)"                         \
+    R"("interviewMedium":"im","audioRecordingFormat":"arf","videoRecordingFormat":"vrf",)"         \
+    R"("audioFileType":"aft","format":"fo",)"
 #define ZOTERO_ITEM_TEST_DATA_TAIL                                                                 \
     R"("collections":["9KH9TNSJ","QRST9876"],)"                                                    \
     R"("dateAdded":"2019-03-04T05:06:07Z","dateModified":"2020-01-02T03:04:05Z"})"
 // An attachment's data as the Zotero web API version 3 returns it: every
-// member the item data record knows, and some it does not ("relations", a
-// tag's type).
+// member the item data record knows, and one it does not ("relations").
 #define ZOTERO_ITEM_TEST_FULL_DATA                                                                  \
     ZOTERO_ITEM_TEST_DATA_HEAD                                                                      \
             R"({"creatorType":"translator","name":"Royal Society"}],)" ZOTERO_ITEM_TEST_DATA_MIDDLE \
             R"("tags":[{"tag":"engines"},{"tag":"notes","type":1}],)"                               \
             R"("relations":{"owl:sameAs":"x"},)" ZOTERO_ITEM_TEST_DATA_TAIL
-// The same as the record writes it back.
+// The same as the record writes it back, nulls or not (the records inside
+// lists are written without nulls): an automatic tag keeps its type, a tag
+// the user gave is written without one.
 #define ZOTERO_ITEM_TEST_WRITTEN_DATA                                                              \
     ZOTERO_ITEM_TEST_DATA_HEAD                                                                     \
             R"({"creatorType":"translator","name":"Royal Society"}],)"                             \
             ZOTERO_ITEM_TEST_DATA_MIDDLE                                                           \
-            R"("tags":[{"tag":"engines"},{"tag":"notes"}],)" ZOTERO_ITEM_TEST_DATA_TAIL
+            R"("tags":[{"tag":"engines"},{"tag":"notes","type":1}],)" ZOTERO_ITEM_TEST_DATA_TAIL
 #define ZOTERO_ITEM_TEST_LINKS                                                                     \
     R"({"self":{"href":"https:\/\/api.zotero.org/users/475425/items/ABCD2345",)"                   \
     R"("type":"application/json"},"alternate":{"href":"https:\/\/www.zotero.org/ada/items/)"       \
@@ -220,7 +231,7 @@ private slots:
 
         const QVariantMap withNulls = ZoteroApiItemData::toQVariant(data, true);
         // Those and the fields of single item types, "issue" among them.
-        QCOMPARE(withNulls.size(), 70);
+        QCOMPARE(withNulls.size(), 99);
         int nulls = 0;
         for (const auto &test : itemDataHasValueTests()) {
             QVERIFY2(withNulls.contains(QLatin1String(test.first)), test.first);
@@ -581,6 +592,7 @@ private slots:
 
 #undef ZOTERO_ITEM_TEST_DATA_HEAD
 #undef ZOTERO_ITEM_TEST_DATA_MIDDLE
+#undef ZOTERO_ITEM_TEST_DATA_OTHER_TYPES
 #undef ZOTERO_ITEM_TEST_DATA_TAIL
 #undef ZOTERO_ITEM_TEST_FULL_DATA
 #undef ZOTERO_ITEM_TEST_WRITTEN_DATA

@@ -215,12 +215,13 @@ private slots:
                 << FarewellFieldValues {{D::TitleField, "R"},
                                         {D::TagsField, QStringList {"a", "b"}},
                                         {D::KeywordsField, QStringList {"a"}}}
-                << QVariantMap {
-                           {"itemType", "report"},
-                           {"title", "R"},
-                           {"tags",
-                            QVariantList {farewellTag("a"), farewellTag("b"), farewellTag("a")}}};
-        QTest::newRow("film extra, first of two links")
+                << QVariantMap {{"itemType", "report"},
+                                {"title", "R"},
+                                // A keyword is marked as Zotero marks its automatic tags.
+                                {"tags",
+                                 QVariantList {farewellTag("a"), farewellTag("b"),
+                                               QVariantMap {{"tag", "a"}, {"type", 1}}}}};
+        QTest::newRow("film extra, second link in extra")
                 << int(D::Film)
                 << FarewellFieldValues {{D::TitleField, "F"},
                                         {D::CityField, "Paris"},
@@ -235,7 +236,7 @@ private slots:
                                 {"url", "https://a.example/1"},
                                 {"place", "Paris"},
                                 {"pages", "90"},
-                                {"extra", "Country: France"}};
+                                {"extra", "Country: France\nURL: https://b.example/2"}};
         QTest::newRow("type outside the table") << 1001
                                                 << FarewellFieldValues {{D::TitleField, "Odd"},
                                                                         {D::YearField, 1999},
@@ -351,12 +352,13 @@ private slots:
         QCOMPARE(properties,
                  (QVariantMap {{"itemType", "computerProgram"},
                                {"title", "Tool"},
-                               {"extra", "Pages: 3"},
+                               // A language the type has no field for goes with a label.
+                               {"extra", "Pages: 3\nLanguage: en"},
                                {"tags", QVariantList {farewellTag("x")}},
                                {"creators",
                                 QVariantList {farewellCreator("programmer", "Byron", "Ada")}}}));
         const QString text = log.text();
-        QVERIFY(text.contains("has no field \"language\""));
+        QVERIFY(!text.contains("has no field \"language\""));
         QVERIFY(text.contains("has no creator type \"editor\""));
 
         // No creator left: no "creators" at all.
@@ -436,7 +438,7 @@ private slots:
                                 {"series", "LNCS"},
                                 {"shortTitle", "T"},
                                 {"volume", "7"}};
-        QTest::newRow("journal: place and publisher; no ISBN field, left out")
+        QTest::newRow("journal: place and publisher; ISBN to extra")
                 << int(D::JournalArticle)
                 << FarewellFieldValues {{D::TitleField, "J"},
                                         {D::CityField, "Leeds"},
@@ -445,7 +447,8 @@ private slots:
                 << QVariantMap {{"itemType", "journalArticle"},
                                 {"title", "J"},
                                 {"place", "Leeds"},
-                                {"publisher", "Wiley"}};
+                                {"publisher", "Wiley"},
+                                {"extra", "ISBN: 978-2"}};
         QTest::newRow("film: place; pages and country to extra")
                 << int(D::Film)
                 << FarewellFieldValues {{D::TitleField, "F"},
@@ -455,19 +458,17 @@ private slots:
                 << QVariantMap {{"itemType", "film"},
                                 {"title", "F"},
                                 {"place", "Paris"},
-                                {"extra", "Country: France; Pages: 90"}};
-        QTest::newRow("thesis: place, ISBN, series; no edition field")
+                                {"extra", "Country: France\nPages: 90"}};
+        QTest::newRow("thesis: place, ISBN, series; edition to extra")
                 << int(D::Thesis)
                 << FarewellFieldValues {{D::TitleField, "Th"},
                                         {D::CityField, "Bonn"},
                                         {D::IsbnField, "978-3"},
                                         {D::SeriesField, "Theses"},
                                         {D::EditionField, "2"}}
-                << QVariantMap {{"itemType", "thesis"},
-                                {"title", "Th"},
-                                {"place", "Bonn"},
-                                {"ISBN", "978-3"},
-                                {"series", "Theses"}};
+                << QVariantMap {{"itemType", "thesis"}, {"title", "Th"},
+                                {"place", "Bonn"},      {"ISBN", "978-3"},
+                                {"series", "Theses"},   {"extra", "Edition: 2"}};
         QTest::newRow("statute: city and publisher to extra")
                 << int(D::Statute)
                 << FarewellFieldValues {{D::TitleField, "Act"},
@@ -477,7 +478,7 @@ private slots:
                 << QVariantMap {{"itemType", "statute"},
                                 {"nameOfAct", "Act"},
                                 {"extra",
-                                 "Statute Number: 88-206; City: Washington; Publisher: Congress"}};
+                                 "Statute Number: 88-206\nCity: Washington\nPublisher: Congress"}};
         QTest::newRow("hearing: authors as contributors")
                 << int(D::Hearing)
                 << FarewellFieldValues {{D::TitleField, "Heard"},
@@ -529,6 +530,29 @@ private slots:
         QFETCH(QString, note);
         QFETCH(QString, html);
         QCOMPARE(FarewellQrvToZoteroMappingsUtil::noteHtml(note), html);
+    }
+
+    // A sticky note is plain text: whatever looks like markup stays text.
+    void stickyNotesAreEscapedOnce_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("html");
+        QTest::newRow("less than") << "a < b"
+                                   << "<p>a &lt; b</p>";
+        QTest::newRow("looks like a tag") << "a<b and c>d"
+                                          << "<p>a&lt;b and c&gt;d</p>";
+        QTest::newRow("quote, ampersand, line break")
+                << "x < y & \"q\"\nsecond line"
+                << "<p>x &lt; y &amp; &quot;q&quot;<br/>second line</p>";
+        QTest::newRow("already escaped text stays as typed") << "&amp;"
+                                                             << "<p>&amp;amp;</p>";
+    }
+
+    void stickyNotesAreEscapedOnce()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, html);
+        QCOMPARE(FarewellQrvToZoteroMappingsUtil::plainNoteHtml(text), html);
     }
 };
 

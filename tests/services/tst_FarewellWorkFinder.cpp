@@ -384,10 +384,12 @@ private slots:
                      qPrintable(type->itemType()));
         }
         QVERIFY(creators > types.size());
-        const QString text = log.text();
-        QVERIFY(text.contains(
-                "item type \"computerProgram\" has no field \"language\"; left out of "
-                "\"Every field 4\""));
+        // A program has no language field: its language goes with a label.
+        QVERIFY(farewellItemTitled(*plan, "Every field 4")
+                        ->propertyMap()
+                        .value("extra")
+                        .toString()
+                        .contains(QStringLiteral("Language: v%1").arg(int(D::LanguageField))));
         // A type without authors takes them under its primary creator type.
         const auto hearing = farewellItemTitled(*plan, "Every field 8")->propertyMap();
         QCOMPARE(hearing.value("creators").toList().value(0).toMap().value("creatorType").toString(),

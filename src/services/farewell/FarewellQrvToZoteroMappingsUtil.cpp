@@ -112,7 +112,7 @@ const std::vector<FarewellRow> &farewellTypeRows(DocumentEnums::Type type, bool 
             {FarewellDoc::YearField, false, "issueDate"},
             {FarewellDoc::PagesField, false, "pages"},
             {FarewellDoc::RevisionNumberField, false, "patentNumber"},
-            {FarewellDoc::InstitutionField, false, "place"},
+            {FarewellDoc::CityField, false, "place"},
             {FarewellDoc::CountryField, false, "country"},
             {FarewellDoc::TitleField, false, "title"}};
     static const std::vector<FarewellRow> report {
@@ -137,7 +137,7 @@ const std::vector<FarewellRow> &farewellTypeRows(DocumentEnums::Type type, bool 
             {FarewellDoc::InstitutionField, false, "university"}};
     static const std::vector<FarewellRow> broadcast {
             {FarewellDoc::YearField, false, "date"},
-            {FarewellDoc::CountryField, false, "place"},
+            {FarewellDoc::CityField, false, "place"},
             {FarewellDoc::PublisherField, false, "network"},
             {FarewellDoc::LengthField, false, "runningTime"},
             {FarewellDoc::TitleField, false, "title"}};
@@ -244,13 +244,19 @@ std::vector<FarewellExtraPiece> farewellExtraPiecesOf(DocumentEnums::Type type, 
     case FarewellDoc::Case:
     case FarewellDoc::EncyclopediaArticle:
     case FarewellDoc::Hearing:
-    case FarewellDoc::Patent:
     case FarewellDoc::Report:
         return {{"DOI: ", FarewellDoc::DoiField}};
+    // The patent's place is its city; the institution goes with a label.
+    case FarewellDoc::Patent:
+        return {{"DOI: ", FarewellDoc::DoiField}, {"Institution: ", FarewellDoc::InstitutionField}};
+    // Labelled with a colon, as every extra line is read back.
     case FarewellDoc::BookSection:
-        return {{"DOI: ", FarewellDoc::DoiField}, {"Chapter ", FarewellDoc::ChapterField}};
-    case FarewellDoc::ComputerProgram:
+        return {{"DOI: ", FarewellDoc::DoiField}, {"Chapter: ", FarewellDoc::ChapterField}};
     case FarewellDoc::TelevisionBroadcast:
+        return {{"DOI: ", FarewellDoc::DoiField},
+                {"Pages: ", FarewellDoc::PagesField},
+                {"Country: ", FarewellDoc::CountryField}};
+    case FarewellDoc::ComputerProgram:
     case FarewellDoc::WebPage:
         return {{"DOI: ", FarewellDoc::DoiField}, {"Pages: ", FarewellDoc::PagesField}};
     case FarewellDoc::ConferenceProceedings:
@@ -378,13 +384,13 @@ const std::vector<FarewellSharedField> &farewellSharedFields()
             {FarewellDoc::PagesField, "pages", "Pages: "},
             {FarewellDoc::CityField, "place", "City: "},
             {FarewellDoc::PublisherField, "publisher", "Publisher: "},
-            // Sent where the type has the field, left out where not.
-            {FarewellDoc::PublicationField, "publicationTitle", nullptr},
-            {FarewellDoc::EditionField, "edition", nullptr},
-            {FarewellDoc::SeriesField, "series", nullptr},
-            {FarewellDoc::IsbnField, "ISBN", nullptr},
-            {FarewellDoc::IssnField, "ISSN", nullptr},
-            {FarewellDoc::ShortTitleField, "shortTitle", nullptr}};
+            {FarewellDoc::PublicationField, "publicationTitle", "Publication Title: "},
+            {FarewellDoc::EditionField, "edition", "Edition: "},
+            {FarewellDoc::SeriesField, "series", "Series: "},
+            {FarewellDoc::IsbnField, "ISBN", "ISBN: "},
+            {FarewellDoc::IssnField, "ISSN", "ISSN: "},
+            {FarewellDoc::ShortTitleField, "shortTitle", "Short Title: "},
+            {FarewellDoc::DateAccessedField, "accessDate", "Access Date: "}};
     return fields;
 }
 
@@ -392,6 +398,11 @@ const std::vector<FarewellSharedField> &farewellSharedFields()
 // has no field for it; null for one that is left out instead.
 const char *farewellExtraLabelOf(const QString &property)
 {
+    if (property == QLatin1String("url"))
+        return "URL: ";
+    // A program has a programming language, not a language of its own.
+    if (property == QLatin1String("language"))
+        return "Language: ";
     for (const FarewellSharedField &shared : farewellSharedFields()) {
         if (property == QLatin1String(shared.zoteroName))
             return shared.extraLabel;
@@ -534,6 +545,7 @@ QVariantList farewellCreatorsOf(const FarewellValues &values, const FarewellType
 QVariantList farewellTagsOf(const FarewellValues &values)
 {
     static const QString tagKey = QStringLiteral("tag");
+    static const QString typeKey = QStringLiteral("type");
     const QStringList tags = values.stored(FarewellDoc::TagsField).value<QStringList>();
     const QStringList keywords = values.stored(FarewellDoc::KeywordsField).value<QStringList>();
     QVariantList list;
@@ -542,6 +554,10 @@ QVariantList farewellTagsOf(const FarewellValues &values)
         for (const QString &word : *words) {
             QVariantMap tag;
             tag.insert(tagKey, word);
+            // Keywords came with the document, as Zotero's automatic tags
+            // come with an item: Zotero marks those type 1.
+            if (words == &keywords)
+                tag.insert(typeKey, 1);
             list.append(std::move(tag));
         }
     }
@@ -569,8 +585,14 @@ void addFarewellExtraFields(const FarewellValues &values, const FarewellTypeTabl
         if (!text.isEmpty())
             extra.append(piece.label + text);
     }
+    // The item has one URL, the document's first; the others go with a
+    // label each.
+    const QList<QUrl> urls = values.stored(FarewellDoc::UrlsField).value<QList<QUrl>>();
+    for (int i = 1; i < urls.size(); ++i)
+        extra.append(QStringLiteral("URL: ") + urls.at(i).toString());
+    // One labelled line each, as Zotero writes and reads its "extra".
     if (!extra.isEmpty())
-        properties.insert(QStringLiteral("extra"), extra.join(QLatin1String("; ")));
+        properties.insert(QStringLiteral("extra"), extra.join(QLatin1Char('\n')));
 
     if (type != FarewellDoc::NewspaperArticle)
         return;
@@ -669,7 +691,7 @@ bool isFarewellStructuralProperty(const QString &name)
             QStringLiteral("tags"),       QStringLiteral("collections"),
             QStringLiteral("parentItem"), QStringLiteral("note"),
             QStringLiteral("linkMode"),   QStringLiteral("contentType"),
-            QStringLiteral("filename")};
+            QStringLiteral("filename"),   QStringLiteral("dateAdded")};
     return structural.contains(name);
 }
 
@@ -766,7 +788,7 @@ void FarewellQrvToZoteroMappingsUtil::restrictToItemType(QVariantMap &properties
         const QString before = properties.value(extraKey).toString();
         if (!before.isEmpty())
             extra.prepend(before);
-        properties.insert(extraKey, extra.join(QLatin1String("; ")));
+        properties.insert(extraKey, extra.join(QLatin1Char('\n')));
     }
     const auto creators = properties.find(QStringLiteral("creators"));
     if (creators == properties.end())
@@ -799,6 +821,15 @@ void FarewellQrvToZoteroMappingsUtil::restrictToItemType(QVariantMap &properties
         properties.erase(creators);
     else
         creators.value() = allowed;
+}
+
+QString FarewellQrvToZoteroMappingsUtil::plainNoteHtml(const QString &text)
+{
+    // Plain text is escaped once, whatever it looks like ("a < b"); its
+    // line breaks stay.
+    QString plain = text;
+    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return QStringLiteral("<p>") + NoteFormatter::fromPlainText(plain) + QStringLiteral("</p>");
 }
 
 QString FarewellQrvToZoteroMappingsUtil::noteHtml(const QString &note)

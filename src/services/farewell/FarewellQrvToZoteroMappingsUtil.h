@@ -51,4 +51,6 @@ public:
     // A library note (plain text with "<m:linebreak/>" marks, or a sticky
     // note's lines) as the HTML of a Zotero note, its text escaped.
     static QString noteHtml(const QString &note);
+    // A plain text (a sticky note) as the HTML of a Zotero note.
+    static QString plainNoteHtml(const QString &text);
 };

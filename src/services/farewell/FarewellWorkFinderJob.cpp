@@ -149,12 +149,18 @@ bool FarewellWorkFinderJob::createItems()
         QString title;
         QString note;
         QList<DocumentFile> files;
+        QDateTime added;
         auto mapped = entry.document->readFields([&](const DocumentFieldTable &values) {
             title = values.stored(DocumentEnums::TitleField).value<QString>();
             note = values.stored(DocumentEnums::NoteField).value<QString>();
             files = values.stored(DocumentEnums::FilesField).value<QList<DocumentFile>>();
+            added = values.stored(DocumentEnums::AddedField).toDateTime();
             return FarewellQrvToZoteroMappingsUtil::buildPropertyMap(values);
         });
+        // The write API takes the time the document was added as the item's.
+        if (added.isValid())
+            mapped.second.insert(QStringLiteral("dateAdded"),
+                                 added.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")));
         if (!mapped.first) {
             m_failureText = QObject::tr("The document \"%1\" has no document type, so it "
                                         "cannot be exported to Zotero. Nothing was sent.")
@@ -171,24 +177,24 @@ bool FarewellWorkFinderJob::createItems()
                 break;
         }
         if (!note.isEmpty())
-            addNoteItem(note, item);
+            addNoteItem(FarewellQrvToZoteroMappingsUtil::noteHtml(note), item);
         for (const DocumentFile &file : files) {
             addFileItem(file, item);
             const auto stickyNotes = m_snapshot->stickyNotes.constFind(file.hash());
             if (stickyNotes == m_snapshot->stickyNotes.constEnd())
                 continue;
             for (const QString &stickyNote : stickyNotes.value())
-                addNoteItem(stickyNote, item);
+                addNoteItem(FarewellQrvToZoteroMappingsUtil::plainNoteHtml(stickyNote), item);
         }
     }
     return true;
 }
 
-void FarewellWorkFinderJob::addNoteItem(const QString &text, std::shared_ptr<ZoteroItem> parent)
+void FarewellWorkFinderJob::addNoteItem(const QString &html, std::shared_ptr<ZoteroItem> parent)
 {
     const auto note = parent->createChild();
     note->addData(QStringLiteral("itemType"), QStringLiteral("note"));
-    note->addData(QStringLiteral("note"), FarewellQrvToZoteroMappingsUtil::noteHtml(text));
+    note->addData(QStringLiteral("note"), html);
     note->setAsNote();
     m_plan->allItems.insert(note);
 }

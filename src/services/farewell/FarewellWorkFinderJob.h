@@ -31,7 +31,8 @@ public:
     bool createRootCollection();
     bool createCollections();
     bool createItems();
-    void addNoteItem(const QString &text, std::shared_ptr<ZoteroItem> parent);
+    // A child note of the item, its text already as Zotero note HTML.
+    void addNoteItem(const QString &html, std::shared_ptr<ZoteroItem> parent);
     void addFileItem(const DocumentFile &file, std::shared_ptr<ZoteroItem> parent);
 
     // Why the last run failed, for the user; empty after a run that succeeded.
