@@ -7,6 +7,45 @@
 
 namespace BibtexTextDecoding {
 
+// LaTeX's special characters and how they are written in text: the writer
+// spells them so, the reader turns the commands back into them. The
+// backslash's spelling is decoded last (removeBraces), so that the text it
+// leaves is never taken for another command.
+struct SpecialCharacterSpelling
+{
+    char character;
+    const char *latex;
+};
+
+const SpecialCharacterSpelling specialCharacterSpellings[] = {
+        {'{', "\\{"},
+        {'}', "\\}"},
+        {'$', "\\$"},
+        {'%', "\\%"},
+        {'&', "\\&"},
+        {'#', "\\#"},
+        {'_', "\\_"},
+        {'~', "{\\textasciitilde}"},
+        {'^', "{\\textasciicircum}"},
+        {'<', "{\\textless}"},
+        {'>', "{\\textgreater}"},
+        {'\\', "\\textbackslash{}"},
+};
+
+// The command of a spelling: "\\%" of itself, "\\textless" of
+// "{\\textless}", "\\textbackslash" of "\\textbackslash{}".
+QString spellingCommand(const char *latex)
+{
+    QString command = QString::fromLatin1(latex);
+    if (command.startsWith(QLatin1Char('{')))
+        command = command.mid(1, command.size() - 2);
+    if (command.endsWith(QLatin1String("{}")))
+        command.chop(2);
+    return command;
+}
+
+const QString textBackslash = QStringLiteral("textbackslash");
+
 // The combining mark each accent command puts on its letter.
 QChar accentMark(const QString &command)
 {
@@ -55,12 +94,16 @@ QString wordCommand(const QString &command)
             {QStringLiteral("textquoteleft"), QString(QChar(0x2018))},
             {QStringLiteral("textdegree"), QString(QChar(0x00B0))},
             {QStringLiteral("dots"), QString(QChar(0x2026))},
-            {QStringLiteral("textasciitilde"), QStringLiteral("~")},
-            {QStringLiteral("textasciicircum"), QStringLiteral("^")},
-            {QStringLiteral("textless"), QStringLiteral("<")},
-            {QStringLiteral("textgreater"), QStringLiteral(">")},
             {QStringLiteral("textbar"), QStringLiteral("|")}};
-    return words.value(command);
+    const auto found = words.constFind(command);
+    if (found != words.constEnd())
+        return *found;
+    // The special characters the writer spells as words; the backslash's
+    // waits for removeBraces.
+    const QChar special = command == textBackslash
+            ? QChar()
+            : BibtexTextDecoder::specialCharacterOf(QLatin1Char('\\') + command);
+    return special.isNull() ? QString() : QString(special);
 }
 
 // Letters of their own that the command tables lack; TeX drops the spaces
@@ -228,8 +271,12 @@ QString BibtexTextDecoder::removeBraces(const QString &text)
                 i = mathEnd;
                 continue;
             }
-            if (next == QLatin1Char('{') || next == QLatin1Char('}') || next == QLatin1Char('$')) {
-                out.append(next);
+            // Escaped braces and dollar signs: the rest were decoded before.
+            const QChar special = QStringLiteral("{}$").contains(next)
+                    ? specialCharacterOf(text.mid(i, 2))
+                    : QChar();
+            if (!special.isNull()) {
+                out.append(special);
                 i += 2;
                 continue;
             }
@@ -242,10 +289,11 @@ QString BibtexTextDecoder::removeBraces(const QString &text)
             // its arguments, so that its argument is not glued to it.
             // The backslash itself is decoded only now: before, it would
             // read as the start of an escape.
-            if (text.midRef(i + 1, 13) == QLatin1String("textbackslash")
-                && (i + 14 >= size || !isLetter(text.at(i + 14)))) {
-                out.append(QLatin1Char('\\'));
-                i = text.midRef(i + 14, 2) == QLatin1String("{}") ? i + 16 : i + 14;
+            const int nameEnd = i + 1 + textBackslash.size();
+            if (text.midRef(i + 1, textBackslash.size()) == textBackslash
+                && (nameEnd >= size || !isLetter(text.at(nameEnd)))) {
+                out.append(specialCharacterOf(QLatin1Char('\\') + textBackslash));
+                i = text.midRef(nameEnd, 2) == QLatin1String("{}") ? nameEnd + 2 : nameEnd;
                 continue;
             }
             const int end = commandEnd(text, i);
@@ -377,15 +425,18 @@ QString BibtexTextDecoder::decode(const QString &text, bool typography)
         }
         const QString command = text.mid(i + 1, end - i - 1);
 
-        if (command.size() == 1 && QStringLiteral("&%#_").contains(command.at(0))) {
-            out.append(command);
+        // Escaped braces and dollar signs stay escaped until the protective
+        // braces and the maths are told apart (removeBraces); so does the
+        // line break "\\\\".
+        if (command.size() == 1 && QStringLiteral("{}$\\").contains(command.at(0))) {
+            out.append(text.midRef(i, end - i));
             i = end;
             continue;
         }
-        // Escaped braces and dollar signs stay escaped until the protective
-        // braces and the maths are told apart (removeBraces).
-        if (command.size() == 1 && QStringLiteral("{}$\\").contains(command.at(0))) {
-            out.append(text.midRef(i, end - i));
+        const QChar special
+                = command.size() == 1 ? specialCharacterOf(text.mid(i, end - i)) : QChar();
+        if (!special.isNull()) {
+            out.append(special);
             i = end;
             continue;
         }
@@ -507,4 +558,26 @@ QString BibtexTextDecoder::decode(const QString &text, bool typography)
         i = end;
     }
     return out;
+}
+
+QString BibtexTextDecoder::specialCharacterSpelling(QChar c)
+{
+    using namespace BibtexTextDecoding;
+    for (const SpecialCharacterSpelling &row : specialCharacterSpellings) {
+        if (c == QLatin1Char(row.character))
+            return QString::fromLatin1(row.latex);
+    }
+    return QString();
+}
+
+QChar BibtexTextDecoder::specialCharacterOf(const QString &command)
+{
+    using namespace BibtexTextDecoding;
+    static const QHash<QString, QChar> characters = [] {
+        QHash<QString, QChar> byCommand;
+        for (const SpecialCharacterSpelling &row : specialCharacterSpellings)
+            byCommand.insert(spellingCommand(row.latex), QLatin1Char(row.character));
+        return byCommand;
+    }();
+    return characters.value(command);
 }
