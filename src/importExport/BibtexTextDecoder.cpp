@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "importExport/LatexCommandParser.h"
+
 namespace BibtexTextDecoding {
 
 // LaTeX's special characters and how they are written in text: the writer
@@ -106,21 +108,30 @@ QString wordCommand(const QString &command)
     return special.isNull() ? QString() : QString(special);
 }
 
-// Letters of their own that the command tables lack; TeX drops the spaces
-// after them ("\dh i" is "ði").
+// Letters written as commands without an argument; TeX drops the spaces
+// after them ("\\dh i" is "ði"). The LaTeX command tables' letters ("\\ss",
+// "\\o") come from those tables, the ones they lack are added here.
 QString letterCommand(const QString &command)
 {
-    static const QHash<QString, QString> letters {
-            {QStringLiteral("dh"), QString(QChar(0x00F0))}, {QStringLiteral("DH"), QString(QChar(0x00D0))},
-            {QStringLiteral("th"), QString(QChar(0x00FE))}, {QStringLiteral("TH"), QString(QChar(0x00DE))},
-            {QStringLiteral("dj"), QString(QChar(0x0111))}, {QStringLiteral("DJ"), QString(QChar(0x0110))},
-            {QStringLiteral("ng"), QString(QChar(0x014B))}, {QStringLiteral("NG"), QString(QChar(0x014A))},
-            {QStringLiteral("o"), QString(QChar(0x00F8))},  {QStringLiteral("O"), QString(QChar(0x00D8))},
-            {QStringLiteral("l"), QString(QChar(0x0142))},  {QStringLiteral("L"), QString(QChar(0x0141))},
-            {QStringLiteral("ss"), QString(QChar(0x00DF))}, {QStringLiteral("ae"), QString(QChar(0x00E6))},
-            {QStringLiteral("AE"), QString(QChar(0x00C6))}, {QStringLiteral("oe"), QString(QChar(0x0153))},
-            {QStringLiteral("OE"), QString(QChar(0x0152))}, {QStringLiteral("aa"), QString(QChar(0x00E5))},
-            {QStringLiteral("AA"), QString(QChar(0x00C5))}};
+    static const QHash<QString, QString> letters = [] {
+        QHash<QString, QString> byName {{QStringLiteral("dh"), QString(QChar(0x00F0))},
+                                        {QStringLiteral("DH"), QString(QChar(0x00D0))},
+                                        {QStringLiteral("th"), QString(QChar(0x00FE))},
+                                        {QStringLiteral("TH"), QString(QChar(0x00DE))},
+                                        {QStringLiteral("dj"), QString(QChar(0x0111))},
+                                        {QStringLiteral("DJ"), QString(QChar(0x0110))},
+                                        {QStringLiteral("ng"), QString(QChar(0x014B))},
+                                        {QStringLiteral("NG"), QString(QChar(0x014A))}};
+        for (const LatexCommandParser::Mapping *row = LatexCommandParser::standardCommands;
+             row->latex; ++row) {
+            const QString name = QString::fromLatin1(row->latex);
+            const QString letter = QString::fromUcs4(row->unicode, 1);
+            if (row->unicode[1] == 0 && (letter.at(0).isLower() || letter.at(0).isUpper())
+                && std::all_of(name.cbegin(), name.cend(), LatexCommandParser::isAsciiLetter))
+                byName.insert(name, letter);
+        }
+        return byName;
+    }();
     return letters.value(command);
 }
 
