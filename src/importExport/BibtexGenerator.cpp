@@ -1,6 +1,5 @@
 #include "importExport/BibtexGenerator.h"
 
-#include <QHash>
 #include <QIODevice>
 #include <QRegularExpression>
 
@@ -169,7 +168,7 @@ QString BibtexGenerator::encodeValue(const QString &text, bool typography) const
             // Maths hugs its dollar signs ("$x^2$"); "$5 and $6" are prices.
             if (close < 0 || close == i + 1 || text.at(i + 1).isSpace()
                 || text.at(close - 1).isSpace()) {
-                escaped = QStringLiteral("\\$");
+                escaped = BibtexTextDecoder::specialCharacterSpelling(c);
             } else {
                 // Maths read from a file is kept as written: it goes back the
                 // same way, its symbols as math commands.
@@ -191,7 +190,7 @@ QString BibtexGenerator::encodeValue(const QString &text, bool typography) const
                 escaped = text.mid(i, next - i).replace(QChar(0x00A0), QLatin1Char('~'));
             } else {
                 // A backslash the reader would take for a command of its own.
-                escaped = QStringLiteral("\\textbackslash{}");
+                escaped = BibtexTextDecoder::specialCharacterSpelling(c);
             }
         } else if (typography && c == QLatin1Char('-') && i + 1 < size
                    && QStringLiteral("-\u2013\u2014").contains(text.at(i + 1))) {
@@ -203,18 +202,15 @@ QString BibtexGenerator::encodeValue(const QString &text, bool typography) const
                 escaped += QLatin1String("{}");
         } else if (typography && c == QChar(0x00A0)) {
             escaped = QStringLiteral("~");
-        } else if (QStringLiteral("{}%&#_").contains(c)) {
-            escaped = QLatin1Char('\\') + c;
-        } else if (QStringLiteral("~^<>").contains(c)) {
-            static const QHash<QChar, QString> words {
-                    {QLatin1Char('~'), QStringLiteral("{\\textasciitilde}")},
-                    {QLatin1Char('^'), QStringLiteral("{\\textasciicircum}")},
-                    {QLatin1Char('<'), QStringLiteral("{\\textless}")},
-                    {QLatin1Char('>'), QStringLiteral("{\\textgreater}")}};
-            escaped = words.value(c);
         } else {
-            ++i;
-            continue;
+            // LaTeX's other special characters, spelled from the table the
+            // reader decodes them by.
+            escaped = c.unicode() < 128 ? BibtexTextDecoder::specialCharacterSpelling(c)
+                                        : QString();
+            if (escaped.isNull()) {
+                ++i;
+                continue;
+            }
         }
         flush(i);
         out += escaped;

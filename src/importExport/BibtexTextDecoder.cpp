@@ -5,7 +5,48 @@
 
 #include <algorithm>
 
+#include "importExport/LatexCommandParser.h"
+
 namespace BibtexTextDecoding {
+
+// LaTeX's special characters and how they are written in text: the writer
+// spells them so, the reader turns the commands back into them. The
+// backslash's spelling is decoded last (removeBraces), so that the text it
+// leaves is never taken for another command.
+struct SpecialCharacterSpelling
+{
+    char character;
+    const char *latex;
+};
+
+const SpecialCharacterSpelling specialCharacterSpellings[] = {
+        {'{', "\\{"},
+        {'}', "\\}"},
+        {'$', "\\$"},
+        {'%', "\\%"},
+        {'&', "\\&"},
+        {'#', "\\#"},
+        {'_', "\\_"},
+        {'~', "{\\textasciitilde}"},
+        {'^', "{\\textasciicircum}"},
+        {'<', "{\\textless}"},
+        {'>', "{\\textgreater}"},
+        {'\\', "\\textbackslash{}"},
+};
+
+// The command of a spelling: "\\%" of itself, "\\textless" of
+// "{\\textless}", "\\textbackslash" of "\\textbackslash{}".
+QString spellingCommand(const char *latex)
+{
+    QString command = QString::fromLatin1(latex);
+    if (command.startsWith(QLatin1Char('{')))
+        command = command.mid(1, command.size() - 2);
+    if (command.endsWith(QLatin1String("{}")))
+        command.chop(2);
+    return command;
+}
+
+const QString textBackslash = QStringLiteral("textbackslash");
 
 // The combining mark each accent command puts on its letter.
 QChar accentMark(const QString &command)
@@ -55,29 +96,42 @@ QString wordCommand(const QString &command)
             {QStringLiteral("textquoteleft"), QString(QChar(0x2018))},
             {QStringLiteral("textdegree"), QString(QChar(0x00B0))},
             {QStringLiteral("dots"), QString(QChar(0x2026))},
-            {QStringLiteral("textasciitilde"), QStringLiteral("~")},
-            {QStringLiteral("textasciicircum"), QStringLiteral("^")},
-            {QStringLiteral("textless"), QStringLiteral("<")},
-            {QStringLiteral("textgreater"), QStringLiteral(">")},
             {QStringLiteral("textbar"), QStringLiteral("|")}};
-    return words.value(command);
+    const auto found = words.constFind(command);
+    if (found != words.constEnd())
+        return *found;
+    // The special characters the writer spells as words; the backslash's
+    // waits for removeBraces.
+    const QChar special = command == textBackslash
+            ? QChar()
+            : BibtexTextDecoder::specialCharacterOf(QLatin1Char('\\') + command);
+    return special.isNull() ? QString() : QString(special);
 }
 
-// Letters of their own that the command tables lack; TeX drops the spaces
-// after them ("\dh i" is "ði").
+// Letters written as commands without an argument; TeX drops the spaces
+// after them ("\\dh i" is "ði"). The LaTeX command tables' letters ("\\ss",
+// "\\o") come from those tables, the ones they lack are added here.
 QString letterCommand(const QString &command)
 {
-    static const QHash<QString, QString> letters {
-            {QStringLiteral("dh"), QString(QChar(0x00F0))}, {QStringLiteral("DH"), QString(QChar(0x00D0))},
-            {QStringLiteral("th"), QString(QChar(0x00FE))}, {QStringLiteral("TH"), QString(QChar(0x00DE))},
-            {QStringLiteral("dj"), QString(QChar(0x0111))}, {QStringLiteral("DJ"), QString(QChar(0x0110))},
-            {QStringLiteral("ng"), QString(QChar(0x014B))}, {QStringLiteral("NG"), QString(QChar(0x014A))},
-            {QStringLiteral("o"), QString(QChar(0x00F8))},  {QStringLiteral("O"), QString(QChar(0x00D8))},
-            {QStringLiteral("l"), QString(QChar(0x0142))},  {QStringLiteral("L"), QString(QChar(0x0141))},
-            {QStringLiteral("ss"), QString(QChar(0x00DF))}, {QStringLiteral("ae"), QString(QChar(0x00E6))},
-            {QStringLiteral("AE"), QString(QChar(0x00C6))}, {QStringLiteral("oe"), QString(QChar(0x0153))},
-            {QStringLiteral("OE"), QString(QChar(0x0152))}, {QStringLiteral("aa"), QString(QChar(0x00E5))},
-            {QStringLiteral("AA"), QString(QChar(0x00C5))}};
+    static const QHash<QString, QString> letters = [] {
+        QHash<QString, QString> byName {{QStringLiteral("dh"), QString(QChar(0x00F0))},
+                                        {QStringLiteral("DH"), QString(QChar(0x00D0))},
+                                        {QStringLiteral("th"), QString(QChar(0x00FE))},
+                                        {QStringLiteral("TH"), QString(QChar(0x00DE))},
+                                        {QStringLiteral("dj"), QString(QChar(0x0111))},
+                                        {QStringLiteral("DJ"), QString(QChar(0x0110))},
+                                        {QStringLiteral("ng"), QString(QChar(0x014B))},
+                                        {QStringLiteral("NG"), QString(QChar(0x014A))}};
+        for (const LatexCommandParser::Mapping *row = LatexCommandParser::standardCommands;
+             row->latex; ++row) {
+            const QString name = QString::fromLatin1(row->latex);
+            const QString letter = QString::fromUcs4(row->unicode, 1);
+            if (row->unicode[1] == 0 && (letter.at(0).isLower() || letter.at(0).isUpper())
+                && std::all_of(name.cbegin(), name.cend(), LatexCommandParser::isAsciiLetter))
+                byName.insert(name, letter);
+        }
+        return byName;
+    }();
     return letters.value(command);
 }
 
@@ -228,8 +282,12 @@ QString BibtexTextDecoder::removeBraces(const QString &text)
                 i = mathEnd;
                 continue;
             }
-            if (next == QLatin1Char('{') || next == QLatin1Char('}') || next == QLatin1Char('$')) {
-                out.append(next);
+            // Escaped braces and dollar signs: the rest were decoded before.
+            const QChar special = QStringLiteral("{}$").contains(next)
+                    ? specialCharacterOf(text.mid(i, 2))
+                    : QChar();
+            if (!special.isNull()) {
+                out.append(special);
                 i += 2;
                 continue;
             }
@@ -242,10 +300,11 @@ QString BibtexTextDecoder::removeBraces(const QString &text)
             // its arguments, so that its argument is not glued to it.
             // The backslash itself is decoded only now: before, it would
             // read as the start of an escape.
-            if (text.midRef(i + 1, 13) == QLatin1String("textbackslash")
-                && (i + 14 >= size || !isLetter(text.at(i + 14)))) {
-                out.append(QLatin1Char('\\'));
-                i = text.midRef(i + 14, 2) == QLatin1String("{}") ? i + 16 : i + 14;
+            const int nameEnd = i + 1 + textBackslash.size();
+            if (text.midRef(i + 1, textBackslash.size()) == textBackslash
+                && (nameEnd >= size || !isLetter(text.at(nameEnd)))) {
+                out.append(specialCharacterOf(QLatin1Char('\\') + textBackslash));
+                i = text.midRef(nameEnd, 2) == QLatin1String("{}") ? nameEnd + 2 : nameEnd;
                 continue;
             }
             const int end = commandEnd(text, i);
@@ -377,15 +436,18 @@ QString BibtexTextDecoder::decode(const QString &text, bool typography)
         }
         const QString command = text.mid(i + 1, end - i - 1);
 
-        if (command.size() == 1 && QStringLiteral("&%#_").contains(command.at(0))) {
-            out.append(command);
+        // Escaped braces and dollar signs stay escaped until the protective
+        // braces and the maths are told apart (removeBraces); so does the
+        // line break "\\\\".
+        if (command.size() == 1 && QStringLiteral("{}$\\").contains(command.at(0))) {
+            out.append(text.midRef(i, end - i));
             i = end;
             continue;
         }
-        // Escaped braces and dollar signs stay escaped until the protective
-        // braces and the maths are told apart (removeBraces).
-        if (command.size() == 1 && QStringLiteral("{}$\\").contains(command.at(0))) {
-            out.append(text.midRef(i, end - i));
+        const QChar special
+                = command.size() == 1 ? specialCharacterOf(text.mid(i, end - i)) : QChar();
+        if (!special.isNull()) {
+            out.append(special);
             i = end;
             continue;
         }
@@ -507,4 +569,26 @@ QString BibtexTextDecoder::decode(const QString &text, bool typography)
         i = end;
     }
     return out;
+}
+
+QString BibtexTextDecoder::specialCharacterSpelling(QChar c)
+{
+    using namespace BibtexTextDecoding;
+    for (const SpecialCharacterSpelling &row : specialCharacterSpellings) {
+        if (c == QLatin1Char(row.character))
+            return QString::fromLatin1(row.latex);
+    }
+    return QString();
+}
+
+QChar BibtexTextDecoder::specialCharacterOf(const QString &command)
+{
+    using namespace BibtexTextDecoding;
+    static const QHash<QString, QChar> characters = [] {
+        QHash<QString, QChar> byCommand;
+        for (const SpecialCharacterSpelling &row : specialCharacterSpellings)
+            byCommand.insert(spellingCommand(row.latex), QLatin1Char(row.character));
+        return byCommand;
+    }();
+    return characters.value(command);
 }

@@ -27,4 +27,11 @@ public:
     // Past the command whose backslash is at `backslash` and the brace
     // groups of its arguments.
     static int commandEnd(const QString &text, int backslash);
+    // How the BibTeX writer spells one of LaTeX's special characters
+    // (# $ % & ^ _ { } ~ < > and the backslash) in text, from the one table
+    // the reader decodes them by; a null string for any other character.
+    static QString specialCharacterSpelling(QChar c);
+    // The special character a command (its backslash and name, "\%" or
+    // "\textless") stands for in that table, or a null character.
+    static QChar specialCharacterOf(const QString &command);
 };

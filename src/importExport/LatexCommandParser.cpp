@@ -335,14 +335,16 @@ void LatexCommandParser::addStandardMappings(EscapeSpecialChars mode)
 
 int LatexCommandParser::libraryEscapeSetting()
 {
-    // The setting is read by name from the library itself: a key never
-    // stored there counts as false, whatever the registry's default.
+    // The setting is read by name from the library itself. A key never
+    // stored there has the registry's default (on), which the preference
+    // page shows too: only an explicit "off" writes values as they are.
     const QSharedPointer<DataStore> store = IDatabaseService::instance()->dataStore();
     auto *localStore = qobject_cast<LocalDataStore *>(store.data());
     if (!localStore || !localStore->settingStore())
         return -1;
+    const Settings::Key key = Settings::Bibtex_EscapeSpecialChars;
     return localStore->settingStore()
-                    ->value(Settings::keyName(Settings::Bibtex_EscapeSpecialChars), QVariant())
+                    ->value(Settings::keyName(key), Settings::keyInfo(key).defaultValue)
                     .toBool()
             ? 1
             : 0;

@@ -45,8 +45,8 @@ public:
     LatexCommandParser();
 
     void addStandardMappings(EscapeSpecialChars mode);
-    // The open library's "escape special characters" setting; false without
-    // a library or a stored value.
+    // The open library's "escape special characters" setting: false without
+    // a library, on when the library never stored it.
     static bool libraryEscapesSpecialChars();
     void addMappings(const Mapping *mappings, ParserStates states);
     void addMapping(const QString &latex, const QString &unicode, ParserStates states);
@@ -72,7 +72,7 @@ public:
     static bool isSpecialChar(QChar c);
 
 private:
-    // -1 without an open library, else 1 when the setting is stored as true.
+    // -1 without an open library, else 1 when the setting is on.
     static int libraryEscapeSetting();
     void readCommandAt(const QString &text, int *position, QString *command, bool *eatSpace,
                        int depth) const;

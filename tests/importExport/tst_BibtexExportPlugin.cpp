@@ -202,14 +202,13 @@ private slots:
                                 << QVariantMap({{"author", "Smith, John and Lee, Ann"},
                                                 {"editor", "Ng, Eve"},
                                                 {"translator", "Wu, Tom"}});
-        // The library's escape setting is not stored here: values go out as
-        // they are.
-        QTest::newRow("note as plain text")
-                << QVariantMap({{"Note", "a &lt; b &amp; c"}}) << "misc"
-                << QVariantMap({{"annote", "a < b & c"}});
+        // The library's escape setting is not stored here, so it is on: the
+        // note's text goes out with LaTeX's special characters escaped.
+        QTest::newRow("note as plain text") << QVariantMap({{"Note", "a &lt; b &amp; c"}}) << "misc"
+                                            << QVariantMap({{"annote", "a {\\textless} b \\& c"}});
         QTest::newRow("formatted note as plain text")
                 << QVariantMap({{"Note", "<b>Bold</b> &amp; <u>lined</u> note"}}) << "misc"
-                << QVariantMap({{"annote", "Bold & lined note"}});
+                << QVariantMap({{"annote", "Bold \\& lined note"}});
     }
 
     void rules()
@@ -244,8 +243,8 @@ private slots:
         QTest::newRow("off, latex kept")
                 << QVariant(false) << QStringLiteral("\\emph{caf\u00e9} 50\\%")
                 << QStringLiteral("\\emph{caf{\\'{e}}} 50\\%");
-        QTest::newRow("never stored reads as off") << QVariant() << QStringLiteral("50% & more")
-                                                   << QStringLiteral("50% & more");
+        QTest::newRow("never stored reads as on")
+                << QVariant() << QStringLiteral("50% & more") << QStringLiteral("50\\% \\& more");
     }
 
     void escapeSetting()

@@ -214,6 +214,9 @@ private slots:
                 << bib("author = {{National institute of health} and Lee, Ann},\n"
                        "editor = {Agence bibliographique de l'enseignement sup{\\'{e}}rieur}")
                 << QStringList {"authors=National institute of health|Ann/Lee"} << QStringList();
+        QTest::newRow("braced given names")
+                << "bibtex" << bib("author = {{W.M.P. van der} Aalst and Lee, Ann {de la}}")
+                << QStringList {"authors=W.M.P. van der/Aalst|Ann/de la/Lee"} << QStringList();
         QTest::newRow("page id") << "bibtex" << bib("pages = {pages-1}")
                                  << QStringList {"pages=pages-1"} << QStringList();
         QTest::newRow("lower-case given names")

@@ -97,7 +97,6 @@ private slots:
 
         const QList<QPair<const char *, LatexEscapeSetting>> withoutSpecials = {
                 {"no library", LatexEscapeSetting::NoLibrary},
-                {"never stored", LatexEscapeSetting::NeverStored},
                 {"stored false", LatexEscapeSetting::StoredFalse},
         };
         for (const auto &setting : withoutSpecials) {
@@ -109,11 +108,20 @@ private slots:
                     << setting.second << str("&amp;") << str("&");
             QTest::newRow(name + ", backslash") << setting.second << str("\\") << str("\\");
         }
+        // A library that never stored the setting has it on.
+        for (const auto &setting : QList<QPair<const char *, LatexEscapeSetting>> {
+                     {"never stored", LatexEscapeSetting::NeverStored},
+                     {"stored true", LatexEscapeSetting::StoredTrue}}) {
+            const QByteArray name = setting.first;
+            QTest::newRow(name + ", tilde") << setting.second << str("~") << str("{\\~{}}");
+            QTest::newRow(name + ", less than")
+                    << setting.second << str("<") << str("{\\textless}");
+            QTest::newRow(name + ", ampersand entity")
+                    << setting.second << str("&amp;") << str("{\\&}");
+            QTest::newRow(name + ", backslash")
+                    << setting.second << str("\\") << str("$\\backslash$");
+        }
         const LatexEscapeSetting on = LatexEscapeSetting::StoredTrue;
-        QTest::newRow("stored true, tilde") << on << str("~") << str("{\\~{}}");
-        QTest::newRow("stored true, less than") << on << str("<") << str("{\\textless}");
-        QTest::newRow("stored true, ampersand entity") << on << str("&amp;") << str("{\\&}");
-        QTest::newRow("stored true, backslash") << on << str("\\") << str("$\\backslash$");
         QTest::newRow("stored true, escaped dollar is no math")
                 << on << str("$α") << str("{\\$}$\\alpha$");
 

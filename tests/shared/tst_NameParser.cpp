@@ -43,6 +43,14 @@ private slots:
                 << "Ida van Holt III" << bibtex << QStringList {"Ida", "van Holt III"};
         QTest::newRow("bibtex suffix alone after one name")
                 << "Holt Jr." << bibtex << QStringList {"Holt", "Jr."};
+        // A braced run of given names is one given name, kept whole.
+        QTest::newRow("bibtex braced given names before the surname")
+                << "{W.M.P. van der} Aalst" << bibtex << QStringList {"W.M.P. van der", "Aalst"};
+        QTest::newRow("bibtex braced given names after the comma")
+                << "Aalst, {W.M.P. van der}" << bibtex << QStringList {"W.M.P. van der", "Aalst"};
+        QTest::newRow("bibtex braced and plain given names")
+                << "Aalst, Wil {M.P. van} J." << bibtex
+                << QStringList {"Wil", "M.P. van", "J.", "Aalst"};
 
         QTest::newRow("comma initials")
                 << "Smith, J.R." << comma << QStringList {"J.", "R.", "Smith"};
@@ -219,6 +227,10 @@ private slots:
                 << QStringList {"Ali", "al-Hasan"} << "{al-Hasan}, Ali";
         QTest::newRow("surname holding the word and braced")
                 << QStringList {"a and b"} << "{a and b}";
+        QTest::newRow("given name of several words braced")
+                << QStringList {"W.M.P. van der", "Aalst"} << "Aalst, {W.M.P. van der}";
+        QTest::newRow("small given name of several words stays a given name")
+                << QStringList {"Ann", "de la", "Cruz"} << "Cruz, Ann {de la}";
         QTest::newRow("given name braces balanced")
                 << QStringList {"Jo}n", "Smith"} << "Smith, {Jo}n";
         QTest::newRow("empty surname") << QStringList {"John", ""} << " John";

@@ -2,6 +2,8 @@
 
 #include <QRegExp>
 
+#include <algorithm>
+
 #include "shared/text/ExportUtilities.h"
 
 namespace {
@@ -87,6 +89,60 @@ QString nameParserWithoutGroupingBraces(const QString &part)
         }
     }
     return out;
+}
+
+// Given names of several words that, written plain, would not be read back
+// as they are: a word would be taken for a particle or split into initials
+// ("{W.M.P. van der} Aalst"). Such a run is one given name, kept whole in
+// braces both ways; other braced runs ("{Ann Marie}") are words as before.
+bool nameParserKeptWhole(const QString &part)
+{
+    if (!std::any_of(part.cbegin(), part.cend(), nameParserIsSeparator))
+        return false;
+    QString word;
+    for (int i = 0; i <= part.size(); ++i) {
+        if (i < part.size() && !nameParserIsSeparator(part.at(i))) {
+            word += part.at(i);
+            continue;
+        }
+        if (!word.isEmpty()
+            && (nameParserIsLowerCaseStart(word)
+                || NameParser::splitInitials({word}, 0, 0) != QStringList {word}))
+            return true;
+        word.clear();
+    }
+    return false;
+}
+
+QString nameParserGroupedJoin(const QStringList &parts, int from, int to)
+{
+    QStringList words;
+    for (int i = from; i < to; ++i) {
+        const QString &part = parts.at(i);
+        words.append(nameParserKeptWhole(part) ? QLatin1Char('{') + part + QLatin1Char('}') : part);
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+// The words of a given-names text, split at the blanks outside braces.
+QStringList nameParserTopLevelWords(const QString &text)
+{
+    QStringList words;
+    int depth = 0;
+    int start = 0;
+    for (int i = 0; i <= text.size(); ++i) {
+        const QChar c = i < text.size() ? text.at(i) : QChar(QLatin1Char(' '));
+        if (c == QLatin1Char('{'))
+            ++depth;
+        else if (c == QLatin1Char('}'))
+            --depth;
+        else if (c == QLatin1Char(' ') && depth <= 0) {
+            if (i > start)
+                words.append(text.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    return words;
 }
 
 } // namespace
@@ -200,7 +256,8 @@ QString NameParser::formatBibtexName(const QStringList &name)
     int lastGiven = name.size() - 2;
     while (lastGiven >= 1) {
         const QString &part = name.at(lastGiven);
-        if (nameParserLetterCount(part) < 2 || !part.at(0).isLower())
+        // A given name kept whole stays a given name, in braces.
+        if (nameParserLetterCount(part) < 2 || !part.at(0).isLower() || nameParserKeptWhole(part))
             break;
         result.prepend(part + QLatin1Char(' '));
         --lastGiven;
@@ -208,8 +265,12 @@ QString NameParser::formatBibtexName(const QStringList &name)
 
     if (lastGiven >= 0 && !surname.isEmpty())
         result += QLatin1Char(',');
-    for (int i = 0; i <= lastGiven; ++i)
-        result += QLatin1Char(' ') + ExportUtilities::balanceBibtexBraces(name.at(i));
+    for (int i = 0; i <= lastGiven; ++i) {
+        const QString given = ExportUtilities::balanceBibtexBraces(name.at(i));
+        result += QLatin1Char(' ')
+                + (nameParserKeptWhole(given) ? QLatin1Char('{') + given + QLatin1Char('}')
+                                              : given);
+    }
     return result;
 }
 
@@ -260,9 +321,9 @@ NameParser::BibtexName NameParser::parseBibtexName(const QString &text)
         }
         if (vonStart < 0) {
             name.last = end > 0 ? parts.at(end - 1) : QString();
-            name.first = namePartsJoin(parts, 0, end - 1);
+            name.first = nameParserGroupedJoin(parts, 0, end - 1);
         } else {
-            name.first = namePartsJoin(parts, 0, vonStart);
+            name.first = nameParserGroupedJoin(parts, 0, vonStart);
             name.last = namePartsJoin(parts, vonEnd, end);
         }
         return name;
@@ -270,24 +331,33 @@ NameParser::BibtexName NameParser::parseBibtexName(const QString &text)
 
     name.last = namePartsJoin(parts, vonStart < 0 ? 0 : vonEnd, firstComma + 1);
     if (secondComma < 0) {
-        name.first = namePartsJoin(parts, firstComma + 1, count);
+        name.first = nameParserGroupedJoin(parts, firstComma + 1, count);
     } else {
         name.jr = namePartsJoin(parts, firstComma + 1, secondComma + 1);
-        name.first = namePartsJoin(parts, secondComma + 1, count);
+        name.first = nameParserGroupedJoin(parts, secondComma + 1, count);
     }
     return name;
 }
 
 QStringList NameParser::bibtexNameToStringList(const BibtexName &name)
 {
-    QStringList result = name.first.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // A braced word is one given name as it stands: neither split at its
+    // blanks nor into initials.
+    QStringList result;
+    for (const QString &word : nameParserTopLevelWords(name.first)) {
+        if (word.size() > 1 && word.startsWith(QLatin1Char('{')) && word.endsWith(QLatin1Char('}'))
+            && nameParserKeptWhole(word))
+            result.append(word.mid(1, word.size() - 2));
+        else
+            result.append(splitInitials({word}, 0, 0));
+    }
     QStringList surname;
     for (const QString *part : {&name.von, &name.last, &name.jr}) {
         if (!part->isEmpty())
             surname.append(*part);
     }
     result.append(surname.join(QLatin1Char(' ')));
-    return splitInitials(result, 0, result.size() - 2);
+    return result;
 }
 
 QStringList NameParser::parseCommaSeparatedName(const QString &text)

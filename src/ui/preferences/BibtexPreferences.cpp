@@ -8,6 +8,7 @@
 #include "data/LocalDataStore.h"
 #include "data/ServiceScheduler.h"
 #include "importExport/BibtexSyncService.h"
+#include "importExport/LatexCommandParser.h"
 #include "localData/EventUtils.h"
 #include "services/database/IDatabaseService.h"
 #include "shared/settings/Settings.h"
@@ -104,8 +105,8 @@ void BibtexPreferences::loadSettings()
     const QSharedPointer<DatabaseSettingStore> store = current();
     if (!store)
         return;
-    m_ui->escapeSpecialCharsBox->setChecked(
-            store->value(name(Settings::Bibtex_EscapeSpecialChars), QVariant()).toBool());
+    // As the export reads it: on until the user turns it off.
+    m_ui->escapeSpecialCharsBox->setChecked(LatexCommandParser::libraryEscapesSpecialChars());
     m_ui->usePublicationAbbreviationsBox->setChecked(
             store->value(name(Settings::Bibtex_UsePublicationAbbreviations), QVariant()).toBool());
     const bool syncing = store->value(name(Settings::BibtexSync_Enabled), QVariant()).toBool();

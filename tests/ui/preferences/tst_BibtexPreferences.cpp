@@ -4,6 +4,7 @@
 
 #include "data/FieldDescriptor.h"
 #include "data/ServiceScheduler.h"
+#include "importExport/BibtexExportPlugin.h"
 #include "importExport/BibtexSyncService.h"
 #include "localData/Event.h"
 #include "localData/EventLog.h"
@@ -12,6 +13,7 @@
 #include "shared/sqlite/DatabaseSettingStore.h"
 #include "ui/preferences/BibtexPreferences.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -105,17 +107,60 @@ private slots:
             FieldDescriptor::setUserFieldsForType(it.key(), it.value());
     }
 
+    // What the BibTeX export writes of a document whose title holds LaTeX's
+    // special characters, under the open library's setting as it stands.
+    static QString exportedTitle()
+    {
+        const Document::Pointer document = Document::create();
+        document->setType(DocumentEnums::JournalArticle);
+        document->setFieldValue(DocumentEnums::CitationKeyField, QStringLiteral("Lee2020"));
+        document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("50% & more"));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        BibtexExportPlugin().exportDocuments({}, &buffer, {document}, {});
+        return QString::fromUtf8(bytes);
+    }
+
     void storeWithoutKeysShowsNothing()
     {
         QScopedPointer<BibtexPreferences> form(page());
-        for (const char *name :
-             {"escapeSpecialCharsBox", "usePublicationAbbreviationsBox", "enableBibtexSyncingBox",
-              "singleFileOption", "filePerGroupOption", "filePerDocumentOption"})
+        for (const char *name : {"usePublicationAbbreviationsBox", "enableBibtexSyncingBox",
+                                 "singleFileOption", "filePerGroupOption", "filePerDocumentOption"})
             QVERIFY2(!formField<QAbstractButton>(form.data(), name)->isChecked(), name);
         QCOMPARE(formField<QLineEdit>(form.data(), "pathEdit")->text(), QString());
         QVERIFY(!formField<QLineEdit>(form.data(), "pathEdit")->isEnabled());
         QVERIFY(!form->isChanged());
         QCOMPARE(form->label(), QStringLiteral("BibTeX"));
+    }
+
+    // A library that never stored the escape setting escapes LaTeX's
+    // special characters on export, and the page shows the box checked;
+    // once the user turns it off, the export writes them as they are.
+    void escapingIsOnUntilTurnedOff()
+    {
+        QScopedPointer<BibtexPreferences> form(page());
+        auto *escape = formField<QCheckBox>(form.data(), "escapeSpecialCharsBox");
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            form->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                              + "/bibtex-preferences-fresh-library.png");
+        QVERIFY(escape->isChecked());
+        QVERIFY(!form->isChanged());
+        QString text = exportedTitle();
+        QVERIFY2(text.contains(QLatin1String("title = {50\\% \\& more}")), qPrintable(text));
+
+        QTest::mouseClick(escape, Qt::LeftButton, Qt::NoModifier, QPoint(5, escape->height() / 2));
+        QVERIFY(!escape->isChecked());
+        QVERIFY(form->isChanged());
+        QVERIFY(form->saveSettings());
+        QCOMPARE(stored(Settings::Bibtex_EscapeSpecialChars), QVariant(false));
+        text = exportedTitle();
+        QVERIFY2(text.contains(QLatin1String("title = {50% & more}")), qPrintable(text));
+
+        // An explicit "off" stays off for the next page.
+        QScopedPointer<BibtexPreferences> reloaded(page());
+        QVERIFY(!formField<QCheckBox>(reloaded.data(), "escapeSpecialCharsBox")->isChecked());
+        m_scheduler->waitForIdle();
     }
 
     void syncingSwitchesCitationKeyField()
@@ -215,7 +260,8 @@ private slots:
         QVERIFY(form->saveSettings());
         QCOMPARE(saved.count(), 1);
         QCOMPARE(m_scheduler->pendingChangeCount(), 0);
-        QCOMPARE(stored(Settings::Bibtex_EscapeSpecialChars), QVariant(false));
+        // The escape setting's box starts checked: its default is on.
+        QCOMPARE(stored(Settings::Bibtex_EscapeSpecialChars), QVariant(true));
         QCOMPARE(stored(Settings::Bibtex_UsePublicationAbbreviations), QVariant(false));
         QCOMPARE(stored(Settings::BibtexSync_Enabled), QVariant(false));
         QCOMPARE(stored(Settings::BibtexSync_Path), QVariant(QString()));
