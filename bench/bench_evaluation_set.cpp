@@ -4,7 +4,9 @@
 // imported value is exactly right and nearly right, next to the plain "largest
 // type on page 1" title rule, by class group (seen by the classifiers'
 // training, unseen, shipped samples); and the import's time against
-// pdftotext -l 2 on the same files.
+// pdftotext -l 2 on the same files. The "classifier_first_" counters score
+// the same import with the line classifier's title and authors put before
+// every other source wherever it finds them.
 //
 // CORVANTA_EVALUATION_SET names the set's folder (default: build/extraction-eval).
 
@@ -12,6 +14,9 @@
 #include "importExport/ImportJob.h"
 #include "importExport/MetadataExtractor.h"
 #include "importExport/PdfImportPlugin.h"
+#include "new-metadata-extraction/SvmMetadataExtractor.h"
+#include "shared/settings/ShippedResources.h"
+#include "textExtraction/FormatStream.h"
 #include "textExtraction/PdfTextExtractor.h"
 
 #include <QElapsedTimer>
@@ -199,6 +204,29 @@ Tally scorePaper(const Paper &paper, const Document::Pointer &document, const QS
     return t;
 }
 
+// The import's document with the classifier's title and authors in place of
+// its own where the classifier finds them; the other fields as imported.
+Document::Pointer classifierFirst(const SvmMetadataExtractor &classifier, QIODevice *file,
+                                  const Document::Pointer &imported)
+{
+    PdfTextExtractor extractor;
+    extractor.setDevice(file);
+    FormatStream formats;
+    QString text;
+    QTextStream stream(&text);
+    extractor.extractText(&stream, 0, 2, TextExtractor::IncludeRotatedText, &formats);
+    stream.flush();
+    const SvmMetadataExtractor::Result found = classifier.extract(text, &formats);
+
+    const Document::Pointer document = imported->detachedCopy();
+    if (!found.title.isEmpty())
+        document->setFieldValue(Document::TitleField, found.title);
+    if (!found.authors.isEmpty())
+        document->setFieldValue(Document::AuthorsField,
+                                MetadataExtractor::convertAuthors(found.authors));
+    return document;
+}
+
 void report(benchmark::State &state, const std::string &prefix, const Tally &t)
 {
     const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
@@ -235,11 +263,18 @@ void BM_PdfImportEvaluationSet(benchmark::State &state)
     MetadataExtractor::deleteKnowledgeBase();
     PdfImportPlugin plugin;
     const bool verbose = qEnvironmentVariableIsSet("CORVANTA_EVALUATION_VERBOSE");
+    const SvmMetadataExtractor classifier(
+            {ShippedResources::find(ShippedResources::LineClassifierModel),
+             ShippedResources::find(ShippedResources::LineClassifierRange)},
+            {ShippedResources::find(ShippedResources::ContextClassifierModel),
+             ShippedResources::find(ShippedResources::ContextClassifierRange)});
 
     QMap<QString, Tally> groups;
+    Tally classifierFirstTally;
     double importSeconds = 0;
     for (auto _ : state) {
         groups.clear();
+        classifierFirstTally = Tally();
         importSeconds = 0;
         for (const Paper &paper : papers) {
             QFile file(paper.path);
@@ -260,6 +295,11 @@ void BM_PdfImportEvaluationSet(benchmark::State &state)
             const Document::Pointer document = documents.value(0);
             const Tally t = scorePaper(paper, document, largest);
             groups[paper.group].add(t);
+            if (document) {
+                file.seek(0);
+                classifierFirstTally.add(
+                        scorePaper(paper, classifierFirst(classifier, &file, document), largest));
+            }
             if (verbose && document) {
                 QStringList authors;
                 for (const QStringList &name : document->fieldValue<QList<QStringList>>(Document::AuthorsField))
@@ -299,6 +339,7 @@ void BM_PdfImportEvaluationSet(benchmark::State &state)
         all.add(it.value());
     }
     report(state, "all_", all);
+    report(state, "classifier_first_", classifierFirstTally);
     state.counters["ratio_to_pdftotext"] = pdftotextSeconds > 0 ? importSeconds / pdftotextSeconds : 0;
 }
 BENCHMARK(BM_PdfImportEvaluationSet)->Unit(benchmark::kMillisecond)->Iterations(1);
