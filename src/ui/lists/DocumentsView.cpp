@@ -469,6 +469,13 @@ void DocumentsView::applyViewMode()
     header()->setSortIndicatorShown(sortable);
     header()->setSectionsClickable(sortable);
     applyVisibility();
+    // The entry table shares the list with the other views, which sort it
+    // by their own arrows while it is hidden: shown again, it sorts the
+    // list by its arrow.
+    if (entryTableActive()) {
+        m_entryController->query()->setRefreshAll(true);
+        m_entryController->queryModified();
+    }
 }
 
 void DocumentsView::updateColumns()
