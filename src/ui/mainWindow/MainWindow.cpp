@@ -421,10 +421,11 @@ void MainWindow::setupWebEngine()
 {
     // The profile is made under the C locale: the web engine takes its
     // number formats from the locale in force when it is first created.
-    const QLocale systemLocale = QLocale::system();
+    // The locale in force before comes back after (lists sort by it).
+    const QLocale inForce;
     QLocale::setDefault(QLocale(QLocale::C, QLocale::AnyCountry));
     m_urlRequestInterceptor->installOnDefaultProfile();
-    QLocale::setDefault(systemLocale);
+    QLocale::setDefault(inForce);
 }
 
 void MainWindow::setupTopLevelLayout()
