@@ -421,11 +421,10 @@ void MainWindow::setupWebEngine()
 {
     // The profile is made under the C locale: the web engine takes its
     // number formats from the locale in force when it is first created.
-    // The locale in force before comes back after (lists sort by it).
-    const QLocale inForce;
+    const QLocale systemLocale = QLocale::system();
     QLocale::setDefault(QLocale(QLocale::C, QLocale::AnyCountry));
     m_urlRequestInterceptor->installOnDefaultProfile();
-    QLocale::setDefault(inForce);
+    QLocale::setDefault(systemLocale);
 }
 
 void MainWindow::setupTopLevelLayout()
