@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include "shared/text/UserCollation.h"
+
 const QString JSCitations::documentNotInLibrary = QStringLiteral("-deleted");
 
 namespace {
@@ -114,7 +116,7 @@ void JSCitations::setBibliography(const QVariantList &bibliography, bool hanging
 
 int JSCitations::localeAwareCaseInsensitiveStringCompare(const QString &s1, const QString &s2)
 {
-    return QString::localeAwareCompare(s1.toLower(), s2.toLower());
+    return UserCollation::compare(s1.toLower(), s2.toLower());
 }
 
 void JSCitations::setBibliographyFormat(JSCitations::OutputFormat outputFormat)

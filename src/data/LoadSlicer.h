@@ -65,12 +65,16 @@ public:
         LoadSlicer *slicer = running();
         if (!slicer)
             return;
+        // The stage left shows how far it got; the new one shows itself
+        // once it has done a unit, so the dialog never reads "0".
+        if (slicer->m_stageStarted && slicer->m_done > slicer->m_shownDone)
+            slicer->showProgress();
         slicer->m_stage = progressText;
         slicer->m_stageStarted = true;
         slicer->m_done = 0;
+        slicer->m_shownDone = 0;
         if (slicer->m_notification && !slicer->m_notification->isBusy())
             slicer->m_notification->setBusy(true);
-        slicer->showProgress();
     }
 
     // Counts units of the stage; false once the load was cancelled.
@@ -160,7 +164,8 @@ private:
     {
         ++m_slices;
         m_longestSliceMs = qMax(m_longestSliceMs, m_slice.elapsed());
-        if (m_sinceProgress.elapsed() >= ProgressMs)
+        // A stage shows itself at its first slice that counted a unit.
+        if (m_sinceProgress.elapsed() >= ProgressMs || (m_shownDone == 0 && m_done > 0))
             showProgress();
         if (!m_cancelled && QCoreApplication::instance()) {
             // One round of the event loop: what is pending now (the dialog's
@@ -188,6 +193,9 @@ private:
     void showProgress()
     {
         m_sinceProgress.restart();
+        if (m_done == 0)
+            return;
+        m_shownDone = m_done;
         if (m_notification && !m_stage.isEmpty())
             m_notification->setText(m_baseText + QLatin1Char('\n') + m_stage.arg(m_done));
     }
@@ -198,6 +206,7 @@ private:
     bool m_stageStarted = false;
     QString m_stage;
     qint64 m_done = 0;
+    qint64 m_shownDone = 0;
     int m_sinceClockRead = 0;
     QElapsedTimer m_slice;
     QElapsedTimer m_sinceProgress;

@@ -113,8 +113,11 @@ RemoteDataStore::~RemoteDataStore()
     m_autoSyncTimer->stop();
     // No step may run against a half-destroyed store.
     if (m_syncManager) {
+        const bool syncing = m_syncManager->isSyncing();
         m_syncManager->abortSync(QStringLiteral("data store closed"));
         m_syncManager->detachSteps();
+        if (syncing)
+            unmarkForRepairAfterStop();
     }
     AnnotationSyncEngine *engine = annotationService()->syncEngine();
     annotationService()->setSyncEngine(nullptr);
@@ -153,6 +156,12 @@ RemoteDataStore::createSyncManager(QSharedPointer<SyncActionFactory> factory)
     QSharedPointer<SyncManager> manager(
             new SyncManager(factory, groups, eventLog(), this, nullptr));
     connect(manager.data(), &SyncManager::synchronising, this, &RemoteDataStore::synchronising);
+    // A sync job the user or the quit cancelled stops between two steps.
+    connect(manager.data(), &SyncManager::synchronising, this,
+            [this](bool running, const SynchronizeJob::Pointer &job) {
+                if (!running && job && job->isCanceled())
+                    unmarkForRepairAfterStop();
+            });
     connect(manager.data(), &SyncManager::syncRestarted, this, &RemoteDataStore::syncRestarted);
     connect(manager.data(), &SyncManager::syncFinished, this, &RemoteDataStore::syncHasFinished);
     connect(manager.data(), &SyncManager::progressChanged, this, &RemoteDataStore::progressChanged);

@@ -300,6 +300,7 @@ public:
     QList<int> documentFolderIdList(const Document::Pointer &document) const;
 
 private:
+    void unmarkForRepairAfterStop();
     void processModifiedFolder(const QHash<QString, Folder *> &index,
                                const RemoteFolder &serverFolder);
     // True when the server folder turned out to be a local one whose

@@ -99,6 +99,7 @@ void RemoteDataStore::cancelSync()
     if (!isSyncing())
         return;
     m_syncManager->abortSync(QStringLiteral("sync cancelation requested"));
+    unmarkForRepairAfterStop();
     // Every group's transfers stop, not only those of the personal library.
     QStringList groupUuids = m_remoteUuidToGroup.keys();
     if (!groupUuids.contains(QString()))
@@ -109,6 +110,16 @@ void RemoteDataStore::cancelSync()
         if (processor && processor->remoteFilesProxy())
             processor->remoteFilesProxy()->cancel();
     }
+}
+
+// A sync stopped on request (the user, the quit) ends between two of its
+// steps, each of which wrote all it had or nothing: what was not sent is
+// still marked as changed and goes with the next sync, so the library needs
+// no repair when it is next opened.
+void RemoteDataStore::unmarkForRepairAfterStop()
+{
+    if (isOpen())
+        DataCleaner::unmarkForRepair(m_database);
 }
 
 SyncNotification::Severity RemoteDataStore::processError(const SyncError &error)

@@ -4,8 +4,10 @@
 #include "data/FolderDocumentsFilter.h"
 #include "data/search/SearchFilter.h"
 #include "shared/ColumnFilter.h"
+#include "shared/text/UserCollation.h"
 
 #include <QAbstractItemModelTester>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <algorithm>
@@ -81,8 +83,8 @@ struct DocumentsListChain
             case QMetaType::QDateTime:
                 return left.key.toDateTime() < right.key.toDateTime();
             default:
-                return QString::localeAwareCompare(left.key.toString().toLower(),
-                                                   right.key.toString().toLower())
+                return UserCollation::compare(left.key.toString().toLower(),
+                                              right.key.toString().toLower())
                         < 0;
             }
         };
@@ -255,10 +257,9 @@ private slots:
         }
     }
 
-    // Whatever the default locale, titles follow the locale-aware
-    // comparison, also where a collator of that locale orders some texts
-    // otherwise (letters after z in Swedish; a character beyond the basic
-    // plane next to a full-width one in the C locale).
+    // Whatever the default locale, titles follow the user's collation,
+    // also where its sort keys would order some texts otherwise (letters after z in Swedish; a
+    // character beyond the basic plane next to a full-width one in the C locale).
     void titlesFollowTheComparisonInEveryLocale_data()
     {
         QTest::addColumn<QString>("locale");
@@ -289,11 +290,68 @@ private slots:
 
         const QLocale saved;
         QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([saved] { QLocale::setDefault(saved); });
         chain.sortBy(DocumentEnums::TitleField, order);
-        QLocale::setDefault(saved);
         QCOMPARE(documentsListOrderTitles(chain.shown()),
                  documentsListOrderTitles(chain.expected(DocumentEnums::TitleField, order)));
         QCOMPARE(chain.shown(), chain.expected(DocumentEnums::TitleField, order));
+    }
+
+    void namesAndTitlesFollowTheUsersLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList european {"Zhou", "Černý", "Øverland", "Adams", "Nowak", "Ünal"};
+        const QStringList cyrillic {"Zhou", "Иванов", "Adams", "Андреев"};
+        for (const auto field : {DocumentEnums::TitleField}) {
+            const QByteArray name = DocumentEnums::nameFromField(field).toLatin1();
+            // No language set: Unicode's neutral order, accented letters
+            // beside their base letters, Cyrillic after Latin.
+            QTest::newRow(name + " C")
+                    << "C" << int(field) << european
+                    << QStringList {"Adams", "Černý", "Nowak", "Øverland", "Ünal", "Zhou"};
+            QTest::newRow(name + " C, Cyrillic")
+                    << "C" << int(field) << cyrillic
+                    << QStringList {"Adams", "Zhou", "Андреев", "Иванов"};
+            QTest::newRow(name + " English")
+                    << "en_GB" << int(field) << european
+                    << QStringList {"Adams", "Černý", "Nowak", "Øverland", "Ünal", "Zhou"};
+            // Danish letters Æ Ø Å come after Z.
+            QTest::newRow(name + " Danish")
+                    << "da_DK" << int(field) << european
+                    << QStringList {"Adams", "Černý", "Nowak", "Ünal", "Zhou", "Øverland"};
+            // Russian puts its own alphabet first.
+            QTest::newRow(name + " Russian") << "ru_RU" << int(field) << cyrillic
+                                             << QStringList {"Андреев", "Иванов", "Adams", "Zhou"};
+        }
+    }
+
+    // The list sorted by title reads in the order of the user's language:
+    // names with accents, Nordic letters and Cyrillic.
+    void namesAndTitlesFollowTheUsersLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, field);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, expected);
+        CollectionsFixture fixture;
+        QList<Document::Pointer> documents;
+        for (const QString &name : names) {
+            documents.append(CollectionsFixture::document(name));
+            documents.last()->setFieldValue(
+                    DocumentEnums::AuthorsField,
+                    QVariant::fromValue(QList<QStringList> {{"Ann", name}}));
+        }
+        fixture.library->addDocuments(documents);
+        DocumentsListChain chain(fixture);
+
+        const QLocale saved;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([saved] { QLocale::setDefault(saved); });
+        chain.sortBy(field, Qt::AscendingOrder);
+        QCOMPARE(documentsListOrderTitles(chain.shown()), expected.join(QLatin1Char('|')));
     }
 
     // Documents never read all take the same time of the sort: they tie,

@@ -268,9 +268,9 @@ private slots:
         store->cancelSync();
         QVERIFY(finished.count() == 1 || finished.wait(TestTime::scaled(15000)));
         QVERIFY(!store->isSyncing());
-        // Left marked: the sync did not succeed.
+        // Stopped on request between two whole steps: nothing to repair.
         QCOMPARE(DataCleaner::getSchemaVersion(library.connection(), DataCleaner::NEEDS_REPAIR_KEY),
-                 1);
+                 0);
     }
 
     void closingDuringASyncAbortsItFirst()

@@ -295,10 +295,13 @@ int runLibraryLoadWatchChild(int &argc, char **argv)
         }
         MainWindow *window = fixture.open();
         bool countsGrow = false;
+        int zeroCounts = 0;
         for (const QString &line : qAsConst(watch.progressLines)) {
             if (line.startsWith(QLatin1String("Loading database for 'reader@example.org'\n"))
                 && line.contains(QRegularExpression(QStringLiteral("\\n[1-9][0-9,]* documents read"))))
                 countsGrow = true;
+            if (line.contains(QRegularExpression(QStringLiteral("\\n0 "))))
+                ++zeroCounts;
         }
         if (!watch.dialogShot.isNull())
             watch.dialogShot.save(QDir::temp().filePath(QStringLiteral("library-load-dialog.png")));
@@ -316,6 +319,7 @@ int runLibraryLoadWatchChild(int &argc, char **argv)
         line("lines", watch.progressLines.size());
         line("paints", watch.paints);
         line("countsGrow", countsGrow);
+        line("zeroCounts", zeroCounts);
         line("storeOpen", store && store->isOpen());
         line("cancelled", store && store->loadCancelled());
         line("documents", store ? store->documentsModifiedSince(QDateTime(), {}).size() : -1);
@@ -379,6 +383,8 @@ private slots:
         QVERIFY2(values.value(QStringLiteral("longestProgressGap")) <= clockBound, output.constData());
         QVERIFY2(values.value(QStringLiteral("paints")) >= 2, output.constData());
         QVERIFY2(values.value(QStringLiteral("countsGrow")) == 1, output.constData());
+        // A stage shows its count once it has counted: never a count of 0.
+        QVERIFY2(values.value(QStringLiteral("zeroCounts"), -1) == 0, output.constData());
 
         // The whole library, as the store loads it anywhere.
         QVERIFY2(values.value(QStringLiteral("storeOpen")) == 1, output.constData());

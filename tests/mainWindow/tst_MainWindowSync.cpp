@@ -407,6 +407,64 @@ private slots:
                  kept);
     }
 
+    // The program quits while its sync uploads the library: the next start
+    // opens the library without a repair pass, and the next sync sends
+    // what the first had not, each document once.
+    void quitDuringSyncLeavesNoRepairForTheNextStart()
+    {
+        MainWindowFixture fixture;
+        QStringList titles;
+        for (int i = 0; i < 12; ++i) {
+            titles.append(QStringLiteral("Paper %1").arg(i, 2, 10, QLatin1Char('0')));
+            fixture.addDocument(fixture.personal(), titles.last());
+        }
+        // The server takes each document but answers late: the quit comes
+        // while the upload runs.
+        slowDocuments(fixture, 1500);
+        MainWindow *window = fixture.show();
+        QVERIFY(window);
+        auto *store = qobject_cast<RemoteDataStore *>(window->dataStore());
+        QVERIFY(store);
+        syncAction(window)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!fixture.service.documents().isEmpty(), 30000);
+        QVERIFY(store->isSyncing());
+        QVERIFY(fixture.service.documents().size() < titles.size());
+        // Quit as the program does: the window closes, then goes.
+        window->close();
+        fixture.close();
+
+        const auto repairMark = [&fixture] {
+            return fixture.library
+                    .one(QStringLiteral(
+                            "SELECT value FROM SchemaVersion WHERE key = 'needsRepair'"))
+                    .toInt();
+        };
+        const auto runsSinceCleanup = [&fixture] {
+            return fixture.library.one(QStringLiteral("SELECT COUNT(*) FROM RunsSinceLastCleanup"))
+                    .toInt();
+        };
+        QCOMPARE(repairMark(), 0);
+        const int runs = runsSinceCleanup();
+        QVERIFY(runs > 0);
+
+        fixture.service.intercept = nullptr;
+        window = fixture.show();
+        QVERIFY(window);
+        store = qobject_cast<RemoteDataStore *>(window->dataStore());
+        QVERIFY(store && store->isOpen());
+        syncAction(window)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(store->isSyncing(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!store->isSyncing(), 30000);
+        QStringList sent;
+        for (const auto &document : fixture.service.documents())
+            sent.append(document.record.value(QStringLiteral("title")).toString());
+        sent.sort();
+        QCOMPARE(sent, titles);
+        fixture.close();
+        // A repair pass empties the runs' list; the open adds a run to it.
+        QVERIFY2(runsSinceCleanup() > runs, "the library was repaired on the second start");
+    }
+
     void stickyNoteConflictOpensItsOwnDialog()
     {
         MainWindowFixture fixture;

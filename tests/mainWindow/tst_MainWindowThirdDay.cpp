@@ -20,6 +20,7 @@
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -112,6 +113,16 @@ class MainWindowThirdDayTest : public QObject
         QApplication::sendEvent(viewport, &drop);
     }
 
+    // The titles of the list's rows, top to bottom.
+    static QStringList shownTitles(DocumentsView *view)
+    {
+        QStringList titles;
+        for (int row = 0; row < view->rowCount(); ++row)
+            titles.append(
+                    view->documentForRow(row)->fieldValue<QString>(DocumentEnums::TitleField));
+        return titles;
+    }
+
     static int documentsInFile(MainWindowImportFixture &f)
     {
         return f.fixture.library.one(QStringLiteral("SELECT count(*) FROM Documents")).toInt();
@@ -202,6 +213,97 @@ private slots:
                                 + "/import-nothing-notice.png");
         f.fixture.close();
         QCOMPARE(documentsInFile(f), 1);
+    }
+
+    void sortArrowMatchesTheRowsAfterTheCitationsView_data()
+    {
+        QTest::addColumn<bool>("classicTable");
+        QTest::newRow("entry table") << false;
+        QTest::newRow("classic table") << true;
+    }
+
+    // Table, Library as Citations, and back, through the View menu: the
+    // table's sort arrow names the order its rows are in.
+    void sortArrowMatchesTheRowsAfterTheCitationsView()
+    {
+        QFETCH(bool, classicTable);
+        // The classic table is offered behind its switch only.
+        Settings::global()->setValue(Settings::Feature_NewDocumentView, classicTable);
+        const auto restore = qScopeGuard(
+                [] { Settings::global()->setValue(Settings::Feature_NewDocumentView, false); });
+        DocumentCommandsLibrary library;
+        const QDateTime added(QDate(2024, 3, 1), QTime(9, 0));
+        // Added in title order; authors in another order.
+        const QList<QPair<QString, QString>> papers {
+                {"Alpha", "Zeller"}, {"Beta", "Abbott"}, {"Gamma", "Moreau"}};
+        for (int i = 0; i < papers.size(); ++i) {
+            const Document::Pointer document
+                    = library.add(library.fixture.personal(), papers.at(i).first);
+            document->setType(DocumentEnums::JournalArticle);
+            document->setFieldValue(DocumentEnums::AuthorsField,
+                                    QVariant::fromValue(QList<QStringList> {
+                                            {QStringLiteral("Ann"), papers.at(i).second}}));
+            document->setFieldValue(DocumentEnums::AddedField, added.addDays(i));
+        }
+        MainWindow *window = library.show();
+        QVERIFY(window);
+        QVERIFY(library.clickCollection(QStringLiteral("All Documents")));
+        const QString tableAction = classicTable ? QStringLiteral("actionViewAsTable")
+                                                 : QStringLiteral("actionViewAsEntries");
+        const DocumentsView::ViewMode tableMode
+                = classicTable ? DocumentsView::TableView : DocumentsView::EntryDocView;
+        DocumentsView *view = window->documentsView();
+        const auto shown = [view] { return shownTitles(view); };
+        // The titles in the order the arrow names (by author or by date
+        // added).
+        const auto arrowOrder = [&]() -> QStringList {
+            const auto *table = qobject_cast<QTableView *>(view->tableView());
+            if (!table)
+                return {QStringLiteral("no table")};
+            const QHeaderView *header = table->horizontalHeader();
+            const QString name
+                    = table->model()
+                              ->headerData(header->sortIndicatorSection(), Qt::Horizontal)
+                              .toString();
+            QList<QPair<QString, QString>> keyed;
+            for (int i = 0; i < papers.size(); ++i) {
+                if (name == QLatin1String("Authors"))
+                    keyed.append({papers.at(i).second, papers.at(i).first});
+                else if (name == QLatin1String("Added"))
+                    keyed.append({QString::number(i), papers.at(i).first});
+                else
+                    return {QStringLiteral("arrow on \"%1\"").arg(name)};
+            }
+            std::sort(keyed.begin(), keyed.end());
+            if (header->sortIndicatorOrder() == Qt::DescendingOrder)
+                std::reverse(keyed.begin(), keyed.end());
+            QStringList titles;
+            for (const auto &entry : keyed)
+                titles.append(entry.second);
+            return titles;
+        };
+
+        window->windowAction(tableAction)->trigger();
+        QTRY_COMPARE(view->viewMode(), tableMode);
+        QTRY_COMPARE(view->rowCount(), 3);
+        QTRY_COMPARE(shown(), arrowOrder());
+        const QStringList before = shown();
+
+        window->windowAction(QStringLiteral("actionViewAsCitations"))->trigger();
+        QTRY_COMPARE(view->viewMode(), DocumentsView::CitationsView);
+        // The citations list by author.
+        QTRY_COMPARE(shown(), (QStringList {"Beta", "Gamma", "Alpha"}));
+
+        window->windowAction(tableAction)->trigger();
+        QTRY_COMPARE(view->viewMode(), tableMode);
+        QTRY_VERIFY(view->tableView()->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(shown(), arrowOrder());
+        QCOMPARE(shown(), before);
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            window->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                + QStringLiteral("/table-after-citations-%1.png")
+                                          .arg(classicTable ? "classic" : "entries"));
     }
 
     // A search in the viewer through the tool bar's field: the find bar

@@ -16,6 +16,7 @@
 #include "data/RichTextDisplay.h"
 #include "libCorvanta/StringUtils.h"
 #include "shared/text/NameParser.h"
+#include "shared/text/UserCollation.h"
 
 // The filtering half of the search filter: lets through the rows the
 // search filter accepts, in their source order.
@@ -500,7 +501,7 @@ bool SearchFilter::valueClasses(int column, const QVector<int> &rows, QVector<in
             });
         } else if (!textClassesByCollationKeys(valued, classes)) {
             assignSortClasses(valued, classes, 1, [&keys](int left, int right) {
-                return QString::localeAwareCompare(keys.at(left).text, keys.at(right).text);
+                return UserCollation::compare(keys.at(left).text, keys.at(right).text);
             });
         }
         break;
@@ -512,10 +513,10 @@ bool SearchFilter::valueClasses(int column, const QVector<int> &rows, QVector<in
 
 bool SearchFilter::textClassesByCollationKeys(const QVector<int> &rows, QVector<int> &classes) const
 {
-    // The collator of the default locale. Its keys order texts as the
-    // locale-aware comparison does where that uses the same locale, which
-    // the check below confirms.
-    const QCollator collator;
+    // The user's collator. Its keys order texts as the locale-aware
+    // comparison does where that uses the same locale, which the check
+    // below confirms.
+    const QCollator collator = UserCollation::collator();
     std::vector<QCollatorSortKey> collationKeys;
     collationKeys.reserve(rows.size());
     for (const int row : rows)
@@ -531,9 +532,8 @@ bool SearchFilter::textClassesByCollationKeys(const QVector<int> &rows, QVector<
     for (size_t i = 0; i < order.size(); ++i) {
         if (i > 0) {
             const int byKey = collationKeys[order[i - 1]].compare(collationKeys[order[i]]);
-            const int compared
-                    = QString::localeAwareCompare(m_sortKeys.at(rows.at(order[i - 1])).text,
-                                                  m_sortKeys.at(rows.at(order[i])).text);
+            const int compared = UserCollation::compare(m_sortKeys.at(rows.at(order[i - 1])).text,
+                                                        m_sortKeys.at(rows.at(order[i])).text);
             if (compared > 0 || (compared == 0) != (byKey == 0))
                 return false;
             if (byKey != 0)
@@ -667,13 +667,21 @@ bool SearchFilter::plainLessThan(const QModelIndex &left, const QModelIndex &rig
     if (!m_rowCacheActive) {
         // Rows without a sort value come first, in their source order: two
         // of them compare false both ways, as the sort requires.
-        const auto isEmpty = [this](const QModelIndex &index) {
-            return sortKeyKind(index.data(sortRole())) == SortKey::Empty;
-        };
-        if (isEmpty(left))
-            return !isEmpty(right) || inSourceOrder(left, right);
-        if (isEmpty(right))
+        const QVariant leftValue = left.data(sortRole());
+        const QVariant rightValue = right.data(sortRole());
+        const SortKey::Kind leftKind = sortKeyKind(leftValue);
+        const SortKey::Kind rightKind = sortKeyKind(rightValue);
+        if (leftKind == SortKey::Empty)
+            return rightKind != SortKey::Empty || inSourceOrder(left, right);
+        if (rightKind == SortKey::Empty)
             return false;
+        // Texts in the user's collation, as in the sort below: a row
+        // changed after the sort takes its place by the same order.
+        if (leftKind == SortKey::Text && rightKind == SortKey::Text && isSortLocaleAware()) {
+            const int compared
+                    = UserCollation::compare(leftValue.toString(), rightValue.toString());
+            return compared != 0 ? compared < 0 : inSourceOrder(left, right);
+        }
         return baseLessThanOrSourceOrder(left, right);
     }
 
@@ -695,7 +703,7 @@ bool SearchFilter::plainLessThan(const QModelIndex &left, const QModelIndex &rig
         compared = leftKey.dateTime < rightKey.dateTime ? -1 : rightKey.dateTime < leftKey.dateTime;
         break;
     default:
-        compared = isSortLocaleAware() ? QString::localeAwareCompare(leftKey.text, rightKey.text)
+        compared = isSortLocaleAware() ? UserCollation::compare(leftKey.text, rightKey.text)
                                        : leftKey.text.compare(rightKey.text, sortCaseSensitivity());
         break;
     }

@@ -251,17 +251,32 @@ QModelIndex DocumentsView::selectDocuments(const QList<Document::Pointer> &docum
     for (const Document::Pointer &document : documents)
         wanted.insert(document.data());
     QAbstractItemView *view = tableView();
+    QAbstractItemModel *model = view->model();
+    // One range a run of neighbouring rows, appended in order: merging row
+    // by row compares each with every range before it, which for the
+    // thousands of rows of a large import held the window for seconds.
     QItemSelection selection;
-    QModelIndex target;
+    int runStart = -1;
+    int runEnd = -1;
+    const auto endRun = [&] {
+        if (runStart >= 0)
+            selection.append(
+                    QItemSelectionRange(model->index(runStart, 0), model->index(runEnd, 0)));
+    };
     for (int row = 0; row < rowCount() && !wanted.isEmpty(); ++row) {
         const Document::Pointer document = documentForRow(row);
-        if (document && wanted.remove(document.data())) {
-            const QModelIndex index = view->model()->index(row, 0);
-            selection.merge(QItemSelection(index, index), QItemSelectionModel::Select);
-            if (!target.isValid())
-                target = index;
+        if (!document || !wanted.remove(document.data()))
+            continue;
+        if (runStart >= 0 && row == runEnd + 1) {
+            runEnd = row;
+            continue;
         }
+        endRun();
+        runStart = runEnd = row;
     }
+    endRun();
+    const QModelIndex target
+            = runStart >= 0 ? QModelIndex(selection.first().topLeft()) : QModelIndex();
     view->selectionModel()->select(selection,
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     return target;
@@ -469,6 +484,13 @@ void DocumentsView::applyViewMode()
     header()->setSortIndicatorShown(sortable);
     header()->setSectionsClickable(sortable);
     applyVisibility();
+    // The entry table shares the list with the other views, which sort it
+    // by their own arrows while it is hidden: shown again, it sorts the
+    // list by its arrow.
+    if (entryTableActive()) {
+        m_entryController->query()->setRefreshAll(true);
+        m_entryController->queryModified();
+    }
 }
 
 void DocumentsView::updateColumns()
