@@ -579,11 +579,14 @@ private slots:
         other.activateWindow();
         QTRY_VERIFY(!fixture.widget.hasFocus());
         QTest::qWait(400);
+        // Timed from just before the focus comes back: the widget restarts
+        // its timer when it hears of the focus, which may be well before
+        // the wait below sees it on a slow machine.
+        QElapsedTimer regained;
+        regained.start();
         fixture.widget.activateWindow();
         fixture.widget.setFocus();
         QTRY_VERIFY(fixture.widget.hasFocus());
-        QElapsedTimer regained;
-        regained.start();
         fixture.vertical()->setValue(fixture.vertical()->maximum());
         // The 200 ms left when focus went would be over by now.
         QTest::qWait(400);
