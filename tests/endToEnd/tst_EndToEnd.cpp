@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QSet>
@@ -640,6 +641,36 @@ private slots:
         saveScreenshot(window, QStringLiteral("end-to-end.png"));
         if (QTest::currentTestFailed())
             return;
+
+        // A web page saved under a PDF's name is refused with its name, and
+        // nothing reaches the library or the service for it.
+        const QString webPage = path(QStringLiteral("saved/paper.pdf"));
+        QVERIFY(QDir().mkpath(QFileInfo(webPage).path()));
+        QFile page(webPage);
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<!DOCTYPE html><html><head><title>Paper</title></head>"
+                   "<body><p>Access denied</p></body></html>\n");
+        page.close();
+        focus(window);
+        keys({QStringLiteral("ctrl+o")});
+        const qulonglong secondDialog = waitForWindow(QStringLiteral("Add Files"), program, 20000);
+        QVERIFY(secondDialog);
+        focus(secondDialog);
+        type(webPage);
+        keys({QStringLiteral("Return")});
+        QVERIFY(windowGone(secondDialog));
+        const bool refused = TestTime::waitFor(
+                [&] {
+                    return programOutput(QStringLiteral("first"))
+                            .contains(QRegularExpression(
+                                    QStringLiteral("Not importing\\W+paper\\.pdf")));
+                },
+                30000);
+        QVERIFY2(refused, qPrintable(programOutput(QStringLiteral("first"))));
+        sync(window);
+        QTest::qWait(2000);
+        QCOMPARE(serviceTitles(m_password), titles);
+        saveScreenshot(window, QStringLiteral("end-to-end-refused-import.png"));
 
         QCOMPARE(quit(program, window), 0);
     }
