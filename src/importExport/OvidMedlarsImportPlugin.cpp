@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "importExport/ImportUtilities.h"
 #include "importExport/OvidMedlarsFileParser.h"
 #include "importExport/RisTextStream.h"
 #include "importExport/RisImportPlugin.h"
@@ -173,6 +174,13 @@ OvidMedlarsImportPlugin::convertEntryToDocument(const RisFileParser::Entry &entr
         document->setFieldValue(DocumentEnums::IssnField, first("IL"));
     document->setFieldValue(DocumentEnums::CountryField, first("CP"));
     document->setFieldValue(DocumentEnums::LanguageField, first("LG"));
+    document->setFieldValue(DocumentEnums::VolumeField, first("VO"));
+    document->setFieldValue(DocumentEnums::IssueField, first("IP"));
+    const QString pages = first("PG");
+    if (!pages.isEmpty())
+        document->setFieldValue(DocumentEnums::PagesField,
+                                ImportUtilities::convertPageRange(pages));
+    document->setFieldValue(DocumentEnums::PublisherField, first("PB"));
 
     const QDate date = QLocale(QLocale::English).toDate(first("DP"), QStringLiteral("yyyy MMM d"));
     if (date.isValid()) {

@@ -162,6 +162,23 @@ private slots:
                 << QStringList {"0 title=One", "0 authors=Jakob/Holstiege|Tim/Mathes",
                                 "0 doi=10.1000/xyz", "0 issn=1234-5678", "1 title=Two"}
                 << QString();
+        QTest::newRow("labelled layout: journal, ISSN, volume, issue, pages, publisher")
+                << QByteArray("<1>\nTitle\n  One\nNLM Journal Name\n  Journal of Things\n"
+                              "ISSN Electronic\n  1234-5678\nVolume\n  58\nIssue\n  6\n"
+                              "Pagination\n  688-696\nPublisher\n  Wiley\n\n"
+                              "<2>\nTitle\n  Two\nISSN Linking\n  8765-4321\n")
+                << 2
+                << QStringList {"0 publication=Journal of Things",
+                                "0 issn=1234-5678",
+                                "0 volume=58",
+                                "0 issue=6",
+                                "0 pages=688-696",
+                                "0 publisher=Wiley",
+                                "1 issn=8765-4321"}
+                << QString();
+        QTest::newRow("tagged volume, issue and pages")
+                << QByteArray("<1>\nTI  - One\nVO  - 132\nIP  - 17\nPG  - 1690-1699\n") << 1
+                << QStringList {"0 volume=132", "0 issue=17", "0 pages=1690-1699"} << QString();
         QTest::newRow("tagged record numbers with trailing blanks")
                 << QByteArray("<1. > \nTI  - One\n\n<2. > \nTI  - Two\n")
                 << 2 << QStringList {"0 title=One", "1 title=Two"} << QString();
