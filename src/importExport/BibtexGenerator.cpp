@@ -154,6 +154,19 @@ QString BibtexGenerator::encodeValue(const QString &text, bool typography) const
             out += m_latexParser.encode(text.mid(runStart, end - runStart));
     };
     const auto isLetter = [](QChar c) { return LatexCommandParser::isAsciiLetter(c); };
+    // Whether a command's braces pair, so that it can go out as it is: the
+    // writer would otherwise balance them, and "\foo{bar" would read back
+    // as "\foo{bar}". Escaped braces count too, as BibTeX counts them.
+    const auto bracesPair = [&text](int from, int to) {
+        int depth = 0;
+        for (int at = from; at < to; ++at) {
+            if (text.at(at) == QLatin1Char('{'))
+                ++depth;
+            else if (text.at(at) == QLatin1Char('}') && --depth < 0)
+                return false;
+        }
+        return depth == 0;
+    };
     bool dollarsLeft = true;
     const int size = text.size();
     int i = 0;
@@ -183,7 +196,7 @@ QString BibtexGenerator::encodeValue(const QString &text, bool typography) const
             if (mathEnd > 0) {
                 escaped = encodeMath(text.mid(i, mathEnd - i));
                 next = mathEnd;
-            } else if (commandEnd > 0
+            } else if (commandEnd > 0 && bracesPair(i, commandEnd)
                        && readBack(text.mid(i, commandEnd - i)) == text.midRef(i, commandEnd - i)) {
                 // A command the reader keeps: back as it came, arguments too.
                 next = commandEnd;

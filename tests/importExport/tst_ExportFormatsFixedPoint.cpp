@@ -194,11 +194,14 @@ private slots:
                 << "bibtex" << bib("title = {A {\\textbackslash}ae b}")
                 << QStringList {"title=A \\ae b"} << QStringList();
         QTest::newRow("doubled backslash in a name")
-                << "bibtex" << bib("author = {D\\\\'ecoret, Xavier}") << QStringList()
-                << QStringList();
+                << "bibtex" << bib("author = {D\\\\'ecoret, Xavier}")
+                << QStringList {"authors=Xavier/D\\\\'ecoret"} << QStringList();
         QTest::newRow("protective braces in pages")
                 << "bibtex" << bib("pages = {{I-II}---{III-IV}}")
                 << QStringList {"pages=I-II\u2014III-IV"} << QStringList();
+        QTest::newRow("command whose argument is not closed")
+                << "bibtex" << bib("title = {\\foo\\{bar}}") << QStringList {"title=\\foo{bar"}
+                << QStringList();
         QTest::newRow("accent inside maths")
                 << "bibtex" << bib("title = {The $4^{\\textrm{\u00e8me}}$ way}")
                 << QStringList {"title=The $4^{\\textrm{\u00e8me}}$ way"}
@@ -241,7 +244,7 @@ private slots:
                 << "ris"
                 << QByteArray("TY  - CHAP\nTI  - Part\nAU  - Lee, Ann\nA2  - Ek, Bo\n"
                               "A2  - Wu, Tom\nT2  - The Book\nER  - \n")
-                << QStringList {"editors=Bo/Ek|Tom/Wu"} << QStringList();
+                << QStringList {"editors=Bo/Ek|Tom/Wu", "publication=The Book"} << QStringList();
         QTest::newRow("RIS stray lines before the first record")
                 << "ris"
                 << QByteArray("TI  - Stray\nPY  - 1999\n\nTY  - JOUR\nTI  - Real\nER  - \n")
