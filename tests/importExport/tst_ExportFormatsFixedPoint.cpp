@@ -94,6 +94,14 @@ class ExportFormatsFixedPointTest : public QObject
 
     static QList<QByteArray> formats() { return {"bibtex", "ris", "endnote"}; }
 
+    // A row for each format, by its name.
+    static void addFormatRows()
+    {
+        QTest::addColumn<QString>("format");
+        for (const QByteArray &format : formats())
+            QTest::newRow(format.constData()) << QString::fromLatin1(format);
+    }
+
     // What the library holds of a document, by name; a note by its text.
     static QMap<QString, QString> held(const Document::Pointer &document)
     {
@@ -109,6 +117,32 @@ class ExportFormatsFixedPointTest : public QObject
         return values;
     }
 
+    // What a reading held that the next reading does not: records, then
+    // values, one line each.
+    static QStringList heldDifferences(const QList<Document::Pointer> &before,
+                                       const QList<Document::Pointer> &after, const QString &name)
+    {
+        if (after.size() != before.size())
+            return {QStringLiteral("%1: %2 records, then %3")
+                            .arg(name)
+                            .arg(before.size())
+                            .arg(after.size())};
+        QStringList differences;
+        for (int i = 0; i < before.size(); ++i) {
+            const QMap<QString, QString> was = held(before.at(i));
+            const QMap<QString, QString> is = held(after.at(i));
+            for (auto it = was.cbegin(); it != was.cend(); ++it) {
+                if (is.value(it.key()) != it.value())
+                    differences.append(
+                            QStringLiteral("%1, record %2: %3 \"%4\" came back as \"%5\"")
+                                    .arg(name)
+                                    .arg(i)
+                                    .arg(it.key(), it.value(), is.value(it.key())));
+            }
+        }
+        return differences;
+    }
+
     // Imports the file, then writes and reads it twice: the second text is
     // the first, and what the first reading held the second holds too.
     static void checkFixedPoint(const QString &format, const QByteArray &file,
@@ -117,21 +151,8 @@ class ExportFormatsFixedPointTest : public QObject
         const QList<Document::Pointer> read = imported(format, file);
         const QByteArray first = exported(format, read);
         const QList<Document::Pointer> again = imported(format, first);
-        QVERIFY2(again.size() == read.size(),
-                 qPrintable(QStringLiteral("%1: %2 records, then %3")
-                                    .arg(name)
-                                    .arg(read.size())
-                                    .arg(again.size())));
-        for (int i = 0; i < read.size(); ++i) {
-            const QMap<QString, QString> before = held(read.at(i));
-            const QMap<QString, QString> after = held(again.at(i));
-            for (auto it = before.cbegin(); it != before.cend(); ++it)
-                QVERIFY2(after.value(it.key()) == it.value(),
-                         qPrintable(QStringLiteral("%1, record %2: %3 \"%4\" came back as \"%5\"")
-                                            .arg(name)
-                                            .arg(i)
-                                            .arg(it.key(), it.value(), after.value(it.key()))));
-        }
+        const QStringList differences = heldDifferences(read, again, name);
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
         const QByteArray second = exported(format, again);
         QVERIFY2(first == second,
                  qPrintable(name + QLatin1String(" changed on the second pass, ")
@@ -147,12 +168,7 @@ private slots:
 
     void cleanup() { m_library.reset(); }
 
-    void formattedNoteGoesOutAsPlainText_data()
-    {
-        QTest::addColumn<QString>("format");
-        for (const QByteArray &format : formats())
-            QTest::newRow(format.constData()) << QString::fromLatin1(format);
-    }
+    void formattedNoteGoesOutAsPlainText_data() { addFormatRows(); }
 
     void formattedNoteGoesOutAsPlainText()
     {
@@ -303,11 +319,16 @@ private slots:
         QVERIFY2(text.contains(written), qPrintable(text));
     }
 
-    // The BibTeX files the machine has (TeX Live's among them), each a
-    // fixed point after one pass; within a time budget, as there may be
-    // many.
-    void bibtexFilesOnThisMachine()
+    // The BibTeX files the machine has (TeX Live's among them), and the RIS
+    // and EndNote XML files written from what they hold, each a fixed point
+    // after one pass: the text written again is the same, and what its
+    // reading holds the next reading holds too. Within a time budget, as
+    // there may be many.
+    void filesOnThisMachine_data() { addFormatRows(); }
+
+    void filesOnThisMachine()
     {
+        QFETCH(QString, format);
         QStringList paths;
         QDirIterator files(QStringLiteral("/usr/share"), {QStringLiteral("*.bib")}, QDir::Files,
                            QDirIterator::Subdirectories);
@@ -326,16 +347,19 @@ private slots:
             QFile file(path);
             if (file.size() > 2 * 1024 * 1024 || !file.open(QIODevice::ReadOnly))
                 continue;
-            const QByteArray bytes = file.readAll();
-            const QList<Document::Pointer> read = imported(QStringLiteral("bibtex"), bytes);
-            const QByteArray first = exported(QStringLiteral("bibtex"), read);
-            const QByteArray second
-                    = exported(QStringLiteral("bibtex"), imported(QStringLiteral("bibtex"), first));
+            QByteArray bytes = file.readAll();
+            if (format != QLatin1String("bibtex"))
+                bytes = exported(format, imported(QStringLiteral("bibtex"), bytes));
+            const QByteArray first = exported(format, imported(format, bytes));
+            const QList<Document::Pointer> again = imported(format, first);
+            const QByteArray second = exported(format, again);
+            const QList<Document::Pointer> third = imported(format, second);
             ++checked;
             if (first != second)
                 changed.append(path + QLatin1String(": ") + firstDifference(first, second));
+            changed.append(heldDifferences(again, third, path));
         }
-        qInfo("%d of %d BibTeX files checked", checked, int(paths.size()));
+        qInfo("%d of %d files checked", checked, int(paths.size()));
         QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1Char('\n'))));
     }
 };
