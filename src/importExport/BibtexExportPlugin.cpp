@@ -175,8 +175,14 @@ BibtexParser::Entry BibtexExportPlugin::entryFor(const Document::Pointer &docume
     if (year > 0)
         set("year", QString::number(year));
     const int month = document->fieldValue<int>(DocumentEnums::MonthField);
-    if (month >= 1 && month <= 12)
+    if (month >= 1 && month <= 12) {
         set("month", BibtexGenerator::monthVariableName(month));
+        // The day has no field in BibTeX's own styles; written beside the
+        // month, it comes back on import instead of being lost.
+        const int day = document->fieldValue<int>(DocumentEnums::DayField);
+        if (day >= 1 && day <= 31)
+            set("day", QString::number(day));
+    }
 
     set("pages", generator.formatPageRange(text(DocumentEnums::PagesField)));
     set("chapter", text(DocumentEnums::ChapterField));

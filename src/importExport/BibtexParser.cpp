@@ -633,6 +633,13 @@ int BibtexParser::Entry::year() const
 
 int BibtexParser::Entry::day() const
 {
+    // A "day" beside the month, as the export writes it; else the day of a
+    // biblatex date when no month field says otherwise.
+    bool numeric = false;
+    const int written = fields.value(QStringLiteral("day")).toInt(&numeric);
+    if (numeric && written >= 1 && written <= 31
+        && !fields.value(QStringLiteral("month")).isEmpty())
+        return written;
     return fields.value(QStringLiteral("month")).isEmpty() ? date().at(2) : 0;
 }
 

@@ -98,11 +98,17 @@ void RisExportPlugin::writeDocument(const Document::Pointer &document)
         writeField(QStringLiteral("ED"), formatName(editor));
     const int year = document->fieldValue<int>(DocumentEnums::YearField);
     const int month = document->fieldValue<int>(DocumentEnums::MonthField);
+    // The day too, where there is a month: the reader takes it from "Y1".
+    const int day = month > 0 ? document->fieldValue<int>(DocumentEnums::DayField) : 0;
     if (year > 0 || month > 0)
         writeField(QStringLiteral("Y1"),
                    (year > 0 ? document->yearAsYYYYString() : QString()) + QLatin1Char('/')
                            + (month > 0 ? document->monthAsMMString() : QString())
-                           + QLatin1String("//"));
+                           + QLatin1Char('/')
+                           + (day >= 1 && day <= 31
+                                      ? QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0'))
+                                      : QString())
+                           + QLatin1Char('/'));
     for (const QString &keyword : document->keywords())
         writeField(QStringLiteral("KW"), keyword);
     writeField(QStringLiteral("PB"), text(DocumentEnums::PublisherField));

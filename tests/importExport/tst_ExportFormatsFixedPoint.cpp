@@ -261,6 +261,10 @@ private slots:
                 << QByteArray("TY  - CHAP\nTI  - Part\nAU  - Lee, Ann\nA2  - Ek, Bo\n"
                               "A2  - Wu, Tom\nT2  - The Book\nER  - \n")
                 << QStringList {"editors=Bo/Ek|Tom/Wu", "publication=The Book"} << QStringList();
+        QTest::newRow("day of a biblatex date") << "bibtex" << bib("date = {2022-05-17}")
+                                                << QStringList {"date=2022-5-17"} << QStringList();
+        QTest::newRow("RIS day") << "ris" << QByteArray("TY  - JOUR\nPY  - 2001/02/03\nER  - \n")
+                                 << QStringList {"date=2001-2-3"} << QStringList();
         QTest::newRow("RIS stray lines before the first record")
                 << "ris"
                 << QByteArray("TI  - Stray\nPY  - 1999\n\nTY  - JOUR\nTI  - Real\nER  - \n")

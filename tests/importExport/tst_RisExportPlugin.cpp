@@ -81,7 +81,7 @@ class RisExportPluginTest : public QObject
 
     // The format's known differences, once: the type goes through the two
     // type tables (so a magazine article comes back as a journal article);
-    // no day is written; "SN" carries the ISSN of what reads back as a
+    // "SN" carries the ISSN of what reads back as a
     // journal article and the ISBN of anything else; a report's series
     // number comes back as its volume, the first "VL".
     static QMap<QString, QString> expectedAfterRoundTrip(const Document::Pointer &document)
@@ -91,10 +91,6 @@ class RisExportPluginTest : public QObject
                 RisImportPlugin::documentToRisType(document->type()));
         values.insert(QStringLiteral("type"),
                       QLatin1String(QMetaEnum::fromType<DocumentEnums::Type>().valueToKey(type)));
-        values.insert(QStringLiteral("date"),
-                      QStringLiteral("%1-%2-0")
-                              .arg(document->fieldValue<int>(DocumentEnums::YearField))
-                              .arg(document->fieldValue<int>(DocumentEnums::MonthField)));
         if (type == DocumentEnums::JournalArticle)
             values.insert(QStringLiteral("IsbnField"), QString());
         else
