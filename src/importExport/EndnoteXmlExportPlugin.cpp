@@ -179,6 +179,18 @@ void EndnoteXmlExportPlugin::writeDates(const Document::Pointer &document)
         return;
     m_writer.writeStartElement(QStringLiteral("dates"));
     m_writer.writeTextElement(QStringLiteral("year"), QString::number(year));
+    // The month and day, which the year cannot hold, as a publication date.
+    const int month = document->fieldValue<int>(DocumentEnums::MonthField);
+    if (month >= 1 && month <= 12) {
+        const int day = document->fieldValue<int>(DocumentEnums::DayField);
+        QString date
+                = document->yearAsYYYYString() + QLatin1Char('-') + document->monthAsMMString();
+        if (day >= 1 && day <= 31)
+            date += QStringLiteral("-%1").arg(day, 2, 10, QLatin1Char('0'));
+        m_writer.writeStartElement(QStringLiteral("pub-dates"));
+        m_writer.writeTextElement(QStringLiteral("date"), date);
+        m_writer.writeEndElement();
+    }
     m_writer.writeEndElement();
 }
 

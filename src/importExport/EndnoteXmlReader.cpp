@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QIODevice>
 #include <QRegExp>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include "importExport/EndnoteXmlImportPlugin.h"
@@ -442,7 +443,9 @@ void EndnoteXmlReader::readDates(const Document::Pointer &document)
     const QStringRef element = name();
     if (endnoteNameIs(element, "year"))
         document->setFieldValue(DocumentEnums::YearField, endnoteYear(elementText()));
-    else if (endnoteNameIs(element, "pub-dates") || endnoteNameIs(element, "copyright-dates"))
+    else if (endnoteNameIs(element, "pub-dates"))
+        readChildElements(&EndnoteXmlReader::readPublicationDate, document);
+    else if (endnoteNameIs(element, "copyright-dates"))
         readChildElements(&EndnoteXmlReader::readDate, document);
     else
         skipUnexpectedElement();
@@ -455,6 +458,32 @@ void EndnoteXmlReader::readDate(const Document::Pointer &document)
         readNestedElementText(false);
     else
         skipUnexpectedElement();
+}
+
+void EndnoteXmlReader::readPublicationDate(const Document::Pointer &document)
+{
+    if (!endnoteNameIs(name(), "date")) {
+        skipUnexpectedElement();
+        return;
+    }
+    // Month and day from a date of the record's year written as
+    // "2010-03-15" or "2010-03", the export's form; other forms are kept
+    // to the year.
+    static const QRegularExpression isoDate(
+            QStringLiteral("^\\s*([0-9]{4})-([0-9]{2})(?:-([0-9]{2}))?\\s*$"));
+    const QRegularExpressionMatch match = isoDate.match(elementText());
+    const int year = document->fieldValue<int>(DocumentEnums::YearField);
+    if (!match.hasMatch() || (year != 0 && year != match.captured(1).toInt()))
+        return;
+    const int month = match.captured(2).toInt();
+    if (month < 1 || month > 12)
+        return;
+    if (year == 0)
+        document->setFieldValue(DocumentEnums::YearField, match.captured(1).toInt());
+    document->setFieldValue(DocumentEnums::MonthField, month);
+    const int day = match.captured(3).toInt();
+    if (day >= 1 && day <= 31)
+        document->setFieldValue(DocumentEnums::DayField, day);
 }
 
 void EndnoteXmlReader::readUrls(const Document::Pointer &document)

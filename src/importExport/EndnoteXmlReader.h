@@ -33,6 +33,7 @@ public:
     void readKeyword(const Document::Pointer &document);
     void readDates(const Document::Pointer &document);
     void readDate(const Document::Pointer &document);
+    void readPublicationDate(const Document::Pointer &document);
     void readUrls(const Document::Pointer &document);
     void readUrl(const Document::Pointer &document);
     void readPdfUrls(const Document::Pointer &document);

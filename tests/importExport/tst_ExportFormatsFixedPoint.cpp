@@ -279,6 +279,13 @@ private slots:
                               "</related-urls></urls></record></records></xml>")
                 << QStringList {"title=One & two", "urls=https://example.org/x"}
                 << QStringList();
+        QTest::newRow("EndNote XML month and day")
+                << "endnote"
+                << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><xml><records><record>"
+                              "<ref-type name=\"Journal Article\">17</ref-type>"
+                              "<dates><year>2001</year><pub-dates><date>2001-02-03</date>"
+                              "</pub-dates></dates></record></records></xml>")
+                << QStringList {"date=2001-2-3"} << QStringList();
     }
 
     void shapes()
