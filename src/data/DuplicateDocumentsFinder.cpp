@@ -221,15 +221,21 @@ void DuplicateDocumentsFinder::ImporterThread::run()
 
 // --- Tasks
 
-void DuplicateDocumentsFinder::UpdateClustersTask::run()
+void DuplicateDocumentsFinder::PoolTask::run()
 {
     HandOverOrder::received(this);
+    if (!m_finder->stopping())
+        runTask();
+    delete this;
+}
+
+void DuplicateDocumentsFinder::UpdateClustersTask::runTask()
+{
     m_finder->updateClusters();
 }
 
-void DuplicateDocumentsFinder::ProcessSearchTask::run()
+void DuplicateDocumentsFinder::ProcessSearchTask::runTask()
 {
-    HandOverOrder::received(this);
     m_finder->processSearch(m_searchId, m_restrictTo);
 }
 
@@ -264,8 +270,8 @@ DuplicateDocumentsFinder::~DuplicateDocumentsFinder()
 {
     m_stopping = true;
     m_importer.stop();
-    // Queued tasks would only stop at once; a running one ends its loop early.
-    m_threadPool.clear();
+    // Queued tasks free themselves without running; a running one ends its
+    // loop early.
     m_threadPool.waitForDone();
     // Taken so that the tables are freed after the other threads' last use.
     m_importer.reset();

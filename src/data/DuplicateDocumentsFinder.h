@@ -165,32 +165,50 @@ public:
         std::condition_variable m_wakeUp;
     };
 
-    class UpdateClustersTask : public QRunnable
+    // A task of the finder's own pool, which frees itself once run. A task
+    // the pool frees carries a count of the pool's hold on it, which the
+    // pool changes under a lock the thread sanitizer cannot see; the pool
+    // neither counts nor touches a task it does not free. Once the finder is
+    // stopping, a task frees itself without running.
+    class PoolTask : public QRunnable
     {
     public:
-        explicit UpdateClustersTask(DuplicateDocumentsFinder *finder)
+        explicit PoolTask(DuplicateDocumentsFinder *finder)
             : m_finder(finder)
-        { }
-        void run() override;
+        {
+            setAutoDelete(false);
+        }
+        void run() final;
 
-    private:
-        DuplicateDocumentsFinder *m_finder;
+    protected:
+        virtual void runTask() = 0;
+        DuplicateDocumentsFinder *const m_finder;
     };
 
-    class ProcessSearchTask : public QRunnable
+    class UpdateClustersTask : public PoolTask
+    {
+    public:
+        using PoolTask::PoolTask;
+
+    protected:
+        void runTask() override;
+    };
+
+    class ProcessSearchTask : public PoolTask
     {
     public:
         ProcessSearchTask(int searchId, DuplicateDocumentsFinder *finder,
                           const QList<QString> &restrictTo)
-            : m_searchId(searchId)
-            , m_finder(finder)
+            : PoolTask(finder)
+            , m_searchId(searchId)
             , m_restrictTo(restrictTo)
         { }
-        void run() override;
+
+    protected:
+        void runTask() override;
 
     private:
         int m_searchId;
-        DuplicateDocumentsFinder *m_finder;
         QList<QString> m_restrictTo;
     };
 

@@ -195,7 +195,9 @@ ConnectionTester::TestResult ConnectionTester::runTest(const Option<ProxySetting
     const QList<QUrl> urls = testUrls();
     for (const QUrl &url : urls) {
         TestCase testCase;
-        testCase.host = url.host(QUrl::FullyDecoded);
+        // A text of its own: the URL's would share its data with the stored
+        // list, which the GUI thread may replace while this run goes on.
+        testCase.host = StringUtils::unsharedCopy(url.host(QUrl::FullyDecoded));
         testCase.secure = url.scheme() == QLatin1String("https");
         testCase.port = url.port();
         testCase.backend = NetworkAccess::QtBackend;

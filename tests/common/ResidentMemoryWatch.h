@@ -5,9 +5,10 @@
 #include <QScopedPointer>
 #include <QThread>
 
-#ifdef __SANITIZE_ADDRESS__
-// The address sanitizer's count of the bytes allocated and not yet freed
-// (GCC ships no header that declares it).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define CORVANTA_SANITIZER_ALLOCATOR
+// The sanitizer's count of the bytes allocated and not yet freed (GCC ships
+// no header that declares it).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
@@ -38,10 +39,10 @@ public:
 private:
     static qint64 resident()
     {
-#ifdef __SANITIZE_ADDRESS__
-        // The sanitizer keeps freed blocks aside for a while, so the
-        // process's size says little of what is held; the bytes allocated
-        // and not yet freed do.
+#ifdef CORVANTA_SANITIZER_ALLOCATOR
+        // The sanitizers keep freed blocks aside for a while and map shadow
+        // memory for every address touched, so the process's size says
+        // little of what is held; the bytes allocated and not yet freed do.
         return qint64(__sanitizer_get_current_allocated_bytes());
 #else
         QFile statm(QStringLiteral("/proc/self/statm"));

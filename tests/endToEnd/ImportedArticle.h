@@ -22,20 +22,29 @@ struct ImportedArticle
 
     static bool write(const QString &path)
     {
+        return write(path, title(), "MARGARET HOLLOWAY", "WALTER KINGSLEY", "1204.01234");
+    }
+
+    // The same page for another article: its title, its two authors as the
+    // page prints them (in capitals) and its preprint number.
+    static bool write(const QString &path, const QString &title, const QByteArray &firstAuthor,
+                      const QByteArray &secondAuthor, const QByteArray &preprint)
+    {
         TestPdf pdf;
         pdf.addPage();
         pdf.addLine(72, 760, 8,
                     {{TestPdf::Regular,
                       "Journal of Coastal Botany, Vol. 12, No. 4, Article 101. Publication date: "
                       "April 2012."}});
-        pdf.addLine(20, 300, 20, {{TestPdf::Regular, "arXiv:1204.01234v1 [q-bio.PE] 2 Apr 2012"}},
-                    true);
-        pdf.addLine(72, 700, 14, {{TestPdf::Bold, "Tidal Patterns of Estuary Grasses"}});
+        pdf.addLine(20, 300, 20,
+                    {{TestPdf::Regular, "arXiv:" + preprint + "v1 [q-bio.PE] 2 Apr 2012"}}, true);
+        const QByteArray titleText = title.toUtf8();
+        const QByteArray others = " and " + secondAuthor + ", Northport University, United Kingdom";
+        pdf.addLine(72, 700, 14, {{TestPdf::Bold, titleText}});
         pdf.addLine(72, 680, 9,
-                    {{TestPdf::Regular, "MARGARET HOLLOWAY"},
+                    {{TestPdf::Regular, firstAuthor},
                      {TestPdf::Regular, "*"},
-                     {TestPdf::Regular, " and WALTER KINGSLEY, Northport University, United "
-                                        "Kingdom"}});
+                     {TestPdf::Regular, others}});
         const char *const abstract[] = {
                 "Grasses at the mouth of tidal rivers grow in bands that follow the reach",
                 "of salt water. We mapped the bands of four estuaries over six seasons and",

@@ -422,6 +422,21 @@ private:
         return button.center();
     }
 
+    // Ctrl+O, the file's path typed into the Add Files dialog and Return;
+    // false when the dialog did not come or did not go.
+    bool addFile(QProcess &program, qulonglong window, const QString &file) const
+    {
+        focus(window);
+        keys({QStringLiteral("ctrl+o")});
+        const qulonglong dialog = waitForWindow(QStringLiteral("Add Files"), program, 20000);
+        if (!dialog)
+            return false;
+        focus(dialog);
+        type(file);
+        keys({QStringLiteral("Return")});
+        return windowGone(dialog);
+    }
+
     void click(const QPoint &point) const
     {
         xdotool({QStringLiteral("mousemove"), QString::number(point.x()),
@@ -616,14 +631,7 @@ private slots:
         QVERIFY(windowGone(welcome));
 
         m_addingStarted = QDateTime::currentDateTimeUtc();
-        focus(window);
-        keys({QStringLiteral("ctrl+o")});
-        const qulonglong fileDialog = waitForWindow(QStringLiteral("Add Files"), program, 20000);
-        QVERIFY(fileDialog);
-        focus(fileDialog);
-        type(fixturePdf());
-        keys({QStringLiteral("Return")});
-        QVERIFY(windowGone(fileDialog));
+        QVERIFY(addFile(program, window, fixturePdf()));
 
         QStringList titles;
         const bool listed = TestTime::waitFor(
@@ -651,14 +659,7 @@ private slots:
         page.write("<!DOCTYPE html><html><head><title>Paper</title></head>"
                    "<body><p>Access denied</p></body></html>\n");
         page.close();
-        focus(window);
-        keys({QStringLiteral("ctrl+o")});
-        const qulonglong secondDialog = waitForWindow(QStringLiteral("Add Files"), program, 20000);
-        QVERIFY(secondDialog);
-        focus(secondDialog);
-        type(webPage);
-        keys({QStringLiteral("Return")});
-        QVERIFY(windowGone(secondDialog));
+        QVERIFY(addFile(program, window, webPage));
         const bool refused = TestTime::waitFor(
                 [&] {
                     return programOutput(QStringLiteral("first"))
@@ -894,14 +895,7 @@ private slots:
         QProcess program;
         const qulonglong window = startAsNewcomer(program, home, email);
         QVERIFY2(window, qPrintable(programOutput(home)));
-        focus(window);
-        keys({QStringLiteral("ctrl+o")});
-        const qulonglong fileDialog = waitForWindow(QStringLiteral("Add Files"), program, 20000);
-        QVERIFY(fileDialog);
-        focus(fileDialog);
-        type(pdf);
-        keys({QStringLiteral("Return")});
-        QVERIFY(windowGone(fileDialog));
+        QVERIFY(addFile(program, window, pdf));
 
         QVariantList documents;
         QVERIFY2(QTest::qWaitFor(
@@ -1031,6 +1025,87 @@ private slots:
         QVERIFY2(!output.contains(QStringLiteral("Resource not found")), qPrintable(output));
         const QStringList warnings = qtWarnings(home);
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+
+    // Two articles added one after the other and sorted by title in the
+    // table; Library as Citations lists them by author, the other way
+    // round. Back in the table the rows are in title order again, as the
+    // arrow over them says.
+    void tableKeepsItsOrderAfterTheCitationsView()
+    {
+        const QString home = QStringLiteral("sorter");
+        const QString email = QStringLiteral("sorter@example.org");
+        const QString tidal = path(QStringLiteral("sorted/tidal.pdf"));
+        const QString wading = path(QStringLiteral("sorted/wading.pdf"));
+        QVERIFY(QDir().mkpath(QFileInfo(tidal).path()));
+        QVERIFY(ImportedArticle::write(tidal));
+        // By title after the first, by author before it.
+        QVERIFY(ImportedArticle::write(wading, QStringLiteral("Wading Birds of Salt Marshes"),
+                                       "ELEANOR ABBOTT", "THOMAS WRIGHT", "1204.05678"));
+
+        QProcess program;
+        const qulonglong window = startAsNewcomer(program, home, email);
+        QVERIFY2(window, qPrintable(programOutput(home)));
+        int added = 0;
+        for (const QString &pdf : {tidal, wading}) {
+            QVERIFY(addFile(program, window, pdf));
+            ++added;
+            QVERIFY2(TestTime::waitFor(
+                             [&] {
+                                 sync(window);
+                                 QTest::qWait(2000);
+                                 return serviceDocuments(email, m_password).size() == added;
+                             },
+                             60000),
+                     qPrintable(programOutput(home)));
+        }
+        // The user guide's first bubble, up since the welcome closed, is
+        // closed: it stands over the list.
+        const QRect area = windowRect(window);
+        click(area.topLeft() + QPoint(451, 101));
+        QTest::qWait(1000);
+        // The pointer rests on the details, away from the rows it would
+        // light up.
+        const auto restPointer = [&] {
+            xdotool({QStringLiteral("mousemove"), QString::number(area.x() + 840),
+                     QString::number(area.y() + 450)});
+            QTest::qWait(500);
+        };
+        restPointer();
+        // The title cells of both rows, inside any frame the focus draws.
+        const QRect titles(area.x() + 412, area.y() + 137, 120, 57);
+        const QRect header(area.x() + 236, area.y() + 114, 410, 18);
+        const QImage byAdded = screen();
+        click(area.topLeft() + QPoint(430, 123));
+        QImage sorted;
+        const bool resorted = screenShows(
+                [&](const QImage &now) { return changedShare(byAdded, now, titles) > 0.1; },
+                &sorted);
+        sorted.save(qEnvironmentVariable("CORVANTA_BUILD_DIR", QDir::currentPath())
+                    + QStringLiteral("/end-to-end-sorted-by-title.png"));
+        QVERIFY2(resorted, "a click on Title did not sort the rows");
+        QTest::qWait(500);
+        restPointer();
+        const QImage byTitle = screen();
+
+        focus(window);
+        keys({QStringLiteral("alt+v"), QStringLiteral("Return")});
+        QVERIFY2(screenShows([&](const QImage &now) { return changedShare(byTitle, now, header) > 0.2; }),
+                 "Library as Citations did not show");
+        QTest::qWait(500);
+        // Library as Table, the View menu's second entry.
+        keys({QStringLiteral("alt+v"), QStringLiteral("Down"), QStringLiteral("Return")});
+        QImage back;
+        const bool inTitleOrder = screenShows(
+                [&](const QImage &now) {
+                    return changedShare(byTitle, now, header) < 0.02
+                            && changedShare(byTitle, now, titles) < 0.02;
+                },
+                &back);
+        back.save(qEnvironmentVariable("CORVANTA_BUILD_DIR", QDir::currentPath())
+                  + QStringLiteral("/end-to-end-back-in-the-table.png"));
+        QVERIFY2(inTitleOrder, "back in the table, the rows are not in the order its arrow names");
+        QCOMPARE(quit(program, window), 0);
     }
 };
 

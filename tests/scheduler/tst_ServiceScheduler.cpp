@@ -463,45 +463,17 @@ private slots:
     // 5000 ms after the first.
     void steadyFieldUpdatesAreWrittenAfterFiveSeconds()
     {
-        QElapsedTimer clock;
-        std::atomic<qint64> firstRequestMs {-1};
-        std::atomic<bool> stop {false};
-        TestLibraryStore library;
-        CountingStore &store = *library.openAs<CountingStore>();
-        Group &group = *store.groupFromId(0);
-        ServiceScheduler scheduler;
-        scheduler.setDataStore(&store);
-        const Document::Pointer document = Document::create();
-        group.addDocument(document);
-        const QString uuid = schedulerUuidOf(document);
-        auto *service = new RecordingService;
-        scheduler.addService(service);
-        service->setEnabled(true);
-        service->setIdle(true);
-
-        clock.start();
-        store.m_clock = &clock;
-        service->m_hookOnce = true;
-        service->m_hook = [&](RecordingService *self) {
-            firstRequestMs = clock.elapsed();
-            for (int i = 0; !stop && !self->isCanceled() && i < 80; ++i) {
-                emit self->updateDocument(uuid, DocumentEnums::NoteField,
-                                          QStringLiteral("note %1").arg(i));
-                QThread::msleep(100);
-            }
-        };
-        const int transactionsBefore = store.m_transactions;
-        emit store.documentsChanged({document});
-        QTRY_VERIFY_WITH_TIMEOUT(store.m_transactions > transactionsBefore, 7000);
-        stop = true;
-        const qint64 delay = store.m_lastCommitMs - firstRequestMs;
-        QCOMPARE(store.m_transactions - transactionsBefore, 1);
-        // Qt's coarse timers may fire up to 5 % early.
-        QVERIFY2(delay >= 5000 * 95 / 100, qPrintable(QString::number(delay)));
-        QVERIFY2(delay <= 5000 + TestTime::scaled(400), qPrintable(QString::number(delay)));
-        QVERIFY(document->fieldValue<QString>(DocumentEnums::NoteField)
-                        .startsWith(QStringLiteral("note ")));
-        scheduler.cancelAll();
+        // On a busy machine the thread sending the requests can be held back
+        // for the 400 ms the scheduler waits for a pause, and it then rightly
+        // writes: such a run says nothing of the five seconds and is tried
+        // again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            bool steady = false;
+            steadyFieldUpdatesRun(&steady);
+            if (QTest::currentTestFailed() || steady)
+                return;
+        }
+        QSKIP("the machine held the requests back on every try");
     }
 
     void pendingCountFollowsEachAcknowledgement()
@@ -639,6 +611,63 @@ private slots:
         QCOMPARE(fixture.scheduler.pendingChangeCount(), 0);
         fixture.scheduler.cancelAll();
         delete service;
+    }
+
+private:
+    // One steady run; `steady` tells whether the requests kept coming.
+    void steadyFieldUpdatesRun(bool *steady)
+    {
+        QElapsedTimer clock;
+        std::atomic<qint64> firstRequestMs {-1};
+        std::atomic<qint64> longestPauseMs {0};
+        std::atomic<bool> stop {false};
+        TestLibraryStore library;
+        CountingStore &store = *library.openAs<CountingStore>();
+        Group &group = *store.groupFromId(0);
+        ServiceScheduler scheduler;
+        scheduler.setDataStore(&store);
+        const Document::Pointer document = Document::create();
+        group.addDocument(document);
+        const QString uuid = schedulerUuidOf(document);
+        auto *service = new RecordingService;
+        scheduler.addService(service);
+        service->setEnabled(true);
+        service->setIdle(true);
+
+        clock.start();
+        store.m_clock = &clock;
+        service->m_hookOnce = true;
+        service->m_hook = [&](RecordingService *self) {
+            firstRequestMs = clock.elapsed();
+            qint64 last = firstRequestMs;
+            for (int i = 0; !stop && !self->isCanceled() && i < 80; ++i) {
+                const qint64 now = clock.elapsed();
+                longestPauseMs = qMax(longestPauseMs.load(), now - last);
+                last = now;
+                emit self->updateDocument(uuid, DocumentEnums::NoteField,
+                                          QStringLiteral("note %1").arg(i));
+                QThread::msleep(100);
+            }
+        };
+        const int transactionsBefore = store.m_transactions;
+        emit store.documentsChanged({document});
+        QTRY_VERIFY_WITH_TIMEOUT(store.m_transactions > transactionsBefore, 7000);
+        stop = true;
+        const qint64 delay = store.m_lastCommitMs - firstRequestMs;
+        QCOMPARE(store.m_transactions - transactionsBefore, 1);
+        // Held back long enough for a pause: possibly written for it.
+        if (longestPauseMs >= 300) {
+            qInfo("the requests paused for %lld ms", qlonglong(longestPauseMs.load()));
+            scheduler.cancelAll();
+            return;
+        }
+        *steady = true;
+        // Qt's coarse timers may fire up to 5 % early.
+        QVERIFY2(delay >= 5000 * 95 / 100, qPrintable(QString::number(delay)));
+        QVERIFY2(delay <= 5000 + TestTime::scaled(400), qPrintable(QString::number(delay)));
+        QVERIFY(document->fieldValue<QString>(DocumentEnums::NoteField)
+                        .startsWith(QStringLiteral("note ")));
+        scheduler.cancelAll();
     }
 };
 
