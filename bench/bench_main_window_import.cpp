@@ -1,7 +1,8 @@
 // A generated BibTeX file of 2,000 or 20,000 entries imported through the main
 // window, offscreen, over a small synced library: the longest time the
 // window's event loop does not run from the import's start until a moment
-// after its end, the time to the end, and the documents the library gained.
+// after its end, the time to the end, the documents the library gained and
+// the lines the import wrote to the program's log (standard level).
 // The window is signed in and served as in the window-ready benchmark.
 
 #include "LibraryLoadFixture.h"
@@ -10,6 +11,8 @@
 #include "data/Group.h"
 #include "importExport/ImportExportManager.h"
 #include "importExport/ImportJobCollection.h"
+#include "shared/log/ApplicationLog.h"
+#include "shared/log/FileDebugLog.h"
 #include "ui/dialogs/ImportExportDialogProvider.h"
 #include "ui/jobs/JobTracker.h"
 #include "ui/mainWindow/MainWindow.h"
@@ -56,10 +59,15 @@ void BM_MainWindowImportBlock(benchmark::State &state)
         return;
     }
     const QString path = writeMainWindowImportFile(library.dir.path(), entries);
+    FileDebugLog *log = applicationFileDebugLog();
+    const QString previousLog = log->logFilePath();
+    const DebugLog::LogLevel previousLevel = log->logLevel();
+    log->setLogLevel(DebugLog::Standard);
 
     double longest = 0;
     double toEnd = 0;
     int gained = 0;
+    qint64 logLines = 0;
     for (auto _ : state) {
         ImportExportManager manager;
         ImportExportDialogProvider provider(&manager);
@@ -80,6 +88,9 @@ void BM_MainWindowImportBlock(benchmark::State &state)
             settle.exec();
         }
 
+        // A log of the import's own: its lines are the import's.
+        const QString logBase = library.dir.filePath(QStringLiteral("import-log"));
+        log->setLogFilePath(logBase);
         QEventLoop loop;
         QElapsedTimer sinceTick;
         QElapsedTimer clock;
@@ -116,6 +127,14 @@ void BM_MainWindowImportBlock(benchmark::State &state)
         loop.exec();
         ticker.stop();
         watch.stop();
+        log->setLogFilePath(previousLog);
+        logLines = 0;
+        for (const QString &file : FileDebugLog::findLogs(logBase)) {
+            QFile written(file);
+            if (written.open(QIODevice::ReadOnly))
+                logLines += written.readAll().count('\n');
+            written.remove();
+        }
         longest = qMax(longest, gap);
         gained = personal->documents().size() - before;
         state.SetIterationTime(toEnd);
@@ -126,10 +145,12 @@ void BM_MainWindowImportBlock(benchmark::State &state)
             return;
         }
     }
+    log->setLogLevel(previousLevel);
     state.counters["entries"] = entries;
     state.counters["documents_added"] = gained;
     state.counters["longest_block_ms"] = longest * 1000;
     state.counters["to_end_s"] = toEnd;
+    state.counters["log_lines"] = double(logLines);
 }
 BENCHMARK(BM_MainWindowImportBlock)
         ->Arg(2000)

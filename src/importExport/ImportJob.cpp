@@ -189,7 +189,8 @@ void ImportJob::run()
         return;
     }
 
-    LOG << "About to import" << m_url.toString() << "with hash" << m_contentHash;
+    // One line a file in the standard log, however many records it holds.
+    LOG_VERBOSE << "About to import" << m_url.toString() << "with hash" << m_contentHash;
     m_documents = m_plugin->importDocuments(Pointer(this), m_device);
 
     if (isCanceled()) {
@@ -208,7 +209,7 @@ void ImportJob::run()
         return;
     }
     emit importCompleted(m_documents);
-    LOG << "Finished importing" << m_url.toString();
+    LOG << "Imported" << m_documents.size() << "documents from" << m_url.toString();
     emit finished();
 }
 

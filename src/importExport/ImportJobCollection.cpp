@@ -256,16 +256,27 @@ void ImportJobCollection::finishImport(const QList<Document::Pointer> &documents
 void ImportJobCollection::addWaitingDocuments()
 {
     m_addingScheduled = false;
-    const int sliceSize = 100;
-    const int sliceTime = 30;
+    // A slice costs the store a commit and every list a refresh, which for
+    // a large library is tens of milliseconds even for a few documents: the
+    // next slice is sized from the time the last one took, so that the
+    // window keeps answering while thousands of documents come in.
+    const int maxSliceSize = 100;
+    const qint64 sliceTime = 30;
     QElapsedTimer spent;
     spent.start();
-    while (!m_waitingDocuments.isEmpty() && spent.elapsed() < sliceTime) {
-        const QList<Document::Pointer> slice = m_waitingDocuments.mid(0, sliceSize);
+    qint64 lastSlice = 0;
+    while (!m_waitingDocuments.isEmpty() && spent.elapsed() + lastSlice < sliceTime) {
+        const QList<Document::Pointer> slice = m_waitingDocuments.mid(0, m_sliceSize);
         m_waitingDocuments.erase(m_waitingDocuments.begin(),
                                  m_waitingDocuments.begin() + slice.size());
+        const qint64 before = spent.elapsed();
         addToFilter(slice, WorkerJob::Pointer(), nullptr);
         addToNamedFolders(slice);
+        lastSlice = spent.elapsed() - before;
+        if (lastSlice > sliceTime / 2)
+            m_sliceSize = qMax(1, int(slice.size() * sliceTime / 2 / lastSlice));
+        else if (slice.size() == m_sliceSize)
+            m_sliceSize = qMin(maxSliceSize, m_sliceSize * 2);
     }
     if (!m_waitingDocuments.isEmpty()) {
         m_addingScheduled = true;

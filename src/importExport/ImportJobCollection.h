@@ -108,5 +108,7 @@ private:
     QStringList m_failures;
     QList<Document::Pointer> m_waitingDocuments;
     bool m_addingScheduled = false;
+    // Documents added in one go: sized from the time the last slice took.
+    int m_sliceSize = 20;
     DataStore *m_store;
 };

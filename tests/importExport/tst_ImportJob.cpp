@@ -1,5 +1,8 @@
+#include "common/LogCapture.h"
 #include "common/TestRegistry.h"
+#include "importExport/BibtexImportThroughJob.h"
 #include "importExport/ImportJobFixture.h"
+#include "shared/log/ApplicationLog.h"
 #include "shared/text/NoteFormatter.h"
 
 #include <QBuffer>
@@ -320,6 +323,50 @@ private slots:
         QCOMPARE(job->filePath(), path);
         QVERIFY(QFile::remove(path));
         QVERIFY(job->filePath().isEmpty());
+    }
+
+    void aFileWritesOneStandardLogLine_data()
+    {
+        QTest::addColumn<bool>("verbose");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("standard") << false << QStringList {"Imported 300 documents from"};
+        QTest::newRow("verbose") << true
+                                 << QStringList {"About to import", "Imported 300 documents from"};
+    }
+
+    // However many records a file holds, the standard log has one line for
+    // it; the verbose log says when it starts too.
+    void aFileWritesOneStandardLogLine()
+    {
+        QFETCH(bool, verbose);
+        QFETCH(QStringList, expected);
+        QByteArray content;
+        for (int i = 0; i < 300; ++i)
+            content += "@article{entry" + QByteArray::number(i)
+                    + ",\n  author = {Lee, Ann and Sm{\\o}rgrav, Ida},\n"
+                      "  title = {Sample "
+                    + QByteArray::number(i) + "},\n  year = {2001}\n}\n";
+        const QString path = writeFile(QStringLiteral("many.bib"), content);
+        QVERIFY(!path.isEmpty());
+
+        DebugLog *debugLog = applicationDebugLog();
+        const DebugLog::LogLevel before = debugLog->logLevel();
+        debugLog->setLogLevel(verbose ? DebugLog::Verbose : DebugLog::Standard);
+        QStringList lines;
+        {
+            LogCapture log;
+            const QList<Document::Pointer> documents = importBibtexFileThroughJob(path);
+            QCOMPARE(documents.size(), 300);
+            lines = log.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        }
+        debugLog->setLogLevel(before);
+
+        QCOMPARE(lines.size(), expected.size());
+        for (int i = 0; i < lines.size(); ++i) {
+            QVERIFY2(lines.at(i).contains(expected.at(i)), qPrintable(lines.at(i)));
+            QVERIFY2(lines.at(i).contains(QUrl::fromLocalFile(path).toString()),
+                     qPrintable(lines.at(i)));
+        }
     }
 
     void progressOnAScaleOfAHundred()

@@ -10,6 +10,7 @@
 #include "importExport/ImportJobCollection.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -271,6 +272,49 @@ private slots:
         QVERIFY(finished.tasksDoneThen);
         QCOMPARE(QSet<Document::Pointer>(finished.reported.begin(), finished.reported.end()),
                  QSet<Document::Pointer>({first, second}));
+    }
+
+    // However long the store and the lists take over each document, the
+    // documents go in by slices that keep the event loop turning: the slice
+    // after a slow one is made smaller.
+    void slowAddingTakesSmallerSlices_data()
+    {
+        QTest::addColumn<int>("msPerDocument");
+        QTest::addColumn<int>("largestLaterSlice");
+        QTest::newRow("2 ms a document") << 2 << 15;
+        QTest::newRow("10 ms a document") << 10 << 3;
+    }
+
+    void slowAddingTakesSmallerSlices()
+    {
+        QFETCH(int, msPerDocument);
+        QFETCH(int, largestLaterSlice);
+        ImportCollectionFixture fixture;
+        QList<Document::Pointer> documents;
+        for (int i = 0; i < 120; ++i)
+            documents.append(ImportCollectionFixture::paper(QStringLiteral("Paper %1").arg(i)));
+        const ImportJob::Pointer job = fixture.job(documents, writeFile("many.bib", "@"));
+        ImportJobCollection collection({job}, fixture.library, &fixture.policy,
+                                       fixture.store.store.data());
+        FinishedRecorder finished(&collection);
+        QList<int> slices;
+        int added = 0;
+        connect(fixture.library, &Filter::documentsAdded, this,
+                [&](const QList<Document::Pointer> &slice) {
+                    slices.append(slice.size());
+                    added += slice.size();
+                    QElapsedTimer busy;
+                    busy.start();
+                    while (busy.elapsed() < qint64(msPerDocument) * slice.size()) { }
+                });
+
+        runImportJobsOnTaskThread({job});
+        QTRY_COMPARE(finished.count, 1);
+        QCOMPARE(added, documents.size());
+        QVERIFY2(slices.size() > 1, qPrintable(QString::number(slices.size())));
+        for (int i = 1; i < slices.size(); ++i)
+            QVERIFY2(slices.at(i) <= largestLaterSlice,
+                     qPrintable(QStringLiteral("slice %1 of %2").arg(i).arg(slices.at(i))));
     }
 
     void aNullJobIsLoggedAndPassedOver()

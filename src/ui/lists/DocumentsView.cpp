@@ -13,6 +13,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <vector>
 
 #include "data/DocumentSearchParser.h"
 #include "data/DocumentsModel.h"
@@ -247,11 +248,21 @@ void DocumentsView::restoreKeptSelection()
 // returns the topmost of them (invalid when none is listed).
 QModelIndex DocumentsView::selectDocuments(const QList<Document::Pointer> &documents)
 {
+    const QItemSelection selection = rowsOfDocuments(documents);
+    const QModelIndex target
+            = selection.isEmpty() ? QModelIndex() : QModelIndex(selection.first().topLeft());
+    tableView()->selectionModel()->select(
+            selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    return target;
+}
+
+// The rows of the list shown that hold the documents, top to bottom.
+QItemSelection DocumentsView::rowsOfDocuments(const QList<Document::Pointer> &documents) const
+{
     QSet<Document *> wanted;
     for (const Document::Pointer &document : documents)
         wanted.insert(document.data());
-    QAbstractItemView *view = tableView();
-    QAbstractItemModel *model = view->model();
+    QAbstractItemModel *model = tableView()->model();
     // One range a run of neighbouring rows, appended in order: merging row
     // by row compares each with every range before it, which for the
     // thousands of rows of a large import held the window for seconds.
@@ -275,11 +286,7 @@ QModelIndex DocumentsView::selectDocuments(const QList<Document::Pointer> &docum
         runStart = runEnd = row;
     }
     endRun();
-    const QModelIndex target
-            = runStart >= 0 ? QModelIndex(selection.first().topLeft()) : QModelIndex();
-    view->selectionModel()->select(selection,
-                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    return target;
+    return selection;
 }
 
 void DocumentsView::setColumns(ViewMode mode, const QList<DocumentEnums::Field> &columns,
@@ -445,15 +452,10 @@ void DocumentsView::applyViewMode()
         updateActions();
         restored = header()->restoreState(m_columnStateDescription);
         m_citationDelegate->setIndentation(0, 0);
-        QItemSelection selection;
-        for (int row = 0; row < m_columnFilter->rowCount(); ++row) {
-            const QModelIndex index = m_columnFilter->index(row, 0);
-            if (m_savedSelection.contains(DocumentsModel::document(index)))
-                selection.merge(QItemSelection(index, index), QItemSelectionModel::Select);
-        }
         m_tableView->viewport()->update();
-        m_tableView->selectionModel()->select(selection, QItemSelectionModel::Select
-                                                                 | QItemSelectionModel::Rows);
+        m_tableView->selectionModel()->select(rowsOfDocuments(m_savedSelection),
+                                              QItemSelectionModel::Select
+                                                      | QItemSelectionModel::Rows);
         break;
     }
     case CitationsView:
@@ -629,14 +631,15 @@ QList<Document::Pointer> DocumentsView::selectedDocuments() const
     QItemSelectionModel *selection = tableView()->selectionModel();
     if (!selection)
         return documents;
-    QList<int> rows;
+    // Sorted and made unique at the end: looking each row up in those
+    // gathered so far took seconds for the thousands of rows of an import.
+    std::vector<int> rows;
     for (const QItemSelectionRange &range : selection->selection()) {
-        for (int row = range.top(); row <= range.bottom(); ++row) {
-            if (!rows.contains(row))
-                rows.append(row);
-        }
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
     }
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     for (int row : rows) {
         const Document::Pointer document = documentForRow(row);
         if (document)

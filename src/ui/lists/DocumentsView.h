@@ -12,6 +12,7 @@
 #include "ui/delegates/LibraryItemActionDelegate.h"
 
 class QAbstractItemModel;
+class QItemSelection;
 class QAbstractItemView;
 class QKeyEvent;
 class CitationTextDelegate;
@@ -137,6 +138,7 @@ private:
     void switchViewMode(ViewMode mode);
     void applyViewMode();
     QModelIndex selectDocuments(const QList<Document::Pointer> &documents);
+    QItemSelection rowsOfDocuments(const QList<Document::Pointer> &documents) const;
     void updateColumns();
     void updateHeaderSections();
     void updateActions();
