@@ -209,7 +209,7 @@ void ImportJob::run()
         return;
     }
     emit importCompleted(m_documents);
-    LOG << "Imported" << m_documents.size() << "documents from" << m_url.toString();
+    LOG << "Finished importing" << m_url.toString();
     emit finished();
 }
 

@@ -329,9 +329,9 @@ private slots:
     {
         QTest::addColumn<bool>("verbose");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("standard") << false << QStringList {"Imported 300 documents from"};
+        QTest::newRow("standard") << false << QStringList {"Finished importing"};
         QTest::newRow("verbose") << true
-                                 << QStringList {"About to import", "Imported 300 documents from"};
+                                 << QStringList {"About to import", "Finished importing"};
     }
 
     // However many records a file holds, the standard log has one line for
