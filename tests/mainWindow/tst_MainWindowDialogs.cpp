@@ -346,9 +346,13 @@ private slots:
             QVERIFY(QDir(office.path()).mkpath(QStringLiteral("libreoffice/program")));
             writeExecutable(office.filePath("libreoffice/program/bootstraprc"),
                             "[Bootstrap]\nProductKey=LibreOffice 7.4\n");
+            // The tool answers once the test lets it (or after a minute), so
+            // that a slow start of the window cannot outlast its delay.
             writeExecutable(office.filePath("libreoffice/program/unopkg"),
-                            "#!/bin/sh\nsleep 4\necho 'All deployed user extensions:'\necho\n"
-                            "echo '<none>'\n");
+                            "#!/bin/sh\ni=0\nwhile [ ! -e '" + office.filePath("answer").toUtf8()
+                                    + "' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n"
+                                      "echo 'All deployed user extensions:'\necho\n"
+                                      "echo '<none>'\n");
         }
         const QStringList patterns = OpenOfficeLocator::installationPatterns();
         OpenOfficeLocator::setInstallationPatterns({office.filePath("libreoffice")});
@@ -378,6 +382,9 @@ private slots:
         if (withOffice) {
             QTest::qWait(300);
             QCOMPARE(shown, 0);
+            QFile answer(office.filePath("answer"));
+            QVERIFY(answer.open(QIODevice::WriteOnly));
+            answer.close();
             QTRY_COMPARE_WITH_TIMEOUT(shown, 1, 10000);
             QCOMPARE(thread->installPossible().valueOr(false), true);
         } else {
