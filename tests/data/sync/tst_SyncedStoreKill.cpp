@@ -1062,6 +1062,17 @@ private slots:
                              30000),
                      "the child did not start");
             QVERIFY2(output.startsWith("ready\n"), child.readAllStandardError().constData());
+            // Every fifth child is let finish a sync first, however slow the
+            // machine makes it, so that kills also come after ended syncs.
+            if (round % 5 == 0) {
+                TestTime::waitFor(
+                        [&] {
+                            output += child.readAllStandardOutput();
+                            return output.contains("\nF ")
+                                    || child.state() == QProcess::NotRunning;
+                        },
+                        30000);
+            }
             if (withForeignFolders) {
                 creationArrived = false;
                 killInTheAnswer = round % 2 == 0;
