@@ -466,21 +466,11 @@ ZoteroImportPlugin::readRecords(QIODevice *device, bool closeWhenDone, const QDa
         if (m_itemFiles.contains(item.first))
             filed.append(item.first);
     }
-    // The stored files of the listed items are found, copied and hashed by
-    // pool helpers while the records are read. This thread files what is
-    // left once its records are done, so the filing ends even when the pool
-    // is busy (a sync's read runs on the pool itself). The helpers only read
-    // the tables, which stay as they are until the filing is over, and each
-    // writes the files of its item into the item's own slot.
-    QVector<QList<DocumentFile>> files(filed.size());
-    QList<DocumentFile> *const fileSlots = files.data();
-    const auto filing = SharedPoolWork::start(
-            filed.size(), std::min(QThread::idealThreadCount(), int(filed.size())),
-            [this, &filed, fileSlots](int item) { fileSlots[item] = getDocumentFiles(filed.at(item)); });
 
-    // The records are made on the pool as well, in runs of items; each
-    // writes its own slots. What the items share is read first, so that
-    // making them only reads the plug-in's tables.
+    // The records are made by pool helpers and this thread together, in
+    // runs of items, each written into its own slot. What the items share
+    // is read first: from here until the filing is over, the helpers only
+    // read the plug-in's tables.
     readSharedRecordData(listed);
     QVector<DocumentZotero> records(listed.size());
     DocumentZotero *const recordSlots = records.data();
@@ -499,6 +489,19 @@ ZoteroImportPlugin::readRecords(QIODevice *device, bool closeWhenDone, const QDa
                     if (withDatesAdded)
                         record.dateAdded = ZoteroReader::storedDateTime(listed.at(i).second);
                 }
+            });
+    // The stored files of the listed items are found, copied and hashed by
+    // pool helpers too, queued after the records' ones: the records come
+    // first, and the files take the cores the records leave. This thread
+    // makes records, then files what is left, so that both end even when
+    // the pool is busy (a sync's read runs on the pool itself). Each item's
+    // files go into the item's own slot.
+    QVector<QList<DocumentFile>> files(filed.size());
+    QList<DocumentFile> *const fileSlots = files.data();
+    const auto filing = SharedPoolWork::start(
+            filed.size(), std::min(QThread::idealThreadCount(), int(filed.size())),
+            [this, &filed, fileSlots](int item) {
+                fileSlots[item] = getDocumentFiles(filed.at(item));
             });
     const bool built = building->join([&cancel] { return cancel && cancel(); });
     m_filesFollow = false;
