@@ -33,8 +33,6 @@ namespace ZoteroReader {
 const char dateFormat[] = "yyyy-MM-dd hh:mm:ss";
 const char folderPrefix[] = "Zotero - ";
 const char itemIdName[] = ":itemId";
-// Items per piece of the pool's work while a library's records are made.
-const int recordsPerRun = 64;
 
 // The statements whose current and legacy forms differ, or that name the
 // parent column ("%1"). Zotero 6 and later keep PDF annotations as child items
@@ -466,72 +464,49 @@ ZoteroImportPlugin::readRecords(QIODevice *device, bool closeWhenDone, const QDa
         if (m_itemFiles.contains(item.first))
             filed.append(item.first);
     }
-
-    // The records are made by pool helpers and this thread together, in
-    // runs of items, each written into its own slot. What the items share
-    // is read first: from here until the filing is over, the helpers only
-    // read the plug-in's tables.
-    readSharedRecordData(listed);
-    QVector<DocumentZotero> records(listed.size());
-    DocumentZotero *const recordSlots = records.data();
-    const int recordsPerRun = ZoteroReader::recordsPerRun;
-    const int runs = (int(listed.size()) + recordsPerRun - 1) / recordsPerRun;
-    m_filesFollow = true;
-    const auto building = SharedPoolWork::start(
-            runs, std::min(QThread::idealThreadCount(), runs),
-            [this, &listed, recordSlots, recordsPerRun, withDatesAdded](int run) {
-                // The zone's rules are read once per run.
-                const LocalTimeConverter localTimes;
-                const int end = std::min(int(listed.size()), (run + 1) * recordsPerRun);
-                for (int i = run * recordsPerRun; i < end; ++i) {
-                    DocumentZotero &record = recordSlots[i];
-                    record = readRecord(listed.at(i).first, localTimes);
-                    if (withDatesAdded)
-                        record.dateAdded = ZoteroReader::storedDateTime(listed.at(i).second);
-                }
-            });
     // The stored files of the listed items are found, copied and hashed by
-    // pool helpers too, queued after the records' ones: the records come
-    // first, and the files take the cores the records leave. This thread
-    // makes records, then files what is left, so that both end even when
-    // the pool is busy (a sync's read runs on the pool itself). Each item's
-    // files go into the item's own slot.
+    // pool helpers while the records are read. This thread files what is
+    // left once its records are done, so the filing ends even when the pool
+    // is busy (a sync's read runs on the pool itself). The helpers only read
+    // the tables, which stay as they are until the filing is over, and each
+    // writes the files of its item into the item's own slot.
     QVector<QList<DocumentFile>> files(filed.size());
     QList<DocumentFile> *const fileSlots = files.data();
     const auto filing = SharedPoolWork::start(
             filed.size(), std::min(QThread::idealThreadCount(), int(filed.size())),
-            [this, &filed, fileSlots](int item) {
-                fileSlots[item] = getDocumentFiles(filed.at(item));
-            });
-    const bool built = building->join([&cancel] { return cancel && cancel(); });
-    m_filesFollow = false;
-    const auto abandon = [&] {
+            [this, &filed, fileSlots](int item) { fileSlots[item] = getDocumentFiles(filed.at(item)); });
+
+    QVector<DocumentZotero> records;
+    records.reserve(listed.size());
+    // The zone's rules are read once for the whole library.
+    const LocalTimeConverter localTimes;
+    QVector<QPair<Document::Pointer, int>> pendingFiles;
+    m_pendingFiles = &pendingFiles;
+    const auto canceled = [&] {
+        if (!cancel || !cancel())
+            return false;
         LOG << "Import canceled";
+        m_pendingFiles = nullptr;
         // Files not started are left; the ones being copied end first.
         filing->stop();
         if (closeWhenDone)
             closeDatabase();
+        return true;
     };
-    if (!built) {
-        abandon();
-        return {};
+    for (const auto &item : qAsConst(listed)) {
+        DocumentZotero record = readRecord(item.first, localTimes);
+        if (canceled())
+            return {};
+        if (withDatesAdded)
+            record.dateAdded = ZoteroReader::storedDateTime(item.second);
+        records.append(std::move(record));
     }
-    // The records wait for their files in the order the files were asked for.
-    QVector<QPair<Document::Pointer, int>> pendingFiles;
-    pendingFiles.reserve(filed.size());
-    for (const DocumentZotero &record : qAsConst(records)) {
-        if (m_itemFiles.contains(record.zoteroId))
-            pendingFiles.append({record.document, record.zoteroId});
-    }
+    m_pendingFiles = nullptr;
     // A large library's files take long to copy and hash: a cancel is heard
     // while they are filed and waited for too.
-    if (!filing->join([&] {
-            if (!cancel || !cancel())
-                return false;
-            abandon();
-            return true;
-        }))
+    if (!filing->join(canceled))
         return {};
+    // The records wait for their files in the order the files were asked for.
     // Each record is its own and nobody watches it yet: they take their
     // files (and look each file up once more) on the pool as well.
     Q_ASSERT(pendingFiles.size() == files.size());
@@ -566,7 +541,6 @@ void ZoteroImportPlugin::closeDatabase()
     m_collectionsRead = false;
     m_collectionPlaces.clear();
     m_depthWarned = false;
-    m_attachmentNoteTexts.clear();
     m_baseFieldNames.clear();
     m_itemFields.clear();
     m_itemCreators.clear();
@@ -676,7 +650,6 @@ int ZoteroImportPlugin::getErrorStatus() const
 bool ZoteroImportPlugin::openDatabase(QIODevice *device)
 {
     m_values.clear();
-    m_valuesRead = false;
     if (isOpen())
         return true;
     auto *file = qobject_cast<QFile *>(device);
@@ -830,8 +803,7 @@ void ZoteroImportPlugin::prepareToReadDocuments()
 
 const QHash<int, QString> &ZoteroImportPlugin::valueIdToValue()
 {
-    if (!m_valuesRead) {
-        m_valuesRead = true;
+    if (m_values.isEmpty()) {
         if (SqlQuery *query = run(QStringLiteral("SELECT valueID,value FROM itemDataValues"))) {
             while (query->next())
                 m_values.insert(query->intValue(0), query->stringValue(1));
@@ -887,11 +859,7 @@ ZoteroLibrary::DocumentZotero ZoteroImportPlugin::readRecord(int zoteroId,
     }
 
     QString note = getDocumentNote(zoteroId);
-    const auto attachmentNotes = m_attachmentNoteTexts.constFind(zoteroId);
-    appendNotePart(&note,
-                   attachmentNotes != m_attachmentNoteTexts.constEnd()
-                           ? attachmentNotes.value()
-                           : getAttachmentsNote(zoteroId));
+    appendNotePart(&note, getAttachmentsNote(zoteroId));
     fields.set(DocumentEnums::NoteField, note);
 
     QList<QUrl> &urls = fields.urls();
@@ -902,7 +870,8 @@ ZoteroLibrary::DocumentZotero ZoteroImportPlugin::readRecord(int zoteroId,
     }
 
     // The lists go in with the other values, as their setters would keep
-    // them: the record is made in one pass, under one lock.
+    // them: the record is made in one pass, with one allocation of its
+    // table and one lock of the texts records share.
     fields.set(DocumentEnums::TagsField,
                DocumentListValues::sortedTagsWithoutDuplicates(m_itemTags.value(zoteroId)
                                                                + collectionTags));
@@ -914,9 +883,11 @@ ZoteroLibrary::DocumentZotero ZoteroImportPlugin::readRecord(int zoteroId,
                QVariant::fromValue(DocumentListValues::urlsWithoutDuplicates(urls)));
     const Document::Pointer document = Document::create(QString(), std::move(fields.values()));
 
-    if (!m_filesFollow) {
+    if (!m_pendingFiles) {
         prepareFileLookup();
         document->setFiles(getDocumentFiles(zoteroId));
+    } else if (m_itemFiles.contains(zoteroId)) {
+        m_pendingFiles->append({document, zoteroId});
     }
 
     DocumentZotero record;
@@ -926,46 +897,21 @@ ZoteroLibrary::DocumentZotero ZoteroImportPlugin::readRecord(int zoteroId,
     return record;
 }
 
-void ZoteroImportPlugin::readCollections()
-{
-    if (m_collectionsRead)
-        return;
-    // The collections are few: read once per opening rather than one
-    // statement per level of every item's paths.
-    m_collectionsRead = true;
-    if (SqlQuery *query = run(QStringLiteral(
-                "SELECT collectionID,collectionName,parentCollectionID from collections"))) {
-        while (query->next())
-            m_collections.insert(query->value(0).toInt(),
-                                 qMakePair(query->value(1).toString(), query->value(2).toInt()));
-    }
-}
-
-void ZoteroImportPlugin::readSharedRecordData(const QVector<QPair<int, QVariant>> &listed)
-{
-    valueIdToValue();
-    readCollections();
-    // In the items' order, as one item after the other would meet them: the
-    // same log lines and warning.
-    for (const auto &item : listed) {
-        const int zoteroId = item.first;
-        const auto collectionIds = m_itemCollections.constFind(zoteroId);
-        if (collectionIds != m_itemCollections.constEnd()) {
-            for (int collectionId : collectionIds.value()) {
-                if (collectionId != 0)
-                    collectionPlace(collectionId, zoteroId);
-            }
-        }
-        if (m_parentsWithAttachmentNotes.contains(zoteroId)
-            && !m_attachmentNoteTexts.contains(zoteroId))
-            m_attachmentNoteTexts.insert(zoteroId, getAttachmentsNote(zoteroId));
-    }
-}
-
 void ZoteroImportPlugin::getDocumentCollections(int zoteroId, QStringList *folders,
                                                 QStringList *tags)
 {
-    readCollections();
+    if (!m_collectionsRead) {
+        // The collections are few: read once per opening rather than one
+        // statement per level of every item's paths.
+        m_collectionsRead = true;
+        if (SqlQuery *query = run(QStringLiteral(
+                    "SELECT collectionID,collectionName,parentCollectionID from collections"))) {
+            while (query->next())
+                m_collections.insert(
+                        query->value(0).toInt(),
+                        qMakePair(query->value(1).toString(), query->value(2).toInt()));
+        }
+    }
     const auto collectionIds = m_itemCollections.constFind(zoteroId);
     if (collectionIds != m_itemCollections.constEnd()) {
         for (int collectionId : collectionIds.value()) {

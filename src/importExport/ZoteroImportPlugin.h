@@ -114,14 +114,8 @@ private:
                                         bool withDatesAdded);
     bool openDatabase(QIODevice *device);
     void prepareToReadDocuments();
-    // One item into a new document, with the names of its folders. Safe to
-    // call from several threads at once for the items given to
-    // readSharedRecordData() before.
+    // One item into a new document, with the names of its folders.
     DocumentZotero readRecord(int zoteroId, const LocalTimeConverter &localTimes);
-    // What the records of the items share and would otherwise read on
-    // demand: the values, the collections' places, the attachment notes.
-    void readSharedRecordData(const QVector<QPair<int, QVariant>> &listed);
-    void readCollections();
     void getDocumentCollections(int zoteroId, QStringList *folders, QStringList *tags);
     DocumentContributors getDocumentContributors(int zoteroId);
     // The files of the item's attachments, copied where stored, with their
@@ -172,7 +166,6 @@ private:
     QHash<int, QString> m_creatorTypeNames;
     QHash<int, QString> m_attachmentKeys;
     QHash<int, QString> m_values;
-    bool m_valuesRead = false;
     int m_schema = UnsupportedSchema;
     bool m_importSuccess = true;
     int m_errorStatus = -3;
@@ -187,9 +180,9 @@ private:
     QString m_storageRoot;
     QString m_canonicalStorage;
     QString m_downloadFolder;
-    // While a whole library is read, the documents' files are hashed
-    // together once the records are made; false when one item is read.
-    bool m_filesFollow = false;
+    // While a whole library is read, each document's files wait here to be
+    // hashed together; null when one item is read.
+    QVector<QPair<Document::Pointer, int>> *m_pendingFiles = nullptr;
     // collectionID to name and parent (0 for none), read once per opening.
     QHash<int, QPair<QString, int>> m_collections;
     bool m_collectionsRead = false;
@@ -230,9 +223,6 @@ private:
     QHash<int, QVector<StoredAttachment>> m_itemFiles;
     QHash<int, QStringList> m_attachmentUrls;
     QSet<int> m_parentsWithAttachmentNotes;
-    // Parent item to the text of its attachments' notes, read before the
-    // records are made on several threads.
-    QHash<int, QString> m_attachmentNoteTexts;
     bool m_itemRowsRead = false;
     // Every item's modification time as Zotero wrote it (UTC), read once
     // per opening: the sync asks for each linked item in turn.
