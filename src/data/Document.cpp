@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "data/DocumentListValues.h"
 #include "data/DocumentObserver.h"
 #include "data/FieldDescriptor.h"
 #include "data/FieldValues.h"
@@ -87,28 +88,6 @@ Document::defaultValues(const QString &uuid)
             {TypeField, QVariant::fromValue(Generic)}};
 }
 
-
-namespace {
-
-QStringList sortedTagsWithoutDuplicates(QStringList list)
-{
-    std::sort(list.begin(), list.end());
-    list.erase(std::unique(list.begin(), list.end()), list.end());
-    return list;
-}
-
-QList<QUrl> urlsWithoutDuplicates(const QList<QUrl> &urls)
-{
-    QList<QUrl> unique;
-    for (const QUrl &url : urls) {
-        if (!unique.contains(url))
-            unique.append(url);
-    }
-    return unique;
-}
-
-} // namespace
-
 Document::Pointer Document::createLoaded(ObjectId id,
                                          std::vector<std::pair<Field, QVariant>> values)
 {
@@ -141,10 +120,12 @@ Document::Pointer Document::createWithValues(const QString &uuid,
             switch (field) {
             case TagsField:
             case KeywordsField:
-                value = QVariant::fromValue(sortedTagsWithoutDuplicates(value.toStringList()));
+                value = QVariant::fromValue(
+                        DocumentListValues::sortedTagsWithoutDuplicates(value.toStringList()));
                 break;
             case UrlsField:
-                value = QVariant::fromValue(urlsWithoutDuplicates(value.value<QList<QUrl>>()));
+                value = QVariant::fromValue(
+                        DocumentListValues::urlsWithoutDuplicates(value.value<QList<QUrl>>()));
                 break;
             case FilesField:
                 value = QVariant::fromValue(updatedFilesStatus(value.value<QList<DocumentFile>>()));
@@ -426,7 +407,7 @@ void Document::setListField(Field field, const L &list, const L &current)
 
 void Document::setTags(const QStringList &tags)
 {
-    setListField(TagsField, sortedTagsWithoutDuplicates(tags), this->tags());
+    setListField(TagsField, DocumentListValues::sortedTagsWithoutDuplicates(tags), this->tags());
 }
 
 QStringList Document::keywords() const
@@ -436,7 +417,8 @@ QStringList Document::keywords() const
 
 void Document::setKeywords(const QStringList &keywords)
 {
-    setListField(KeywordsField, sortedTagsWithoutDuplicates(keywords), this->keywords());
+    setListField(KeywordsField, DocumentListValues::sortedTagsWithoutDuplicates(keywords),
+                 this->keywords());
 }
 
 QList<QUrl> Document::urls() const
@@ -446,7 +428,7 @@ QList<QUrl> Document::urls() const
 
 void Document::setUrls(const QList<QUrl> &urls)
 {
-    setListField(UrlsField, urlsWithoutDuplicates(urls), this->urls());
+    setListField(UrlsField, DocumentListValues::urlsWithoutDuplicates(urls), this->urls());
 }
 
 void Document::setMonth(const QString &month)

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/DocumentListValues.h"
 #include "importExport/ImportJob.h"
 #include "importExport/ZoteroItemMapping.h"
 #include "libCorvanta/RegularFile.h"
@@ -805,7 +806,7 @@ const QHash<int, QString> &ZoteroImportPlugin::valueIdToValue()
     if (m_values.isEmpty()) {
         if (SqlQuery *query = run(QStringLiteral("SELECT valueID,value FROM itemDataValues"))) {
             while (query->next())
-                m_values.insert(query->value(0).toInt(), query->value(1).toString());
+                m_values.insert(query->intValue(0), query->stringValue(1));
         }
     }
     return m_values;
@@ -868,12 +869,19 @@ ZoteroLibrary::DocumentZotero ZoteroImportPlugin::readRecord(int zoteroId,
             urls.append(QUrl(url, QUrl::TolerantMode));
     }
 
-    const Document::Pointer document = Document::create(QString(), std::move(fields.values()));
-    document->setTags(m_itemTags.value(zoteroId) + collectionTags);
+    // The lists go in with the other values, as their setters would keep
+    // them: the record is made in one pass, with one allocation of its
+    // table and one lock of the texts records share.
+    fields.set(DocumentEnums::TagsField,
+               DocumentListValues::sortedTagsWithoutDuplicates(m_itemTags.value(zoteroId)
+                                                               + collectionTags));
     const auto keywords = m_itemKeywords.constFind(zoteroId);
     if (keywords != m_itemKeywords.constEnd())
-        document->setKeywords(keywords.value());
-    document->setUrls(urls);
+        fields.set(DocumentEnums::KeywordsField,
+                   DocumentListValues::sortedTagsWithoutDuplicates(keywords.value()));
+    fields.set(DocumentEnums::UrlsField,
+               QVariant::fromValue(DocumentListValues::urlsWithoutDuplicates(urls)));
+    const Document::Pointer document = Document::create(QString(), std::move(fields.values()));
 
     if (!m_pendingFiles) {
         prepareFileLookup();
