@@ -221,21 +221,15 @@ void DuplicateDocumentsFinder::ImporterThread::run()
 
 // --- Tasks
 
-void DuplicateDocumentsFinder::PoolTask::run()
+void DuplicateDocumentsFinder::UpdateClustersTask::run()
 {
     HandOverOrder::received(this);
-    if (!m_finder->stopping())
-        runTask();
-    delete this;
-}
-
-void DuplicateDocumentsFinder::UpdateClustersTask::runTask()
-{
     m_finder->updateClusters();
 }
 
-void DuplicateDocumentsFinder::ProcessSearchTask::runTask()
+void DuplicateDocumentsFinder::ProcessSearchTask::run()
 {
+    HandOverOrder::received(this);
     m_finder->processSearch(m_searchId, m_restrictTo);
 }
 
@@ -270,8 +264,8 @@ DuplicateDocumentsFinder::~DuplicateDocumentsFinder()
 {
     m_stopping = true;
     m_importer.stop();
-    // Queued tasks free themselves without running; a running one ends its
-    // loop early.
+    // Queued tasks would only stop at once; a running one ends its loop early.
+    m_threadPool.clear();
     m_threadPool.waitForDone();
     // Taken so that the tables are freed after the other threads' last use.
     m_importer.reset();

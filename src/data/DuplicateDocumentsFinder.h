@@ -165,50 +165,32 @@ public:
         std::condition_variable m_wakeUp;
     };
 
-    // A task of the finder's own pool, which frees itself once run. A task
-    // the pool frees carries a count of the pool's hold on it, which the
-    // pool changes under a lock the thread sanitizer cannot see; the pool
-    // neither counts nor touches a task it does not free. Once the finder is
-    // stopping, a task frees itself without running.
-    class PoolTask : public QRunnable
+    class UpdateClustersTask : public QRunnable
     {
     public:
-        explicit PoolTask(DuplicateDocumentsFinder *finder)
+        explicit UpdateClustersTask(DuplicateDocumentsFinder *finder)
             : m_finder(finder)
-        {
-            setAutoDelete(false);
-        }
-        void run() final;
+        { }
+        void run() override;
 
-    protected:
-        virtual void runTask() = 0;
-        DuplicateDocumentsFinder *const m_finder;
+    private:
+        DuplicateDocumentsFinder *m_finder;
     };
 
-    class UpdateClustersTask : public PoolTask
-    {
-    public:
-        using PoolTask::PoolTask;
-
-    protected:
-        void runTask() override;
-    };
-
-    class ProcessSearchTask : public PoolTask
+    class ProcessSearchTask : public QRunnable
     {
     public:
         ProcessSearchTask(int searchId, DuplicateDocumentsFinder *finder,
                           const QList<QString> &restrictTo)
-            : PoolTask(finder)
-            , m_searchId(searchId)
+            : m_searchId(searchId)
+            , m_finder(finder)
             , m_restrictTo(restrictTo)
         { }
-
-    protected:
-        void runTask() override;
+        void run() override;
 
     private:
         int m_searchId;
+        DuplicateDocumentsFinder *m_finder;
         QList<QString> m_restrictTo;
     };
 
