@@ -19,8 +19,11 @@ export CCACHE_MAXSIZE ?= 16G
 
 TSAN_BUILD_DIR ?= build-tsan
 # Reports fail the run; the suppressions cover only races inside Qt, which
-# is not built with the sanitizer and so hides its own locking from it.
-TSAN_OPTIONS_VALUE := halt_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$(SOURCE_DIR)/tests/tsan.supp
+# is not built with the sanitizer and so hides its own locking from it. A
+# suppression matches only a report whose stacks the tool can name: the
+# longer history keeps the earlier access's stack on busy threads (a task
+# queued on a pool, freed by its thread seconds later).
+TSAN_OPTIONS_VALUE := halt_on_error=0 exitcode=66 second_deadlock_stack=1 history_size=7 suppressions=$(SOURCE_DIR)/tests/tsan.supp
 
 # The tests built with AddressSanitizer (use after free, overflows). Leak
 # reports are off: Qt keeps process-wide objects until exit.
