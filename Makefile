@@ -31,8 +31,11 @@ ASAN_BUILD_DIR ?= build-asan
 ASAN_OPTIONS_VALUE := detect_leaks=0 abort_on_error=0
 # The data area runs about 2.5 times slower under the sanitizer (six minutes
 # here, over fifteen while other builds share the cores), so the normal
-# 15-minute time-out of an area is too tight.
+# 15-minute time-out of an area is too tight. The same holds under the
+# thread sanitizer: importExport-4 took ten minutes alone and over fifteen
+# beside other builds.
 ASAN_TEST_TIMEOUT ?= 2700
+TSAN_TEST_TIMEOUT ?= $(ASAN_TEST_TIMEOUT)
 # Qt Test stops a test function after five minutes; the sync crash test's
 # rows take one to two minutes each normally, over five under a sanitizer
 # while other builds share the cores.
@@ -97,7 +100,7 @@ pictures: configure
 
 # The tests built with ThreadSanitizer, in a build folder of their own.
 tsan: deps
-	cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCORVANTA_SANITIZER=thread
+	cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCORVANTA_SANITIZER=thread -DCORVANTA_TEST_TIMEOUT=$(TSAN_TEST_TIMEOUT)
 	cmake --build $(TSAN_BUILD_DIR) -j $(JOBS)
 	cd $(TSAN_BUILD_DIR) && TSAN_OPTIONS="$(TSAN_OPTIONS_VALUE)" QTEST_FUNCTION_TIMEOUT=$(SANITIZER_FUNCTION_TIMEOUT_MS) ctest --output-on-failure -j $(JOBS)
 
