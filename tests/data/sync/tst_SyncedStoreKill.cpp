@@ -50,6 +50,11 @@ const char *const KillProfileVariable = "CORVANTA_SYNC_KILL_PROFILE";
 const char *const KillEndpointVariable = "CORVANTA_SYNC_KILL_ENDPOINT";
 const char *const KillRoundVariable = "CORVANTA_SYNC_KILL_ROUND";
 const char *const KillAtChangeVariable = "CORVANTA_SYNC_KILL_AT_CHANGE";
+// How long a child makes changes after it said it was ready; it ends on its
+// own after that, which no round may wait for. Rounds kill it within a few
+// seconds, but one that waits for an ended sync may wait long under a
+// sanitizer on a loaded machine.
+const int KillChildRunMs = 60000;
 const char *const KillFoldersVariable = "CORVANTA_SYNC_KILL_FOLDERS";
 const char *const KillRunsVariable = "CORVANTA_SYNC_KILL_RUNS";
 // A file naming, a line each, the server ids of folders another client made.
@@ -309,7 +314,7 @@ int syncKillWorker()
 
     QElapsedTimer running;
     running.start();
-    while (running.elapsed() < 20000) {
+    while (running.elapsed() < KillChildRunMs) {
         // The syncs run on this thread: their requests and answers move on
         // while the child waits between its changes.
         QTest::qWait(5 + int(random.bounded(40)));
@@ -1062,8 +1067,10 @@ private slots:
                              30000),
                      "the child did not start");
             QVERIFY2(output.startsWith("ready\n"), child.readAllStandardError().constData());
-            // Every fifth child is let finish a sync first, however slow the
-            // machine makes it, so that kills also come after ended syncs.
+            // Every fifth child is let finish a sync first, so that kills
+            // also come after ended syncs on a slow machine: for as long as
+            // the child still has time left for the rest of the round (at
+            // most three seconds) before it would end on its own.
             if (round % 5 == 0) {
                 TestTime::waitFor(
                         [&] {
@@ -1071,7 +1078,7 @@ private slots:
                             return output.contains("\nF ")
                                     || child.state() == QProcess::NotRunning;
                         },
-                        30000);
+                        KillChildRunMs - 6000);
             }
             if (withForeignFolders) {
                 creationArrived = false;
