@@ -482,23 +482,42 @@ ZoteroImportPlugin::readRecords(QIODevice *device, bool closeWhenDone, const QDa
     const LocalTimeConverter localTimes;
     QVector<QPair<Document::Pointer, int>> pendingFiles;
     m_pendingFiles = &pendingFiles;
+    std::shared_ptr<SharedPoolWork> gathering;
     const auto canceled = [&] {
         if (!cancel || !cancel())
             return false;
         LOG << "Import canceled";
         m_pendingFiles = nullptr;
-        // Files not started are left; the ones being copied end first.
+        // Items and files not started are left; the busy ones end first,
+        // before the tables they read go.
+        if (gathering)
+            gathering->stop();
         filing->stop();
         if (closeWhenDone)
             closeDatabase();
         return true;
     };
-    for (const auto &item : qAsConst(listed)) {
-        DocumentZotero record = readRecord(item.first, localTimes);
+    // Each item's values are gathered on the pool as well, this thread
+    // joining in; they only read the tables, which are all read by now, and
+    // each writes its own slot. The documents are made here, in the listed
+    // order: making one takes the lock of the texts records share.
+    prepareToGather();
+    QVector<GatheredRecord> gathered(listed.size());
+    GatheredRecord *const gatheredSlots = gathered.data();
+    gathering = SharedPoolWork::start(
+            listed.size(), std::min(QThread::idealThreadCount(), int(listed.size())),
+            [this, &listed, gatheredSlots](int item) {
+                gatheredSlots[item] = gatherRecord(listed.at(item).first);
+            });
+    if (!gathering->join(canceled))
+        return {};
+    for (int i = 0; i < listed.size(); ++i) {
+        DocumentZotero record
+                = makeRecord(std::move(gatheredSlots[i]), listed.at(i).first, localTimes);
         if (canceled())
             return {};
         if (withDatesAdded)
-            record.dateAdded = ZoteroReader::storedDateTime(item.second);
+            record.dateAdded = ZoteroReader::storedDateTime(listed.at(i).second);
         records.append(std::move(record));
     }
     m_pendingFiles = nullptr;
@@ -815,11 +834,24 @@ const QHash<int, QString> &ZoteroImportPlugin::valueIdToValue()
 ZoteroLibrary::DocumentZotero ZoteroImportPlugin::readRecord(int zoteroId,
                                                              const LocalTimeConverter &localTimes)
 {
+    prepareToGather();
+    return makeRecord(gatherRecord(zoteroId), zoteroId, localTimes);
+}
+
+void ZoteroImportPlugin::prepareToGather()
+{
+    readItemRows();
+    valueIdToValue();
+    readCollections();
+}
+
+ZoteroImportPlugin::GatheredRecord ZoteroImportPlugin::gatherRecord(int zoteroId)
+{
+    GatheredRecord gathered;
     ZoteroNewRecordFields fields;
     fields.set(DocumentEnums::ImporterField, QVariant::fromValue(DocumentEnums::ZoteroImporter));
 
-    readItemRows();
-    const QHash<int, QString> &values = valueIdToValue();
+    const QHash<int, QString> &values = m_values;
     const auto item = m_items.constFind(zoteroId);
     const int itemTypeId = item != m_items.constEnd() ? item.value().second : 0;
     const auto pairs = m_itemFields.constFind(zoteroId);
@@ -839,9 +871,8 @@ ZoteroLibrary::DocumentZotero ZoteroImportPlugin::readRecord(int zoteroId,
         ZoteroFieldRules::applyExtra(fields, extra);
     }
 
-    QStringList folders;
     QStringList collectionTags;
-    getDocumentCollections(zoteroId, &folders, &collectionTags);
+    getDocumentCollections(zoteroId, &gathered.folders, &collectionTags);
 
     DocumentContributors people = getDocumentContributors(zoteroId);
     fields.set(DocumentEnums::AuthorsField, QVariant::fromValue(std::move(people.authors)));
@@ -851,9 +882,11 @@ ZoteroLibrary::DocumentZotero ZoteroImportPlugin::readRecord(int zoteroId,
     if (item != m_items.constEnd()) {
         // Zotero writes UTC; the record holds local time.
         const QDateTime added = ZoteroReader::storedDateTime(item.value().first, Qt::UTC);
-        if (added.isValid())
-            fields.set(DocumentEnums::AddedField,
-                       localTimes.fromMSecsSinceEpoch(added.toMSecsSinceEpoch()));
+        if (added.isValid()) {
+            gathered.addedMsecs = added.toMSecsSinceEpoch();
+            gathered.addedIndex = int(fields.values().size());
+            fields.set(DocumentEnums::AddedField, QVariant());
+        }
         fields.set(DocumentEnums::TypeField,
                    QVariant::fromValue(documentType(m_itemTypeNames.value(item.value().second))));
     }
@@ -881,7 +914,18 @@ ZoteroLibrary::DocumentZotero ZoteroImportPlugin::readRecord(int zoteroId,
                    DocumentListValues::sortedTagsWithoutDuplicates(keywords.value()));
     fields.set(DocumentEnums::UrlsField,
                QVariant::fromValue(DocumentListValues::urlsWithoutDuplicates(urls)));
-    const Document::Pointer document = Document::create(QString(), std::move(fields.values()));
+    gathered.values = std::move(fields.values());
+    return gathered;
+}
+
+ZoteroLibrary::DocumentZotero ZoteroImportPlugin::makeRecord(GatheredRecord gathered, int zoteroId,
+                                                             const LocalTimeConverter &localTimes)
+{
+    std::vector<std::pair<DocumentEnums::Field, QVariant>> &values = gathered.values;
+    if (gathered.addedIndex >= 0)
+        values[size_t(gathered.addedIndex)].second
+                = localTimes.fromMSecsSinceEpoch(gathered.addedMsecs);
+    const Document::Pointer document = Document::create(QString(), std::move(values));
 
     if (!m_pendingFiles) {
         prepareFileLookup();
@@ -893,31 +937,34 @@ ZoteroLibrary::DocumentZotero ZoteroImportPlugin::readRecord(int zoteroId,
     DocumentZotero record;
     record.document = document;
     record.zoteroId = zoteroId;
-    record.folders = folders;
+    record.folders = std::move(gathered.folders);
     return record;
+}
+
+void ZoteroImportPlugin::readCollections()
+{
+    if (m_collectionsRead)
+        return;
+    // The collections are few: read once per opening rather than one
+    // statement per level of every item's paths.
+    m_collectionsRead = true;
+    if (SqlQuery *query = run(QStringLiteral(
+                "SELECT collectionID,collectionName,parentCollectionID from collections"))) {
+        while (query->next())
+            m_collections.insert(query->value(0).toInt(),
+                                 qMakePair(query->value(1).toString(), query->value(2).toInt()));
+    }
 }
 
 void ZoteroImportPlugin::getDocumentCollections(int zoteroId, QStringList *folders,
                                                 QStringList *tags)
 {
-    if (!m_collectionsRead) {
-        // The collections are few: read once per opening rather than one
-        // statement per level of every item's paths.
-        m_collectionsRead = true;
-        if (SqlQuery *query = run(QStringLiteral(
-                    "SELECT collectionID,collectionName,parentCollectionID from collections"))) {
-            while (query->next())
-                m_collections.insert(
-                        query->value(0).toInt(),
-                        qMakePair(query->value(1).toString(), query->value(2).toInt()));
-        }
-    }
     const auto collectionIds = m_itemCollections.constFind(zoteroId);
     if (collectionIds != m_itemCollections.constEnd()) {
         for (int collectionId : collectionIds.value()) {
             if (collectionId == 0)
                 continue;
-            const CollectionPlace &place = collectionPlace(collectionId, zoteroId);
+            const CollectionPlace place = collectionPlace(collectionId, zoteroId);
             folders->append(place.folder);
             if (!place.tag.isEmpty())
                 tags->append(place.tag);
@@ -927,9 +974,10 @@ void ZoteroImportPlugin::getDocumentCollections(int zoteroId, QStringList *folde
         folders->append(libraryFolderName());
 }
 
-const ZoteroImportPlugin::CollectionPlace &ZoteroImportPlugin::collectionPlace(int collectionId,
-                                                                                int zoteroId)
+ZoteroImportPlugin::CollectionPlace ZoteroImportPlugin::collectionPlace(int collectionId,
+                                                                        int zoteroId)
 {
+    QMutexLocker locker(&m_collectionPlacesMutex);
     const auto known = m_collectionPlaces.constFind(collectionId);
     if (known != m_collectionPlaces.constEnd())
         return known.value();
@@ -979,7 +1027,7 @@ const ZoteroImportPlugin::CollectionPlace &ZoteroImportPlugin::collectionPlace(i
         }
         parent = &*m_collectionPlaces.insert(chain.at(i), place);
     }
-    return m_collectionPlaces[collectionId];
+    return m_collectionPlaces.value(collectionId);
 }
 
 QString ZoteroImportPlugin::baseFieldName(int itemTypeId, int fieldId) const
@@ -1137,6 +1185,7 @@ QString ZoteroImportPlugin::getAttachmentsNote(int zoteroId)
             = QString::fromLatin1(ZoteroReader::attachmentNotes)
                       .arg(m_parentColumn,
                            isCurrent() ? QStringLiteral("title") : QStringLiteral("\"\" as title"));
+    QMutexLocker locker(&m_statementsMutex);
     if (SqlQuery *query = run(sql, ZoteroReader::itemIdName, zoteroId)) {
         const int pathColumn = SqliteUtils::columnIndex(query, QStringLiteral("path"));
         const int noteColumn = SqliteUtils::columnIndex(query, QStringLiteral("note"));

@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "data/DocumentEnums.h"
 #include "importExport/ImportPlugin.h"
@@ -116,6 +117,22 @@ private:
     void prepareToReadDocuments();
     // One item into a new document, with the names of its folders.
     DocumentZotero readRecord(int zoteroId, const LocalTimeConverter &localTimes);
+    // An item's values, gathered apart from its document: several threads
+    // gather at once once prepareToGather() has read every table they use.
+    struct GatheredRecord
+    {
+        std::vector<std::pair<DocumentEnums::Field, QVariant>> values;
+        QStringList folders;
+        // The time added, in UTC, and the place of its value among the
+        // fields: it is made local time by the thread that makes documents.
+        qint64 addedMsecs = 0;
+        int addedIndex = -1;
+    };
+    void prepareToGather();
+    GatheredRecord gatherRecord(int zoteroId);
+    DocumentZotero makeRecord(GatheredRecord gathered, int zoteroId,
+                              const LocalTimeConverter &localTimes);
+    void readCollections();
     void getDocumentCollections(int zoteroId, QStringList *folders, QStringList *tags);
     DocumentContributors getDocumentContributors(int zoteroId);
     // The files of the item's attachments, copied where stored, with their
@@ -139,7 +156,8 @@ private:
         QString tag;
         int depth = 0;
     };
-    const CollectionPlace &collectionPlace(int collectionId, int zoteroId);
+    // Made once per collection, under the collections' lock.
+    CollectionPlace collectionPlace(int collectionId, int zoteroId);
     // The statement clauses that depend on the opened file's columns.
     QString regularItemsClause(bool userLibraryOnly = true) const;
     QString getDocumentNote(int zoteroId);
@@ -189,6 +207,9 @@ private:
     // collectionID to its folder name and tag, made as items need them.
     QHash<int, CollectionPlace> m_collectionPlaces;
     bool m_depthWarned = false;
+    QMutex m_collectionPlacesMutex;
+    // The statements of the one connection, which gathering threads share.
+    QMutex m_statementsMutex;
     // (itemTypeID, fieldID) to the base field's name; read once per
     // opening.
     QHash<quint64, QString> m_baseFieldNames;
