@@ -402,7 +402,7 @@ ZoteroImportPlugin::readRecords(QIODevice *device, bool closeWhenDone, const QDa
         return {};
     }
     {
-        QMutexLocker locker(&m_warningsMutex);
+        const std::lock_guard<std::mutex> locker(m_warningsMutex);
         m_warnings.clear();
     }
     prepareToReadDocuments();
@@ -621,14 +621,14 @@ void ZoteroImportPlugin::setLinkedItems(const QSet<int> &zoteroIds)
 
 QStringList ZoteroImportPlugin::warnings() const
 {
-    QMutexLocker locker(&m_warningsMutex);
+    const std::lock_guard<std::mutex> locker(m_warningsMutex);
     return m_warnings;
 }
 
 void ZoteroImportPlugin::addWarning(const QString &warning) const
 {
     LOG << warning;
-    QMutexLocker locker(&m_warningsMutex);
+    const std::lock_guard<std::mutex> locker(m_warningsMutex);
     if (!m_warnings.contains(warning))
         m_warnings.append(warning);
 }
@@ -977,7 +977,7 @@ void ZoteroImportPlugin::getDocumentCollections(int zoteroId, QStringList *folde
 ZoteroImportPlugin::CollectionPlace ZoteroImportPlugin::collectionPlace(int collectionId,
                                                                         int zoteroId)
 {
-    QMutexLocker locker(&m_collectionPlacesMutex);
+    const std::lock_guard<std::mutex> locker(m_collectionPlacesMutex);
     const auto known = m_collectionPlaces.constFind(collectionId);
     if (known != m_collectionPlaces.constEnd())
         return known.value();
@@ -1185,7 +1185,7 @@ QString ZoteroImportPlugin::getAttachmentsNote(int zoteroId)
             = QString::fromLatin1(ZoteroReader::attachmentNotes)
                       .arg(m_parentColumn,
                            isCurrent() ? QStringLiteral("title") : QStringLiteral("\"\" as title"));
-    QMutexLocker locker(&m_statementsMutex);
+    const std::lock_guard<std::mutex> locker(m_statementsMutex);
     if (SqlQuery *query = run(sql, ZoteroReader::itemIdName, zoteroId)) {
         const int pathColumn = SqliteUtils::columnIndex(query, QStringLiteral("path"));
         const int noteColumn = SqliteUtils::columnIndex(query, QStringLiteral("note"));

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QHash>
-#include <QMutex>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -12,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "data/DocumentEnums.h"
@@ -207,9 +207,10 @@ private:
     // collectionID to its folder name and tag, made as items need them.
     QHash<int, CollectionPlace> m_collectionPlaces;
     bool m_depthWarned = false;
-    QMutex m_collectionPlacesMutex;
+    std::mutex m_collectionPlacesMutex;
     // The statements of the one connection, which gathering threads share.
-    QMutex m_statementsMutex;
+    // Standard mutexes here: the thread sanitizer sees what they order.
+    std::mutex m_statementsMutex;
     // (itemTypeID, fieldID) to the base field's name; read once per
     // opening.
     QHash<quint64, QString> m_baseFieldNames;
@@ -221,7 +222,7 @@ private:
     QSet<int> m_linkedItems;
     QDateTime m_latestChange;
     int m_otherLibraryItems = 0;
-    mutable QMutex m_warningsMutex;
+    mutable std::mutex m_warningsMutex;
     mutable QStringList m_warnings;
     // Per item, read once per opening: (fieldID, valueID) pairs, (creatorID,
     // creatorTypeID) pairs, collection ids and cleaned tag names.
