@@ -809,6 +809,7 @@ void MainWindow::startRecommender(int type)
 
 void MainWindow::updateSelectedDocuments()
 {
+    m_selectedDocumentsUpdateScheduled = false;
     if (m_propertiesContextMapper)
         m_propertiesContextMapper->setDocuments(0, m_selectedDocuments);
     // Its panel offers to save the selected results to the library.
