@@ -7,6 +7,7 @@
 #include <QUndoStack>
 
 #include <memory>
+#include <utility>
 
 #include "data/DocumentUndoObserver.h"
 #include "data/DocumentsModel.h"
@@ -16,6 +17,9 @@
 namespace {
 
 const int fieldsUpdateDelay = 200;
+// Documents read per turn of the event loop when the values follow the
+// source: a library of tens of thousands read at once held the window.
+const int fieldsUpdateSliceRows = 1000;
 
 // Replaces each of the merged entries by the target at its first position,
 // then keeps only the first occurrence of every entry.
@@ -120,6 +124,9 @@ void FieldsModel::setDynamicUpdate(bool on)
 void FieldsModel::scheduleUpdate()
 {
     m_needsUpdate = true;
+    // A pass under way read rows that may have changed: it starts over.
+    m_nextRow = -1;
+    m_collected.clear();
     if (m_dynamicUpdate)
         m_timer.start(fieldsUpdateDelay, this);
 }
@@ -131,7 +138,7 @@ void FieldsModel::timerEvent(QTimerEvent *event)
         return;
     }
     m_timer.stop();
-    update();
+    updateSlice();
 }
 
 void FieldsModel::documentsModelReset()
@@ -176,16 +183,16 @@ void FieldsModel::sourceDataChanged(const QModelIndex &topLeft, const QModelInde
     }
 }
 
-void FieldsModel::addValue(const QString &text, const QVariant &value)
+void FieldsModel::addValue(ValueMap &values, const QString &text, const QVariant &value)
 {
     if (text.isEmpty())
         return;
     const Corvanta::CaseInsensitiveString key(text);
-    if (!m_values.contains(key))
-        m_values.insert(key, value);
+    if (!values.contains(key))
+        values.insert(key, value);
 }
 
-void FieldsModel::collect(const Document::Pointer &document)
+void FieldsModel::collect(const Document::Pointer &document, ValueMap &values) const
 {
     for (DocumentEnums::Field field : qAsConst(m_fields)) {
         switch (field) {
@@ -194,7 +201,7 @@ void FieldsModel::collect(const Document::Pointer &document)
         case DocumentEnums::TranslatorsField: {
             const auto people = document->fieldValue<QList<QStringList>>(field);
             for (const QStringList &person : people)
-                addValue(NameParser::formatName(person, NameParser::LastFirstOutput),
+                addValue(values, NameParser::formatName(person, NameParser::LastFirstOutput),
                          QVariant::fromValue(person));
             break;
         }
@@ -202,14 +209,14 @@ void FieldsModel::collect(const Document::Pointer &document)
         case DocumentEnums::TagsField: {
             const auto strings = document->fieldValue<QStringList>(field);
             for (const QString &text : strings)
-                addValue(text, text);
+                addValue(values, text, text);
             break;
         }
         case DocumentEnums::CityField:
         case DocumentEnums::PublicationField:
         case DocumentEnums::PublisherField: {
             const QVariant value = document->fieldValue<QVariant>(field);
-            addValue(value.toString(), value);
+            addValue(values, value.toString(), value);
             break;
         }
         default:
@@ -223,15 +230,42 @@ void FieldsModel::update()
     if (!m_needsUpdate)
         return;
     m_needsUpdate = false;
+    m_nextRow = -1;
+    m_collected.clear();
     m_values.clear();
-    if (m_sourceModel) {
-        for (int row = 0; row < m_sourceModel->rowCount(); ++row) {
-            const Document::Pointer document
-                    = DocumentsModel::document(m_sourceModel->index(row, 0));
-            if (document)
-                collect(document);
-        }
+    collectRows(0, m_sourceModel ? m_sourceModel->rowCount() : 0, m_values);
+    updateValues();
+}
+
+void FieldsModel::collectRows(int first, int end, ValueMap &values) const
+{
+    for (int row = first; row < end; ++row) {
+        const Document::Pointer document = DocumentsModel::document(m_sourceModel->index(row, 0));
+        if (document)
+            collect(document, values);
     }
+}
+
+void FieldsModel::updateSlice()
+{
+    if (!m_needsUpdate)
+        return;
+    if (m_nextRow < 0) {
+        m_nextRow = 0;
+        m_collected.clear();
+    }
+    const int rows = m_sourceModel ? m_sourceModel->rowCount() : 0;
+    const int end = qMin(rows, m_nextRow + fieldsUpdateSliceRows);
+    collectRows(m_nextRow, end, m_collected);
+    m_nextRow = end;
+    if (m_nextRow < rows) {
+        // The values shown stay until the pass is through.
+        m_timer.start(0, this);
+        return;
+    }
+    m_needsUpdate = false;
+    m_nextRow = -1;
+    m_values = std::exchange(m_collected, {});
     updateValues();
 }
 

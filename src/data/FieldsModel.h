@@ -69,6 +69,7 @@ public:
                       const QModelIndex &parent) override;
 
 public slots:
+    // Reads the whole source at once when it changed since the last time.
     void update();
     void scheduleUpdate();
     void documentsModelReset();
@@ -82,8 +83,12 @@ protected:
 private:
     using ValueMap = QMap<Corvanta::CaseInsensitiveString, QVariant>;
 
-    void collect(const Document::Pointer &document);
-    void addValue(const QString &text, const QVariant &value);
+    void collect(const Document::Pointer &document, ValueMap &values) const;
+    static void addValue(ValueMap &values, const QString &text, const QVariant &value);
+    void collectRows(int first, int end, ValueMap &values) const;
+    // One slice of a pass over the source, the next one queued; the values
+    // are shown once the pass is through.
+    void updateSlice();
     void updateValues();
     QVariant storedValue(int row) const;
 
@@ -97,4 +102,7 @@ private:
     bool m_needsUpdate = false;
     bool m_dynamicUpdate = false;
     QBasicTimer m_timer;
+    // The next row of a pass under way, -1 when none; what it collected.
+    int m_nextRow = -1;
+    ValueMap m_collected;
 };

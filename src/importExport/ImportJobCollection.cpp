@@ -31,9 +31,9 @@ ImportJobCollection::ImportJobCollection(const QList<ImportJob::Pointer> &jobs, 
 
 ImportJobCollection::~ImportJobCollection()
 {
-    const QSet<Document::Pointer> documents = m_documents;
-    for (const Document::Pointer &document : documents)
-        document->removeObserver(this);
+    // In one pass: leaving them one by one searched the observed list for
+    // each, which for a large import held the window for a while.
+    unobserveDocuments(std::exchange(m_documents, {}).values());
     if (m_duplicateFinder)
         m_duplicateFinder->waitForFinished();
     for (auto it = m_duplicateTasks.cbegin(); it != m_duplicateTasks.cend(); ++it)
@@ -385,6 +385,24 @@ void ImportJobCollection::filterRemovalRequested(Filter *filter)
     m_filter = qobject_cast<Filter *>(sender());
     if (m_filter)
         connectFilterParent();
+}
+
+void ImportJobCollection::releaseLater()
+{
+    // Slices the event loop runs between: even in one pass, letting go of
+    // tens of thousands of documents takes a noticeable moment.
+    const int sliceSize = 2000;
+    QList<Document::Pointer> slice;
+    slice.reserve(qMin(sliceSize, m_documents.size()));
+    for (auto it = m_documents.begin(); it != m_documents.end() && slice.size() < sliceSize;) {
+        slice.append(*it);
+        it = m_documents.erase(it);
+    }
+    unobserveDocuments(slice);
+    if (m_documents.isEmpty())
+        deleteLater();
+    else
+        QTimer::singleShot(0, this, &ImportJobCollection::releaseLater);
 }
 
 void ImportJobCollection::onDocumentRemoved(const Document::Pointer &document)

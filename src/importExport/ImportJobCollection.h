@@ -65,6 +65,9 @@ public:
     void onDocumentRemoved(const Document::Pointer &document) override;
 
 public slots:
+    // Once its work is done: stops following its documents a slice at a
+    // time, the event loop running between slices, then deletes itself.
+    void releaseLater();
     // A null filter means the target; a job gets the count of documents that
     // were in the library already.
     virtual void addToFilter(const QList<Document::Pointer> &documents, WorkerJob::Pointer job,

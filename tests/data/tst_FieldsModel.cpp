@@ -6,6 +6,7 @@
 #include "data/Group.h"
 
 #include <QAbstractItemModelTester>
+#include <QIdentityProxyModel>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QUndoStack>
@@ -53,6 +54,20 @@ public:
     DocumentsModel documents;
     QUndoStack undo;
     FieldsModel model;
+};
+
+// Counts the documents read through it.
+class ReadCountingModel : public QIdentityProxyModel
+{
+public:
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == DocumentsModel::DocumentRole)
+            ++reads;
+        return QIdentityProxyModel::data(index, role);
+    }
+
+    mutable int reads = 0;
 };
 
 } // namespace
@@ -187,6 +202,64 @@ private slots:
                                QStringLiteral("Beta")}));
         QCOMPARE(selection.selectedIndexes(), QModelIndexList {fixture.model.index(2, 0)});
         QVERIFY(!gamma.isValid());
+    }
+
+    // Following a large source, the values are read over several turns of
+    // the event loop and shown once all are read; a change meanwhile
+    // starts the reading over.
+    void followingReadsALargeSourceBySlices()
+    {
+        TestLibraryStore library;
+        DocumentsModel documents(library.store.data());
+        ReadCountingModel counted;
+        counted.setSourceModel(&documents);
+        QList<Document::Pointer> added;
+        for (int i = 0; i < 2500; ++i)
+            added.append(taggedDocument({QStringLiteral("tag %1").arg(i % 100)}));
+        library->groupFromId(0)->addDocuments(added);
+        QCoreApplication::processEvents();
+        QCOMPARE(documents.rowCount(), added.size());
+
+        QUndoStack undo;
+        FieldsModel model(DocumentEnums::TagsField, &undo);
+        QSignalSpy relaid(&model, &QAbstractItemModel::layoutChanged);
+        model.setSourceModel(&counted);
+        // The reads seen at each turn of the event loop.
+        QList<int> readsByTurn;
+        QTimer turns;
+        turns.setInterval(0);
+        connect(&turns, &QTimer::timeout, this, [&] { readsByTurn.append(counted.reads); });
+        turns.start();
+        model.setDynamicUpdate(true);
+        QTRY_VERIFY(!model.needsUpdate());
+        turns.stop();
+
+        QCOMPARE(model.rowCount(), 101);
+        QCOMPARE(relaid.count(), 1);
+        int largestTurn = 0;
+        for (int i = 1; i < readsByTurn.size(); ++i)
+            largestTurn = qMax(largestTurn, readsByTurn.at(i) - readsByTurn.at(i - 1));
+        QVERIFY2(largestTurn > 0 && largestTurn < added.size(),
+                 qPrintable(QString::number(largestTurn)));
+
+        // A tag given to a document already read while a pass runs is
+        // among the values shown.
+        counted.reads = 0;
+        bool changedMidway = false;
+        QTimer midway;
+        midway.setInterval(0);
+        connect(&midway, &QTimer::timeout, this, [&] {
+            if (!changedMidway && counted.reads > 0 && model.needsUpdate()) {
+                added.first()->setTags({QStringLiteral("later")});
+                changedMidway = true;
+            }
+        });
+        midway.start();
+        added.last()->setTags({QStringLiteral("late")});
+        QTRY_VERIFY(changedMidway);
+        QTRY_VERIFY(model.displayedStrings().contains(QStringLiteral("later")));
+        QVERIFY(model.displayedStrings().contains(QStringLiteral("late")));
+        QVERIFY(!model.needsUpdate());
     }
 
     void otherFieldsDoNotTriggerAnUpdate()

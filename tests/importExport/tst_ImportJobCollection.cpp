@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -206,6 +207,41 @@ private slots:
         QVERIFY(!one->group());
         QVERIFY(!two->group());
         QVERIFY(fixture.shared->documents().isEmpty());
+    }
+
+    // A large import's documents are let go of a slice at a time, the event
+    // loop running between slices, before the collection goes.
+    void releasingLetsGoOfDocumentsBySlices()
+    {
+        ImportCollectionFixture fixture;
+        fixture.joinSharedGroup();
+        fixture.shared->setPermissions(Group::ReadOnly);
+        QList<Document::Pointer> documents;
+        for (int i = 0; i < 5000; ++i)
+            documents.append(Document::create());
+        QPointer<ImportJobCollection> collection = new ImportJobCollection(
+                {}, fixture.shared.data(), &fixture.policy, fixture.store.store.data());
+        collection->finishImport(documents);
+        const auto followed = [&] {
+            return int(std::count_if(documents.cbegin(), documents.cend(),
+                                     [&](const Document::Pointer &document) {
+                                         return collection->observes(document.data());
+                                     }));
+        };
+        QCOMPARE(followed(), documents.size());
+
+        collection->releaseLater();
+        const int afterFirst = followed();
+        QVERIFY2(afterFirst > 0 && afterFirst < documents.size(),
+                 qPrintable(QString::number(afterFirst)));
+        QCoreApplication::processEvents();
+        QVERIFY(collection);
+        const int afterSecond = followed();
+        QVERIFY2(afterSecond < afterFirst, qPrintable(QString::number(afterSecond)));
+        QTRY_VERIFY(!collection);
+        // Nothing calls the collection that went.
+        for (const Document::Pointer &document : qAsConst(documents))
+            document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Changed"));
     }
 
     void documentsAlreadyInTheLibraryAreCounted()

@@ -11,6 +11,9 @@
 #include "localData/Event.h"
 #include "localData/EventLog.h"
 #include "remote/RemoteStatus.h"
+#include "ui/details/DetailsNotesPane.h"
+#include "ui/details/DocumentEditor.h"
+#include "ui/details/PropertiesContextMapper.h"
 #include "ui/lists/DocumentsTableView.h"
 #include "ui/lists/DocumentsView.h"
 #include "ui/details/FieldsTreeView.h"
@@ -460,6 +463,37 @@ private slots:
         QCOMPARE(window->selectedDocumentsOfWindow().size(), 2);
         QCOMPARE(window->documentsType(), -1);
         QVERIFY(!w.treeIndex("Reading").data(FiltersModel::HighlightRole).toBool());
+    }
+
+    // Clicks in quick succession show their documents in the details pane
+    // once: each showing combines every selected document, which for the
+    // thousands an import selects is costly.
+    void detailsPaneFollowsABurstOfSelectionOnce()
+    {
+        SelectionWindow w;
+        MainWindow *window = w.show();
+        QVERIFY(window);
+        QVERIFY(w.click("All Documents"));
+        QTRY_COMPARE(w.titles().size(), 3);
+        PropertiesContextMapper *mapper = window->propertiesContextMapper();
+        QVERIFY(mapper);
+        QSignalSpy shown(mapper, &PropertiesContextMapper::activeDocumentsChanged);
+        DocumentEditor *editor = w.f.find<DetailsNotesPane>("detailsNotesPane")->documentEditor();
+
+        w.selectRows({"Said", "Article", "Book"});
+        QTRY_VERIFY(!shown.isEmpty());
+        QTest::qWait(100);
+        QCOMPARE(shown.count(), 1);
+        const auto documents = shown.first().first().value<QList<Document::Pointer>>();
+        QCOMPARE(QSet<Document::Pointer>(documents.cbegin(), documents.cend()),
+                 QSet<Document::Pointer>({w.windowDocument("Said"), w.windowDocument("Article"),
+                                          w.windowDocument("Book")}));
+        // The tags all three share: none.
+        QVERIFY(editor->document()->tags().isEmpty());
+
+        w.selectRows({"Article", "Book"});
+        QTRY_COMPARE(shown.count(), 2);
+        QCOMPARE(editor->document()->tags(), QStringList({QStringLiteral("b")}));
     }
 
     void filterPaneMakesFieldTerms_data()

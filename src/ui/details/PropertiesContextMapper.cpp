@@ -307,9 +307,10 @@ Document::Pointer PropertiesContextMapper::createRepresentativeDocument(
     }
     representative->setFieldValue(DocumentEnums::NoteField, QVariant());
 
-    QSet<QString> tags = QSet<QString>(first->tags().cbegin(), first->tags().cend());
-    for (const Document::Pointer &document : documents) {
-        const QStringList own = document->tags();
+    const QStringList firstTags = first->tags();
+    QSet<QString> tags(firstTags.cbegin(), firstTags.cend());
+    for (auto it = documents.cbegin() + 1; it != documents.cend() && !tags.isEmpty(); ++it) {
+        const QStringList own = (*it)->tags();
         tags.intersect(QSet<QString>(own.cbegin(), own.cend()));
     }
     QStringList sortedTags = tags.values();
@@ -332,18 +333,8 @@ void PropertiesContextMapper::saveChanges()
     if (m_documentEditor->document() && m_documentEditor->hasUnsavedChanges())
         changed = saveMetadata(docs, parent.get());
 
-    if (!docs.isEmpty()) {
-        QList<DocumentUndoObserver *> observers;
-        for (const Document::Pointer &document : docs)
-            observers.append(new DocumentUndoObserver(document));
-        saveTagsNotesKeywords();
-        auto *child = new QUndoCommand(parent.get());
-        for (DocumentUndoObserver *observer : qAsConst(observers)) {
-            if (observer->createDocumentChangeCommand(child))
-                changed = true;
-            delete observer;
-        }
-    }
+    if (!docs.isEmpty() && saveTagsNotesKeywords(docs, parent.get()))
+        changed = true;
 
     if (!changed)
         return;
@@ -399,40 +390,55 @@ bool PropertiesContextMapper::saveMetadata(const QList<Document::Pointer> &docs,
     return changed;
 }
 
-void PropertiesContextMapper::saveTagsNotesKeywords()
+bool PropertiesContextMapper::saveTagsNotesKeywords(const QList<Document::Pointer> &docs,
+                                                    QUndoCommand *parent)
 {
-    const QList<Document::Pointer> docs = documents(m_currentTabIndex);
     const QString note = m_notesWidget->note(m_currentTabIndex);
     if (docs.size() == 1) {
         const Document::Pointer &document = docs.first();
-        if (!Corvanta::compareUserField(DocumentEnums::NoteField,
-                                        document->fieldValue<QVariant>(DocumentEnums::NoteField),
-                                        note)) {
-            document->setFieldValue(DocumentEnums::NoteField, note);
+        if (Corvanta::compareUserField(DocumentEnums::NoteField,
+                                       document->fieldValue<QVariant>(DocumentEnums::NoteField),
+                                       note)) {
+            return false;
         }
-        return;
+        DocumentUndoObserver observer(document);
+        document->setFieldValue(DocumentEnums::NoteField, note);
+        return observer.createDocumentChangeCommand(new QUndoCommand(parent)) != nullptr;
     }
     if (docs.size() < 2 || !m_documentEditor->document())
-        return;
+        return false;
 
     const auto toSet
             = [](const QStringList &list) { return QSet<QString>(list.cbegin(), list.cend()); };
     const QRegExp nonEmpty(QStringLiteral("^.+$"), Qt::CaseSensitive);
-    const Document::Pointer representative = createRepresentativeDocument(docs);
+    // What the pane showed for all of them: the tags they share, and their
+    // keywords where every one has the same.
+    QSet<QString> repTags = toSet(docs.first()->tags());
+    for (auto it = docs.cbegin() + 1; it != docs.cend() && !repTags.isEmpty(); ++it)
+        repTags.intersect(toSet((*it)->tags()));
+    const QStringList firstKeywords = docs.first()->keywords();
+    const bool keywordsShared
+            = std::all_of(docs.cbegin() + 1, docs.cend(), [&](const Document::Pointer &document) {
+                  return document->keywords() == firstKeywords;
+              });
+    const QSet<QString> repKeywords = keywordsShared ? toSet(firstKeywords) : QSet<QString>();
     const Document::Pointer edited = m_documentEditor->document();
-    const QSet<QString> repTags = toSet(representative->tags());
     const QSet<QString> editorTags = toSet(edited->tags().filter(nonEmpty));
-    const QSet<QString> repKeywords = toSet(representative->keywords());
     const QSet<QString> editorKeywords = toSet(edited->keywords().filter(nonEmpty));
 
     const int visibleLength = XmlUtils::XmlProcessors::removeAllTags(note).simplified().length();
     const bool tagsSame = editorTags == repTags;
     const bool keywordsSame = editorKeywords == repKeywords;
+    // Nothing to write: no undo records either, which for the thousands of
+    // documents of an import held the window on every change of selection.
     if (visibleLength == 0 && tagsSame && keywordsSame)
-        return;
+        return false;
 
+    auto *child = new QUndoCommand(parent);
+    bool changed = false;
     const DataStore::Transaction transaction(m_dataStore);
     for (const Document::Pointer &document : docs) {
+        DocumentUndoObserver observer(document);
         if (!tagsSame) {
             QStringList tags = toSet(document->tags()).subtract(repTags).unite(editorTags).values();
             std::sort(tags.begin(), tags.end());
@@ -453,7 +459,10 @@ void PropertiesContextMapper::saveTagsNotesKeywords()
                 prefix += QStringLiteral("<br/><br/>");
             document->setFieldValue(DocumentEnums::NoteField, prefix + note);
         }
+        if (observer.createDocumentChangeCommand(child))
+            changed = true;
     }
+    return changed;
 }
 
 void PropertiesContextMapper::confirmDocument()

@@ -137,7 +137,9 @@ private:
     void showHideReadOnlyBox(const Document::Pointer &document);
     Document::Pointer createRepresentativeDocument(const QList<Document::Pointer> &documents) const;
     bool saveMetadata(const QList<Document::Pointer> &documents, QUndoCommand *parent);
-    void saveTagsNotesKeywords();
+    // Under parent, with an undo step only for the documents it changes;
+    // true when it changed any.
+    bool saveTagsNotesKeywords(const QList<Document::Pointer> &documents, QUndoCommand *parent);
 
     int m_currentTabIndex = -1;
     QVector<TabData> m_tabData;

@@ -623,29 +623,44 @@ int DocumentsView::findDocumentRow(const Document::Pointer &document) const
     return -1;
 }
 
-QList<Document::Pointer> DocumentsView::selectedDocuments() const
+std::vector<int> DocumentsView::selectedRows() const
 {
     // Ranges of a selection may overlap; each row counts once, top to bottom,
     // so commands and counts never see a document twice.
-    QList<Document::Pointer> documents;
+    std::vector<int> rows;
     QItemSelectionModel *selection = tableView()->selectionModel();
     if (!selection)
-        return documents;
+        return rows;
     // Sorted and made unique at the end: looking each row up in those
     // gathered so far took seconds for the thousands of rows of an import.
-    std::vector<int> rows;
     for (const QItemSelectionRange &range : selection->selection()) {
         for (int row = range.top(); row <= range.bottom(); ++row)
             rows.push_back(row);
     }
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (int row : rows) {
+    return rows;
+}
+
+QList<Document::Pointer> DocumentsView::selectedDocuments() const
+{
+    QList<Document::Pointer> documents;
+    for (int row : selectedRows()) {
         const Document::Pointer document = documentForRow(row);
         if (document)
             documents.append(document);
     }
     return documents;
+}
+
+int DocumentsView::selectedDocumentCount() const
+{
+    // Every row of the list holds a document: counting the rows is enough,
+    // where looking up each of an import's thousands held the window.
+    const int rows = rowCount();
+    const std::vector<int> selected = selectedRows();
+    return int(std::count_if(selected.cbegin(), selected.cend(),
+                             [rows](int row) { return row >= 0 && row < rows; }));
 }
 
 void DocumentsView::selectRow(int row)

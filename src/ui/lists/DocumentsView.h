@@ -6,6 +6,8 @@
 #include <QList>
 #include <QObject>
 
+#include <vector>
+
 #include "data/Document.h"
 #include "data/DocumentEnums.h"
 #include "entryView/EntryController.h"
@@ -100,6 +102,8 @@ public:
     int rowCount() const;
     int findDocumentRow(const Document::Pointer &document) const;
     QList<Document::Pointer> selectedDocuments() const;
+    // As many as selectedDocuments() gives, without looking each one up.
+    int selectedDocumentCount() const;
     void selectRow(int row);
     void deselectRow(int row);
     void selectAll();
@@ -135,6 +139,8 @@ private slots:
     void restoreKeptSelection();
 
 private:
+    // The selected rows of the list shown, each once, top to bottom.
+    std::vector<int> selectedRows() const;
     void switchViewMode(ViewMode mode);
     void applyViewMode();
     QModelIndex selectDocuments(const QList<Document::Pointer> &documents);

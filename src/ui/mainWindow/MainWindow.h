@@ -695,6 +695,8 @@ private:
     // The shown collection's count changes reach the status line.
     QMetaObject::Connection m_collectionCountConnection;
     QList<Document::Pointer> m_selectedDocuments;
+    // One update of the details pane waits for the selection to settle.
+    bool m_selectedDocumentsUpdateScheduled = false;
     // The collection's extra columns last given to the list, -1 before any.
     QList<DocumentEnums::Field> m_extraColumnsShown;
     int m_extraColumnsPosition = -1;

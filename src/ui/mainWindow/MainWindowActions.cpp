@@ -172,7 +172,7 @@ void MainWindow::updateActionStates()
         return;
     }
 
-    const int selected = m_documentsView ? m_documentsView->selectedDocuments().size() : 0;
+    const int selected = m_documentsView ? m_documentsView->selectedDocumentCount() : 0;
     const bool removable = filter && selected > 0 && filter->documentRemovalType() != 0;
     if (m_documentsView)
         m_documentsView->setDeleteKeyEnabled(removable);
@@ -809,6 +809,7 @@ void MainWindow::startRecommender(int type)
 
 void MainWindow::updateSelectedDocuments()
 {
+    m_selectedDocumentsUpdateScheduled = false;
     if (m_propertiesContextMapper)
         m_propertiesContextMapper->setDocuments(0, m_selectedDocuments);
     // Its panel offers to save the selected results to the library.

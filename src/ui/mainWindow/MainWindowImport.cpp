@@ -227,7 +227,7 @@ void MainWindow::importCollectionCreated(ImportJobCollection *collection)
                         new Notification(QIcon(), messages.join(QLatin1Char(' ')), false)));
             });
     connect(collection, &ImportJobCollection::allJobsFinished, collection,
-            &QObject::deleteLater);
+            &ImportJobCollection::releaseLater);
 }
 
 void MainWindow::trackImportJobs(const QList<ImportJob::Pointer> &jobs)

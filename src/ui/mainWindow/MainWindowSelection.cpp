@@ -195,8 +195,12 @@ void MainWindow::onDocumentsSelectionChanged(const QList<Document::Pointer> &sel
     if (QAction *rename = m_windowActions.value(ActionFactory::RenameDocument))
         rename->setEnabled(DocumentFileInfo::hasLocalFiles(selectedDocuments));
 
-    // The details pane follows once the selection has settled.
-    QTimer::singleShot(10, this, &MainWindow::updateSelectedDocuments);
+    // The details pane follows once the selection has settled, once for a
+    // burst of changes: each update combines every selected document.
+    if (!m_selectedDocumentsUpdateScheduled) {
+        m_selectedDocumentsUpdateScheduled = true;
+        QTimer::singleShot(10, this, &MainWindow::updateSelectedDocuments);
+    }
 }
 
 void MainWindow::onDocumentsViewSelectionChangedDeduplicationView()

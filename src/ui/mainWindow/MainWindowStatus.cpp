@@ -144,7 +144,7 @@ MainWindowLinkHandler *MainWindow::windowLinkHandler()
 
 void MainWindow::updateStatusMessage()
 {
-    const int selected = m_documentsView->selectedDocuments().size();
+    const int selected = m_documentsView->selectedDocumentCount();
     const int jobs = m_jobTracker->activeJobs();
     Filter *filter = m_folderPresenter ? m_folderPresenter->currentFilter() : nullptr;
     // A collection that keeps no count of its own (the external library)
