@@ -256,12 +256,24 @@ private slots:
         QVERIFY(!checkpoints.take().contains(QThread::currentThread()));
         QTRY_VERIFY(QFileInfo(path).size() > 2000000);
 
+        // A re-key that fails keeps them too.
+        {
+            FileSizeLimit limit(64 * 1024);
+            QVERIFY(limit.isActive());
+            const SqlDatabaseKey unusedKey(Corvanta::Uuid::createUuid());
+            QVERIFY(!db->ensureEncrypted(&unusedKey));
+        }
+        checkpoints.take();
+        fillLog();
+        QTRY_VERIFY_WITH_TIMEOUT(checkpoints.made(), 5000);
+        QVERIFY(!checkpoints.take().contains(QThread::currentThread()));
+
         db.reset();
         QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
         db = SqliteDatabase::create(path, workingFlags, &newKey);
         QCOMPARE(SqliteUtils::queryResultOneData(db, QStringLiteral("SELECT COUNT(*) FROM Blobs"))
                          .toInt(),
-                 24);
+                 36);
         QCOMPARE(firstTitle(db), QStringLiteral("Learning to learn"));
     }
 

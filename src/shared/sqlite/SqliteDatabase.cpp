@@ -11,6 +11,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 
@@ -657,8 +658,13 @@ bool SqliteDatabase::ensureEncrypted(const SqlDatabaseKey *key)
         return false;
     }
 
-    // No other connection may hold the file through the swap.
+    // No other connection may hold the file through the swap; whatever the
+    // outcome, the connection left open checkpoints as before.
     stopBackgroundCheckpoints();
+    const auto restartCheckpoints = qScopeGuard([this] {
+        if (m_backgroundCheckpoints)
+            startBackgroundCheckpoints();
+    });
     const QString path = m_filePath;
     const QString encryptedPath = path + QStringLiteral("-encrypting");
     removeDatabaseFiles(encryptedPath);
