@@ -173,6 +173,11 @@ void DatabaseLoaderImpl::open(const QString &dataDirectory, const Account &accou
     if (!inMemory && !Account::isNewFormatDatabaseKey(databaseName))
         renameToNewFormat(dataDirectory, account, key);
 
+    // Imports and syncs commit on the window's thread: the log's checkpoint,
+    // with its syncs of the disk, goes to a thread of its own.
+    if (!inMemory)
+        m_database->setBackgroundCheckpoints(true);
+
     if (m_settingStore)
         m_settingStore->setDatabase(m_database);
 

@@ -161,22 +161,55 @@ SqliteSearchIndex::SqliteSearchIndex(const QString &path, const SqlDatabaseKey &
     , m_key(key)
     , m_database(SqliteDatabase::create())
     , m_queryCache(new SqlQueryCache(m_database, nullptr))
-    , m_autoCommitTimer(new UpdateTimer(this))
+    , m_commitThread(new QThread(this))
+    , m_autoCommitTimer(new UpdateTimer)
 {
     m_autoCommitTimer->setMinimumDelay(200);
     m_autoCommitTimer->setMaximumDelay(1000);
+    // Direct: the transaction begins and commits on the timer's thread, not
+    // on the thread that owns the index.
     connect(m_autoCommitTimer, &UpdateTimer::updateScheduled, this,
-            &SqliteSearchIndex::beginAutoCommit);
-    connect(m_autoCommitTimer, &UpdateTimer::update, this, &SqliteSearchIndex::autocommit);
+            &SqliteSearchIndex::beginAutoCommit, Qt::DirectConnection);
+    connect(m_autoCommitTimer, &UpdateTimer::update, this, &SqliteSearchIndex::autocommit,
+            Qt::DirectConnection);
     connect(this, &SqliteSearchIndex::scheduleAutoCommit, m_autoCommitTimer,
             &UpdateTimer::scheduleUpdate);
+    m_commitThread->setObjectName(QStringLiteral("SearchIndexCommit"));
+    m_autoCommitTimer->moveToThread(m_commitThread);
+    m_commitThread->start();
 }
 
 SqliteSearchIndex::~SqliteSearchIndex()
 {
-    m_autoCommitTimer->emitPendingUpdate();
+    // No transaction is left open: the pending commit runs, and the timer
+    // goes with the thread it lives on.
+    UpdateTimer *timer = m_autoCommitTimer;
+    HandOverOrder::post(timer, [timer] {
+        QMetaObject::invokeMethod(
+                timer,
+                [timer] {
+                    timer->emitPendingUpdate();
+                    delete timer;
+                },
+                Qt::BlockingQueuedConnection);
+    });
+    m_commitThread->quit();
+    m_commitThread->wait();
     m_queryCache.reset();
     m_database.reset();
+}
+
+void SqliteSearchIndex::commitPending()
+{
+    if (QThread::currentThread() == m_commitThread) {
+        m_autoCommitTimer->emitPendingUpdate();
+        return;
+    }
+    // The commit thread waits for nobody, so any thread may wait for it.
+    HandOverOrder::post(m_autoCommitTimer, [this] {
+        QMetaObject::invokeMethod(m_autoCommitTimer, &UpdateTimer::emitPendingUpdate,
+                                  Qt::BlockingQueuedConnection);
+    });
 }
 
 bool SqliteSearchIndex::initIndex() const
@@ -276,10 +309,10 @@ void SqliteSearchIndex::createRowContent(const IndexDocument &document, QString 
 
 void SqliteSearchIndex::index(const SqliteSearchIndex::IndexDocument &document)
 {
-    // Indexing runs on a task thread; the timer lives with the index.
-    HandOverOrder::post(m_autoCommitTimer, [this] { emit scheduleAutoCommit(); });
+    // Open first: the commit thread then finds the connection open.
     if (!initIndex())
         return;
+    HandOverOrder::post(m_autoCommitTimer, [this] { emit scheduleAutoCommit(); });
 
     QString fieldNames;
     QStringList fieldTexts;
@@ -373,11 +406,9 @@ QByteArray SqliteSearchIndex::lastIndexToken() const
 
 IndexTermIterator *SqliteSearchIndex::createTermIterator()
 {
-    // The vocabulary should include the documents indexed just before. The
-    // commit timer belongs to the index's thread; on another thread (the
-    // search engine's) this connection sees its own uncommitted rows anyway.
-    if (QThread::currentThread() == m_autoCommitTimer->thread())
-        m_autoCommitTimer->emitPendingUpdate();
+    // The vocabulary should include the documents indexed just before:
+    // fts4aux lists only committed rows.
+    commitPending();
     initIndex();
     return new SqliteIndexTermIterator(m_database, QStringLiteral("DocumentTerms"));
 }

@@ -15,6 +15,7 @@
 
 class IndexTermIterator;
 class SqlQueryCache;
+class QThread;
 class SqliteQuery;
 class UpdateTimer;
 
@@ -23,7 +24,9 @@ class UpdateTimer;
 // order), with the field names beside it, so that a match maps back to its
 // field. Searches come back in pages of documents with a highlighted snippet
 // per matching field. Writes are grouped into transactions by an auto-commit
-// timer.
+// timer, which begins and commits them on a thread of the index's own: a
+// commit writes (and encrypts) every page of up to a second of indexing, which
+// must not hold up the thread that owns the index.
 class SqliteSearchIndex : public QObject
 {
     Q_OBJECT
@@ -154,12 +157,15 @@ signals:
 
 private:
     bool initIndex() const;
+    // Runs a pending commit now, on the commit thread, and waits for it.
+    void commitPending();
 
     QString m_path;
     SqlDatabaseKey m_key;
     SqliteDatabase::Pointer m_database;
     QScopedPointer<SqlQueryCache> m_queryCache;
-    UpdateTimer *m_autoCommitTimer;
+    QThread *m_commitThread;
+    UpdateTimer *m_autoCommitTimer; // lives on m_commitThread
 };
 
 Q_DECLARE_METATYPE(QVector<SqliteSearchIndex::DocumentMatch>)

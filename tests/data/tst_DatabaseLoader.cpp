@@ -2,6 +2,7 @@
 #include "common/TestRegistry.h"
 #include "data/LibraryTestDatabase.h"
 #include "data/UpgradeFixtureDatabase.h"
+#include "shared/SqliteTestSupport.h"
 
 #include "data/DataCleaner.h"
 #include "data/DataRescue.h"
@@ -542,6 +543,26 @@ private slots:
         QVERIFY(!(result.actions & DatabaseLoaderImpl::DatabaseCreated));
         QVERIFY(SqliteDatabase::isEncryptedDatabase(path, true));
         QVERIFY(SqliteUtils::containsTable(result.database, QStringLiteral("Documents")));
+    }
+
+    // The library's commits happen on the window's thread: the checkpoint of
+    // a filled log is made on another.
+    void libraryCheckpointsOffTheCommittingThread()
+    {
+        QTemporaryDir dir;
+        const Account account = newAccount();
+        DatabaseLoaderImpl loader(Notification::Pointer(), {});
+        const LoadResult result = runLoad(loader, dir.path(), account, account.newDatabaseKey());
+        QCOMPARE(result.error.code, int(DatabaseLoader::OpenError::NoError));
+        CheckpointRecorder checkpoints;
+        QVERIFY(SqliteUtils::exec(result.database,
+                                  QStringLiteral("CREATE TABLE Blobs (data BLOB)")));
+        for (int i = 0; i < 12; ++i)
+            QVERIFY(SqliteUtils::exec(
+                    result.database,
+                    QStringLiteral("INSERT INTO Blobs VALUES (randomblob(100000))")));
+        QTRY_VERIFY_WITH_TIMEOUT(checkpoints.made(), 5000);
+        QVERIFY(!checkpoints.take().contains(QThread::currentThread()));
     }
 };
 

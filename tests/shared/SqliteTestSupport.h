@@ -2,7 +2,10 @@
 
 #include "shared/sqlite/SqliteDatabase.h"
 
+#include <QList>
+#include <QMutex>
 #include <QStringList>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -33,4 +36,52 @@ private:
     }
 
     SqliteDatabase::Pointer m_database;
+};
+
+// Records the threads that make the background checkpoints of any file while
+// it lives (through the file-step hook, which it holds meanwhile).
+class CheckpointRecorder
+{
+public:
+    CheckpointRecorder()
+    {
+        take();
+        SqliteDatabase::setFileStepHook(&CheckpointRecorder::record);
+    }
+    ~CheckpointRecorder() { SqliteDatabase::setFileStepHook(nullptr); }
+
+    CheckpointRecorder(const CheckpointRecorder &) = delete;
+    CheckpointRecorder &operator=(const CheckpointRecorder &) = delete;
+
+    bool made() const
+    {
+        QMutexLocker locker(&mutex());
+        return !threads().isEmpty();
+    }
+
+    QList<QThread *> take()
+    {
+        QMutexLocker locker(&mutex());
+        return std::exchange(threads(), {});
+    }
+
+private:
+    static bool record(SqliteDatabase::FileStep step, const QString &)
+    {
+        if (step == SqliteDatabase::FileStep::Checkpoint) {
+            QMutexLocker locker(&mutex());
+            threads().append(QThread::currentThread());
+        }
+        return true;
+    }
+    static QMutex &mutex()
+    {
+        static QMutex m;
+        return m;
+    }
+    static QList<QThread *> &threads()
+    {
+        static QList<QThread *> t;
+        return t;
+    }
 };

@@ -224,6 +224,59 @@ private slots:
         QCOMPARE(readOnly->busyTimeout(), SqliteDatabase::DefaultBusyTimeoutMs);
     }
 
+    // A commit that fills the log leaves its checkpoint to a thread of its
+    // own; the file then holds the rows, also under a new key, and closing
+    // leaves no log behind.
+    void backgroundCheckpointsRunOffTheCommittingThread()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("library.sqlite"));
+        const SqlDatabaseKey key(Corvanta::Uuid::createUuid());
+        SqliteDatabase::Pointer db = SqliteDatabase::create(path, workingFlags, &key);
+        createTable(db);
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("CREATE TABLE Blobs (data BLOB)")));
+        db->setBackgroundCheckpoints(true);
+        CheckpointRecorder checkpoints;
+        const auto fillLog = [&] {
+            for (int i = 0; i < 12; ++i)
+                QVERIFY(SqliteUtils::exec(
+                        db, QStringLiteral("INSERT INTO Blobs VALUES (randomblob(100000))")));
+        };
+        fillLog();
+        QTRY_VERIFY_WITH_TIMEOUT(checkpoints.made(), 5000);
+        QVERIFY(!checkpoints.take().contains(QThread::currentThread()));
+        // The checkpoint brought the log's pages into the file.
+        QTRY_VERIFY(QFileInfo(path).size() > 1000000);
+
+        const SqlDatabaseKey newKey(Corvanta::Uuid::createUuid());
+        QVERIFY(db->ensureEncrypted(&newKey));
+        checkpoints.take();
+        fillLog();
+        QTRY_VERIFY_WITH_TIMEOUT(checkpoints.made(), 5000);
+        QVERIFY(!checkpoints.take().contains(QThread::currentThread()));
+        QTRY_VERIFY(QFileInfo(path).size() > 2000000);
+
+        // A re-key that fails keeps them too.
+        {
+            FileSizeLimit limit(64 * 1024);
+            QVERIFY(limit.isActive());
+            const SqlDatabaseKey unusedKey(Corvanta::Uuid::createUuid());
+            QVERIFY(!db->ensureEncrypted(&unusedKey));
+        }
+        checkpoints.take();
+        fillLog();
+        QTRY_VERIFY_WITH_TIMEOUT(checkpoints.made(), 5000);
+        QVERIFY(!checkpoints.take().contains(QThread::currentThread()));
+
+        db.reset();
+        QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+        db = SqliteDatabase::create(path, workingFlags, &newKey);
+        QCOMPARE(SqliteUtils::queryResultOneData(db, QStringLiteral("SELECT COUNT(*) FROM Blobs"))
+                         .toInt(),
+                 36);
+        QCOMPARE(firstTitle(db), QStringLiteral("Learning to learn"));
+    }
+
     void ensureEncryptedEncryptsAndRekeys()
     {
         QTemporaryDir dir;

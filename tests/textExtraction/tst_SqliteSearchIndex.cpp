@@ -482,6 +482,32 @@ private slots:
                  QStringList());
     }
 
+    // The index's writes are committed by its own thread: while the thread
+    // that indexed is busy and runs no events, another connection still sees
+    // them within the commit delay.
+    void commitsWhileTheIndexingThreadIsBusy()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("search-index.sqlite"));
+        m_index->index(document(QStringLiteral("a"), QStringLiteral("theory of nets")));
+        m_index->index(document(QStringLiteral("b"), QStringLiteral("network theory")));
+        const SqlDatabaseKey key = libraryKey();
+        SqliteDatabase::Pointer reader = SqliteDatabase::create(path, SqliteDatabase::ReadOnly, &key);
+        QVERIFY(reader && reader->isReallyOpen());
+        QElapsedTimer waited;
+        waited.start();
+        int seen = 0;
+        while (waited.elapsed() < 3000) {
+            seen = countRows(reader, QStringLiteral("SELECT COUNT(*) FROM Documents"));
+            if (seen == 2)
+                break;
+            QThread::msleep(20);
+        }
+        QCOMPARE(seen, 2);
+        // The writes stay the index's own.
+        QCOMPARE(searchIds(anyOf({allOf({{QString(), QStringLiteral("theory"), true}})})),
+                 (QStringList {"a", "b"}));
+    }
+
     void tokensVocabularyAndCommit()
     {
         m_index->setLastIndexToken(QByteArray("\x01\x02token", 7));

@@ -6,10 +6,12 @@
 #include "shared/sqlite/SqlDatabaseKey.h"
 #include "shared/sqlite/SqlQuery.h"
 #include "shared/sqlite/SqliteAutoCommitTimer.h"
+#include "shared/sqlite/SqliteCheckpointer.h"
 #include "shared/sqlite/SqliteQuery.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 
@@ -25,10 +27,12 @@ const char exportSchemaName[] = "corvanta_export";
 QAtomicInt defaultBusyTimeoutMs(SqliteDatabase::DefaultBusyTimeoutMs);
 std::atomic<SqliteDatabase::FileStepHook> fileStepHook {nullptr};
 
-bool fileStepAllowed(SqliteDatabase::FileStep step, const QString &path)
+// SQLite's log hook, called after each commit with the pages in the log.
+int requestCheckpoint(void *checkpointer, sqlite3 *, const char *, int pages)
 {
-    const SqliteDatabase::FileStepHook hook = fileStepHook.load();
-    return !hook || hook(step, path);
+    if (pages >= SqliteCheckpointer::checkpointPages)
+        static_cast<SqliteCheckpointer *>(checkpointer)->request();
+    return SQLITE_OK;
 }
 
 // Databases hold the library or secrets: only the user may read them. SQLite
@@ -192,7 +196,43 @@ void SqliteDatabase::setupDatabase(OpenFlags flags)
     if (sqlite3_db_readonly(sqliteDatabaseHandle(), "main") == 0 && !(flags & NoWriteAheadLog)) {
         query.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         query.exec(QStringLiteral("PRAGMA synchronous = normal"));
+        if (m_backgroundCheckpoints)
+            startBackgroundCheckpoints();
     }
+}
+
+void SqliteDatabase::setBackgroundCheckpoints(bool enabled)
+{
+    LockOrder::MutexLocker locker(&m_connectionMutex);
+    m_backgroundCheckpoints = enabled;
+    if (enabled)
+        startBackgroundCheckpoints();
+    else
+        stopBackgroundCheckpoints();
+}
+
+void SqliteDatabase::startBackgroundCheckpoints()
+{
+    if (m_checkpointer || !m_handle)
+        return;
+    // Only a file in write-ahead mode has a log to checkpoint.
+    SqliteQuery query(Pointer(this));
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode")) || !query.next()
+        || query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return;
+    m_checkpointer.reset(new SqliteCheckpointer(m_filePath, m_key.get()));
+    // Replaces SQLite's automatic checkpoint, which is a log hook too.
+    sqlite3_wal_hook(m_handle, requestCheckpoint, m_checkpointer.get());
+}
+
+void SqliteDatabase::stopBackgroundCheckpoints()
+{
+    if (!m_checkpointer)
+        return;
+    // The commits checkpoint themselves again before the thread goes.
+    if (m_handle)
+        sqlite3_wal_autocheckpoint(m_handle, SqliteCheckpointer::checkpointPages);
+    m_checkpointer.reset();
 }
 
 bool SqliteDatabase::close()
@@ -202,6 +242,9 @@ bool SqliteDatabase::close()
         return true;
     if (m_autoCommitTimer)
         m_autoCommitTimer->emitPendingUpdate();
+    // Its connection goes first: the last one to close empties the log into
+    // the file and removes it.
+    stopBackgroundCheckpoints();
     finalizeIdleQueries();
     const int result = sqlite3_close(m_handle);
     checkResult("close database", result, 0, m_filePath);
@@ -555,6 +598,12 @@ void SqliteDatabase::setFileStepHook(FileStepHook hook)
     fileStepHook.store(hook);
 }
 
+bool SqliteDatabase::fileStepAllowed(FileStep step, const QString &path)
+{
+    const FileStepHook hook = fileStepHook.load();
+    return !hook || hook(step, path);
+}
+
 bool SqliteDatabase::checkpointWriteAheadLog()
 {
     // Moves everything of the write-ahead log into the main file and empties
@@ -609,6 +658,13 @@ bool SqliteDatabase::ensureEncrypted(const SqlDatabaseKey *key)
         return false;
     }
 
+    // No other connection may hold the file through the swap; whatever the
+    // outcome, the connection left open checkpoints as before.
+    stopBackgroundCheckpoints();
+    const auto restartCheckpoints = qScopeGuard([this] {
+        if (m_backgroundCheckpoints)
+            startBackgroundCheckpoints();
+    });
     const QString path = m_filePath;
     const QString encryptedPath = path + QStringLiteral("-encrypting");
     removeDatabaseFiles(encryptedPath);

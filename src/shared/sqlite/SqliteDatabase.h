@@ -14,6 +14,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 class SqlDatabaseKey;
+class SqliteCheckpointer;
 class SqlErrorHandler;
 class SqliteAutoCommitTimer;
 class SqliteQuery;
@@ -116,11 +117,17 @@ public:
     // contents beside the new ones.
     bool ensureEncrypted(const SqlDatabaseKey *key);
 
-    // The file steps of ensureEncrypted, for fault injection: a hook that
-    // returns false makes the step fail as a failing file system would.
-    enum class FileStep { RemoveJournalFiles, ReplaceFile };
+    // The file steps of ensureEncrypted and the background checkpoint, for
+    // fault injection: a hook that returns false makes the step fail as a
+    // failing file system would.
+    enum class FileStep { RemoveJournalFiles, ReplaceFile, Checkpoint };
     using FileStepHook = bool (*)(FileStep step, const QString &path);
     static void setFileStepHook(FileStepHook hook);
+    static bool fileStepAllowed(FileStep step, const QString &path);
+
+    // The write-ahead log's checkpoints run on a thread of their own instead
+    // of in the commit that fills the log; kept across reopens of the file.
+    void setBackgroundCheckpoints(bool enabled);
 
     // Whether the file does not start with SQLite's plain header. SQLCipher
     // encrypts the whole header, so the reserved-bytes check has nothing to
@@ -133,6 +140,8 @@ private:
     bool openInternal(const QString &path, const SqlDatabaseKey *key);
     int tryPrepareDummyStatement();
     void setupDatabase(OpenFlags flags);
+    void startBackgroundCheckpoints();
+    void stopBackgroundCheckpoints();
     void finalizeIdleQueries();
     bool execWithoutRows(const char *operation, const QString &sql);
     // A reported statement's failure goes to the error handler too.
@@ -153,6 +162,8 @@ private:
     bool m_openedWithKey = false;
     std::unique_ptr<SqlDatabaseKey> m_key; // the key of the last open, for reopening
     SqliteAutoCommitTimer *m_autoCommitTimer = nullptr;
+    bool m_backgroundCheckpoints = false;
+    std::unique_ptr<SqliteCheckpointer> m_checkpointer;
     SqlErrorHandler *m_errorHandler = nullptr;
     bool m_openCompleted = false;
     int m_openErrorCode = 0;
