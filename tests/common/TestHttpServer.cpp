@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -72,6 +73,20 @@ quint16 TestHttpServer::closedPort()
     const quint16 port = server.serverPort();
     server.close();
     return port;
+}
+
+quint16 TestHttpServer::freeListeningPort()
+{
+    // Linux hands out 32768 and up unless told otherwise.
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        const auto port = quint16(20000 + QRandomGenerator::global()->bounded(12000));
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, port))
+            return port;
+    }
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
 }
 
 void TestHttpServer::script(const QByteArray &path, const QList<Response> &responses)

@@ -79,6 +79,11 @@ public:
 
     // A port on 127.0.0.1 where nothing listens.
     static quint16 closedPort();
+    // A port to hand a server that binds it later (a window, a program
+    // started by the test). It lies below the range the system hands out to
+    // outgoing connections: a port the system picked for a probe could go to
+    // another test's connection before the server binds it.
+    static quint16 freeListeningPort();
 
     static Response text(int status, const QByteArray &body,
                          const QByteArray &contentType = "text/plain");

@@ -1,4 +1,5 @@
 #include "common/LocalWebServiceProcess.h"
+#include "common/TestHttpServer.h"
 #include "common/TestRegistry.h"
 #include "endToEnd/ImportedArticle.h"
 
@@ -19,7 +20,6 @@
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -588,10 +588,7 @@ private slots:
                          && answers,
                  m_display.readAll().constData());
 
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        m_programServerPort = probe.serverPort();
-        probe.close();
+        m_programServerPort = TestHttpServer::freeListeningPort();
 
         m_service.reset(new LocalWebServiceProcess(path(QStringLiteral("service"))));
         QVERIFY2(m_service->start(), m_service->errorOutput().constData());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/StatefulWebService.h"
+#include "common/TestHttpServer.h"
 #include "common/TestTime.h"
 #include "data/TestLibraryStore.h"
 
@@ -250,12 +251,7 @@ public:
             plain.remove(QLatin1String(key));
     }
 
-    static int freePort()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return probe.serverPort();
-    }
+    static int freePort() { return TestHttpServer::freeListeningPort(); }
 
     const QString email = QStringLiteral("reader@example.org");
     StatefulWebService service;

@@ -1,4 +1,5 @@
 #include "common/LocalWebServiceProcess.h"
+#include "common/TestHttpServer.h"
 #include "common/TestRegistry.h"
 #include "startup/ProgramStartHome.h"
 
@@ -10,7 +11,6 @@
 #include "shared/settings/Settings.h"
 #include "shared/sqlite/DatabaseSettingStoreEncrypted.h"
 
-#include <QTcpServer>
 #include <QtTest>
 
 // The program binary, signed in through the encrypted account database,
@@ -20,12 +20,7 @@ class ProgramSmokeRunTest : public QObject
     Q_OBJECT
 
 private:
-    static int freeLocalPort()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return probe.serverPort();
-    }
+    static int freeLocalPort() { return TestHttpServer::freeListeningPort(); }
 
     // The sign-in the wizard would store, written where the program reads it;
     // the account holds one document on the service.
