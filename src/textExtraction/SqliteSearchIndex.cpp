@@ -184,14 +184,17 @@ SqliteSearchIndex::~SqliteSearchIndex()
     // No transaction is left open: the pending commit runs, and the timer
     // goes with the thread it lives on.
     UpdateTimer *timer = m_autoCommitTimer;
-    HandOverOrder::post(timer, [timer] {
+    HandOverOrder::post(timer, [this, timer] {
         QMetaObject::invokeMethod(
                 timer,
-                [timer] {
+                [this, timer] {
                     timer->emitPendingUpdate();
+                    // Its connections to this index go with it.
                     delete timer;
+                    HandOverOrder::sent(this);
                 },
                 Qt::BlockingQueuedConnection);
+        HandOverOrder::received(this);
     });
     m_commitThread->quit();
     m_commitThread->wait();
