@@ -26,6 +26,25 @@ struct QueuedDocumentTask
     QDateTime time;
 };
 
+// Opens one gate as it starts, then holds its thread until the other opens.
+class GateTask : public Task
+{
+public:
+    GateTask(ThreadGate *running, ThreadGate *release)
+        : m_running(running)
+        , m_release(release)
+    { }
+    void run() override
+    {
+        m_running->open();
+        m_release->wait();
+    }
+
+private:
+    ThreadGate *m_running;
+    ThreadGate *m_release;
+};
+
 QDateTime engineTestTime(qint64 seconds)
 {
     return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
@@ -106,6 +125,35 @@ private slots:
         QCOMPARE(queued.at(1).uuid, newer->fieldValue<QString>(DocumentEnums::UuidField));
         QCOMPARE(queued.at(1).time, engineTestTime(2000));
         QCOMPARE(storedToken(fixture), QByteArray("2000"));
+    }
+
+    void aQueuedDocumentIsIndexedAsItIsWhenItsTurnComes()
+    {
+        // The fields are read on the index's thread, not by the update that
+        // queued the task: a large import's thousands would hold the window.
+        SearchEngineFixture fixture;
+        const Document::Pointer document = fixture.addTitled(QStringLiteral("Early gannet"));
+        fixture.indexAll();
+        TaskThread *thread = fixture.engine.taskThread();
+        QVERIFY(thread->isRunning());
+
+        // The index's thread held up, so the update's task waits behind.
+        ThreadGate running;
+        ThreadGate release;
+        thread->enqueue(Task::Pointer(new GateTask(&running, &release)));
+        QVERIFY(running.wait());
+        fixture.store.emitDocumentsChanged({document});
+        fixture.engine.updateIndex();
+        document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Late cormorant"));
+        release.open();
+        thread->waitForDone();
+
+        QCOMPARE(fixture.search(DocumentEnums::NullField, {QStringLiteral("cormorant")})
+                         .result.count(),
+                 1);
+        QCOMPARE(fixture.search(DocumentEnums::NullField, {QStringLiteral("gannet")})
+                         .result.count(),
+                 0);
     }
 
     void aDocumentChangedThenRemovedLeavesTheIndex()

@@ -120,19 +120,42 @@ private:
     }
 
 private slots:
+    void queuedTasksRunByPriority_data()
+    {
+        QTest::addColumn<bool>("asOneBatch");
+        QTest::newRow("one by one") << false;
+        QTest::newRow("as one batch") << true;
+    }
+
     void queuedTasksRunByPriority()
     {
+        QFETCH(bool, asOneBatch);
         TaskThreadJournal journal;
         ThreadGate gate;
         TaskThread thread;
         occupy(thread, journal, gate);
+        // Queued before: an equal that comes later goes behind it.
+        thread.enqueue(Task::Pointer(new JournalTask(&journal, QStringLiteral("p3 waiting"), 3)));
 
+        QSignalSpy queuedSpy(&thread, &TaskThread::taskQueued);
         const QList<QPair<QString, int>> tasks = {{QStringLiteral("p1"), 1},
                                                   {QStringLiteral("p5 first"), 5},
                                                   {QStringLiteral("p5 second"), 5},
                                                   {QStringLiteral("p3"), 3}};
+        QVector<Task::Pointer> queued;
         for (const auto &task : tasks)
-            thread.enqueue(Task::Pointer(new JournalTask(&journal, task.first, task.second)));
+            queued.append(Task::Pointer(new JournalTask(&journal, task.first, task.second)));
+        if (asOneBatch) {
+            thread.enqueue(queued);
+        } else {
+            for (const Task::Pointer &task : qAsConst(queued))
+                thread.enqueue(task);
+        }
+        QCOMPARE(queuedSpy.count(), queued.size());
+        for (int i = 0; i < queued.size(); ++i) {
+            QCOMPARE(queuedSpy.at(i).at(0).value<Task::Pointer>(), queued.at(i));
+            QCOMPARE(queued.at(i)->state(), Task::Queued);
+        }
         gate.open();
         thread.waitForDone();
 
@@ -142,7 +165,7 @@ private slots:
                 runs.append(entry.chopped(4));
         }
         // The running task is never interrupted; equals keep their order.
-        QCOMPARE(runs, QStringList({"busy", "p5 first", "p5 second", "p3", "p1"}));
+        QCOMPARE(runs, QStringList({"busy", "p5 first", "p5 second", "p3 waiting", "p3", "p1"}));
     }
 
     void taskStates()

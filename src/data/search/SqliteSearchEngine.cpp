@@ -61,20 +61,23 @@ bool modifiedEarlier(const ChangedDocument &a, const ChangedDocument &b)
 
 SqliteSearchEngine::IndexDocumentTask::IndexDocumentTask(SqliteSearchIndex *index,
                                                          const QString &uuid,
-                                                         const DocumentData &fields,
+                                                         const Document::Pointer &document,
                                                          const QDateTime &modificationTime)
     : m_index(index)
     , m_uuid(uuid)
-    , m_fields(fields)
+    , m_document(document)
     , m_modificationTime(modificationTime)
 { }
 
 void SqliteSearchEngine::IndexDocumentTask::run()
 {
-    if (!m_fields.isEmpty()) {
+    // The fields as they are now: a change made since the task was queued
+    // queues another task, which finds the same.
+    const DocumentData fields = m_document ? m_document->fields() : DocumentData();
+    if (!fields.isEmpty()) {
         SqliteSearchIndex::IndexDocument indexDocument;
         indexDocument.id = m_uuid;
-        DocumentSearchUtils::addFields(&indexDocument, m_fields);
+        DocumentSearchUtils::addFields(&indexDocument, fields);
         m_index->index(indexDocument);
     } else {
         m_index->remove(m_uuid);
@@ -446,9 +449,6 @@ SqliteSearchEngine::SqliteSearchEngine(QObject *parent)
     // With the thread object as context, the calls are delivered to the
     // object the thread posts through.
     connect(
-            m_taskThread, &TaskThread::taskQueued, m_taskThread,
-            [this](const Task::Pointer &task) { taskQueued(task); }, Qt::QueuedConnection);
-    connect(
             m_taskThread, &TaskThread::taskFinished, m_taskThread,
             [this](const Task::Pointer &task) { taskFinished(task); }, Qt::QueuedConnection);
     qRegisterMetaType<QHash<QString, QString>>("QHash<QString,QString>");
@@ -523,10 +523,12 @@ QStringList SqliteSearchEngine::documentsOfFile(const QString &hash)
     return it.value();
 }
 
-void SqliteSearchEngine::enqueue(Task *task, int priority)
+void SqliteSearchEngine::enqueue(const QVector<Task::Pointer> &tasks)
 {
-    task->setPriority(priority);
-    m_taskThread->enqueue(Task::Pointer(task));
+    // Counted here, on this thread, before any of them can finish.
+    for (const Task::Pointer &task : tasks)
+        taskQueued(task);
+    m_taskThread->enqueue(tasks);
 }
 
 void SqliteSearchEngine::updateIndex()
@@ -559,17 +561,24 @@ void SqliteSearchEngine::updateIndex()
 
     // The update's tasks are counted in as one batch before any of them
     // runs, so the progress reads against the batch's whole size.
+    // Thousands of documents come at the end of a large import: their fields
+    // are read by the tasks on the index's thread, and the tasks go to it in
+    // one hand-over.
     m_taskThread->pause();
-    for (const ChangedDocument &entry : qAsConst(changed)) {
-        enqueue(new IndexDocumentTask(m_searchIndex, entry.uuid, entry.document->fields(),
-                                      entry.modified));
+    QVector<Task::Pointer> tasks;
+    tasks.reserve(changed.size());
+    for (const ChangedDocument &entry : qAsConst(changed))
+        tasks.append(Task::Pointer(
+                new IndexDocumentTask(m_searchIndex, entry.uuid, entry.document, entry.modified)));
+    for (const QString &uuid : m_indexingQueue->removedDocumentIds()) {
+        tasks.append(Task::Pointer(
+                new IndexDocumentTask(m_searchIndex, uuid, Document::Pointer(), QDateTime())));
     }
-
-    for (const QString &uuid : m_indexingQueue->removedDocumentIds())
-        enqueue(new IndexDocumentTask(m_searchIndex, uuid, DocumentData(), QDateTime()));
-
-    for (const QString &path : m_indexingQueue->changedDocumentFiles())
-        enqueue(new IndexFileTask(m_fullTextIndex, path, m_fullTextCache), -1);
+    for (const QString &path : m_indexingQueue->changedDocumentFiles()) {
+        tasks.append(Task::Pointer(new IndexFileTask(m_fullTextIndex, path, m_fullTextCache)));
+        tasks.last()->setPriority(-1);
+    }
+    enqueue(tasks);
 
     if (m_checkFilesPending) {
         m_checkFilesPending = false;

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include "data/Document.h"
 #include "data/DocumentEnums.h"
 #include "data/search/SearchEngine.h"
 #include "data/search/SqliteSearchJob.h"
@@ -41,8 +42,9 @@ public:
     class IndexDocumentTask : public Task
     {
     public:
-        IndexDocumentTask(SqliteSearchIndex *index, const QString &uuid, const DocumentData &fields,
-                          const QDateTime &modificationTime);
+        // A null document takes the document out of the index.
+        IndexDocumentTask(SqliteSearchIndex *index, const QString &uuid,
+                          const Document::Pointer &document, const QDateTime &modificationTime);
         void run() override;
 
         QString uuid() const { return m_uuid; }
@@ -51,7 +53,7 @@ public:
     private:
         SqliteSearchIndex *m_index;
         const QString m_uuid;
-        const DocumentData m_fields;
+        const Document::Pointer m_document;
         const QDateTime m_modificationTime;
     };
 
@@ -165,11 +167,11 @@ public slots:
     void updateIndex();
 
 private slots:
-    void taskQueued(const Task::Pointer &task);
     void taskFinished(const Task::Pointer &task);
 
 private:
-    void enqueue(Task *task, int priority = 0);
+    void taskQueued(const Task::Pointer &task);
+    void enqueue(const QVector<Task::Pointer> &tasks);
     // Queues a task the user waits for; a file extraction running gives way.
     void enqueueAheadOfFiles(const Task::Pointer &task);
 

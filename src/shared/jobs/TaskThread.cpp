@@ -23,14 +23,27 @@ TaskThread::~TaskThread()
 
 void TaskThread::enqueue(const Task::Pointer &task)
 {
-    task->setState(Task::Queued);
+    enqueue(QVector<Task::Pointer>{task});
+}
+
+void TaskThread::enqueue(const QVector<Task::Pointer> &tasks)
+{
+    if (tasks.isEmpty())
+        return;
+    for (const Task::Pointer &task : tasks)
+        task->setState(Task::Queued);
     std::lock_guard<std::mutex> lock(m_mutex);
-    // Behind every queued task of the same priority: first come, first served.
-    const auto place
-            = std::upper_bound(m_queue.begin(), m_queue.end(), task, taskPriorityGreaterThan);
-    m_queue.insert(place, task);
-    m_permits.release();
-    HandOverOrder::post(this, [&] { emit taskQueued(task); });
+    for (const Task::Pointer &task : tasks) {
+        // Behind every queued task of the same priority: first come, first served.
+        const auto place
+                = std::upper_bound(m_queue.begin(), m_queue.end(), task, taskPriorityGreaterThan);
+        m_queue.insert(place, task);
+    }
+    m_permits.release(tasks.size());
+    HandOverOrder::post(this, [&] {
+        for (const Task::Pointer &task : tasks)
+            emit taskQueued(task);
+    });
     if (m_autoStart)
         start();
 }

@@ -4,6 +4,7 @@
 #include <QQueue>
 #include <QSemaphore>
 #include <QThread>
+#include <QVector>
 
 #include <condition_variable>
 #include <mutex>
@@ -29,6 +30,9 @@ public:
     // receiver on another thread than the emitting one connects queued, with
     // this thread object as the context of its call.
     void enqueue(const Task::Pointer &task);
+    // Any thread: as enqueue() for each, in this order, under one lock and
+    // with one wake-up of the thread.
+    void enqueue(const QVector<Task::Pointer> &tasks);
     // Owner's thread: queues the task on a later turn of its event loop.
     void enqueueLater(const Task::Pointer &task);
 
