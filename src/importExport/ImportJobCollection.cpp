@@ -259,9 +259,10 @@ void ImportJobCollection::addWaitingDocuments()
     // A slice costs the store a commit and every list a refresh, which for
     // a large library is tens of milliseconds even for a few documents: the
     // next slice is sized from the time the last one took, so that the
-    // window keeps answering while thousands of documents come in.
+    // window keeps answering while thousands of documents come in. The
+    // turn leaves room for the repaint of the lists that follows it.
     const int maxSliceSize = 100;
-    const qint64 sliceTime = 30;
+    const qint64 sliceTime = 20;
     QElapsedTimer spent;
     spent.start();
     qint64 lastSlice = 0;
