@@ -761,6 +761,10 @@ private slots:
         QTest::qWait(1000);
         QVERIFY(restsWhile(program, "the welcome panel closed and the guide's first page open"));
         for (const char *page : {"the guide's second page open", "the guide's last page open"}) {
+            // Where the page settled: the first sight of its button may be of
+            // a page still being laid out on a slow machine.
+            next = guideButton(window);
+            QVERIFY2(!next.isNull(), page);
             click(next);
             QPoint moved;
             // Each page points at another part of the window.
@@ -776,6 +780,8 @@ private slots:
             QVERIFY(restsWhile(program, page));
         }
         // The last page's button closes the guide.
+        next = guideButton(window);
+        QVERIFY(!next.isNull());
         click(next);
         QVERIFY(QTest::qWaitFor([&] { return guideButton(window).isNull(); }, 10000));
 
