@@ -3,11 +3,13 @@
 #include "shared/sqlite/SqliteDatabase.h"
 
 #include <QList>
-#include <QMutex>
 #include <QStringList>
 #include <QThread>
 
 #include <sqlite3.h>
+
+#include <mutex>
+#include <utility>
 
 // Records the statements SQLite runs on a connection, so tests can count the
 // BEGIN and COMMIT that really reach the engine.
@@ -55,13 +57,13 @@ public:
 
     bool made() const
     {
-        QMutexLocker locker(&mutex());
+        std::lock_guard<std::mutex> locker(mutex());
         return !threads().isEmpty();
     }
 
     QList<QThread *> take()
     {
-        QMutexLocker locker(&mutex());
+        std::lock_guard<std::mutex> locker(mutex());
         return std::exchange(threads(), {});
     }
 
@@ -69,14 +71,15 @@ private:
     static bool record(SqliteDatabase::FileStep step, const QString &)
     {
         if (step == SqliteDatabase::FileStep::Checkpoint) {
-            QMutexLocker locker(&mutex());
+            std::lock_guard<std::mutex> locker(mutex());
             threads().append(QThread::currentThread());
         }
         return true;
     }
-    static QMutex &mutex()
+    // A std lock: the thread sanitizer sees its ordering, not Qt's.
+    static std::mutex &mutex()
     {
-        static QMutex m;
+        static std::mutex m;
         return m;
     }
     static QList<QThread *> &threads()
