@@ -31,6 +31,9 @@ public:
                           const QList<Document::Pointer> &documents);
 
     QVector<DuplicateResult> results() const { return m_results; }
+    // The documents not examined yet, the one being searched for among
+    // them: after a cancel, those the job will never reach.
+    QList<Document::Pointer> uncheckedDocuments() const { return m_documents; }
     // Started and finished() not yet emitted.
     bool isRunning() const { return m_running; }
 

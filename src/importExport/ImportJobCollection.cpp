@@ -1,5 +1,6 @@
 #include "importExport/ImportJobCollection.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMap>
@@ -144,10 +145,24 @@ void ImportJobCollection::finishedDuplicateSearch()
     if (!sent)
         return;
     const DuplicateFinderJob::Pointer job(sent);
-    const QUrl url = m_duplicateTasks.value(job).url;
-    processDuplicateSearchResults(job->results(), url);
+    // One whose documents were filed without waiting for it.
+    if (!m_duplicateTasks.contains(job))
+        return;
+    fileSearchedDocuments(job, m_duplicateTasks.value(job).url);
     m_duplicateTasks.remove(job);
     emitIfAllFinished();
+}
+
+void ImportJobCollection::fileSearchedDocuments(const DuplicateFinderJob::Pointer &job,
+                                                const QUrl &url)
+{
+    processDuplicateSearchResults(job->results(), url);
+    // A search cut short (the window closing cancels every job) ends the
+    // check, not the import, which has already reported its documents: the
+    // ones not checked are filed as they are rather than lost.
+    const QList<Document::Pointer> unchecked = job->uncheckedDocuments();
+    if (!unchecked.isEmpty())
+        finishImport(unchecked);
 }
 
 void ImportJobCollection::processDuplicateSearchResults(
@@ -285,6 +300,28 @@ void ImportJobCollection::addWaitingDocuments()
         return;
     }
     emitIfAllFinished();
+}
+
+void ImportJobCollection::fileWaitingDocuments()
+{
+    // What the jobs' threads handed over and this thread has not run yet:
+    // a job that reported its end has posted its documents before.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    const QList<DuplicateFinderJob::Pointer> searches = m_duplicateTasks.keys();
+    for (const DuplicateFinderJob::Pointer &search : searches) {
+        search->cancel();
+        fileSearchedDocuments(search, m_duplicateTasks.value(search).url);
+        m_duplicateTasks.remove(search);
+    }
+    // In large slices: the window is going, so its lists need not keep up.
+    const int sliceSize = 1000;
+    while (!m_waitingDocuments.isEmpty()) {
+        const QList<Document::Pointer> slice = m_waitingDocuments.mid(0, sliceSize);
+        m_waitingDocuments.erase(m_waitingDocuments.begin(),
+                                 m_waitingDocuments.begin() + slice.size());
+        addToFilter(slice, WorkerJob::Pointer(), nullptr);
+        addToNamedFolders(slice);
+    }
 }
 
 void ImportJobCollection::addToNamedFolders(const QList<Document::Pointer> &documents)

@@ -61,6 +61,12 @@ public:
     Document::Pointer closestDocument(Document::Pointer document,
                                       const QList<Document::Pointer> &candidates) const;
     static QString primaryFileHash(Document::Pointer document);
+    // For an owner about to let the collection go (a quit, a sign-out):
+    // files at once every document that finished jobs handed over and that
+    // still waits for a duplicate search or for its turn of the event loop,
+    // so that nothing an import reported as finished is lost. Documents a
+    // running duplicate search has not reached yet are filed unchecked.
+    void fileWaitingDocuments();
 
     void onDocumentRemoved(const Document::Pointer &document) override;
 
@@ -95,6 +101,8 @@ private:
     // them: a file of thousands of records would otherwise hold the window
     // for seconds.
     void addWaitingDocuments();
+    // Files what a duplicate search found, and what it did not reach.
+    void fileSearchedDocuments(const DuplicateFinderJob::Pointer &job, const QUrl &url);
     void connectFilterParent();
     void emitIfAllFinished();
     // Puts documents whose plug-in named folders for them into top-level

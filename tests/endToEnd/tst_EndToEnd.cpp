@@ -307,6 +307,22 @@ private:
         return titles;
     }
 
+    // The account whose library file the program keeps for that address,
+    // as the program's store opens it.
+    Account libraryAccount(const QString &email) const
+    {
+        const QString profile = localWebServiceRequest(
+                                        m_servicePort, "GET", "/profiles/me/",
+                                        {localWebServiceBearer(localWebServiceAccessToken(
+                                                m_servicePort, email, m_password))})
+                                        .json()
+                                        .value(QStringLiteral("id"))
+                                        .toString();
+        Account account = Account::accountFromUserUuidServer(profile, QStringLiteral("127.0.0.1"));
+        account.setEmail(email);
+        return account;
+    }
+
     // Quits with Ctrl+Q on the window; the exit code, -1 when it stays.
     // A failure says how the program ended and shows what it wrote.
     int quit(QProcess &program, qulonglong window) const
@@ -702,16 +718,8 @@ private slots:
         QVERIFY(received.isValid());
 
         // The library file as the program's store reads it.
-        const QString profile = localWebServiceRequest(
-                                        m_servicePort, "GET", "/profiles/me/",
-                                        {localWebServiceBearer(localWebServiceAccessToken(
-                                                m_servicePort, m_email, m_password))})
-                                        .json()
-                                        .value(QStringLiteral("id"))
-                                        .toString();
-        QVERIFY(!profile.isEmpty());
-        Account account = Account::accountFromUserUuidServer(profile, QStringLiteral("127.0.0.1"));
-        account.setEmail(m_email);
+        const Account account = libraryAccount(m_email);
+        QVERIFY(!account.profileUuid().isEmpty());
         {
             RemoteDataStore store(libraryFolder(QStringLiteral("first")), account);
             QVERIFY(store.isOpen());
@@ -729,6 +737,69 @@ private slots:
                                         .arg(added.toUTC().toString(Qt::ISODateWithMs),
                                              m_addingStarted.toString(Qt::ISODateWithMs),
                                              received.toUTC().toString(Qt::ISODateWithMs))));
+        }
+        IDatabaseService::instance()->setDatabase({});
+        IDatabaseService::instance()->setErrorHandler(nullptr);
+    }
+
+    // A quit right after the import says it is finished, while its
+    // documents are still checked and go into the lists: the library file
+    // holds them all.
+    void quitRightAfterAnImportKeepsEveryDocument_data()
+    {
+        QTest::addColumn<bool>("terminated");
+        QTest::newRow("Ctrl+Q") << false;
+        QTest::newRow("SIGTERM") << true;
+    }
+
+    void quitRightAfterAnImportKeepsEveryDocument()
+    {
+        QFETCH(bool, terminated);
+        const QString home = terminated ? QStringLiteral("terminated-importer")
+                                        : QStringLiteral("importer");
+        const QString email = home + QStringLiteral("@example.org");
+        const int entries = 2000;
+        const QString bib = path(home + QStringLiteral("-files/surveys.bib"));
+        QVERIFY(QDir().mkpath(QFileInfo(bib).path()));
+        {
+            QFile file(bib);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            for (int i = 0; i < entries; ++i)
+                file.write(QStringLiteral("@article{survey%1,\n  title = {Survey %1 of the tidal "
+                                          "flats},\n  author = {Leeward, Annabel},\n  year = "
+                                          "{2019},\n  journal = {Coastal Botany}\n}\n\n")
+                                   .arg(i)
+                                   .toUtf8());
+        }
+
+        QProcess program;
+        const qulonglong window = startAsNewcomer(program, home, email);
+        QVERIFY2(window, qPrintable(programOutput(home)));
+        QVERIFY(addFile(program, window, bib));
+        QVERIFY2(TestTime::waitFor(
+                         [&] {
+                             return programOutput(home).contains(
+                                     QStringLiteral("Finished importing"));
+                         },
+                         60000),
+                 qPrintable(programOutput(home)));
+        if (terminated) {
+            QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+            QVERIFY2(program.waitForFinished(60000), "still running 60 s after SIGTERM");
+            QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(program.exitCode(), 0);
+        } else {
+            QCOMPARE(quit(program, window), 0);
+        }
+
+        const Account account = libraryAccount(email);
+        QVERIFY(!account.profileUuid().isEmpty());
+        {
+            RemoteDataStore store(libraryFolder(home), account);
+            QVERIFY(store.isOpen());
+            Group *library = store.groupFromId(0);
+            QVERIFY(library);
+            QCOMPARE(library->documents().size(), entries);
         }
         IDatabaseService::instance()->setDatabase({});
         IDatabaseService::instance()->setErrorHandler(nullptr);

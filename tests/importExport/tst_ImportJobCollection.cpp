@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 // A real library store with its groups, the real duplicate finder over the
 // real search index, and import jobs run on a task thread.
 class ImportCollectionFixture : public CollectionsFixture
@@ -351,6 +353,76 @@ private slots:
         for (int i = 1; i < slices.size(); ++i)
             QVERIFY2(slices.at(i) <= largestLaterSlice,
                      qPrintable(QStringLiteral("slice %1 of %2").arg(i).arg(slices.at(i))));
+    }
+
+    // A collection let go of while its documents still come in (the window
+    // closes at a quit or a sign-out) first files every document its
+    // finished jobs reported: those whose hand-over this thread had not run
+    // yet, those waiting for their turn, and those a duplicate search had
+    // not reached.
+    void lettingGoFilesEveryReportedDocument_data()
+    {
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("handed over, not yet run") << "posted";
+        QTest::newRow("waiting for its turn") << "waiting";
+        QTest::newRow("in a duplicate search") << "searching";
+        // The window cancels every job as it closes.
+        QTest::newRow("its duplicate search canceled") << "canceled";
+    }
+
+    void lettingGoFilesEveryReportedDocument()
+    {
+        QFETCH(QString, stage);
+        ImportCollectionFixture fixture;
+        const Document::Pointer held = ImportCollectionFixture::paper();
+        fixture.library->addDocuments({held});
+        fixture.indexAll();
+        QList<Document::Pointer> documents;
+        for (int i = 0; i < 200; ++i)
+            documents.append(ImportCollectionFixture::paper(
+                    QStringLiteral("Lichen survey number %1 of the ridge").arg(i)));
+        const ImportJob::Pointer job = fixture.job(documents, writeFile("many.bib", "@"));
+        // Let go of even when a check fails, before the store goes.
+        std::unique_ptr<ImportJobCollection> collection(new ImportJobCollection(
+                {job}, fixture.library, &fixture.policy, fixture.store.store.data()));
+        if (stage == QLatin1String("searching") || stage == QLatin1String("canceled"))
+            collection->setDuplicateFinder(&fixture.finder);
+        QList<WorkerJob::Pointer> searches;
+        connect(collection.get(), &ImportJobCollection::duplicateSearchStarted, this,
+                [&](const WorkerJob::Pointer &search) { searches.append(search); });
+        // Slow lists: each turn of the event loop takes only a few.
+        connect(fixture.library, &Filter::documentsAdded, this,
+                [](const QList<Document::Pointer> &slice) {
+                    QElapsedTimer busy;
+                    busy.start();
+                    while (busy.elapsed() < 5 * slice.size()) { }
+                });
+
+        TaskThread thread;
+        thread.start();
+        thread.enqueue(Task::Pointer(new RunWorkerJobTask(WorkerJob::Pointer(job.data()))));
+        thread.waitForDone();
+        if (stage != QLatin1String("posted"))
+            QCoreApplication::sendPostedEvents(collection.get(), QEvent::MetaCall);
+        if (stage == QLatin1String("canceled")) {
+            QCOMPARE(searches.size(), 1);
+            auto *search = static_cast<DuplicateFinderJob *>(searches.first().data());
+            search->cancel();
+            QTRY_VERIFY(!search->isRunning());
+        }
+        const auto filed = [&] {
+            return int(std::count_if(documents.cbegin(), documents.cend(),
+                                     [&](const Document::Pointer &document) {
+                                         return document->group() == fixture.library;
+                                     }));
+        };
+        QVERIFY2(filed() < documents.size(), qPrintable(QString::number(filed())));
+
+        collection->fileWaitingDocuments();
+        QCOMPARE(filed(), documents.size());
+        collection.reset();
+        QTest::qWait(100);
+        QCOMPARE(fixture.library->documents().size(), documents.size() + 1);
     }
 
     void aNullJobIsLoggedAndPassedOver()

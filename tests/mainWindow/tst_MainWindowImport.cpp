@@ -24,6 +24,7 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -460,6 +461,58 @@ private slots:
         }
         QVERIFY(f.waitForImports());
         QTRY_COMPARE(statusBar->message(), message);
+    }
+
+    // The import reports its end while its documents are still checked
+    // for duplicates, then go into the lists a slice at a time: a quit right
+    // then keeps every one of them.
+    void quitRightAfterALargeImportKeepsEveryDocument_data()
+    {
+        QTest::addColumn<bool>("duringTheDuplicateSearch");
+        QTest::newRow("during the duplicate search") << true;
+        QTest::newRow("while filing") << false;
+    }
+
+    void quitRightAfterALargeImportKeepsEveryDocument()
+    {
+        QFETCH(bool, duringTheDuplicateSearch);
+        const int records = 2000;
+        int stored = 0;
+        {
+            MainWindowImportFixture f;
+            MainWindow *window = f.show();
+            QVERIFY(window);
+            QByteArray content;
+            for (int i = 0; i < records; ++i)
+                content += MainWindowImportFixture::risRecord(
+                                   QStringLiteral("Survey %1 of the tidal flats").arg(i))
+                        + "\n";
+            const QString path = f.writeFile(QStringLiteral("large.ris"), content);
+            JobTracker *tracker = window->jobTracker();
+            window->importUrls({QUrl::fromLocalFile(path)}, QStringLiteral("test"));
+            QVERIFY(TestTime::waitFor([tracker] { return tracker->activeJobs() > 0; }));
+            // The import job has reported its end (its collection no longer
+            // waits for it), or every job shown has ended.
+            const auto reported = [&] {
+                if (!duringTheDuplicateSearch)
+                    return tracker->activeJobs() == 0;
+                const auto collections = window->findChildren<ImportJobCollection *>();
+                return !collections.isEmpty() && collections.first()->jobs().isEmpty();
+            };
+            // Quit in the turn of the event loop in which that happens, as
+            // a user's Ctrl+Q right after "Finished importing".
+            QTimer wake;
+            wake.start(20);
+            QElapsedTimer waited;
+            waited.start();
+            while (!reported() && waited.elapsed() < TestTime::scaled(60000))
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            QVERIFY(reported());
+            f.fixture.close();
+            stored = f.fixture.library.one(QStringLiteral("SELECT count(*) FROM Documents"))
+                             .toInt();
+        }
+        QCOMPARE(stored, records);
     }
 
     void newDocumentForm_data()

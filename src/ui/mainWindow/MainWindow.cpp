@@ -315,13 +315,19 @@ MainWindow::~MainWindow()
 
     // Stops a running pass at its next item, before the store it writes goes.
     delete m_zoteroSync.data();
-    // No import of a watched folder may report to a window being taken apart.
-    stopFolderMonitoring();
 
-    // Guarded: a collection may hold another, which goes with it.
+    // Guarded: a collection may hold another, which goes with it. Imports
+    // that said they were finished may still have documents waiting for the
+    // store: they are written now, the watched folders' ones too.
     QList<QPointer<ImportJobCollection>> importCollections;
     for (ImportJobCollection *collection : findChildren<ImportJobCollection *>())
         importCollections.append(collection);
+    for (const QPointer<ImportJobCollection> &collection : qAsConst(importCollections)) {
+        if (collection)
+            collection->fileWaitingDocuments();
+    }
+    // No import of a watched folder may report to a window being taken apart.
+    stopFolderMonitoring();
     for (const QPointer<ImportJobCollection> &collection : qAsConst(importCollections))
         delete collection.data();
     // Only now: a collection, the watched folders' ones among them, may
