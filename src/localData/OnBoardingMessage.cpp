@@ -42,6 +42,11 @@ QString OnBoardingMessage::textForMessage(Message message)
     return QString();
 }
 
+bool OnBoardingMessage::isSuccess(Message message)
+{
+    return message == BackupRestoreSuccess;
+}
+
 QString OnBoardingMessage::messageName(Message message)
 {
     const QMetaEnum enumerator = staticMetaObject.enumerator(staticMetaObject.indexOfEnumerator("Message"));

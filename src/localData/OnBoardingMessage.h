@@ -25,5 +25,8 @@ public:
     OnBoardingMessage() = delete;
 
     static QString textForMessage(Message message);
+    // Whether the message reports something that went well, to be shown
+    // apart from the errors.
+    static bool isSuccess(Message message);
     static QString messageName(Message message);
 };

@@ -256,6 +256,52 @@ private:
         return path;
     }
 
+    // The account's library with one document, recording each uuid given as
+    // a self profile; plain: decrypted to a bare SQLite file, as one can make
+    // of any library one can open.
+    QByteArray libraryRecording(const QStringList &selfUuids, bool plain)
+    {
+        QTemporaryDir folder;
+        const QString keyed = folder.filePath(QStringLiteral("keyed.sqlite"));
+        const QString bare = folder.filePath(QStringLiteral("plain.sqlite"));
+        restoreTestWrite(keyed, makeLibrary({"restored"}));
+        {
+            const SqlDatabaseKey key(Corvanta::Uuid::fromString(m_account.profileUuid()));
+            // Create: the plain file is made through this connection.
+            SqliteDatabase::Pointer database
+                    = SqliteDatabase::create(keyed,
+                                             SqliteDatabase::ReadWrite | SqliteDatabase::Create
+                                                     | SqliteDatabase::NoWriteAheadLog,
+                                             &key);
+            if (!database->isReallyOpen())
+                return QByteArray();
+            // This program writes the flag as the word, older ones as 1.
+            for (int i = 0; i < selfUuids.size(); ++i) {
+                SqliteUtils::exec(database,
+                                  QStringLiteral("INSERT INTO Profiles (uuid, displayName, isSelf) "
+                                                 "VALUES ('%1', 'Someone', %2)")
+                                          .arg(selfUuids.at(i), i == 0 ? "'true'" : "1"));
+            }
+            database->commitAutoTransaction();
+            if (plain) {
+                const int version = SqliteUtils::queryResultOneData(
+                                            database, QStringLiteral("PRAGMA user_version"))
+                                            .toInt();
+                SqliteUtils::exec(database,
+                                  QStringLiteral("ATTACH DATABASE '%1' AS bare KEY ''").arg(bare));
+                SqliteUtils::exec(database, QStringLiteral("SELECT sqlcipher_export('bare')"));
+                SqliteUtils::exec(database,
+                                  QStringLiteral("PRAGMA bare.user_version = %1").arg(version));
+                SqliteUtils::exec(database, QStringLiteral("DETACH DATABASE bare"));
+            }
+        }
+        const QByteArray bytes = restoreTestRead(plain ? bare : keyed);
+        // A plain file is what it claims to be: SQLite's own header.
+        if (plain && !bytes.startsWith("SQLite format 3"))
+            return QByteArray();
+        return bytes;
+    }
+
     QStringList documentUuids(const QString &path)
     {
         const SqlDatabaseKey key(Corvanta::Uuid::fromString(m_account.profileUuid()));
@@ -701,6 +747,79 @@ private slots:
         QCOMPARE(documentUuids(libraryPath()), QStringList {"restored"});
         QCOMPARE(restoreTestRead(emailNamed), QByteArray("e-mail named library"));
         QFile::remove(emailNamed);
+    }
+
+    // Only the library's own record of its owner counts: an info.json naming
+    // this account proves nothing, since whoever made the file wrote it.
+    void onlyALibraryOfTheAccountIsRestored_data()
+    {
+        QTest::addColumn<QString>("self");
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        const QString another = QStringLiteral(
+                "This backup holds the library of another account. It can only be restored by "
+                "that account.");
+        const QString none = QStringLiteral(
+                "This backup's library does not record the account it belongs to, so it cannot "
+                "be restored into this account.");
+        QTest::newRow("plain library of another account in a zip")
+                << "other" << true << "zip" << another;
+        QTest::newRow("plain library of another account in a slot folder")
+                << "other" << true << "folder" << another;
+        QTest::newRow("plain library recording no account") << "" << true << "zip" << none;
+        QTest::newRow("keyed library recording another account")
+                << "other" << false << "zip" << another;
+        QTest::newRow("keyed library recording this account and another")
+                << "both" << false << "zip" << another;
+        QTest::newRow("plain library of this account") << "own" << true << "zip" << QString();
+        QTest::newRow("keyed library of this account") << "own" << false << "folder" << QString();
+        // Encrypted with this account's key, before its profile was synced.
+        QTest::newRow("keyed library recording no account") << "" << false << "zip" << QString();
+    }
+
+    void onlyALibraryOfTheAccountIsRestored()
+    {
+        QFETCH(QString, self);
+        QFETCH(bool, plain);
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QStringList selves;
+        if (self == "own" || self == "both")
+            selves.append(m_account.profileUuid());
+        if (self == "other" || self == "both")
+            selves.append(QStringLiteral("7d444840-9dc0-11d1-b245-5ffdce74fad2"));
+        const QByteArray database = libraryRecording(selves, plain);
+        QVERIFY(!database.isEmpty());
+        const QList<QPair<QString, QByteArray>> entries {
+                qMakePair(QStringLiteral("monitor.sqlite"), QByteArray("restored")),
+                qMakePair(QStringLiteral("info.json"), infoJson(m_account.profileUuid())),
+                qMakePair(QStringLiteral("database.sqlite"), database)};
+        const QString path = kind == "folder" ? makeFolder(entries) : makeZip(entries);
+        const QByteArray library = restoreTestRead(libraryPath());
+
+        // The check before the web library is deleted says the same.
+        auto *checked = new RestoreObserverRecorder;
+        checked->setParent(this);
+        BackupService::instance()->checkBackup(BackupMetaData(path), checked->info());
+        RestoreObserverRecorder *observer = restore(path);
+        if (message.isEmpty()) {
+            QVERIFY2(observer->outcomes == QStringList {"succeeded"},
+                     qPrintable(observer->messages.join('|')));
+            QCOMPARE(checked->outcomes, QStringList {"succeeded"});
+            QCOMPARE(documentUuids(libraryPath()), QStringList {"restored"});
+            QCOMPARE(restoreTestRead(monitorPath()), QByteArray("restored"));
+            return;
+        }
+        QCOMPARE(checked->outcomes, QStringList {"failed"});
+        QCOMPARE(checked->messages.value(checked->messages.size() - 1), message);
+        QCOMPARE(observer->outcomes, QStringList {"failed"});
+        QCOMPARE(observer->messages.value(observer->messages.size() - 1), message);
+        QCOMPARE(restoreTestRead(libraryPath()), library);
+        QCOMPARE(documentUuids(libraryPath()), QStringList {"current"});
+        QCOMPARE(restoreTestRead(monitorPath()), QByteArray("current monitor"));
+        QCOMPARE(QDir(dataDir()).entryList({".restore-*"}, QDir::AllEntries | QDir::Hidden),
+                 QStringList());
     }
 
     void oldLayoutOfAnotherAddressFindsNoDatabase()

@@ -17,6 +17,7 @@
 #include "shared/settings/Locations.h"
 #include "shared/settings/Settings.h"
 #include "shared/sqlite/SqlDatabaseKey.h"
+#include "shared/sqlite/SqliteQuery.h"
 #include "shared/sqlite/SqliteUtils.h"
 
 RestoreJob::RestoreJob(const QString &path, Mode mode)
@@ -71,9 +72,10 @@ bool RestoreJob::doRestore()
             = Locations::localDatabaseFilePath(dataDir, account.newDatabaseKey());
     // Staged beside the targets, so that each is replaced by one rename.
     QTemporaryDir staging(QDir(dataDir).filePath(QStringLiteral(".restore-XXXXXX")));
-    const QString library = prepareLibrary(source, &staging);
+    QString problem;
+    const QString library = prepareLibrary(source, &staging, &problem);
     if (library.isEmpty()) {
-        emit message(tr("Failed to restore backup"));
+        emit message(problem.isEmpty() ? tr("Failed to restore backup") : problem);
         return false;
     }
     if (m_mode == CheckOnly) {
@@ -203,7 +205,7 @@ bool RestoreJob::extractContent()
     return !entries.isEmpty();
 }
 
-QString RestoreJob::prepareLibrary(const QString &source, QTemporaryDir *staging)
+QString RestoreJob::prepareLibrary(const QString &source, QTemporaryDir *staging, QString *problem)
 {
     const Account account = Account::fromSettings();
     const QString key = account.newDatabaseKey();
@@ -212,12 +214,14 @@ QString RestoreJob::prepareLibrary(const QString &source, QTemporaryDir *staging
         LOG << "Failed to copy database file from " << source << " to " << copy;
         return QString();
     }
-    return prepareCopy(copy, staging->path()) ? copy : QString();
+    return prepareCopy(copy, staging->path(), problem) ? copy : QString();
 }
 
-bool RestoreJob::prepareCopy(const QString &copy, const QString &folder)
+bool RestoreJob::prepareCopy(const QString &copy, const QString &folder, QString *problem)
 {
     const Account account = Account::fromSettings();
+    // Told before the loader encrypts a plain file with this account's key.
+    const bool keyed = SqliteDatabase::isEncryptedDatabase(copy, true);
     Settings *settings = Settings::global();
     // The loader repairs what it opens while this is set; only for this
     // load, so the value the run had before is put back afterwards.
@@ -248,6 +252,12 @@ bool RestoreJob::prepareCopy(const QString &copy, const QString &folder)
         LOG << "The restored database could not be opened:" << copy;
         return false;
     }
+    *problem = ownerProblem(database, account, keyed);
+    if (!problem->isEmpty()) {
+        LOG << "Refused to restore the library" << copy << ":" << *problem;
+        database->close();
+        return false;
+    }
     if (!RestoreJobCleanupHelper::cleanup(database))
         return false;
     const QString integrity
@@ -259,6 +269,38 @@ bool RestoreJob::prepareCopy(const QString &copy, const QString &folder)
         return false;
     }
     return true;
+}
+
+QString RestoreJob::ownerProblem(const SqliteDatabase::Pointer &database, const Account &account,
+                                 bool keyed)
+{
+    // The library's own word on its owner, the self profile; a backup's
+    // metadata is written by whoever made the file and proves nothing.
+    const auto normalised = [](QString uuid) {
+        uuid = uuid.trimmed().toLower();
+        if (uuid.startsWith(QLatin1Char('{')) && uuid.endsWith(QLatin1Char('}')))
+            uuid = uuid.mid(1, uuid.size() - 2);
+        return uuid;
+    };
+    const QString own = normalised(account.profileUuid());
+    bool recorded = false;
+    SqliteQuery query(database);
+    // Older programs wrote the flag as 1, this one as the word.
+    if (query.exec(
+                QStringLiteral("SELECT uuid FROM Profiles WHERE isSelf = 1 OR isSelf = 'true'"))) {
+        while (query.next()) {
+            if (own.isEmpty() || normalised(query.value(0).toString()) != own)
+                return tr("This backup holds the library of another account. It can only be "
+                          "restored by that account.");
+            recorded = true;
+        }
+    }
+    // A file that opened with this account's key was encrypted for it, so the
+    // key stands for a self profile never synced; a plain file has no key.
+    if (recorded || keyed)
+        return QString();
+    return tr("This backup's library does not record the account it belongs to, so it cannot "
+              "be restored into this account.");
 }
 
 bool RestoreJob::setAsideDatabaseFile(const QString &target, const QString &aside)

@@ -7,6 +7,8 @@
 
 #include "services/backup/BackupMetaData.h"
 #include "services/backup/BackupServiceJob.h"
+#include "shared/account/Account.h"
+#include "shared/sqlite/SqliteDatabase.h"
 
 // Puts a backup (a zip file or a slot folder) in place of the signed-in
 // user's library. The backup's library is upgraded, repaired, cleaned of
@@ -40,9 +42,15 @@ private:
     bool extractContent();
     // Copies the backup's library into a folder beside the target, lets the
     // loader upgrade and repair it, cleans it and checks it; the path of the
-    // prepared file, empty on failure.
-    QString prepareLibrary(const QString &source, QTemporaryDir *staging);
-    bool prepareCopy(const QString &source, const QString &copy);
+    // prepared file, empty on failure, with what the user is to be told in
+    // problem when it is more than that the restore failed.
+    QString prepareLibrary(const QString &source, QTemporaryDir *staging, QString *problem);
+    bool prepareCopy(const QString &copy, const QString &folder, QString *problem);
+    // Why the library may not replace the account's, by what the file itself
+    // records of its owner; empty when it may. keyed: the file was encrypted
+    // before it was loaded, so it opened with the account's own key.
+    static QString ownerProblem(const SqliteDatabase::Pointer &database, const Account &account,
+                                bool keyed);
     // Puts a prepared file in place of the target, in one rename.
     static bool replaceDatabaseFile(const QString &prepared, const QString &target);
     // Moves a database file and its write-ahead log out of the target's

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -22,11 +23,17 @@ BackupDialog::BackupDialog(QWidget *parent)
     auto *layout = new QHBoxLayout(m_ui->throbberWidget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_throbber);
+    // The line takes the room the row has to spare, so that the width it is
+    // given below is the width it gets.
+    m_ui->horizontalLayout->setStretchFactor(m_ui->messageLabel, 1);
     m_ui->messageLabel->setText(QString());
     // The last line names the backup file: the user may copy it.
     m_ui->messageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_throbber->throbber()->start();
     m_throbber->show();
+    // The backup cannot be stopped: the button closes the confirmation once
+    // the backup has ended.
+    connect(m_ui->okButton, &QPushButton::clicked, this, &QDialog::close);
 }
 
 BackupDialog::~BackupDialog()
@@ -69,6 +76,9 @@ void BackupDialog::fitToMessage()
 void BackupDialog::finishedBackup()
 {
     m_throbber->throbber()->stop();
+    m_ui->okButton->setEnabled(true);
+    m_ui->okButton->setDefault(true);
+    m_ui->okButton->setFocus(Qt::OtherFocusReason);
     QTimer::singleShot(CloseDelayMs, this, &QDialog::close);
 }
 

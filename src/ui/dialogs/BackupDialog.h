@@ -9,8 +9,9 @@ namespace Ui {
 class BackupDialog;
 }
 
-// Follows a user backup into a zip file: a spinner and one line of text; it
-// closes itself a few seconds after the backup has ended either way.
+// Follows a user backup into a zip file: a spinner, one line of text and an
+// OK button that closes it once the backup has ended; it also closes itself
+// a few seconds after the end either way.
 class BackupDialog : public QDialog
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "LoginWidget.h"
 
+#include <QStyle>
 #include <QUrl>
 
 #include "shared/account/WebSiteLink.h"
@@ -72,12 +73,30 @@ bool LoginWidget::staySignedIn() const
 
 void LoginWidget::clearErrorLabel()
 {
-    UiUtilities::setQLabelRichTextWithStyledLinks(m_ui->errorLabel, QString(), true, false);
+    showInMessageLabel(QString(), false);
 }
 
 void LoginWidget::setErrorLabelText(const QString &text)
 {
-    UiUtilities::setQLabelRichTextWithStyledLinks(m_ui->errorLabel, text, true, false);
+    showInMessageLabel(text, false);
+}
+
+void LoginWidget::setNoticeLabelText(const QString &text)
+{
+    showInMessageLabel(text, true);
+}
+
+void LoginWidget::showInMessageLabel(const QString &text, bool notice)
+{
+    QLabel *label = m_ui->errorLabel;
+    if (label->property("notice").toBool() != notice) {
+        // The style sheet's colour follows the property only when polished
+        // again; the links take the colour from the palette polished.
+        label->setProperty("notice", notice);
+        label->style()->unpolish(label);
+        label->style()->polish(label);
+    }
+    UiUtilities::setQLabelRichTextWithStyledLinks(label, text, true, false);
 }
 
 void LoginWidget::reset()

@@ -28,6 +28,9 @@ public:
 public slots:
     void clearErrorLabel();
     void setErrorLabelText(const QString &text);
+    // The same place, for news that is good (a restored backup): not in the
+    // colour of errors.
+    void setNoticeLabelText(const QString &text);
     void reset();
     void lock();
     void unlock();
@@ -44,6 +47,7 @@ protected:
 
 private:
     void showStoredPasswordPlaceholder();
+    void showInMessageLabel(const QString &text, bool notice);
 
     Ui::LoginWidget *m_ui;
     QString m_emailToRestore;

@@ -10,18 +10,20 @@
 
 QPair<OnBoardingDialog *, OnBoardingState *>
 OnBoardingDialogFactory::build(OnBoardingMessage::Message message,
-                               const QSharedPointer<InMemoryEventLog> &eventLog)
+                               const QSharedPointer<InMemoryEventLog> &eventLog,
+                               const QString &email)
 {
     Q_ASSERT(eventLog);
     auto *state = new OnBoardingState(eventLog, &ApplicationOAuth2::session());
-    const QList<OnBoardingStep *> steps = generateSteps(state, message);
+    const QList<OnBoardingStep *> steps = generateSteps(state, message, email);
     auto *dialog = new OnBoardingDialog(steps, nullptr);
     state->setDialog(dialog);
     return qMakePair(dialog, state);
 }
 
 QList<OnBoardingStep *> OnBoardingDialogFactory::generateSteps(OnBoardingState *state,
-                                                               OnBoardingMessage::Message message)
+                                                               OnBoardingMessage::Message message,
+                                                               const QString &email)
 {
     const QString text = OnBoardingMessage::textForMessage(message);
     if (message != OnBoardingMessage::NoMessage) {
@@ -33,6 +35,8 @@ QList<OnBoardingStep *> OnBoardingDialogFactory::generateSteps(OnBoardingState *
     OnBoardingLoginStep::BuildParams params;
     params.accountValidator = state->accountValidator();
     params.message = text;
+    params.messageIsSuccess = OnBoardingMessage::isSuccess(message);
+    params.email = email;
     auto *loginStep = new OnBoardingLoginStep(params);
     loginStep->setObjectName(QStringLiteral("Login"));
     loginStep->setEventLog(state->eventLog());

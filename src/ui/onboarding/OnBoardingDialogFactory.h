@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QSharedPointer>
+#include <QString>
 
 class InMemoryEventLog;
 class OnBoardingDialog;
@@ -16,9 +17,12 @@ class OnBoardingDialogFactory
 {
 public:
     // A dialog without parent, not shown yet, and its state; the caller owns
-    // both. The event log must be set.
+    // both. The event log must be set. A non-empty email is offered in the
+    // sign-in form in place of the account's.
     static QPair<OnBoardingDialog *, OnBoardingState *>
-    build(OnBoardingMessage::Message message, const QSharedPointer<InMemoryEventLog> &eventLog);
+    build(OnBoardingMessage::Message message, const QSharedPointer<InMemoryEventLog> &eventLog,
+          const QString &email = QString());
     static QList<OnBoardingStep *> generateSteps(OnBoardingState *state,
-                                                 OnBoardingMessage::Message message);
+                                                 OnBoardingMessage::Message message,
+                                                 const QString &email = QString());
 };

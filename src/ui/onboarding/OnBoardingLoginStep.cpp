@@ -55,8 +55,12 @@ OnBoardingLoginStep::OnBoardingLoginStep(const BuildParams &params)
                                              ->value(Settings::CorvantaWeb_OAuth2RefreshToken)
                                              .toString()
                                              .isEmpty();
-    m_loginWidget = new LoginWidget(account.email(), refreshTokenStored);
-    if (!params.message.isNull())
+    m_loginWidget = new LoginWidget(params.email.isEmpty() ? account.email() : params.email,
+                                    refreshTokenStored);
+    if (!params.message.isNull() && params.messageIsSuccess)
+        m_loginWidget->setNoticeLabelText(
+                renderLabelTemplate(params.message, QString(), QString()));
+    else if (!params.message.isNull())
         setErrorLabelTemplate(params.message, QString(), QString());
     setWidget(m_loginWidget);
     setCanContinue(formAllowsContinue());
@@ -128,6 +132,13 @@ void OnBoardingLoginStep::setErrorLabelTemplate(const QString &templateText,
                                                 const QString &errorMessage,
                                                 const QString &errorDetails)
 {
+    m_loginWidget->setErrorLabelText(renderLabelTemplate(templateText, errorMessage, errorDetails));
+}
+
+QString OnBoardingLoginStep::renderLabelTemplate(const QString &templateText,
+                                                 const QString &errorMessage,
+                                                 const QString &errorDetails)
+{
     // Messages and details come from the service: they must not become markup.
     QHash<QString, QVariant> values;
     values.insert(QStringLiteral("error-message"), errorMessage.toHtmlEscaped());
@@ -142,7 +153,7 @@ void OnBoardingLoginStep::setErrorLabelTemplate(const QString &templateText,
                                       .toString(QUrl::FullyEncoded)));
     values.insert(QStringLiteral("reset-corvanta-desktop-link"),
                   QString::fromLatin1(LINK_TEXT_RESET_CORVANTA_DORAZER));
-    m_loginWidget->setErrorLabelText(Template(values).render(templateText));
+    return Template(values).render(templateText);
 }
 
 Account::Credentials OnBoardingLoginStep::currentCredentials() const

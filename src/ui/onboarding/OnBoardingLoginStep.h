@@ -22,6 +22,8 @@ public:
         AccountValidator *accountValidator = nullptr; // not owned
         QObject *parent = nullptr;
         QString message; // shown in the error area unless null
+        bool messageIsSuccess = false; // the message is good news, not an error
+        QString email; // offered in the form; the account's when empty
     };
 
     explicit OnBoardingLoginStep(const BuildParams &params);
@@ -51,6 +53,8 @@ private slots:
 
 private:
     bool formAllowsContinue() const;
+    static QString renderLabelTemplate(const QString &templateText, const QString &errorMessage,
+                                       const QString &errorDetails);
 
     AccountValidator *m_accountValidator;
     LoginWidget *m_loginWidget;

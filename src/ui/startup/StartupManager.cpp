@@ -146,8 +146,10 @@ void StartupManager::commenceOnboarding()
 {
     // The main window's first show lets the application quit again.
     QApplication::setQuitOnLastWindowClosed(false);
-    const auto built = OnBoardingDialogFactory::build(m_onBoardingMessage, m_eventLog);
+    const auto built
+            = OnBoardingDialogFactory::build(m_onBoardingMessage, m_eventLog, m_onBoardingEmail);
     m_onBoardingMessage = OnBoardingMessage::NoMessage;
+    m_onBoardingEmail.clear();
     m_onBoardingDialog.reset(built.first);
     m_onBoardingState.reset(built.second);
     connect(built.first, &QDialog::accepted, this, &StartupManager::completeOnboarding,
@@ -296,9 +298,13 @@ bool StartupManager::restoreBackup(RestoreBackupExecutor &executor)
         return false;
     }
     releaseLibrary();
+    // The user signs in again after a restore, as the same person: the
+    // sign-in page offers the address the credentials go with.
+    const QString email = Account::fromSettings().email();
     m_onBoardingMessage = executor.executeRestoreBackup();
     deleteOAuth2Credentials();
     Account::deleteSession();
+    m_onBoardingEmail = email;
     commenceOnboarding();
     return true;
 }

@@ -87,6 +87,9 @@ private:
     QScopedPointer<OnBoardingState> m_onBoardingState;
     CommandLineOptions m_options;
     OnBoardingMessage::Message m_onBoardingMessage = OnBoardingMessage::NoMessage;
+    // The e-mail the next sign-in page offers, when the account's is gone
+    // (a restore signs the user out); empty for the account's own.
+    QString m_onBoardingEmail;
     bool m_forceOnboarding = false;
     bool m_resetOnRestart = false;
     QSharedPointer<InMemoryEventLog> m_eventLog;

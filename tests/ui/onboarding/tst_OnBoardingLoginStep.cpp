@@ -3,6 +3,7 @@
 #include "common/TestRegistry.h"
 #include "common/TestTime.h"
 #include "ui/OnBoardingParts.h"
+#include "ui/TextInk.h"
 
 #include "localData/Event.h"
 #include "localData/InMemoryEventLog.h"
@@ -336,6 +337,42 @@ private slots:
         // A password typed again allows another attempt.
         QTest::keyClick(wizard.password(), 'x');
         QVERIFY(wizard.signIn()->isEnabled());
+    }
+
+    // A start-up message that reports success is not painted as an error;
+    // an error shown after it is.
+    void startUpMessagesShowInTheirColour_data()
+    {
+        QTest::addColumn<int>("message");
+        QTest::addColumn<bool>("success");
+        QTest::newRow("backup restored") << int(OnBoardingMessage::BackupRestoreSuccess) << true;
+        QTest::newRow("backup not restored") << int(OnBoardingMessage::BackupRestoreFail) << false;
+        QTest::newRow("database locked") << int(OnBoardingMessage::DatabaseLocked) << false;
+    }
+
+    void startUpMessagesShowInTheirColour()
+    {
+        QFETCH(int, message);
+        QFETCH(bool, success);
+        SignInService service;
+        SignInWizard wizard {OnBoardingMessage::Message(message)};
+        QCOMPARE(wizard.errorText(),
+                 OnBoardingMessage::textForMessage(OnBoardingMessage::Message(message)));
+        const TextInk shown = textInkOf(wizard.errorLabel());
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            wizard.dialog->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                       + QStringLiteral("/sign-in-message-%1.png").arg(message));
+        QVERIFY2(success ? shown.red == 0 && shown.green > 0 : shown.red > 0 && shown.green == 0,
+                 qPrintable(QStringLiteral("red %1, green %2").arg(shown.red).arg(shown.green)));
+
+        wizard.type(signInEmail, QStringLiteral("wrong"));
+        QTest::mouseClick(wizard.signIn(), Qt::LeftButton);
+        QVERIFY(TestTime::waitFor([&] { return wizard.email()->isEnabled(); }, 15000));
+        QCOMPARE(wizard.errorText(), QStringLiteral("Incorrect E-mail address or password"));
+        const TextInk refused = textInkOf(wizard.errorLabel());
+        QVERIFY2(
+                refused.red > 0 && refused.green == 0,
+                qPrintable(QStringLiteral("red %1, green %2").arg(refused.red).arg(refused.green)));
     }
 
     void refusalMessageIsShownAsText()

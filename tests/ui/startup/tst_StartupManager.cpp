@@ -3,6 +3,7 @@
 #include "ui/OnBoardingParts.h"
 #include "ui/StoredGlobalSetting.h"
 #include "ui/StartupSurroundings.h"
+#include "ui/TextInk.h"
 
 #include "data/Group.h"
 #include "data/RemoteDataStore.h"
@@ -822,6 +823,15 @@ private slots:
         QVERIFY(wizard && wizard->isVisible());
         QCOMPARE(startupWizardMessage(wizard),
                  OnBoardingMessage::textForMessage(OnBoardingMessage::BackupRestoreSuccess));
+        // The user signs in again as the same person: the address is there,
+        // and the good news is not shown as an error.
+        QCOMPARE(wizard->findChild<QLineEdit *>(QStringLiteral("emailEdit"))->text(), startupEmail);
+        const TextInk ink = textInkOf(wizard->findChild<QLabel *>(QStringLiteral("errorLabel")));
+        QVERIFY2(ink.red == 0 && ink.green > 0,
+                 qPrintable(QStringLiteral("red %1, green %2").arg(ink.red).arg(ink.green)));
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            wizard->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                + QStringLiteral("/sign-in-after-restore.png"));
         // The backup's library, without what came after it.
         QCOMPARE(libraryTitles(false), QStringList {"Backed up"});
     }
@@ -859,13 +869,17 @@ private slots:
     void followsTheBackupAndCloses_data()
     {
         QTest::addColumn<bool>("withLibrary");
-        QTest::newRow("backup succeeds") << true;
-        QTest::newRow("backup fails") << false;
+        QTest::addColumn<bool>("clickOk");
+        QTest::newRow("backup succeeds") << true << false;
+        QTest::newRow("backup fails") << false << false;
+        QTest::newRow("backup succeeds, OK clicked") << true << true;
+        QTest::newRow("backup fails, OK clicked") << false << true;
     }
 
     void followsTheBackupAndCloses()
     {
         QFETCH(bool, withLibrary);
+        QFETCH(bool, clickOk);
         StartupSurroundings surroundings;
         Account::setProfileUuidSession(startupProfile);
         Account::setEmailSession(startupEmail);
@@ -874,12 +888,19 @@ private slots:
             store.reset(new RemoteDataStore(Locations::dataLocation(), Account::fromSettings()));
         QTemporaryDir scratch;
         QPointer<BackupDialog> dialog = new BackupDialog;
+        // A failed check leaves no modal dialog to the tests after it.
+        const auto closeAtEnd = qScopeGuard([&dialog] { delete dialog.data(); });
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->show();
         auto *label = dialog->findChild<QLabel *>(QStringLiteral("messageLabel"));
+        auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("okButton"));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Backup Database"));
         QCOMPARE(label->text(), QString());
         QVERIFY(dialog->isModal());
+        // The backup cannot be stopped: the button waits for its end.
+        QVERIFY(ok && ok->isVisible());
+        QCOMPARE(ok->text(), QStringLiteral("OK"));
+        QVERIFY(!ok->isEnabled());
 
         QSignalSpy finished(BackupService::instance().data(), &BackupService::backupFinished);
         const BackupProgressObserverInfo observer {dialog, SLOT(showMessage(QString)),
@@ -891,8 +912,23 @@ private slots:
                                   15000));
         QElapsedTimer sinceEnd;
         sinceEnd.start();
-        QVERIFY(TestTime::waitFor([&] { return !label->text().isEmpty(); }, 5000));
+        QVERIFY(TestTime::waitFor([&] { return !label->text().isEmpty() && ok->isEnabled(); },
+                                  5000));
         QCOMPARE(label->text().contains(QStringLiteral("Failed")), !withLibrary);
+        // The whole confirmation shows, its button inside the dialog.
+        QVERIFY(dialog->rect().contains(QRect(ok->mapTo(dialog, QPoint(0, 0)), ok->size())));
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            dialog->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                + QStringLiteral("/backup-confirmation-%1.png")
+                                          .arg(withLibrary ? "done" : "failed"));
+        if (clickOk) {
+            QTest::mouseClick(ok, Qt::LeftButton);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(dialog.isNull());
+            QVERIFY(sinceEnd.elapsed() < 4000);
+            store.reset();
+            return;
+        }
         QTest::qWait(1000);
         QVERIFY(dialog && dialog->isVisible());
         QVERIFY(TestTime::waitFor([&] { return dialog.isNull(); }, 8000));
