@@ -182,6 +182,20 @@ private slots:
                                                   "May</date></pub-dates></dates>")
                                     << "Year"
                                     << "1999";
+        const QByteArray ownYear("<dates><year>2003</year><pub-dates><date>2003-05-07</date>"
+                                 "</pub-dates></dates>");
+        const QByteArray otherYear("<dates><year>1999</year><pub-dates><date>2003-05-07</date>"
+                                   "</pub-dates></dates>");
+        QTest::newRow("month from a date of the record's year") << ownYear << "Month"
+                                                                << "5";
+        QTest::newRow("day from a date of the record's year") << ownYear << "Day"
+                                                              << "7";
+        QTest::newRow("no month from a date of another year") << otherYear << "Month"
+                                                              << "";
+        QTest::newRow("no day from a date of another year") << otherYear << "Day"
+                                                            << "";
+        QTest::newRow("year kept beside a date of another year") << otherYear << "Year"
+                                                                 << "1999";
         // 0 is stored, which leaves the field unset.
         QTest::newRow("year not a number")
                 << QByteArray("<year>1999</year><year>n.d.</year>") << "Year"

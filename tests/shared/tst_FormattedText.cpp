@@ -193,6 +193,19 @@ private slots:
         QCOMPARE(blocks.text(), QStringLiteral("onetwo"));
     }
 
+    // Rich text is bounded as notes are: nested past the limit, the HTML
+    // reader is not given it and its text comes back plain.
+    void deepRichTextIsReadAsPlainText()
+    {
+        const int levels = 3000;
+        const QString input = QStringLiteral("<sup>").repeated(levels) + QStringLiteral("x")
+                + QStringLiteral("</sup>").repeated(levels);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("plain text")));
+        const FormattedText text = FormattedText::fromHtml(input);
+        QCOMPARE(text.text(), QStringLiteral("x"));
+        QVERIFY(formatAt(text, 0).verticalAlignment() != QTextCharFormat::AlignSuperScript);
+    }
+
     void measuring()
     {
         const QChar lineBreak(QChar::LineSeparator);

@@ -284,6 +284,7 @@ private slots:
         QTest::addColumn<QString>("note");
         QTest::addColumn<bool>("imported");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("keptAsText");
         const auto nested = [](int pairs) {
             return QStringLiteral("<b><i>").repeated(pairs) + QStringLiteral("deep")
                     + QStringLiteral("</i></b>").repeated(pairs);
@@ -295,14 +296,30 @@ private slots:
         const QString largeText = QStringLiteral("word bold ").repeated(words).trimmed();
         for (const bool imported : {true, false}) {
             const char *kind = imported ? "imported" : "stored";
-            QTest::addRow("%s, 50000 nested <b><i>", kind) << nested(50000) << imported << "deep";
-            QTest::addRow("%s, 5 MB", kind) << large << imported << largeText;
+            QTest::addRow("%s, 50000 nested <b><i>", kind)
+                    << nested(50000) << imported << "deep" << true;
+            QTest::addRow("%s, 5 MB", kind) << large << imported << largeText << true;
             QTest::addRow("%s, 20 nested <b><i>", kind)
-                    << nested(20) << imported << "<b><i>deep</i></b>";
+                    << nested(20) << imported << "<b><i>deep</i></b>" << false;
             QTest::addRow("%s, breaks and references past the limit", kind)
                     << nested(500) + QStringLiteral("<p>x &amp; y</p><p>z<br>w</p>") << imported
-                    << "deepx &amp; y<br/>z<br/>w";
+                    << "deep<br/>x &amp; y<br/>z<br/>w" << true;
+            QTest::addRow("%s, unclosed items past the limit", kind)
+                    << nested(500) + QStringLiteral("<ul><li>item 0<li>item 1<li>item 2</ul>")
+                    << imported << "deep<br/>item 0<br/>item 1<br/>item 2" << true;
+            // 120 kB of end tags that close nothing leave every <b> open.
+            QTest::addRow("%s, 15000 <b> each followed by </x>", kind)
+                    << QStringLiteral("<b>x</x>").repeated(15000) << imported
+                    << QStringLiteral("x").repeated(15000) << true;
+            // Paragraphs the parser ends by itself are no nesting.
+            QTest::addRow("%s, 200 unclosed paragraphs", kind)
+                    << QStringLiteral("<p><b>a</b>").repeated(200) << imported
+                    << "<b>" + QStringLiteral("a<br/>").repeated(199) + "a</b>" << false;
         }
+        QTest::newRow("imported, 200 unclosed items")
+                << QStringLiteral("<ul>") + QStringLiteral("<li><b>a</b>").repeated(200) << true
+                << QStringLiteral("\u2022 <b>a<br/></b>").repeated(199) + "\u2022 <b>a</b>"
+                << false;
     }
 
     void hugeOrDeepMarkupIsKeptAsText()
@@ -310,7 +327,8 @@ private slots:
         QFETCH(QString, note);
         QFETCH(bool, imported);
         QFETCH(QString, expected);
-        if (!expected.startsWith(QLatin1String("<b>")))
+        QFETCH(bool, keptAsText);
+        if (keptAsText)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("plain text")));
         const QString converted
                 = imported ? NoteFormatter::fromImportedText(note) : NoteFormatter::format(note);

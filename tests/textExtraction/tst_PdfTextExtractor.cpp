@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -347,6 +348,24 @@ private slots:
         QString text;
         QTextStream out(&text);
         QVERIFY(!extractor.extractText(&out, 0, -1, {}, nullptr));
+    }
+
+    // The file read is the file opened and checked, even when another has
+    // taken its name since.
+    void readsTheOpenedFileNotItsName()
+    {
+        const QString name = path(QStringLiteral("swapped.pdf"));
+        const QString other = path(QStringLiteral("swapped-twelve.pdf"));
+        QVERIFY(QFile::copy(path(QStringLiteral("five.pdf")), name));
+        QVERIFY(QFile::copy(path(QStringLiteral("twelve.pdf")), other));
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(std::rename(QFile::encodeName(other).constData(),
+                            QFile::encodeName(name).constData())
+                == 0);
+        PdfTextExtractor extractor;
+        extractor.setDevice(&file);
+        QCOMPARE(extractor.pageCount(), 1);
     }
 
     void factoryChoosesByContent()

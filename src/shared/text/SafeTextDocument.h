@@ -10,9 +10,13 @@ class SafeTextDocument : public QTextDocument
 {
 public:
     // Beyond these the parser's time and memory grow out of proportion to
-    // the text (its cost rises with the square of the nesting depth).
+    // the text: its cost rises with the square of the nesting depth, and of
+    // the number of items in one list and of images in one paragraph (those
+    // two are counted over the whole markup).
     static const int MaxHtmlLength = 128 * 1024;
     static const int MaxHtmlDepth = 64;
+    static const int MaxHtmlListItems = 1000;
+    static const int MaxHtmlImages = 500;
 
     explicit SafeTextDocument(QObject *parent = nullptr);
 
@@ -22,11 +26,14 @@ public:
 
     // Whether the parser may be given the markup; logs a warning when not.
     static bool isWithinLimits(const QString &html);
-    // The deepest nesting of elements in the markup, counted from its tags
-    // alone (elements left open count as nested).
+    // The deepest nesting of elements the HTML parser builds from the markup:
+    // end tags that close nothing change nothing, and elements the parser
+    // ends by itself (a paragraph or item before the next) do not nest.
+    // Counting stops at stopAt.
     static int nestingDepth(const QString &html, int stopAt = MaxHtmlDepth + 1);
-    // The text of markup without its tags: line breaks and block ends become
-    // line feeds, character references are decoded.
+    // The text of markup without its tags: each line break, paragraph, list
+    // item, table row or cell and heading starts a line; character references
+    // are decoded.
     static QString plainTextOf(const QString &html);
     // Decodes the XML character references in one pass, so "&amp;lt;"
     // becomes "&lt;".

@@ -1,0 +1,125 @@
+#include "common/TestRegistry.h"
+
+#include "shared/text/SafeTextDocument.h"
+
+#include <QtTest>
+
+class SafeTextDocumentTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The depth counted is the depth Qt's HTML parser builds from the same
+    // markup: every deep row here is markup the parser nests (and reads in
+    // time growing with the square of its length), every shallow row
+    // markup it keeps flat.
+    void nestingDepthFollowsTheParser_data()
+    {
+        QTest::addColumn<QString>("markup");
+        QTest::addColumn<int>("depth");
+        const int past = SafeTextDocument::MaxHtmlDepth + 1;
+        const auto times = [](const char *unit, int count) {
+            return QString::fromUtf8(unit).repeated(count);
+        };
+        QTest::newRow("end tags that close nothing") << times("<b></x>", 20000) << past;
+        QTest::newRow("end tag of an element not open") << times("<b>x</i>", 100) << past;
+        QTest::newRow("closed elements") << times("<b>x</b>", 1000) << 1;
+        QTest::newRow("end tag in another case") << times("<B>x</b>", 1000) << 1;
+        QTest::newRow("end tag closing the elements inside")
+                << times("<div><b><i>x</div>", 1000) << 3;
+        QTest::newRow("unclosed paragraphs") << times("<p>x", 1000) << 1;
+        QTest::newRow("paragraph ending an open bold") << times("<p><b>x", 1000) << 2;
+        QTest::newRow("unclosed items") << "<ul>" + times("<li>x", 500) << 2;
+        QTest::newRow("unclosed cells") << "<table><tr>" + times("<td>x", 1000) << 3;
+        QTest::newRow("unclosed rows") << "<table>" + times("<tr><td>x", 1000) << 3;
+        QTest::newRow("cells without a table") << times("<td>x", 1000) << 3;
+        QTest::newRow("breaks, images, rules") << times("<br><img><hr><meta>", 100) << 0;
+        QTest::newRow("self-closed") << times("<b/><i a=1/>", 1000) + "x" << 0;
+        // What the parser nests although HTML would not.
+        QTest::newRow("item inside bold inside item") << "<ul>" + times("<li><b>x", 100) << past;
+        QTest::newRow("paragraph inside a division") << times("<div><p>x", 100) << past;
+        QTest::newRow("options") << times("<option>x", 100) << past;
+        QTest::newRow("inputs") << times("<input>", 100) << past;
+        QTest::newRow("slash inside a value") << times("<b a=1/b>", 100) << past;
+        // Tags read the parser's way.
+        QTest::newRow("end tag inside a quoted value") << times("<b title=\"></b>\">", 100) << past;
+        QTest::newRow("escaped single quote") << times("<b a='x\\'></b>'>", 100) << past;
+        QTest::newRow("space before the name") << times("< b>", 100) << past;
+        QTest::newRow("end tag inside a comment") << times("<b><!--</b>-->", 100) << past;
+        QTest::newRow("comment opened by one dash") << times("<b><!-</b>-->", 100) << past;
+        QTest::newRow("name beginning like a break") << times("<br-x>", 100) << past;
+        QTest::newRow("character reference in a name") << times("<b><&#98;></b>", 100) << past;
+        QTest::newRow("space after the slash") << times("<b>x</ b>", 100) << past;
+    }
+
+    void nestingDepthFollowsTheParser()
+    {
+        QFETCH(QString, markup);
+        QFETCH(int, depth);
+        QCOMPARE(SafeTextDocument::nestingDepth(markup), depth);
+    }
+
+    // Past these counts the parser's time grows with their square.
+    void limits_data()
+    {
+        QTest::addColumn<QString>("markup");
+        QTest::addColumn<bool>("within");
+        const int items = SafeTextDocument::MaxHtmlListItems;
+        const int images = SafeTextDocument::MaxHtmlImages;
+        const auto list = [](int count) {
+            return QStringLiteral("<ul>") + QStringLiteral("<li>x</li>").repeated(count)
+                    + QStringLiteral("</ul>");
+        };
+        QTest::newRow("items at the limit") << list(items) << true;
+        QTest::newRow("items past the limit") << list(items + 1) << false;
+        QTest::newRow("images at the limit") << QStringLiteral("<img>").repeated(images) << true;
+        QTest::newRow("images past the limit")
+                << QStringLiteral("<img src=a>").repeated(images + 1) << false;
+        QTest::newRow("120 kB of end tags closing nothing")
+                << QStringLiteral("<b></x>").repeated(20000) << false;
+        QTest::newRow("1,000 unclosed paragraphs") << QStringLiteral("<p>x").repeated(1000) << true;
+    }
+
+    void limits()
+    {
+        QFETCH(QString, markup);
+        QFETCH(bool, within);
+        if (!within)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("plain text")));
+        QCOMPARE(SafeTextDocument::isWithinLimits(markup), within);
+    }
+
+    void plainText_data()
+    {
+        QTest::addColumn<QString>("markup");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("unclosed items") << "<ul><li>item 0<li>item 1<li>item 2</ul>"
+                                        << "item 0\nitem 1\nitem 2";
+        QTest::newRow("unclosed paragraphs") << "<p>a<p>b<P class=x>c"
+                                             << "a\nb\nc";
+        QTest::newRow("paragraphs apart") << "<p>a</p>\n  <p>b</p>"
+                                          << "a\nb";
+        QTest::newRow("text before a paragraph") << "<b>deep</b><p>x"
+                                                 << "deep\nx";
+        QTest::newRow("rows and cells") << "<table><tr><td>a<td>b<tr><td>c</table>d"
+                                        << "a\nb\nc\nd";
+        QTest::newRow("breaks") << "a<br>b<br/>c<BR />d"
+                                << "a\nb\nc\nd";
+        QTest::newRow("break after a paragraph") << "<p>a</p><br>b"
+                                                 << "a\n\nb";
+        QTest::newRow("heading") << "<h1>T</h1>text"
+                                 << "T\ntext";
+        QTest::newRow("inline tags and references") << "<p>x <b>&amp;</b> y</p>"
+                                                    << "x & y";
+    }
+
+    void plainText()
+    {
+        QFETCH(QString, markup);
+        QFETCH(QString, text);
+        QCOMPARE(SafeTextDocument::plainTextOf(markup), text);
+    }
+};
+
+CORVANTA_TEST_CLASS(SafeTextDocumentTest)
+#include "tst_SafeTextDocument.moc"
