@@ -373,10 +373,12 @@ void MainWindow::showFilesNotOrganized(const QStringList &fileNames)
         quoted.append(QStringLiteral("\"%1\"").arg(name.toHtmlEscaped()));
     QString names = quoted.join(QLatin1String(", "));
     if (fileNames.size() > shown)
-        names = tr("%1 and %n more", nullptr, fileNames.size() - shown).arg(names);
-    const QString text = tr("%n file(s) could not be organized: %1. The log says why.", nullptr,
-                            fileNames.size())
-                                 .arg(names);
+        names = tr("%1 and %2 more").arg(names).arg(fileNames.size() - shown);
+    const QString text = fileNames.size() == 1
+            ? tr("%1 could not be organized. The log says why.").arg(names)
+            : tr("%1 files could not be organized: %2. The log says why.")
+                      .arg(fileNames.size())
+                      .arg(names);
     addNotification(Notification::Pointer(new Notification(QIcon(), text, false)));
 }
 
