@@ -34,10 +34,10 @@ void MetadataFetcherImpl::logSummary()
         return;
     LOG << "Automated metadata lookup of" << m_succeeded + m_withoutResults << "documents:"
         << m_succeeded << "succeeded," << m_withoutResults << "returned no results,"
-        << m_failedSteps << "lookups failed";
+        << m_failedDocuments << "had a lookup request fail";
     m_succeeded = 0;
     m_withoutResults = 0;
-    m_failedSteps = 0;
+    m_failedDocuments = 0;
 }
 
 void MetadataFetcherImpl::cancel()
@@ -103,8 +103,12 @@ void MetadataFetcherImpl::next()
         case Done: {
             // Taken off first: a receiver of processed() may queue or cancel.
             const LookupTask done = m_queue.takeFirst();
-            const bool confirmed = done.document->fieldValue<bool>(DocumentEnums::ConfirmedField);
+            // A document confirmed before the lookup found nothing here: it
+            // counts as found only when a lookup gave it a record.
+            const bool confirmed = done.result.success;
             ++(confirmed ? m_succeeded : m_withoutResults);
+            if (done.requestFailed)
+                ++m_failedDocuments;
             LOG_VERBOSE << "Automated metadata lookup for"
                         << done.document->fieldValue<QString>(DocumentEnums::TitleField)
                         << (confirmed ? "succeeded" : "returned no results");
@@ -131,8 +135,8 @@ void MetadataFetcherImpl::lookupFailed(ApiError error)
 {
     if (m_queue.isEmpty())
         return;
-    const LookupTask &task = m_queue.first();
-    ++m_failedSteps;
+    LookupTask &task = m_queue.first();
+    task.requestFailed = true;
     LOG_VERBOSE << "Metadata lookup failed" << task.document->fieldValue<QString>(DocumentEnums::TitleField)
         << QMetaEnum::fromType<LookupStep>().valueToKey(task.currentStep) << error.toString();
 }

@@ -27,6 +27,7 @@ public:
         LookupStep nextStep = Start;
         Document::Pointer document;
         LookupResult result;
+        bool requestFailed = false;
     };
 
     explicit MetadataFetcherImpl(const QSharedPointer<MetadataLookupService> &service,
@@ -53,7 +54,8 @@ private:
     QList<LookupTask> m_queue;
     int m_succeeded = 0;
     int m_withoutResults = 0;
-    int m_failedSteps = 0;
+    // Documents, each counted once, whatever number of requests it took.
+    int m_failedDocuments = 0;
     QSharedPointer<MetadataLookupService> m_service;
     bool m_active = false;
     LookupCopyCondition m_copyCondition;

@@ -97,6 +97,21 @@ QString Organizer::archiveDir() const
     return folder + QStringLiteral("Archive");
 }
 
+bool Organizer::makeOrganizerFolder() const
+{
+    const QString folder = organizerLocation();
+    if (folder.isEmpty())
+        return false;
+    if (QFileInfo(folder).isDir())
+        return true;
+    if (!QDir().mkpath(folder)) {
+        LOG << "Failed to create the file organizer directory" << folder;
+        return false;
+    }
+    LOG << "Created the file organizer directory" << folder;
+    return true;
+}
+
 bool Organizer::copyToCollectionEnabled() const
 {
     return m_settings->value(Settings::Organiser_Enabled).toBool();
@@ -411,8 +426,10 @@ void Organizer::emptyArchiveDir()
 
 void Organizer::setupThread()
 {
-    if (!m_thread)
-        m_thread = new OrganizerThread(this);
+    if (m_thread)
+        return;
+    m_thread = new OrganizerThread(this);
+    connect(m_thread, &OrganizerThread::filesNotOrganized, this, &Organizer::filesNotOrganized);
 }
 
 OrganizerThread *Organizer::organizerThread()

@@ -42,6 +42,9 @@ public:
     QString defaultOrganizerLocation() const;
     void setOrganizerLocation(const QString &path);
     QString archiveDir() const;
+    // Makes the organiser folder when it is missing; true when it is there.
+    // Any thread.
+    bool makeOrganizerFolder() const;
 
     bool copyToCollectionEnabled() const;
     void setCopyToCollectionEnabled(bool enabled);
@@ -109,6 +112,9 @@ public:
 
 signals:
     void jobStarted(WorkerJob::Pointer job);
+    // The names of the files one job could not copy or rename; the log
+    // says why.
+    void filesNotOrganized(const QStringList &fileNames);
 
 private slots:
     void dataStoreDocumentFilesChanged(const Document::Pointer &document,

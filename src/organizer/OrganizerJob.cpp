@@ -42,6 +42,10 @@ void OrganizerJob::run()
             break;
         case Organize:
         case Rename: {
+            // A new home has no organiser folder yet; without it no
+            // destination could be checked against the folder.
+            if (m_operationType == Organize)
+                m_organizer->makeOrganizerFolder();
             const Document::Pointer scratch = Document::create();
             const int total = countFilesToOrganize();
             int processed = 0;
@@ -109,7 +113,7 @@ void OrganizerJob::organizeFiles(Document::Pointer document, QList<FilePathUpdat
                 updates->append({file.hash(), sourcePath, destination});
             } else {
                 LOG << "Failed to organize file" << sourcePath << "attached to document" << uuid;
-                emit failedToOrganize(uuid);
+                reportFailure(uuid, sourcePath);
             }
             continue;
         }
@@ -118,7 +122,7 @@ void OrganizerJob::organizeFiles(Document::Pointer document, QList<FilePathUpdat
         if (m_operationType == Organize && !isOrganizerDestination(folder)) {
             LOG << "Not organizing file" << sourcePath << "into" << folder
                 << "because it is outside of the file organizer directory";
-            emit failedToOrganize(uuid);
+            reportFailure(uuid, sourcePath);
             continue;
         }
         // A renamed file stays in its folder or below it, whatever the
@@ -126,13 +130,13 @@ void OrganizerJob::organizeFiles(Document::Pointer document, QList<FilePathUpdat
         if (m_operationType == Rename && !isBelowFolder(folder, source.absolutePath())) {
             LOG << "Not renaming file" << sourcePath << "into" << folder
                 << "because it is outside of the file's folder";
-            emit failedToOrganize(uuid);
+            reportFailure(uuid, sourcePath);
             continue;
         }
         if (!QDir(folder).exists()) {
             if (!QDir().mkpath(folder)) {
                 LOG << "Failed to create new folder" << folder;
-                emit failedToOrganize(uuid);
+                reportFailure(uuid, sourcePath);
                 continue;
             }
             LOG << "Created new folder" << folder;
@@ -143,7 +147,7 @@ void OrganizerJob::organizeFiles(Document::Pointer document, QList<FilePathUpdat
         if (destination.isEmpty()) {
             LOG << "Tried to create a path or filename that was too long for source file"
                 << source.absolutePath();
-            emit failedToOrganize(uuid);
+            reportFailure(uuid, sourcePath);
             continue;
         }
         if (sourcePath == destination)
@@ -183,7 +187,7 @@ void OrganizerJob::organizeFiles(Document::Pointer document, QList<FilePathUpdat
         }
         if (!done) {
             LOG << "Failed to" << (rename ? "rename" : "copy") << sourcePath << "to" << destination;
-            emit failedToOrganize(uuid);
+            reportFailure(uuid, sourcePath);
             continue;
         }
         updates->append({file.hash(), sourcePath, destination});
@@ -192,6 +196,13 @@ void OrganizerJob::organizeFiles(Document::Pointer document, QList<FilePathUpdat
             removeEmptyFolders(QDir(source.absolutePath()));
         }
     }
+}
+
+void OrganizerJob::reportFailure(const QString &uuid, const QString &sourcePath)
+{
+    // The log says why; the warning names the file for the user.
+    addWarning(QFileInfo(sourcePath).fileName());
+    emit failedToOrganize(uuid);
 }
 
 void OrganizerJob::setDocumentFiles(Document::Pointer document,

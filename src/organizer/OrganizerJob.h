@@ -98,6 +98,9 @@ private:
     // The folder that the organiser may write into, checked before a new
     // sub-folder is made: a link inside it must not lead the copy elsewhere.
     bool isOrganizerDestination(const QString &folder) const;
+    // Names the file among the job's warnings (the caller has logged why)
+    // and emits failedToOrganize.
+    void reportFailure(const QString &uuid, const QString &sourcePath);
     // Whether the folder, once made, would be the root or lie below it.
     static bool isBelowFolder(const QString &folder, const QString &root);
 

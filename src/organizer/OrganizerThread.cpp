@@ -123,6 +123,15 @@ bool OrganizerThread::tryRunJob(const QueuedJob &queued)
                 HandOverOrder::call(this, [this, uuid] { documentOrganisationCanceled(uuid); });
             },
             Qt::DirectConnection);
+    OrganizerJob *job = queued.job.data();
+    connect(
+            job, &WorkerJob::finished, this,
+            [this, job] {
+                const QStringList names = job->warnings();
+                if (!names.isEmpty())
+                    HandOverOrder::call(this, [this, names] { emit filesNotOrganized(names); });
+            },
+            Qt::DirectConnection);
     m_taskThread->enqueueLater(
             Task::Pointer(new RunWorkerJobTask(WorkerJob::Pointer(queued.job.data()))));
     return true;

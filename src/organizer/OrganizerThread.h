@@ -64,6 +64,10 @@ public:
     // DocumentObserver
     void onDocumentRemoved(const Document::Pointer &document) override;
 
+signals:
+    // A job ended with files it could not organise, named here.
+    void filesNotOrganized(const QStringList &fileNames);
+
 private slots:
     void documentOrganisationCanceled(const QString &uuid);
     void updateDocumentFiles(const QString &uuid, const QList<OrganizerJob::FilePathUpdate> &files);

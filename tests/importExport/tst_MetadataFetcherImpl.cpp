@@ -131,12 +131,16 @@ private slots:
         QTest::addColumn<bool>("verbose");
         QTest::addColumn<QString>("logged");
         QTest::addColumn<QString>("summary");
-        QTest::newRow("unconfirmed") << false << true << "returned no results"
-                                     << "0 succeeded, 1 returned no results, 3 lookups failed";
-        QTest::newRow("confirmed before") << true << true << "succeeded"
-                                          << "1 succeeded, 0 returned no results, 3 lookups failed";
-        QTest::newRow("standard log") << false << false << "returned no results"
-                                      << "0 succeeded, 1 returned no results, 3 lookups failed";
+        // Each document once in each count, however many requests failed.
+        QTest::newRow("unconfirmed")
+                << false << true << "returned no results"
+                << "0 succeeded, 1 returned no results, 1 had a lookup request fail";
+        QTest::newRow("confirmed before")
+                << true << true << "returned no results"
+                << "0 succeeded, 1 returned no results, 1 had a lookup request fail";
+        QTest::newRow("standard log")
+                << false << false << "returned no results"
+                << "0 succeeded, 1 returned no results, 1 had a lookup request fail";
     }
 
     void aDocumentFailingEveryStep()

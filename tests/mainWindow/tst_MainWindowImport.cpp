@@ -19,6 +19,7 @@
 #include "ui/widgets/LabelWithElide.h"
 
 
+#include <QMenu>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>

@@ -47,6 +47,44 @@ private slots:
         QCOMPARE(test.read(test.user("paper.pdf")), QByteArray("content"));
     }
 
+    void organiserFolderOfANewHome_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("missing folder is made") << QStringLiteral("New home/Papers") << true;
+        QTest::newRow("folder under a file cannot be made")
+                << QStringLiteral("taken/Papers") << false;
+    }
+
+    // A folder set but never made: the first organised file makes it, and
+    // a file that cannot go there is named to whoever listens.
+    void organiserFolderOfANewHome()
+    {
+        QFETCH(QString, location);
+        QFETCH(bool, copied);
+        OrganizerTestLibrary test;
+        QVERIFY(!test.write(test.root.filePath(QStringLiteral("taken")), "a file").isEmpty());
+        const QString folder = test.root.filePath(location);
+        test.organizer.setOrganizerLocation(folder);
+        test.organizer.setDataStore(test.library.store.data());
+        QSignalSpy failed(&test.organizer, &Organizer::filesNotOrganized);
+
+        const Document::Pointer document
+                = test.addWithUserFile("Title", 2010, "paper.pdf", "content");
+        const QString target = QDir(folder).filePath(QStringLiteral("paper.pdf"));
+        if (copied) {
+            QTRY_COMPARE(pathOf(document), target);
+            QCOMPARE(test.read(target), QByteArray("content"));
+            QTest::qWait(50);
+            QCOMPARE(failed.count(), 0);
+        } else {
+            QTRY_COMPARE(failed.count(), 1);
+            QCOMPARE(failed.first().first().toStringList(), QStringList {"paper.pdf"});
+            QCOMPARE(pathOf(document), test.user("paper.pdf"));
+        }
+        QCOMPARE(test.read(test.user("paper.pdf")), QByteArray("content"));
+    }
+
     void nothingQueuedWhileOff()
     {
         OrganizerTestLibrary test;

@@ -236,7 +236,8 @@ private slots:
         QTest::newRow("2591999") << 2591999 << "4w ago";
         // 30 days before 4 May 2018 12:00 local time.
         QTest::newRow("2592000") << 2592000 << "Wed Apr 4 2018";
-        QTest::newRow("future") << -1 << "Fri May 4 12:00:01 2018";
+        QTest::newRow("future") << -1 << "Fri May 4 2018";
+        QTest::newRow("far future") << -20000000 << "Fri Dec 21 2018";
     }
 
     void relativeDate()
@@ -255,7 +256,11 @@ private slots:
         const QDateTime yearStart(QDate(2018, 1, 1), QTime(0, 0), Qt::LocalTime);
         QTest::addColumn<QDateTime>("value");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("ahead of now") << now.addSecs(60) << "Fri May 4 10:21:30 2018";
+        QTest::newRow("ahead of now") << now.addSecs(60) << "10:21am";
+        QTest::newRow("later this year")
+                << QDateTime(QDate(2018, 12, 18), QTime(15, 8), Qt::LocalTime) << "Dec 18";
+        QTest::newRow("a later year")
+                << QDateTime(QDate(2026, 12, 18), QTime(15, 8), Qt::LocalTime) << "18 Dec 26";
         QTest::newRow("today, time form") << now.addSecs(-3600) << "9:20am";
         QTest::newRow("just after midnight") << midnight.addSecs(1) << "12:00am";
         QTest::newRow("midnight exactly") << midnight << "May 4";

@@ -177,8 +177,10 @@ QString DateUtils::formatDateAsString(const QDateTime &value, DateStringFormat f
 
     if (format == RelativeDate) {
         const qint64 seconds = local.secsTo(now);
+        // A date ahead of the clock (a wrong clock, a typed date) takes the
+        // form of the older dates, not a full time stamp the column elides.
         if (seconds < 0)
-            return local.toString(Qt::TextDate);
+            return local.date().toString(Qt::TextDate);
         if (seconds < 60)
             return QCoreApplication::translate("QObject", "Just now");
         if (seconds < 3600)
@@ -197,8 +199,14 @@ QString DateUtils::formatDateAsString(const QDateTime &value, DateStringFormat f
         const QDateTime todayStart(today, QTime(0, 0));
         const QDateTime yearStart(QDate(today.year(), 1, 1), QTime(0, 0));
         const QLocale locale;
-        if (local > now)
-            return local.toString(Qt::TextDate);
+        // Ahead of the clock: the form of a past date of the same day or year.
+        if (local > now) {
+            if (local.date() == today)
+                return locale.toString(local, QStringLiteral("h:mmap"));
+            if (local.date().year() == today.year())
+                return locale.toString(local, QStringLiteral("MMM d"));
+            return locale.toString(local, shortFormat());
+        }
         if (local > todayStart)
             return locale.toString(local, QStringLiteral("h:mmap"));
         if (local > yearStart)

@@ -308,7 +308,7 @@ void UserGuidePopoverWidget::buildForm()
             QStringLiteral("page2AltContentText"),
             tr("<p><a href=\"%1/guides/using-citation-editor\"><b><u><span "
                "style=\"color:#0073a8;\">Cite</span></u></b></a> your Corvanta references in "
-               "Microsoft Word&reg; or LibreOffice&trade;</p>")
+               "LibreOffice&trade;</p>")
                     .arg(QLatin1String(webSite)));
     page2AltContentText->setTextFormat(Qt::RichText);
     page2AltContent->addLayout(listRow(page2AltContentText));

@@ -240,8 +240,34 @@ void CitationStyleDialog::finishDialog()
     m_focusCheck = QMetaObject::Connection();
     if (m_abbreviations)
         m_abbreviations->saveChanges();
-    emitStyleChanged(CslStyles::CommitSelection);
+    const QModelIndex chosen = chosenMoreStyle();
+    const auto info = chosen.data(Qt::UserRole + 1).value<CslStyles::StyleInformation>();
+    if (chosen.isValid() && info.status == CslStyles::InstalledStatus) {
+        // Picked from the search results, installed already: it takes now.
+        CslStyles::StyleConfig config;
+        config.styleId = info.metadata.id();
+        config.locale = m_ui->languageComboBox->currentData().toString();
+        config.showAccess = showAccess() ? 1 : 0;
+        emit styleChanged(config, CslStyles::CommitSelection);
+    } else {
+        emitStyleChanged(CslStyles::CommitSelection);
+        // Picked from the search results but not installed: it is
+        // installed and takes once it is there.
+        if (chosen.isValid())
+            emit downloadFileId(info.metadata.id(), CslStyles::DownloadAndSelect);
+    }
     QDialog::accept();
+}
+
+QModelIndex CitationStyleDialog::chosenMoreStyle() const
+{
+    if (m_ui->tabWidget->currentIndex() != GetMoreStylesTab)
+        return QModelIndex();
+    const QModelIndex current = m_ui->more_styleNameList->currentIndex();
+    const auto info = current.data(Qt::UserRole + 1).value<CslStyles::StyleInformation>();
+    if (!current.isValid() || !info.fetched || info.metadata.id().isEmpty())
+        return QModelIndex();
+    return current;
 }
 
 void CitationStyleDialog::acceptDialog()
@@ -356,6 +382,7 @@ void CitationStyleDialog::more_searchTextChanged(const QString &text)
     if (!m_lastSearchText.isNull() && text == m_lastSearchText)
         return;
     m_ui->more_styleNameList->scrollToTop();
+    m_showFirstMatch = true;
     beginStyleSearch(text, 0);
     // Kept non-null so that a later empty search counts as a repeat.
     m_lastSearchText = text.isNull() ? QStringLiteral("") : text;
@@ -404,6 +431,12 @@ void CitationStyleDialog::gotSearchRemoteCsls(const StyleRepositoryClient::Searc
         --m_pendingSearches;
     m_moreDelegate->setEdittingRow(-1);
     m_moreStyles->setStylesInformation(results);
+    // The rows are new: a scroll kept from the list before would hide the
+    // first matches.
+    if (m_showFirstMatch && results.offset == 0 && results.query == m_lastSearchText) {
+        m_showFirstMatch = false;
+        m_ui->more_styleNameList->scrollToTop();
+    }
     if (m_pendingSearches == 0)
         m_ui->more_throbberWidget->throbber()->stop();
 }

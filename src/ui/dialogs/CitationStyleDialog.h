@@ -91,6 +91,9 @@ private:
     void selectCurrentStyle();
     void emitStyleChanged(CslStyles::ActionPostSelect action);
     void finishDialog();
+    // The row the user picked in the Get More Styles list while that tab is
+    // shown; invalid otherwise.
+    QModelIndex chosenMoreStyle() const;
     void beginStyleSearch(const QString &text, int start);
     int visibleRowCount() const;
     QListView *currentList() const;
@@ -114,6 +117,8 @@ private:
     int m_pendingSearches = 0;
     QString m_lastSearchText;
     bool m_moreStylesVisited = false;
+    // The first page of a new search shows its first match at the top.
+    bool m_showFirstMatch = false;
     QMetaObject::Connection m_focusCheck;
     QString m_previousStyleId;
 };

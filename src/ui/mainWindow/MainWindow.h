@@ -530,6 +530,8 @@ public slots:
     void showExportDialog();
     // A notice in the window's bar that an export did not write its file.
     void showExportFailure(const QStringList &problems);
+    // A notice naming the files the organiser could not copy or rename.
+    void showFilesNotOrganized(const QStringList &fileNames);
     void updateStatusMessage();
     void setStatusMessage(const QString &statusMessage);
     void addNotification(const Notification::Pointer &notification);

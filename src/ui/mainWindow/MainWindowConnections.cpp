@@ -177,9 +177,12 @@ void MainWindow::connectObjects()
             &QSortFilterProxyModel::invalidate, queued);
     connect(m_filtersModel, SIGNAL(filterVisibilityChanged()), ui->foldersView,
             SLOT(updateRowVisibility()), queued);
-    if (m_organizer)
+    if (m_organizer) {
         connect(m_organizer.data(), &Organizer::jobStarted, m_jobTracker, &JobTracker::addJob,
                 queued);
+        connect(m_organizer.data(), &Organizer::filesNotOrganized, this,
+                &MainWindow::showFilesNotOrganized, queued);
+    }
     connect(m_pluginServer, &PluginServerBase::requestDocuments, this,
             &MainWindow::showSendToSocketButtons, queued);
     connect(m_pluginServer, &PluginServerBase::requestCitationStyle, this,

@@ -364,6 +364,24 @@ void MainWindow::showExportDialog()
     m_jobTracker->addJob(WorkerJob::Pointer(job.data()));
 }
 
+void MainWindow::showFilesNotOrganized(const QStringList &fileNames)
+{
+    // A long list would fill the bar: the first few names and a count.
+    const int shown = 3;
+    QStringList quoted;
+    for (const QString &name : fileNames.mid(0, shown))
+        quoted.append(QStringLiteral("\"%1\"").arg(name.toHtmlEscaped()));
+    QString names = quoted.join(QLatin1String(", "));
+    if (fileNames.size() > shown)
+        names = tr("%1 and %2 more").arg(names).arg(fileNames.size() - shown);
+    const QString text = fileNames.size() == 1
+            ? tr("%1 could not be organized. The log says why.").arg(names)
+            : tr("%1 files could not be organized: %2. The log says why.")
+                      .arg(fileNames.size())
+                      .arg(names);
+    addNotification(Notification::Pointer(new Notification(QIcon(), text, false)));
+}
+
 void MainWindow::showExportFailure(const QStringList &problems)
 {
     const QString text = tr("The export failed: %1").arg(problems.join(QLatin1Char(' ')));

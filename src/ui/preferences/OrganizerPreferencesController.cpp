@@ -90,8 +90,11 @@ bool OrganizerPreferencesController::saveSettings()
     m_ui->folderSortForm->saveSettings();
     m_changed = false;
     m_locationChanged = false;
-    if (m_ui->groupOrganizeMyFiles->isChecked())
+    if (m_ui->groupOrganizeMyFiles->isChecked()) {
+        // The folder is there from now on, before any file is copied into it.
+        m_organizer->makeOrganizerFolder();
         emit settingsSaved();
+    }
     return true;
 }
 

@@ -166,6 +166,22 @@ private slots:
         QVERIFY(f.log.isEventRecorded(clickEvent(2, QStringLiteral("nextButton"))));
     }
 
+    // The help step names only the word processor whose plug-in can be
+    // set up here.
+    void helpStepOffersOnlyLibreOffice()
+    {
+        GuideFixture f;
+        f.start();
+        f.click("nextButton");
+        f.click("nextButton");
+        const QString text = f.child<QLabel>("page2AltContentText")->text();
+        QVERIFY2(text.contains(QLatin1String("LibreOffice")), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String("Word")), qPrintable(text));
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            f.popover->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                   + "/guide-help-step.png");
+    }
+
     void dotZeroFromTheLastStepGoesBack()
     {
         GuideFixture f;

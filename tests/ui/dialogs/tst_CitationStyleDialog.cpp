@@ -457,6 +457,93 @@ private slots:
                      QStringLiteral("nature-%1").arg(total - 1));
     }
 
+    void choosingAFoundStyle_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("not installed yet") << false;
+        QTest::newRow("installed already") << true;
+    }
+
+    // Get More Styles as the window wires it: a search after the list was
+    // scrolled shows its first match at the top, and the found style the
+    // user clicks is the style in use once Done is pressed.
+    void choosingAFoundStyle()
+    {
+        QFETCH(bool, installed);
+        const QString found = installed ? StyleFixtures::repository + "elsevier-vancouver"
+                                        : StyleFixtures::fixtureId(QStringLiteral("vancouver-b"));
+        ApiTestEnvironment api;
+        api.server.setHandler([found](const TestHttpServer::Request &request) {
+            const QByteArray target = request.target;
+            if (!target.startsWith("/styles/search/"))
+                return TestHttpServer::text(
+                        200,
+                        StyleFixtures::styleXml(
+                                StyleFixtures::Style(found, QStringLiteral("Vancouver B"))),
+                        "application/vnd.citationstyles.style+xml");
+            const QUrlQuery query(QString::fromUtf8(target.mid(target.indexOf('?') + 1)));
+            const QString text = query.queryItemValue(QStringLiteral("query"));
+            const int offset = query.queryItemValue(QStringLiteral("offset")).toInt();
+            const int limit = query.queryItemValue(QStringLiteral("limit")).toInt();
+            const int total = text == QLatin1String("vancouver") ? 12 : 60;
+            QVariantList styles;
+            for (int i = offset; i < qMin(offset + limit, total); ++i) {
+                const bool chosen = text == QLatin1String("vancouver") && i == 1;
+                styles.append(QVariantMap {
+                        {QStringLiteral("id"),
+                         chosen ? found : QStringLiteral("%1-%2").arg(text).arg(i)},
+                        {QStringLiteral("title"), QStringLiteral("%1 style %2").arg(text).arg(i)},
+                        {QStringLiteral("description"), QString()},
+                        {QStringLiteral("authors"), QStringLiteral("Ann Lee")}});
+            }
+            return ApiTestEnvironment::json(200, QVariantMap {{QStringLiteral("csls"), styles},
+                                                              {QStringLiteral("query"), text},
+                                                              {QStringLiteral("total"), total},
+                                                              {QStringLiteral("offset"), offset}});
+        });
+        auto dialog = makeDialog();
+        dialog->resize(644, 468);
+        StylesFetcher fetcher(new OpenApiStyleRepositoryClient);
+        connect(dialog.get(), SIGNAL(searchRemoteCsls(QString, int, int)), &fetcher,
+                SLOT(searchCsls(QString, int, int)));
+        connect(&fetcher, &StylesFetcher::gotSearchCsls, dialog.get(),
+                &CitationStyleDialog::gotSearchRemoteCsls);
+        connect(dialog.get(), &CitationStyleDialog::downloadFileId, &fetcher,
+                [&fetcher](const QString &id, CslStyles::ActionPostDownload action) {
+                    fetcher.downloadStyle(id, action);
+                });
+        dialog->show(CitationStyleDialog::GetMoreStylesTab);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get(), TestTime::scaled(5000)));
+        QListView *list = moreList(*dialog);
+        SearchLineEdit *field = dialog->moreStylesSearchField();
+        typeSearch(field, QStringLiteral("nature"));
+        QTRY_COMPARE(list->model()->rowCount(), 60);
+        list->scrollToBottom();
+        QTRY_COMPARE(list->model()->index(59, 0).data(Qt::UserRole).toString(),
+                     QStringLiteral("nature-59"));
+
+        typeSearch(field, QStringLiteral("vancouver"));
+        QTRY_COMPARE(list->model()->rowCount(), 12);
+        QTRY_COMPARE(list->model()->index(0, 0).data(Qt::UserRole).toString(),
+                     QStringLiteral("vancouver-0"));
+        QCoreApplication::processEvents();
+        QCOMPARE(list->indexAt(QPoint(10, 5)).row(), 0);
+
+        const QModelIndex row = list->model()->index(1, 0);
+        QCOMPARE(row.data(Qt::UserRole).toString(), found);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualRect(row).center());
+        QCOMPARE(list->currentIndex().row(), 1);
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            dialog->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                + "/style-dialog-found.png");
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("doneButton")),
+                          Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+        QTRY_COMPARE(dialog->selectedStyle(), found);
+        QVERIFY(CslStyles::instance()->isAvailable(found));
+    }
+
     // A failed URL install is told on both list tabs; closing it on one
     // closes it on the other.
     void urlInstallFailure()

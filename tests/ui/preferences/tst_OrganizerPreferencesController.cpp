@@ -191,6 +191,34 @@ private slots:
         }
     }
 
+    void turningOnMakesTheFolder_data()
+    {
+        QTest::addColumn<bool>("turnOn");
+        QTest::newRow("turned on") << true;
+        QTest::newRow("left off") << false;
+    }
+
+    // "Organize my files" ticked and saved over a folder not made yet: the
+    // folder is there at once, before any file goes into it.
+    void turningOnMakesTheFolder()
+    {
+        QFETCH(bool, turnOn);
+        m_organizer.setCopyToCollectionEnabled(false);
+        const QString folder = m_root->filePath(QStringLiteral("New home/Papers"));
+        OrganizerPreferencesController page;
+        open(page);
+        // The folder row is usable only while the box is ticked.
+        auto *organise = formField<QGroupBox>(&page, "groupOrganizeMyFiles");
+        toggle(organise);
+        typeFolder(&page, folder);
+        if (!turnOn)
+            toggle(organise);
+        QCOMPARE(organise->isChecked(), turnOn);
+        QVERIFY(page.saveSettings());
+        QCOMPARE(storedGlobalSetting("Organiser/Enabled"), QVariant(turnOn));
+        QCOMPARE(QFileInfo(folder).isDir(), turnOn);
+    }
+
     void uncheckedRenameStillStoresPattern()
     {
         m_organizer.setOrganizeFileFormat(QStringLiteral("%t_%a"));
