@@ -15,6 +15,20 @@ QString citationKeySuffix(int n)
     return suffix;
 }
 
+// What every BibTeX reader takes in a key: letters, digits and a few marks.
+// A backslash or a percent sign from a name would end or escape the key
+// in some readers ("Brien\," reads on past the comma).
+QString readableKey(const QString &key)
+{
+    QString readable;
+    readable.reserve(key.size());
+    for (const QChar ch : key) {
+        if (ch.isLetterOrNumber() || QStringLiteral("-_:./+").contains(ch))
+            readable.append(ch);
+    }
+    return readable;
+}
+
 } // namespace
 
 const QString BibtexCitationKeys::CharsNotAllowedInKeyNames = QStringLiteral(" \n\t\r'\"#(){},=");
@@ -62,7 +76,8 @@ QString BibtexCitationKeys::generateCitationKey(QSet<QString> *usedKeys, Documen
     if (key.isEmpty())
         return key;
 
-    return uniqueCitationKey(usedKeys, sanitiseKeyName(key));
+    key = readableKey(sanitiseKeyName(key));
+    return uniqueCitationKey(usedKeys, key.isEmpty() ? sanitiseKeyName(QString()) : key);
 }
 
 QString BibtexCitationKeys::uniqueCitationKey(QSet<QString> *usedKeys, const QString &key)

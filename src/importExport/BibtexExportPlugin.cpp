@@ -32,7 +32,9 @@ QString entryType(const Document::Pointer &document)
     if (document->fieldValue<DocumentEnums::Importer>(DocumentEnums::ImporterField)
                 == DocumentEnums::BibTeXImporter
         && !document->sourceType().isEmpty())
-        return document->sourceType();
+        return BibtexImportPlugin::bibtexEntryType(
+                document->sourceType(),
+                document->fieldValue<QString>(DocumentEnums::UserTypeField));
     return BibtexImportPlugin::documentToBibtexType(document->type());
 }
 
@@ -200,7 +202,10 @@ BibtexParser::Entry BibtexExportPlugin::entryFor(const Document::Pointer &docume
     entry.fields.replace(institutionFieldName(entry.type), text(DocumentEnums::InstitutionField));
 
     const QString accessed = text(DocumentEnums::DateAccessedField);
-    if (document->type() == DocumentEnums::WebPage && !accessed.isEmpty())
+    // BibTeX keeps web pages in "misc" entries, which read back as generic
+    // documents: theirs goes out too, or it would be lost on the next pass.
+    if ((document->type() == DocumentEnums::WebPage || document->type() == DocumentEnums::Generic)
+        && !accessed.isEmpty())
         set("urldate", accessed);
     set("address", text(DocumentEnums::CityField));
     set("annote", NoteFormatter::noteToPlainText(text(DocumentEnums::NoteField)));

@@ -42,6 +42,43 @@ const QHash<QString, DocumentEnums::Type> &bibtexToDocumentTypes()
     return table;
 }
 
+// biblatex's entry types that BibTeX lacks: the document type each is read
+// as, and the BibTeX type a document read from one is written as.
+struct BiblatexEntryType
+{
+    const char *name;
+    DocumentEnums::Type type;
+    const char *bibtex;
+};
+
+const BiblatexEntryType biblatexEntryTypes[] = {
+        {"online", DocumentEnums::WebPage, "misc"},
+        {"www", DocumentEnums::WebPage, "misc"},
+        {"electronic", DocumentEnums::WebPage, "misc"},
+        {"thesis", DocumentEnums::Thesis, "phdthesis"},
+        {"report", DocumentEnums::Report, "techreport"},
+        {"patent", DocumentEnums::Patent, "misc"},
+        {"collection", DocumentEnums::Book, "book"},
+        {"mvcollection", DocumentEnums::Book, "book"},
+        {"mvbook", DocumentEnums::Book, "book"},
+        {"reference", DocumentEnums::Book, "book"},
+        {"mvreference", DocumentEnums::Book, "book"},
+        {"bookinbook", DocumentEnums::BookSection, "inbook"},
+        {"suppbook", DocumentEnums::BookSection, "inbook"},
+        {"inreference", DocumentEnums::BookSection, "incollection"},
+        {"suppcollection", DocumentEnums::BookSection, "incollection"},
+        {"mvproceedings", DocumentEnums::ConferenceProceedings, "proceedings"},
+};
+
+const BiblatexEntryType *biblatexEntryType(const QString &type)
+{
+    for (const BiblatexEntryType &row : biblatexEntryTypes) {
+        if (type == QLatin1String(row.name))
+            return &row;
+    }
+    return nullptr;
+}
+
 const QHash<int, QString> &documentToBibtexTypes()
 {
     static const QHash<int, QString> table {
@@ -88,6 +125,20 @@ const char *utf16CodecName(const QByteArray &bytes)
     if (evenZeros * 2 > pairs && oddZeros * 10 < pairs)
         return "UTF-16BE";
     return nullptr;
+}
+
+// biblatex's keys for the kinds of theses and reports ("mathesis") as the
+// words its styles print for them; any other type as it is.
+QString biblatexTypeName(const QString &type)
+{
+    static const QHash<QString, QString> names {
+            {QStringLiteral("phdthesis"), QStringLiteral("PhD thesis")},
+            {QStringLiteral("mathesis"), QStringLiteral("Master's thesis")},
+            {QStringLiteral("candthesis"), QStringLiteral("Candidate thesis")},
+            {QStringLiteral("techreport"), QStringLiteral("Technical report")},
+            {QStringLiteral("resreport"), QStringLiteral("Research report")},
+    };
+    return names.value(type, type);
 }
 
 } // namespace BibtexImportPluginTables
@@ -161,6 +212,11 @@ QList<Document::Pointer> BibtexImportPlugin::importDocuments(ImportJob::Pointer 
     for (int i = 0; i < entries.size(); ++i) {
         if (job)
             job->reportProgress(50, 50, i, entries.size());
+        // A set only groups other entries, and an xdata entry only lends
+        // its fields to them: neither is a work of its own.
+        if (entries.at(i).type == QLatin1String("set")
+            || entries.at(i).type == QLatin1String("xdata"))
+            continue;
         Document::Pointer document = Document::create();
         fillDocument(document, entries.at(i), bibtexFilePath);
         documents.append(document);
@@ -210,14 +266,24 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     }
 
     setText(DocumentEnums::PublisherField, "publisher");
-    const QString journal = text("journal");
+    // biblatex names the journal "journaltitle" and may give its subtitle
+    // and short form apart.
+    QString journal = text("journal");
+    if (journal.isEmpty())
+        journal = text("journaltitle");
+    const QString journalSubtitle = text("journalsubtitle");
+    if (!journal.isEmpty() && !journalSubtitle.isEmpty())
+        journal += QLatin1String(": ") + journalSubtitle;
+    if (journal.isEmpty())
+        journal = text("shortjournal");
     document->setFieldValue(DocumentEnums::PublicationField,
                             journal.isEmpty() ? text("booktitle") : journal);
     const QString issue = text("issue");
     document->setFieldValue(DocumentEnums::IssueField, issue.isEmpty() ? text("number") : issue);
     setText(DocumentEnums::VolumeField, "volume");
     setText(DocumentEnums::SeriesField, "series");
-    setText(DocumentEnums::UserTypeField, "type");
+    document->setFieldValue(DocumentEnums::UserTypeField,
+                            BibtexImportPluginTables::biblatexTypeName(text("type")));
     setText(DocumentEnums::ChapterField, "chapter");
     document->setFieldValue(DocumentEnums::PagesField, entry.pages());
     document->setFieldValue(DocumentEnums::AuthorsField, toPersonList(entry.authors()));
@@ -234,10 +300,19 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
             break;
         }
     }
-    setText(DocumentEnums::CityField, "address");
-    document->setFieldValue(
-            DocumentEnums::NoteField,
-            NoteFormatter::fromImportedText(BibtexTextDecoder::removeBraces(entry.note())));
+    const QString address = text("address");
+    document->setFieldValue(DocumentEnums::CityField,
+                            address.isEmpty() ? text("location") : address);
+    QString note = BibtexTextDecoder::removeBraces(entry.note());
+    // A date the year, month and day fields cannot hold whole is kept as
+    // written, so that no part of it is lost.
+    const QString dateText = entry.dateTextNotHeld();
+    if (!dateText.isEmpty()) {
+        if (!note.isEmpty())
+            note += QLatin1Char('\n');
+        note += QCoreApplication::translate("BibtexImportPlugin", "Date: %1").arg(dateText);
+    }
+    document->setFieldValue(DocumentEnums::NoteField, NoteFormatter::fromImportedText(note));
 
     const QStringList keywordValues = entry.fields.values(QStringLiteral("keywords"));
     if (!keywordValues.isEmpty()) {
@@ -270,15 +345,28 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     };
     document->setFieldValue(DocumentEnums::ArxivIdField, arxivId(text("arxivid")));
     const QString eprint = text("eprint");
+    // BibTeX's e-print fields, or biblatex's names for them.
+    QString archive = text("archiveprefix").toLower();
+    if (archive.isEmpty())
+        archive = text("eprinttype").toLower();
+    QString primaryClass = text("primaryclass");
+    if (primaryClass.isEmpty())
+        primaryClass = text("eprintclass");
     // An entry's own arXiv id is kept as written; the id is put together
-    // from the e-print fields only when the entry has none.
-    if (text("arxivid").isEmpty() && entry.fields.contains(QStringLiteral("eprint"))
-        && text("archiveprefix").toLower() == QLatin1String("arxiv")) {
-        const QString primaryClass = text("primaryclass");
+    // from the e-print fields only when the entry has none. So are its
+    // own PubMed id and DOI.
+    if (text("arxivid").isEmpty() && !eprint.isEmpty() && archive == QLatin1String("arxiv")) {
         document->setFieldValue(DocumentEnums::ArxivIdField,
                                 arxivId(primaryClass.isEmpty() || eprint.contains(QLatin1Char('/'))
                                                 ? eprint
                                                 : primaryClass + QLatin1Char('/') + eprint));
+    } else if (!pmidOk && !eprint.isEmpty() && archive == QLatin1String("pubmed")) {
+        const qulonglong eprintPmid = eprint.toULongLong(&pmidOk);
+        if (pmidOk)
+            document->setFieldValue(DocumentEnums::PmidField,
+                                    QVariant::fromValue<qulonglong>(eprintPmid));
+    } else if (text("doi").isEmpty() && !eprint.isEmpty() && archive == QLatin1String("doi")) {
+        document->setFieldValue(DocumentEnums::DoiField, eprint);
     }
     setText(DocumentEnums::EditionField, "edition");
     setText(DocumentEnums::MediumField, "howpublished");
@@ -292,7 +380,24 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
 
 DocumentEnums::Type BibtexImportPlugin::bibtexToDocumentType(const QString &type)
 {
-    return BibtexImportPluginTables::bibtexToDocumentTypes().value(type, DocumentEnums::Generic);
+    const auto found = BibtexImportPluginTables::bibtexToDocumentTypes().constFind(type);
+    if (found != BibtexImportPluginTables::bibtexToDocumentTypes().constEnd())
+        return *found;
+    const BibtexImportPluginTables::BiblatexEntryType *biblatex
+            = BibtexImportPluginTables::biblatexEntryType(type);
+    return biblatex ? biblatex->type : DocumentEnums::Generic;
+}
+
+QString BibtexImportPlugin::bibtexEntryType(const QString &type, const QString &thesisType)
+{
+    const BibtexImportPluginTables::BiblatexEntryType *biblatex
+            = BibtexImportPluginTables::biblatexEntryType(type);
+    if (!biblatex)
+        return type;
+    if (biblatex->type == DocumentEnums::Thesis
+        && thesisType.contains(QLatin1String("master"), Qt::CaseInsensitive))
+        return QStringLiteral("mastersthesis");
+    return QLatin1String(biblatex->bibtex);
 }
 
 QString BibtexImportPlugin::documentToBibtexType(DocumentEnums::Type type)
@@ -324,12 +429,19 @@ void BibtexImportPlugin::resolveCrossReferences(QList<BibtexParser::Entry> &entr
     // One pass in list order: a forward reference brings the fields its
     // target had before its own reference was resolved.
     for (int i = 0; i < entries.size(); ++i) {
-        const QString reference = entries.at(i).fields.value(QStringLiteral("crossref"));
-        if (reference.isEmpty())
-            continue;
-        const auto found = indexByKey.constFind(reference);
-        if (found != indexByKey.constEnd() && found.value() != i)
-            entries[i].importFields(entries.at(found.value()));
+        // biblatex's "xdata" lists entries whose fields count as this
+        // entry's own, before those of its "crossref".
+        QStringList references = entries.at(i)
+                                         .fields.value(QStringLiteral("xdata"))
+                                         .split(QLatin1Char(','), Qt::SkipEmptyParts);
+        references.append(entries.at(i).fields.value(QStringLiteral("crossref")));
+        for (const QString &reference : qAsConst(references)) {
+            if (reference.trimmed().isEmpty())
+                continue;
+            const auto found = indexByKey.constFind(reference.trimmed());
+            if (found != indexByKey.constEnd() && found.value() != i)
+                entries[i].importFields(entries.at(found.value()));
+        }
     }
 }
 

@@ -31,10 +31,15 @@ public:
     static DocumentEnums::Type bibtexToDocumentType(const QString &type);
     // "misc" for a document type without an entry type of its own.
     static QString documentToBibtexType(DocumentEnums::Type type);
+    // The BibTeX entry type that stands for one of biblatex's own ("online"
+    // as "misc"; a thesis whose type names a master's as "mastersthesis");
+    // any other type as it is.
+    static QString bibtexEntryType(const QString &type, const QString &thesisType);
     // Each BibTeX name as name parts, given names first.
     static QList<QStringList> toPersonList(const QList<QString> &names);
-    // Copies the fields an entry lacks from the entry its "crossref" names;
-    // one pass, so a forward reference brings the unresolved fields.
+    // Copies the fields an entry lacks from the entry its "crossref" names
+    // and from the entries its "xdata" lists; one pass, so a forward
+    // reference brings the unresolved fields.
     static void resolveCrossReferences(QList<BibtexParser::Entry> &entries);
 
     void readLocalFileFields(Document::Pointer document, const BibtexParser::Entry &entry,

@@ -366,13 +366,22 @@ BibtexParser::Entry BibtexParser::parseRecordEntry()
                     QRegularExpression::CaseInsensitiveOption);
             value.remove(sortKey);
         }
-        value = decodeCommands(value);
+        // Links are taken as written, as TeX takes them: a "\url{...}"
+        // around one is no part of it.
+        if (isLinkField(field.first)) {
+            static const QRegularExpression wrapped(
+                    QStringLiteral("^\\s*\\\\(?:url|nolinkurl)\\s*\\{(.*)\\}\\s*$"),
+                    QRegularExpression::DotMatchesEverythingOption);
+            const QRegularExpressionMatch link = value.contains(QLatin1Char('\\'))
+                    ? wrapped.match(value)
+                    : QRegularExpressionMatch();
+            value = BibtexTextDecoder::unescapeSpecials(link.hasMatch() ? link.captured(1) : value);
+        } else
+            value = decodeCommands(value);
         if (!isVerbatimField(field.first))
             value = BibtexTextDecoder::decode(value, field.first != QLatin1String("pages"));
         else if (field.first == QLatin1String("year"))
             value = BibtexTextDecoder::removeBraces(value).trimmed();
-        else if (isLinkField(field.first))
-            value = BibtexTextDecoder::unescapeSpecials(value);
         if (m_keepMultipleValuesFields.contains(field.first))
             entry.fields.insert(field.first, value);
         else
@@ -611,6 +620,90 @@ QVector<int> leadingDate(const QString &text)
     return {matcher.cap(1).toInt(), month, day >= 1 && day <= 31 ? day : 0};
 }
 
+// The parts the library holds of a biblatex date: "2001-02-03", a range
+// "2020-03-15/2020-04-02" by its start, an open start "/2005-06" or
+// "../2005-06" by its end, an uncertain or approximate "1850~", "1923?" or
+// "2004-22%" by what it names; unspecified digits ("199X", "2001-XX") give
+// nothing of their part. *exact tells whether those parts are the whole date.
+QVector<int> biblatexDate(const QString &text, bool *exact)
+{
+    static const QRegularExpression single(QStringLiteral(
+            "^(\\d{4}|\\d{3}X|\\d{2}XX)(?:-(\\d{2}|XX)(?:-(\\d{2}|XX))?)?([?~%]?)$"));
+    const QString trimmed = text.trimmed();
+    const int slash = trimmed.indexOf(QLatin1Char('/'));
+    QString start = slash < 0 ? trimmed : trimmed.left(slash).trimmed();
+    if ((start.isEmpty() || start == QLatin1String("..")) && slash >= 0)
+        start = trimmed.mid(slash + 1).trimmed();
+    const QRegularExpressionMatch match = single.match(start);
+    bool whole = slash < 0 && match.hasMatch() && match.captured(4).isEmpty()
+            && !start.contains(QLatin1Char('X'));
+    const auto parts = [&](int year, int month, int day) {
+        if (exact)
+            *exact = whole;
+        return QVector<int> {year, month, day};
+    };
+    if (!match.hasMatch()) {
+        if (exact)
+            *exact = false;
+        return leadingDate(trimmed);
+    }
+    bool numeric = false;
+    const int year = match.captured(1).toInt(&numeric);
+    if (!numeric)
+        return parts(0, 0, 0);
+    if (match.captured(2).isEmpty())
+        return parts(year, 0, 0);
+    const int month = match.captured(2).toInt(&numeric);
+    // Months 21 to 24 are seasons, which the library has no field for.
+    if (!numeric || month < 1 || month > 12) {
+        whole = false;
+        return parts(year, 0, 0);
+    }
+    if (match.captured(3).isEmpty())
+        return parts(year, month, 0);
+    const int day = match.captured(3).toInt(&numeric);
+    if (!numeric || day < 1 || day > 31) {
+        whole = false;
+        return parts(year, month, 0);
+    }
+    return parts(year, month, day);
+}
+
+// The month of a month field ("January", "jan", "02", "June 2010") and a
+// day written after its name ("January~15", "Jan 15"), zero when none.
+QPair<int, int> monthAndDay(const QString &text)
+{
+    bool numeric = false;
+    const int number = text.toInt(&numeric);
+    if (numeric)
+        return {number >= 1 && number <= 12 ? number : 0, 0};
+    // The name ends at a space, a tie or the day.
+    int end = 0;
+    while (end < text.size() && !text.at(end).isSpace() && text.at(end) != QLatin1Char('~')
+           && !text.at(end).isDigit())
+        ++end;
+    if (end == 0)
+        return {0, 0};
+    const QStringRef name = text.leftRef(end);
+    // The default locale is the system's unless the application set one.
+    const QLocale locale;
+    int month = 0;
+    for (int candidate = 1; candidate <= 12 && month == 0; ++candidate) {
+        if (locale.monthName(candidate, QLocale::LongFormat).startsWith(name, Qt::CaseInsensitive))
+            month = candidate;
+    }
+    if (month == 0)
+        return {0, 0};
+    while (end < text.size() && (text.at(end).isSpace() || text.at(end) == QLatin1Char('~')))
+        ++end;
+    int digits = end;
+    while (digits < text.size() && text.at(digits).isDigit())
+        ++digits;
+    // One or two digits: "June 2010" names a year, not a day.
+    const int day = digits - end <= 2 ? text.midRef(end, digits - end).toInt() : 0;
+    return {month, day >= 1 && day <= 31 ? day : 0};
+}
+
 } // namespace BibtexParserDates
 
 QVector<int> BibtexParser::Entry::date() const
@@ -620,10 +713,25 @@ QVector<int> BibtexParser::Entry::date() const
     const int value = yearText.toInt(&ok, 10);
     if (ok)
         return {value, 0, 0};
-    QVector<int> parts = BibtexParserDates::leadingDate(yearText);
-    if (parts.at(0) == 0)
-        parts = BibtexParserDates::leadingDate(fields.value(QStringLiteral("date")));
-    return parts;
+    const QVector<int> parts = BibtexParserDates::leadingDate(yearText);
+    if (parts.at(0) != 0)
+        return parts;
+    return BibtexParserDates::biblatexDate(fields.value(QStringLiteral("date")), nullptr);
+}
+
+QString BibtexParser::Entry::dateTextNotHeld() const
+{
+    // Only where the date is read: a year field of its own comes first.
+    const QString yearText = fields.value(QStringLiteral("year"));
+    bool numeric = false;
+    yearText.toInt(&numeric);
+    if (numeric || BibtexParserDates::leadingDate(yearText).at(0) != 0)
+        return QString();
+    const QString text = fields.value(QStringLiteral("date")).trimmed();
+    bool exact = true;
+    if (!text.isEmpty())
+        BibtexParserDates::biblatexDate(text, &exact);
+    return exact ? QString() : text;
 }
 
 int BibtexParser::Entry::year() const
@@ -633,35 +741,25 @@ int BibtexParser::Entry::year() const
 
 int BibtexParser::Entry::day() const
 {
-    // A "day" beside the month, as the export writes it; else the day of a
-    // biblatex date when no month field says otherwise.
+    // A "day" beside the month, as the export writes it; else a day the
+    // month field names ("jan # {~15}"); else the day of a biblatex date
+    // when no month field says otherwise.
+    const QString monthText = fields.value(QStringLiteral("month"));
     bool numeric = false;
     const int written = fields.value(QStringLiteral("day")).toInt(&numeric);
-    if (numeric && written >= 1 && written <= 31
-        && !fields.value(QStringLiteral("month")).isEmpty())
+    if (numeric && written >= 1 && written <= 31 && !monthText.isEmpty())
         return written;
-    return fields.value(QStringLiteral("month")).isEmpty() ? date().at(2) : 0;
+    if (!monthText.isEmpty())
+        return BibtexParserDates::monthAndDay(monthText).second;
+    return date().at(2);
 }
 
 int BibtexParser::Entry::month() const
 {
-    QString text = fields.value(QStringLiteral("month"));
+    const QString text = fields.value(QStringLiteral("month"));
     if (text.isEmpty())
         return date().at(1);
-    bool numeric = false;
-    const int number = text.toInt(&numeric);
-    if (numeric)
-        return number >= 1 && number <= 12 ? number : 0;
-    const int space = text.indexOf(QLatin1Char(' '));
-    if (space > 0)
-        text.truncate(space);
-    // The default locale is the system's unless the application set one.
-    const QLocale locale;
-    for (int month = 1; month <= 12; ++month) {
-        if (locale.monthName(month, QLocale::LongFormat).startsWith(text, Qt::CaseInsensitive))
-            return month;
-    }
-    return 0;
+    return BibtexParserDates::monthAndDay(text).first;
 }
 
 QString BibtexParser::Entry::pages() const

@@ -63,6 +63,9 @@ public:
         int day() const;
         // Year, month and day; zero for what the entry does not give.
         QVector<int> date() const;
+        // A biblatex date's text when the library's year, month and day do
+        // not hold all of it (a range, an uncertain or unspecified date).
+        QString dateTextNotHeld() const;
         QString pages() const;
         QString note() const;
         QDateTime dateTime() const;

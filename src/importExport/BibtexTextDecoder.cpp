@@ -140,14 +140,13 @@ QString letterCommand(const QString &command)
 int readableCommandSkippedArguments(const QString &command)
 {
     static const QHash<QString, int> commands {
-            {QStringLiteral("mkbibquote"), 0},    {QStringLiteral("enquote"), 0},
-            {QStringLiteral("mkbibemph"), 0},     {QStringLiteral("mkbibitalic"), 0},
-            {QStringLiteral("mkbibbold"), 0},     {QStringLiteral("textquote"), 0},
-            {QStringLiteral("url"), 0},           {QStringLiteral("nolinkurl"), 0},
+            {QStringLiteral("mkbibquote"), 0},      {QStringLiteral("enquote"), 0},
+            {QStringLiteral("mkbibemph"), 0},       {QStringLiteral("mkbibitalic"), 0},
+            {QStringLiteral("mkbibbold"), 0},       {QStringLiteral("textquote"), 0},
             {QStringLiteral("textsuperscript"), 0}, {QStringLiteral("textsubscript"), 0},
-            {QStringLiteral("NoCaseChange"), 0},  {QStringLiteral("nocase"), 0},
-            {QStringLiteral("href"), 1},          {QStringLiteral("foreignlanguage"), 1},
-            {QStringLiteral("textcolor"), 1},     {QStringLiteral("hyphenation"), 0}};
+            {QStringLiteral("NoCaseChange"), 0},    {QStringLiteral("nocase"), 0},
+            {QStringLiteral("foreignlanguage"), 1}, {QStringLiteral("textcolor"), 1},
+            {QStringLiteral("hyphenation"), 0}};
     const auto found = commands.constFind(command);
     return found == commands.constEnd() ? -1 : *found;
 }
@@ -169,6 +168,50 @@ int groupEnd(const QString &text, int open)
         }
     }
     return text.size();
+}
+
+bool isLinkCommand(const QString &command)
+{
+    return command == QLatin1String("url") || command == QLatin1String("nolinkurl")
+            || command == QLatin1String("href");
+}
+
+// The brace group at `from` after any spaces: its inside (*inner) and its
+// end, or -1 when no group opens there.
+int linkGroup(const QString &text, int from, QString *inner)
+{
+    while (from < text.size() && text.at(from) == QLatin1Char(' '))
+        ++from;
+    if (from >= text.size() || text.at(from) != QLatin1Char('{'))
+        return -1;
+    const int end = groupEnd(text, from);
+    if (text.at(end - 1) != QLatin1Char('}') || end - from < 2)
+        return -1;
+    *inner = text.mid(from + 1, end - from - 2);
+    return end;
+}
+
+// Appends what a link command that ends at `end` stands for: the link as
+// written (escaped specials as the characters); for \href, its text, read
+// as text, unless that is the link again. Returns where the text goes on.
+int linkArgument(const QString &text, int end, const QString &command, QString *out)
+{
+    QString link;
+    const int linkEnd = linkGroup(text, end, &link);
+    if (linkEnd < 0)
+        return end;
+    if (command != QLatin1String("href")) {
+        out->append(BibtexTextDecoder::unescapeSpecials(link));
+        return linkEnd;
+    }
+    QString label;
+    const int labelEnd = linkGroup(text, linkEnd, &label);
+    if (labelEnd < 0 || label.trimmed() == link.trimmed()) {
+        out->append(BibtexTextDecoder::unescapeSpecials(link));
+        return labelEnd < 0 ? linkEnd : labelEnd;
+    }
+    // The text is read on as the rest is.
+    return linkEnd;
 }
 
 // The next dollar sign at or after `from` that is not escaped, or -1.
@@ -548,6 +591,12 @@ QString BibtexTextDecoder::decode(const QString &text, bool typography)
             else
                 while (i < size && text.at(i) == QLatin1Char(' '))
                     ++i;
+            continue;
+        }
+
+        if (isLinkCommand(command)) {
+            // TeX reads a link verbatim: no ties, dashes or accents inside.
+            i = linkArgument(text, end, command, &out);
             continue;
         }
 

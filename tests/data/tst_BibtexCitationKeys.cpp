@@ -76,6 +76,18 @@ private slots:
         QTest::newRow("Greek name and year")
                 << QList<QStringList> {{QString::fromUtf8("Παπαδόπουλος")}} << QList<QStringList>()
                 << 2010 << QStringList() << "2010";
+        QTest::newRow("backslash and TeX's marks in the family name")
+                << QList<QStringList> {{"Pat", "Brien\\"}} << QList<QStringList>() << 0
+                << QStringList() << "Brien";
+        QTest::newRow("marks no reader takes")
+                << QList<QStringList> {{"Al", "O\\'Ne%il&~$^!?*@;|<>[]`"}} << QList<QStringList>()
+                << 2001 << QStringList() << "ONeil2001";
+        QTest::newRow("marks readers take")
+                << QList<QStringList> {{"Al", "Smith-Jones_Jr.:+/"}} << QList<QStringList>() << 0
+                << QStringList() << "Smith-Jones_Jr.:+/";
+        QTest::newRow("nothing readable left")
+                << QList<QStringList> {{"\\%"}} << QList<QStringList>() << 0 << QStringList()
+                << "Unknown";
         QTest::newRow("nobody") << QList<QStringList>() << QList<QStringList>() << 2004
                                 << QStringList() << "";
         QTest::newRow("empty family name") << QList<QStringList> {{"Ann", ""}}

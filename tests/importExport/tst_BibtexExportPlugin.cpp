@@ -137,6 +137,29 @@ private slots:
         QTest::newRow("web page access date")
                 << QVariantMap({{"type", "WebPage"}, {"DateAccessed", "2020-01-02"}}) << "misc"
                 << QVariantMap({{"urldate", "2020-01-02"}});
+        QTest::newRow("generic access date")
+                << QVariantMap({{"type", "Generic"}, {"DateAccessed", "2020-01-02"}}) << "misc"
+                << QVariantMap({{"urldate", "2020-01-02"}});
+        // biblatex's own entry types go out as the BibTeX types for them.
+        QTest::newRow("biblatex online")
+                << with(bibtexImported, {{"SourceType", "online"}, {"type", "WebPage"}}) << "misc"
+                << QVariantMap();
+        QTest::newRow("biblatex thesis")
+                << with(bibtexImported,
+                        {{"SourceType", "thesis"}, {"type", "Thesis"}, {"Institution", "MIT"}})
+                << "phdthesis" << QVariantMap({{"school", "MIT"}});
+        QTest::newRow("biblatex master's thesis") << with(
+                bibtexImported,
+                {{"SourceType", "thesis"}, {"type", "Thesis"}, {"UserType", "Master's thesis"}})
+                                                  << "mastersthesis"
+                                                  << QVariantMap({{"type", "Master's thesis"}});
+        QTest::newRow("biblatex report")
+                << with(bibtexImported, {{"SourceType", "report"}, {"type", "Report"}})
+                << "techreport" << QVariantMap();
+        QTest::newRow("biblatex mvproceedings")
+                << with(bibtexImported,
+                        {{"SourceType", "mvproceedings"}, {"type", "ConferenceProceedings"}})
+                << "proceedings" << QVariantMap();
         QTest::newRow("article access date")
                 << QVariantMap({{"type", "JournalArticle"}, {"DateAccessed", "2020-01-02"}})
                 << "article" << QVariantMap({{"urldate", ""}});

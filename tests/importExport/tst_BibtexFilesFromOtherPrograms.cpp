@@ -127,6 +127,124 @@ private slots:
                 << QString();
     }
 
+    // biblatex's own fields, entry types and dates, read into the fields
+    // the library has.
+    void biblatex_data()
+    {
+        OtherProgramsFileRows::addColumns();
+        const auto one
+                = [](const QByteArray &fields) { return "@article{A,\n" + fields + "\n}\n"; };
+        QTest::newRow("journaltitle")
+                << one("journaltitle = {Journal of Things}") << 1
+                << QStringList {"0 publication=Journal of Things"} << QString();
+        QTest::newRow("journaltitle and journalsubtitle")
+                << one("journaltitle = {Journal of Things},\njournalsubtitle = {Series {B}}") << 1
+                << QStringList {"0 publication=Journal of Things: Series B"} << QString();
+        QTest::newRow("shortjournal alone") << one("shortjournal = {J. Things}") << 1
+                                            << QStringList {"0 publication=J. Things"} << QString();
+        QTest::newRow("location") << one("location = {Berlin and New York}") << 1
+                                  << QStringList {"0 city=Berlin and New York"} << QString();
+        QTest::newRow("address before location") << one("address = {Oslo},\nlocation = {Berlin}")
+                                                 << 1 << QStringList {"0 city=Oslo"} << QString();
+        QTest::newRow("eprint with eprinttype and eprintclass")
+                << one("eprinttype = {arxiv},\neprintclass = {cs.DS},\neprint = {1008.2849v1}") << 1
+                << QStringList {"0 arxivId=1008.2849v1"} << QString();
+        QTest::newRow("old-style eprint with eprinttype")
+                << one("eprinttype = {arXiv},\neprint = {hep-th/9603067}") << 1
+                << QStringList {"0 arxivId=hep-th/9603067"} << QString();
+        QTest::newRow("eprint with eprintclass, old style")
+                << one("eprinttype = {arxiv},\neprintclass = {math},\neprint = {0307200v3}") << 1
+                << QStringList {"0 arxivId=math/0307200v3"} << QString();
+        QTest::newRow("PubMed eprint") << one("eprinttype = {pubmed},\neprint = {16764513}") << 1
+                                       << QStringList {"0 pmid=16764513"} << QString();
+        QTest::newRow("DOI eprint") << one("eprinttype = {doi},\neprint = {10.1000/xyz}") << 1
+                                    << QStringList {"0 doi=10.1000/xyz"} << QString();
+        QTest::newRow("online") << QByteArray(
+                "@online{A, title = {Site}, url = {https://example.org/a},"
+                " urldate = {2006-10-01}}\n")
+                                << 1 << QStringList {"0 type=WebPage", "0 dateAccessed=2006-10-01"}
+                                << QString();
+        QTest::newRow("thesis by its type")
+                << QByteArray("@thesis{A, type = {phdthesis}, institution = {MIT}}\n"
+                              "@thesis{B, type = {mathesis}}\n"
+                              "@thesis{C, type = {Diplomarbeit}}\n")
+                << 3 << QStringList {"0 type=Thesis",
+                                     "0 userType=PhD thesis",
+                                     "0 institution=MIT",
+                                     "1 type=Thesis",
+                                     "1 userType=Master's thesis",
+                                     "2 userType=Diplomarbeit"}
+                << QString();
+        QTest::newRow("report") << QByteArray("@report{A, type = {techreport}}\n") << 1
+                                << QStringList {"0 type=Report", "0 userType=Technical report"}
+                                << QString();
+        QTest::newRow("collection and inreference")
+                << QByteArray("@collection{A, title = {C}}\n@inreference{B, title = {R}}\n") << 2
+                << QStringList {"0 type=Book", "1 type=BookSection"} << QString();
+        QTest::newRow("date range keeps its start and its text")
+                << one("date = {2020-03-15/2020-04-02}") << 1
+                << QStringList {"0 date=2020-3-15", "0 note=Date: 2020-03-15/2020-04-02"}
+                << QString();
+        QTest::newRow("open start keeps the end")
+                << one("date = {/2005-06}") << 1
+                << QStringList {"0 date=2005-6-0", "0 note=Date: /2005-06"} << QString();
+        QTest::newRow("open start written with two dots")
+                << one("date = {../2005-06-07}") << 1 << QStringList {"0 date=2005-6-7"}
+                << QString();
+        QTest::newRow("approximate year")
+                << one("date = {1850~}") << 1
+                << QStringList {"0 date=1850-0-0", "0 note=Date: 1850~"} << QString();
+        QTest::newRow("uncertain year")
+                << one("date = {1923?}") << 1
+                << QStringList {"0 date=1923-0-0", "0 note=Date: 1923?"} << QString();
+        QTest::newRow("unspecified decade")
+                << one("date = {199X}") << 1 << QStringList {"0 date=0-0-0", "0 note=Date: 199X"}
+                << QString();
+        QTest::newRow("unspecified month")
+                << one("date = {2001-XX}") << 1
+                << QStringList {"0 date=2001-0-0", "0 note=Date: 2001-XX"} << QString();
+        QTest::newRow("season") << one("date = {2004-22}") << 1
+                                << QStringList {"0 date=2004-0-0", "0 note=Date: 2004-22"}
+                                << QString();
+        QTest::newRow("plain date adds no note")
+                << one("date = {2004-02-03},\nnote = {Kept}") << 1
+                << QStringList {"0 date=2004-2-3", "0 note=Kept"} << QString();
+        QTest::newRow("range beside a note")
+                << one("date = {1984/1986},\nnote = {Kept}") << 1
+                << QStringList {"0 date=1984-0-0", "0 note=Kept<br/>Date: 1984/1986"} << QString();
+        QTest::newRow("month joined to its day") << one("year = 2001,\nmonth = jan # \"~15\"") << 1
+                                                 << QStringList {"0 date=2001-1-15"} << QString();
+        QTest::newRow("month and day with a space") << one("year = 2001,\nmonth = {March 3}") << 1
+                                                    << QStringList {"0 date=2001-3-3"} << QString();
+        QTest::newRow("set and xdata make no document")
+                << QByteArray("@set{S, entryset = {A,B}}\n"
+                              "@xdata{X, publisher = {Pub}, location = {Oslo}}\n"
+                              "@book{A, title = {One}, xdata = {X}}\n"
+                              "@book{B, title = {Two}, xdata = {Y, X}, publisher = {Own}}\n")
+                << 2 << QStringList {"0 title=One", "0 publisher=Pub", "0 city=Oslo",
+                                     "1 title=Two", "1 publisher=Own", "1 city=Oslo"}
+                << QString();
+        QTest::newRow("link in \\url kept as written")
+                << one("howpublished = {\\url{http://x.org/~user/a--b_c}},\n"
+                       "note = {See \\url{http://x.org/~u/a---b} -- now}")
+                << 1
+                << QStringList {"0 medium=http://x.org/~user/a--b_c",
+                                "0 note=See http://x.org/~u/a---b \u2013 now"}
+                << QString();
+        QTest::newRow("link in \\href kept as written")
+                << one("howpublished = {\\href{http://x.org/~a--b}{http://x.org/~a--b}},\n"
+                       "title = {At \\href{http://x.org/~a}{the~site}}")
+                << 1 << QStringList {"0 medium=http://x.org/~a--b", "0 title=At the\u00a0site"}
+                << QString();
+        QTest::newRow("link fields as written")
+                << one("url = {\\url{http://x.org/caf\\'e--1~2}},\n"
+                       "doi = {10.1000/a--b~c}")
+                << 1 << QStringList {"0 urls=http://x.org/caf%5C'e--1~2", "0 doi=10.1000/a--b~c"}
+                << QString();
+    }
+
+    void biblatex() { m_rows.checkRow<BibtexImportPlugin>(QStringLiteral("bib")); }
+
     void bibtex() { m_rows.checkRow<BibtexImportPlugin>(QStringLiteral("bib")); }
 
     void bibtexRoundTrip_data()

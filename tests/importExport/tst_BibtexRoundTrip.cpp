@@ -89,8 +89,9 @@ class BibtexRoundTripTest : public QObject
     // The format's known differences, once: tags come back among the
     // keywords too; the document type goes through the two type tables;
     // folders and the language are not read; a report's series number comes
-    // back as its issue; the access date is written for web pages only; a
-    // person's given names come back as one part each.
+    // back as its issue; the access date is written for web pages and
+    // generic documents only; a person's given names come back as one part
+    // each.
     static QMap<QString, QString> expectedAfterRoundTrip(const Document::Pointer &document)
     {
         QMap<QString, QString> values = view(document);
@@ -122,7 +123,8 @@ class BibtexRoundTripTest : public QObject
                 = document->fieldValue<QString>(DocumentEnums::SeriesNumberField);
         if (document->type() == DocumentEnums::Report && !seriesNumber.isEmpty())
             values.insert(QStringLiteral("IssueField"), seriesNumber);
-        if (document->type() != DocumentEnums::WebPage)
+        if (document->type() != DocumentEnums::WebPage
+            && document->type() != DocumentEnums::Generic)
             values.insert(QStringLiteral("DateAccessedField"), QString());
         return values;
     }

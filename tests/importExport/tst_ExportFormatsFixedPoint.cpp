@@ -263,6 +263,34 @@ private slots:
                 << QStringList {"editors=Bo/Ek|Tom/Wu", "publication=The Book"} << QStringList();
         QTest::newRow("day of a biblatex date") << "bibtex" << bib("date = {2022-05-17}")
                                                 << QStringList {"date=2022-5-17"} << QStringList();
+        // Read from biblatex, written as BibTeX readers take it, and a fixed
+        // point from there.
+        QTest::newRow("biblatex journal, place and e-print")
+                << "bibtex"
+                << bib("journaltitle = {Journal of Things},\njournalsubtitle = {B},\n"
+                       "location = {Oslo},\neprinttype = {arxiv},\neprintclass = {cs.DS},\n"
+                       "eprint = {1008.2849v1}")
+                << QStringList {"publication=Journal of Things: B", "city=Oslo"}
+                << QStringList {"journaltitle", "location", "eprinttype"};
+        QTest::newRow("biblatex thesis")
+                << "bibtex"
+                << QByteArray("@thesis{key1,\ntitle = {T},\ntype = {mathesis},\n"
+                              "institution = {MIT}\n}\n")
+                << QStringList {"type=Thesis", "institution=MIT"}
+                << QStringList {"@thesis", "@phdthesis"};
+        QTest::newRow("biblatex date range")
+                << "bibtex" << bib("date = {2020-03-15/2020-04-02}")
+                << QStringList {"date=2020-3-15"} << QStringList {"date ="};
+        QTest::newRow("biblatex unspecified date")
+                << "bibtex" << bib("date = {199X}") << QStringList {"date=0-0-0"} << QStringList();
+        QTest::newRow("biblatex set and xdata")
+                << "bibtex"
+                << QByteArray("@set{s1,\nentryset = {key1}\n}\n@xdata{x1,\npublisher = {Pub}\n}\n"
+                              "@book{key1,\ntitle = {One},\nxdata = {x1}\n}\n")
+                << QStringList {"title=One", "publisher=Pub"} << QStringList {"No Title"};
+        QTest::newRow("link in \\url")
+                << "bibtex" << bib("howpublished = {\\url{http://x.org/~user/a--b_c}}")
+                << QStringList {"medium=http://x.org/~user/a--b_c"} << QStringList();
         QTest::newRow("RIS day") << "ris" << QByteArray("TY  - JOUR\nPY  - 2001/02/03\nER  - \n")
                                  << QStringList {"date=2001-2-3"} << QStringList();
         QTest::newRow("RIS stray lines before the first record")
