@@ -10,6 +10,7 @@
 #include "citationFormat/CslEngine.h"
 #include "citationFormat/DocumentToCiteprocJson.h"
 #include "citationFormat/StyleLocales.h"
+#include "common/SourceTree.h"
 #include "libCorvanta/JsonUtils.h"
 #include "shared/account/Account.h"
 #include "shared/settings/Locations.h"
@@ -104,7 +105,7 @@ public:
         const QString combined = QDir(Locations::findResourceDir(QStringLiteral("citeproc-js")))
                                          .filePath(QStringLiteral("src/corvanta-combined.js"));
         m_node.start(QStringLiteral("node"),
-                     {QStringLiteral(CORVANTA_BENCH_SOURCE_DIR "/citeproc-node.js"), combined,
+                     {sourceTreePath(QStringLiteral("bench/citeproc-node.js")), combined,
                       requestFile.fileName()});
         if (!m_node.waitForStarted(60000)) {
             *error = QStringLiteral("node did not start");

@@ -10,6 +10,7 @@
 //
 // CORVANTA_EVALUATION_SET names the set's folder (default: build/extraction-eval).
 
+#include "common/SourceTree.h"
 #include "importExport/FirstPageRules.h"
 #include "importExport/ImportJob.h"
 #include "importExport/MetadataExtractor.h"
@@ -251,7 +252,7 @@ void BM_PdfImportEvaluationSet(benchmark::State &state)
 {
     const QByteArray configured = qgetenv("CORVANTA_EVALUATION_SET");
     const QString folder = configured.isEmpty()
-            ? QStringLiteral(CORVANTA_BENCH_SOURCE_DIR "/../build/extraction-eval")
+            ? sourceTreePath(QStringLiteral("build/extraction-eval"))
             : QString::fromLocal8Bit(configured);
     const QVector<Paper> papers = readSet(folder);
     if (papers.isEmpty()) {

@@ -5,6 +5,7 @@
 // in training are counted apart.
 
 #include "ExtractionSample.h"
+#include "common/SourceTree.h"
 #include "new-metadata-extraction/SvmMetadataExtractor.h"
 #include "shared/settings/Locations.h"
 #include "textExtraction/FormatStream.h"
@@ -23,8 +24,8 @@ using namespace ExtractionSample;
 
 void BM_TitleAndAuthorQuality(benchmark::State &state)
 {
-    const QString root = QStringLiteral(CORVANTA_BENCH_SOURCE_DIR);
-    const QString resources = root + QLatin1String("/../resources");
+    const QString root = sourceTreePath(QStringLiteral("bench"));
+    const QString resources = sourceTreePath(QStringLiteral("resources"));
     const QVector<Page> pages = samplePages(root + QLatin1String("/extraction-sample"));
     if (pages.isEmpty()) {
         state.SkipWithError("no extraction sample");

@@ -5,6 +5,7 @@
 
 #include "ExtractionSample.h"
 #include "LibraryLoadFixture.h"
+#include "common/SourceTree.h"
 #include "data/DocumentCopyMovePolicy.h"
 #include "data/Group.h"
 #include "data/LocalDataStore.h"
@@ -45,7 +46,7 @@ namespace PdfImportBench {
 // documents folder is one of them.
 void linkExtractionResources()
 {
-    const QDir resources(QStringLiteral(CORVANTA_BENCH_SOURCE_DIR "/../resources"));
+    const QDir resources(sourceTreePath(QStringLiteral("resources")));
     for (const char *name : {"word-lists", "generated-svm-models", "journals.sqlite", "journals.csv"}) {
         const QString link = Locations::documentsLocation() + QLatin1Char('/') + QLatin1String(name);
         QFile::remove(link);
@@ -57,7 +58,7 @@ void BM_PdfImportFieldQuality(benchmark::State &state)
 {
     using namespace ExtractionSample;
     const QVector<Page> pages =
-            samplePages(QStringLiteral(CORVANTA_BENCH_SOURCE_DIR "/extraction-sample"));
+            samplePages(sourceTreePath(QStringLiteral("bench/extraction-sample")));
     if (pages.isEmpty()) {
         state.SkipWithError("no extraction sample");
         return;

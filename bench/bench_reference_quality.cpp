@@ -5,6 +5,7 @@
 // entries, and its fields are compared with the record it was formatted from.
 
 #include "ExtractionSample.h"
+#include "common/SourceTree.h"
 #include "old-metadata-extraction/HmmReferenceRecognizer.h"
 
 #include <QFile>
@@ -87,7 +88,7 @@ QString truthText(const QJsonObject &truth, const QString &key)
 void BM_ReferenceModelQuality(benchmark::State &state)
 {
     const QVector<SampleReference> references = sampleReferences(
-            QStringLiteral(CORVANTA_BENCH_SOURCE_DIR) + QLatin1String("/reference-sample.tsv"));
+            sourceTreePath(QStringLiteral("bench/reference-sample.tsv")));
     if (references.isEmpty()) {
         state.SkipWithError("no reference sample");
         return;

@@ -6,11 +6,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "common/SourceTree.h"
+
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char **argv)
 {
+    nameSourceTreeUnlessNamed(CORVANTA_DEFAULT_SOURCE_DIR);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

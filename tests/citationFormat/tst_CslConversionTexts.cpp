@@ -1,3 +1,4 @@
+#include "common/SourceTree.h"
 #include "common/TestRegistry.h"
 #include "common/TestTime.h"
 
@@ -515,8 +516,7 @@ private slots:
     void processorFixtures_data()
     {
         QTest::addColumn<QString>("path");
-        const QDir folder(QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-                          + QStringLiteral("/../fixtures/csl-processor"));
+        const QDir folder(sourceTreePath(QStringLiteral("tests/fixtures/csl-processor")));
         const QStringList files = folder.entryList({QStringLiteral("*.txt")}, QDir::Files);
         QVERIFY(!files.isEmpty());
         for (const QString &file : files)

@@ -1,4 +1,5 @@
 #include "common/LogCapture.h"
+#include "common/SourceTree.h"
 #include "common/TestRegistry.h"
 
 #include "StyleFixtures.h"
@@ -1066,9 +1067,8 @@ function processCitations(a, b, c, d, e, f, g, request) {
                 = m_engine->formattedCitationsAndBibliography(clusters, CslEngine::FreshProcessor);
         QVERIFY2(texts.size() == 21, qPrintable(m_engine->errorMessage()));
 
-        // Beside this source, whichever folder the test runs in.
-        const QString path = QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-                + QStringLiteral("/../fixtures/citations-twenty-documents.json");
+        const QString path
+                = sourceTreePath(QStringLiteral("tests/fixtures/citations-twenty-documents.json"));
         QVariantMap fixture;
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))

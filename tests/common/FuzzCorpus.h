@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "common/LogCapture.h"
+#include "common/SourceTree.h"
 
 // The fuzz targets' seed corpora (fuzz/corpus/<target>) are replayed as
 // ordinary tests through the same checks the fuzzers make.
@@ -14,7 +15,7 @@
 // it should (a corpus that went missing would otherwise pass unnoticed).
 inline void addFuzzCorpusRows(const QString &target, int minimumSeeds)
 {
-    const QString dir = QStringLiteral(CORVANTA_FUZZ_CORPUS_DIR "/") + target;
+    const QString dir = sourceTreePath(QStringLiteral("fuzz/corpus/") + target);
     const QFileInfoList seeds = QDir(dir).entryInfoList(QDir::Files, QDir::Name);
     QVERIFY2(seeds.size() >= minimumSeeds, qPrintable(dir));
     for (const QFileInfo &info : seeds)

@@ -13,7 +13,7 @@ class BibtexFuzzCorpusTest : public QObject
 {
     Q_OBJECT
 
-    static QString corpusDir() { return QStringLiteral(CORVANTA_FUZZ_CORPUS_DIR "/bibtex"); }
+    static QString corpusDir() { return sourceTreePath(QStringLiteral("fuzz/corpus/bibtex")); }
 
     static QByteArray seed(const QString &name)
     {

@@ -13,7 +13,7 @@ class EndnoteXmlFuzzCorpusTest : public QObject
 {
     Q_OBJECT
 
-    static QString corpusDir() { return QStringLiteral(CORVANTA_FUZZ_CORPUS_DIR "/endnote_xml"); }
+    static QString corpusDir() { return sourceTreePath(QStringLiteral("fuzz/corpus/endnote_xml")); }
 
 private slots:
     void seedsPassTheFuzzChecks_data()

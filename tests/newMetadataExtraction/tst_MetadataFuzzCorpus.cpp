@@ -12,7 +12,7 @@ class MetadataFuzzCorpusTest : public QObject
 {
     Q_OBJECT
 
-    static QString corpusDir() { return QStringLiteral(CORVANTA_FUZZ_CORPUS_DIR "/metadata"); }
+    static QString corpusDir() { return sourceTreePath(QStringLiteral("fuzz/corpus/metadata")); }
 
 private slots:
     void seedsPassTheFuzzChecks_data()

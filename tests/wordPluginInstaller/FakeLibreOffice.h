@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include "common/SourceTree.h"
 #include "wordPluginInstaller/OpenOfficeLocator.h"
 #include "wordPluginInstaller/OpenOfficePluginInstaller.h"
 
@@ -109,7 +110,8 @@ exit 0
 
     static QByteArray capturedListing()
     {
-        QFile file(QStringLiteral(CORVANTA_UNOPKG_LISTING));
+        QFile file(sourceTreePath(
+                QStringLiteral("tests/fixtures/unopkg-list-libreoffice-7.4.txt")));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
