@@ -1,4 +1,5 @@
 #include "common/ScopedEnvironment.h"
+#include "common/TestFifo.h"
 #include "common/TestRegistry.h"
 
 #include "common/TestHttpServer.h"
@@ -6,6 +7,7 @@
 #include "network/FilesDownloader.h"
 #include "network/NetworkAccess.h"
 #include "network/RequestPacing.h"
+#include "shared/settings/Locations.h"
 #include "shared/utils/SecureHash.h"
 
 #include <QDir>
@@ -129,6 +131,32 @@ private slots:
         QCOMPARE(paths.at(0), paths.at(1));
         QCOMPARE(readFile(paths.at(0)), body);
         QFile::remove(paths.at(0));
+    }
+
+    // A FIFO under the name the file is to get is not opened to compare
+    // contents: the download takes the next free name without waiting.
+    void aFifoAtTheStoredNameIsPassedBy()
+    {
+        const QByteArray body = uniqueBody("fifo");
+        TestHttpServer server;
+        server.setHandler([&](const TestHttpServer::Request &) {
+            return TestHttpServer::text(200, body, "application/pdf");
+        });
+        const QString hash = SecureHash(QCryptographicHash::Sha1).hash(body);
+        const QString stored = Locations::downloadedFilePath(hash, hash + ".pdf", QString());
+        QVERIFY(QDir().mkpath(QFileInfo(stored).path()));
+        TestFifo fifo(stored, 2000);
+        QVERIFY(fifo.isMade());
+        NetworkAccess access;
+        FileDownloader downloader(&access);
+        QSignalSpy completed(&downloader, &FileDownloader::downloadCompleted);
+        downloader.download(server.url(QStringLiteral("/paper")));
+        QVERIFY(completed.wait(TestTime::scaled(10000)));
+        QVERIFY(!fifo.wasWaitedOn());
+        const QString path = downloader.fileInfo().filePath;
+        QCOMPARE(QFileInfo(path).fileName(), hash + QStringLiteral("(2).pdf"));
+        QCOMPARE(readFile(path), body);
+        QFile::remove(path);
     }
 
     void destroyedMidTransferRemovesTemporaryFile()
