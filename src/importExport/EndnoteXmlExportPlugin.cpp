@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "importExport/EndnoteXmlImportPlugin.h"
+#include "libCorvanta/RegularFile.h"
 #include "shared/text/ExportUtilities.h"
 #include "shared/text/NameParser.h"
 #include "shared/text/NoteFormatter.h"
@@ -232,8 +233,10 @@ QString EndnoteXmlExportPlugin::copyAttachment(const QString &localPath)
             m_attachmentsFolder + QLatin1Char('/') + fileName, localPath);
     if (target.isEmpty())
         return fileName;
-    if (!QFileInfo::exists(target))
-        QFile::copy(localPath, target);
+    // Read through the descriptor checked: a FIFO in the file's place would
+    // hold the export until a writer came.
+    if (!QFileInfo::exists(target) && !RegularFile::copyRegular(localPath, target))
+        return fileName;
     return QFileInfo(target).fileName();
 }
 

@@ -12,6 +12,7 @@
 #include "importExport/EndnoteXmlImportPlugin.h"
 #include "importExport/ImportPlugin.h"
 #include "importExport/ImportUtilities.h"
+#include "libCorvanta/RegularFile.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
 #include "shared/text/NameParser.h"
@@ -561,8 +562,12 @@ void EndnoteXmlReader::addPdfLink(const Document::Pointer &document, const QStri
             LOG << "Could not generate unique import file path from:" << source;
             return;
         }
-        // Never overwrites: a failed copy leaves whatever lies there.
-        QFile::copy(source, freePath);
+        // Never overwrites: a failed copy leaves whatever lies there. Read
+        // through the descriptor checked, as the name may have changed since.
+        if (!RegularFile::copyRegular(source, freePath)) {
+            LOG << "Could not copy the internal PDF" << source << "to" << freePath;
+            return;
+        }
         addFile(document, freePath);
         return;
     }

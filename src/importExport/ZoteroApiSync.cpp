@@ -11,6 +11,7 @@
 #include "data/ZoteroApiMapper.h"
 #include "importExport/ZoteroApiConversionUtils.h"
 #include "localData/EventUtils.h"
+#include "network/NetworkReply.h"
 #include "remote/ZoteroApiRequest.h"
 #include "remote/ZoteroApiQueryFactory.h"
 #include "services/database/IDatabaseService.h"
@@ -114,6 +115,7 @@ void ZoteroApiSync::sync()
     m_pendingDownloads.clear();
     m_failedDownloads.clear();
     m_refusedDownloads.clear();
+    m_limitedDownloads.clear();
     m_attachedMd5s.clear();
     m_listingVersions.clear();
     m_downloader.reset();
@@ -681,6 +683,11 @@ void ZoteroApiSync::processFilesToDownload(const QList<ZoteroAttachment> &attach
         (apiHost ? files : keyless).append({attachment.url, attachment.md5, apiHost});
     }
     files += keyless;
+    // Cancelled before: the pass ends where its downloads would begin.
+    if (!files.isEmpty() && m_job->isCanceled()) {
+        endPassWithError(QString());
+        return;
+    }
 
     m_downloader.reset(new FilesDownloader(m_manager));
     CallDetails::HttpHeaders headers;
@@ -750,9 +757,10 @@ void ZoteroApiSync::fileDownloadFinished(const FilesDownloader::Result &result)
         m_failedDownloads.append(shownUrl);
         break;
     case FilesDownloader::Result::Failed:
-        LOG << "Error downloading file from Zotero:" << shownUrl << result.httpStatus;
+        LOG << "Error downloading file from Zotero:" << shownUrl << result.httpStatus
+            << result.error;
         // The other files go on; this one is fetched at the next pass.
-        m_failedDownloads.append(shownUrl);
+        (result.hitLimit ? m_limitedDownloads : m_failedDownloads).append(shownUrl);
         break;
     }
     m_job->incrementCurrentActionProgress(1);
@@ -849,6 +857,11 @@ void ZoteroApiSync::processDeleted(const ZoteroApiDeleted &deleted)
     if (!m_refusedDownloads.isEmpty())
         problems.append(tr("%n Zotero file(s) were refused: their download address is not https.",
                            "", m_refusedDownloads.size()));
+    if (!m_limitedDownloads.isEmpty())
+        problems.append(tr("%n Zotero file(s) were stopped at a download limit (larger than %1 MB, "
+                           "or sent too slowly); the next sync tries again.",
+                           "", m_limitedDownloads.size())
+                                .arg(NetworkReply::downloadLimits().sizeBytes / (1024 * 1024)));
     if (!problems.isEmpty()) {
         // Without these files the pass is no success: its version is not
         // stored, so the next pass lists their attachments again.
@@ -936,7 +949,10 @@ void ZoteroApiSync::removeWhatTheListingLacks(const ZoteroApiDeleted &deleted)
 
 void ZoteroApiSync::cancel()
 {
-    // Acted upon at the next finished download (fileDownloadFinished).
+    // The downloads end at once: one of them may take long, or never end.
+    // Before them the pass goes on; it ends when they start.
+    if (m_running && m_downloader)
+        endPassWithError(QString());
 }
 
 void ZoteroApiSync::syncFinishedSuccess()

@@ -138,6 +138,8 @@ private:
     QStringList m_failedDownloads;
     // The files of this pass refused for their address (not https).
     QStringList m_refusedDownloads;
+    // The files of this pass stopped at a download limit (size, stall).
+    QStringList m_limitedDownloads;
     QString m_userId;
     QString m_apiKey;
     QList<ZoteroAttachment> m_pendingDownloads;

@@ -1,6 +1,7 @@
 #include "FileSystemUtils.h"
 
 #include "libCorvanta/RandUtils.h"
+#include "libCorvanta/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,8 +190,12 @@ QDir FileSystemUtils::createDir(const QString &path)
 
 bool FileSystemUtils::fileContentsEqual(const QString &first, const QString &second)
 {
-    QFile a(first);
-    QFile b(second);
+    if (first.isEmpty() || second.isEmpty())
+        return false;
+    // Checked on the descriptor: a FIFO under either name would hold the
+    // caller until a writer came, and has no contents to compare anyway.
+    RegularFile a(first);
+    RegularFile b(second);
     if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
         return false;
     if (a.size() != b.size())

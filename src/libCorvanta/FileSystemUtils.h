@@ -51,6 +51,8 @@ QString createTemporaryFileName(const QString &prefix, const QString &extension 
 // The folder object of a path, for walking its entries.
 QDir createDir(const QString &path);
 
+// Whether both name regular files with the same bytes; a FIFO, device or
+// folder under either name is never opened to wait on and never equal.
 bool fileContentsEqual(const QString &first, const QString &second);
 
 } // namespace FileSystemUtils

@@ -59,6 +59,15 @@ void FileDownloader::download(QUrl url)
         m_tempFile.reset();
         reportError(tr("Unable to create temporary file"));
         m_reply->cancel();
+        return;
+    }
+    // The reply writes the body into the file as it arrives, within the
+    // size and stall limits of every download, Qt's buffer bounded.
+    m_tempFile->close();
+    if (!m_reply->writeBodyTo(m_tempFile->fileName(), NetworkReply::downloadLimits().sizeBytes)) {
+        m_tempFile.reset();
+        reportError(QStringLiteral("Failed to write file data"));
+        m_reply->cancel();
     }
 }
 
@@ -66,14 +75,6 @@ void FileDownloader::cancel()
 {
     if (m_reply)
         m_reply->cancel();
-}
-
-bool FileDownloader::writeToTempFile(QIODevice *device)
-{
-    const QByteArray data = device->readAll();
-    if (data.isEmpty())
-        return true;
-    return m_tempFile && m_tempFile->write(data) == data.size();
 }
 
 void FileDownloader::watchCurrentHop()
@@ -102,23 +103,8 @@ void FileDownloader::watchCurrentHop()
 
 void FileDownloader::dataReady()
 {
-    if (!m_reply || !m_error.isEmpty())
-        return;
-    watchCurrentHop(); // a redirect brings a new reply
-    QNetworkReply *hop = m_reply->internalReply();
-    if (!hop)
-        return;
-    // The body of a redirect that the wrapper follows is not the file.
-    if (NetworkReply::isFollowedRedirectStatus(m_reply->httpStatus())) {
-        hop->readAll();
-        return;
-    }
-    // Read from the reply itself, so the file fills while the body arrives
-    // also when the body is kept for the network log.
-    if (!writeToTempFile(hop)) {
-        reportError(QStringLiteral("Failed to write file data"));
-        m_reply->cancel();
-    }
+    if (m_reply && m_error.isEmpty())
+        watchCurrentHop(); // a redirect brings a new reply
 }
 
 void FileDownloader::replyFinished()
@@ -136,21 +122,7 @@ void FileDownloader::replyFinished()
     }
     QNetworkReply *hop = reply->internalReply();
     const bool succeeded = hop && hop->error() == QNetworkReply::NoError;
-    if (succeeded) {
-        // What the last data signal left: still in the reply, or moved into
-        // the kept copy of the body.
-        QIODevice *rest
-                = reply->content() == hop ? static_cast<QIODevice *>(hop) : reply->content();
-        const qint64 keptPosition = rest == hop ? -1 : rest->pos();
-        const bool written = writeToTempFile(rest);
-        if (keptPosition >= 0)
-            rest->seek(keptPosition);
-        if (!written) {
-            m_tempFile.reset();
-            reportError(QStringLiteral("Failed to write file data"));
-            return;
-        }
-    }
+    m_hitLimit = reply->hitLimit();
     m_tempFile->setAutoRemove(false);
     const QString tempPath = m_tempFile->fileName();
     m_tempFile.reset();

@@ -13,10 +13,11 @@ class QNetworkAccessManager;
 class QTemporaryFile;
 
 // Fetches one URL into the download folder: the body streams into a
-// temporary file, and a finished file is named after the SHA-1 of its
-// contents plus an extension from the server's hints, so the same file
-// lands on the same path. Extra headers (an API key) go only to the
-// requested host, never to another one a redirect leads to.
+// temporary file within the limits of every download (size, stalls), and a
+// finished file is named after the SHA-1 of its contents plus an extension
+// from the server's hints, so the same file lands on the same path. Extra
+// headers (an API key) go only to the requested host, never to another one
+// a redirect leads to.
 class FileDownloader : public QObject
 {
     Q_OBJECT
@@ -37,6 +38,8 @@ public:
     void addHeaders(const CallDetails::HttpHeaders &headers);
 
     QString error() const { return m_error; }
+    // Whether the download failed at its size limit or stalled.
+    bool hitLimit() const { return m_hitLimit; }
     QUrl url() const { return m_url; }
     FileInfo fileInfo() const { return m_fileInfo; }
     // The status and a header of the last answer, once the download ended:
@@ -67,7 +70,6 @@ private slots:
 private:
     void reportError(const QString &text);
     void watchCurrentHop();
-    bool writeToTempFile(QIODevice *device);
 
     CallDetails::HttpHeaders m_headers;
     QNetworkAccessManager *m_networkAccess;
@@ -78,6 +80,7 @@ private:
     QString m_error;
     QUrl m_url;
     int m_httpStatus = 0;
+    bool m_hitLimit = false;
     QList<QNetworkReply::RawHeaderPair> m_replyHeaders;
     // The headers of the redirects followed, each redirect once.
     QList<QNetworkReply::RawHeaderPair> m_redirectHeaders;

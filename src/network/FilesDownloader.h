@@ -51,6 +51,8 @@ public:
         // The file's MD5, when it was checked.
         QString md5;
         QString error;
+        // Failed at the size limit or stalled (NetworkReply::downloadLimits).
+        bool hitLimit = false;
         int httpStatus = 0;
         // The longest wait (Backoff, Retry-After) the last answer asked
         // for, in seconds; -1 when it asked for none.

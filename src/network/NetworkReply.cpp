@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -54,7 +55,22 @@ struct ReplyErrorSetter : QNetworkReply
     }
 };
 
+QMutex downloadLimitsMutex;
+NetworkReply::DownloadLimits currentDownloadLimits;
+
 } // namespace
+
+NetworkReply::DownloadLimits NetworkReply::downloadLimits()
+{
+    const QMutexLocker locker(&downloadLimitsMutex);
+    return currentDownloadLimits;
+}
+
+void NetworkReply::setDownloadLimits(const DownloadLimits &limits)
+{
+    const QMutexLocker locker(&downloadLimitsMutex);
+    currentDownloadLimits = limits;
+}
 
 NetworkReply::NetworkReply()
     : m_requestId(nextRequestId.fetchAndAddOrdered(1))
@@ -111,6 +127,10 @@ void NetworkReply::setReply(QNetworkReply *reply)
             m_bodyFile->resize(0);
         }
         m_bodyBytes = 0;
+        // A new window for the new hop: its server may take a moment.
+        m_stallWindowStart = m_stallBytes;
+        if (m_stallTimer)
+            m_stallTimer->start();
         reply->setReadBufferSize(NetworkReplyBodyReadBuffer);
         connect(reply, &QIODevice::readyRead, this, &NetworkReply::writeAvailableBody,
                 Qt::QueuedConnection);
@@ -133,7 +153,39 @@ bool NetworkReply::writeBodyTo(const QString &path, qint64 sizeLimit)
         connect(m_internalReply.data(), &QIODevice::readyRead, this,
                 &NetworkReply::writeAvailableBody, Qt::QueuedConnection);
     }
+    // A server that stops sending, or sends a byte now and then, would hold
+    // the caller for ever: each window must bring some data.
+    const DownloadLimits limits = downloadLimits();
+    m_stallMinBytes = limits.stallMinBytes;
+    m_stallBytes = 0;
+    m_stallWindowStart = 0;
+    if (!m_stallTimer) {
+        m_stallTimer = new QTimer(this);
+        connect(m_stallTimer, &QTimer::timeout, this, &NetworkReply::checkStall);
+    }
+    m_stallTimer->start(limits.stallMs);
     return true;
+}
+
+void NetworkReply::checkStall()
+{
+    if (m_hasFinished || !m_bodyRefusal.isEmpty() || !m_internalReply) {
+        m_stallTimer->stop();
+        return;
+    }
+    writeAvailableBody(); // what arrived but waits in the event queue counts
+    if (!m_bodyRefusal.isEmpty())
+        return;
+    if (m_stallBytes - m_stallWindowStart >= m_stallMinBytes) {
+        m_stallWindowStart = m_stallBytes;
+        return;
+    }
+    m_stallTimer->stop();
+    m_limitHit = true;
+    refuseBody(QStringLiteral("The server sent the answer too slowly: fewer than %1 bytes in %2 "
+                              "seconds")
+                       .arg(m_stallMinBytes)
+                       .arg(m_stallTimer->interval() / 1000.0));
 }
 
 QString NetworkReply::bodyFile() const
@@ -156,6 +208,7 @@ void NetworkReply::writeAvailableBody()
                       .arg(m_bodySizeLimit);
     const QVariant announced = m_internalReply->header(QNetworkRequest::ContentLengthHeader);
     if (m_bodySizeLimit >= 0 && announced.isValid() && announced.toLongLong() > m_bodySizeLimit) {
+        m_limitHit = true;
         refuseBody(tooLarge);
         return;
     }
@@ -165,7 +218,9 @@ void NetworkReply::writeAvailableBody()
         if (count <= 0)
             return;
         m_bodyBytes += count;
+        m_stallBytes += count;
         if (m_bodySizeLimit >= 0 && m_bodyBytes > m_bodySizeLimit) {
+            m_limitHit = true;
             refuseBody(tooLarge);
             return;
         }
@@ -353,6 +408,8 @@ QStringList NetworkReply::parseContentDisposition(const QString &value)
 
 void NetworkReply::cancel()
 {
+    if (m_stallTimer)
+        m_stallTimer->stop();
     if (m_internalReply)
         m_internalReply->abort();
 }
@@ -378,6 +435,8 @@ void NetworkReply::handleFinishedReply()
             return;
         }
     }
+    if (m_stallTimer)
+        m_stallTimer->stop();
     if (m_bodyFile) {
         writeAvailableBody(); // what came after the last readyRead() handled
         if (m_bodyRefusal.isEmpty() && m_bodyFile->isOpen() && !m_bodyFile->flush())

@@ -19,6 +19,7 @@
 
 class QBuffer;
 class QFile;
+class QTimer;
 
 // What the program holds instead of a bare QNetworkReply: follows redirects
 // itself, keeps the first hop's request, collects SSL errors for its error
@@ -71,15 +72,30 @@ public:
     Option<QByteArray> requestBody() const { return m_requestBody; }
     void cacheResponseBody();
 
+    // What a download may take: a body above sizeBytes, or fewer than
+    // stallMinBytes arriving in any stallMs (a server that stopped sending
+    // or trickles), ends it with an error.
+    struct DownloadLimits
+    {
+        qint64 sizeBytes = 262144000; // 250 MB, as the service's attachments
+        int stallMs = 30000;
+        qint64 stallMinBytes = 16384;
+    };
+    // The limits downloads start with; tests shorten them.
+    static DownloadLimits downloadLimits();
+    static void setDownloadLimits(const DownloadLimits &limits);
+
     // The body of the last hop is written to the file (made or emptied) as
     // it arrives, never gathered in memory; a body above sizeLimit bytes (no
-    // limit when negative) ends the reply with an error. The file is closed
-    // before finished().
+    // limit when negative) ends the reply with an error, and so does a
+    // stall (downloadLimits()). The file is closed before finished().
     bool writeBodyTo(const QString &path, qint64 sizeLimit);
     QString bodyFile() const;
     // Why the body was not written whole (too large, the file unwritable);
     // empty when it was.
     QString bodyRefusal() const { return m_bodyRefusal; }
+    // Whether the body was refused for its size or a stall.
+    bool hitLimit() const { return m_limitHit; }
     // The first bytes of the body file, for the text of an error answer.
     QByteArray bodyFileStart(qint64 maxSize) const;
 
@@ -110,6 +126,7 @@ private slots:
     void replyDestroyed();
     void handleFinishedReply();
     void writeAvailableBody();
+    void checkStall();
 
 private:
     NetworkReply();
@@ -134,6 +151,13 @@ private:
     qint64 m_bodySizeLimit = -1;
     qint64 m_bodyBytes = 0;
     QString m_bodyRefusal;
+    bool m_limitHit = false;
+    // Ends a body written to a file that comes too slowly: the bytes read
+    // so far, and those read when the current window began.
+    QTimer *m_stallTimer = nullptr;
+    qint64 m_stallMinBytes = 0;
+    qint64 m_stallBytes = 0;
+    qint64 m_stallWindowStart = 0;
 };
 
 Q_DECLARE_METATYPE(NetworkReply::Pointer)

@@ -1,3 +1,4 @@
+#include "common/TestFifo.h"
 #include "common/TestRegistry.h"
 #include "importExport/EndnoteXmlExportPlugin.h"
 #include "importExport/EndnoteXmlTesting.h"
@@ -388,6 +389,24 @@ private slots:
         QCOMPARE(QDir(folder + QStringLiteral("/again.Data/PDF")).entryList(QDir::Files),
                  QStringList {QStringLiteral("paper.pdf")});
         QCOMPARE(QFileInfo(copy).lastModified(), firstCopy);
+    }
+
+    // A FIFO in an attachment's place is neither compared nor copied: the
+    // export does not wait for a writer, and leaves no empty copy.
+    void aFifoAttachmentIsNotCopied()
+    {
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("piped"))));
+        TestFifo fifo(m_dir.filePath(QStringLiteral("piped/paper.pdf")), 2000);
+        QVERIFY(fifo.isMade());
+        Document::Pointer document = libraryDocument();
+        document->setFiles(
+                {DocumentFile(QString(40, QLatin1Char('f')), QUrl::fromLocalFile(fifo.path()))});
+        QString folder;
+        const QByteArray xml = exportTo(QStringLiteral("piped.xml"), {document}, &folder);
+        QVERIFY(!fifo.wasWaitedOn());
+        QVERIFY2(xml.contains("</records>"), xml.constData());
+        QCOMPARE(QDir(folder + QStringLiteral("/piped.Data/PDF")).entryList(QDir::Files),
+                 QStringList());
     }
 
     // One in the file would end every reader's pass over it, the import's

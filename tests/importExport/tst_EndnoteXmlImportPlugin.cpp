@@ -1,3 +1,4 @@
+#include "common/TestFifo.h"
 #include "common/TestRegistry.h"
 #include "importExport/EndnoteXmlImportPlugin.h"
 #include "importExport/EndnoteXmlTesting.h"
@@ -374,6 +375,28 @@ private slots:
         QFile source(m_dir.filePath(QStringLiteral("abs/library.Data/PDF/1234/paper.pdf")));
         QVERIFY(source.open(QIODevice::ReadOnly));
         QCOMPARE(source.readAll(), pdf);
+    }
+
+    // A FIFO in the database's PDF folder is neither compared nor copied: the
+    // import does not wait for a writer, and attaches no empty copy.
+    void aFifoInThePdfFolderIsNotCopied()
+    {
+        const QString pdfFolder = m_dir.filePath(QStringLiteral("piped/library.Data/PDF"));
+        QVERIFY(QDir().mkpath(pdfFolder));
+        TestFifo fifo(pdfFolder + QStringLiteral("/paper.pdf"), 2000);
+        QVERIFY(fifo.isMade());
+        const QString database = m_dir.filePath(QStringLiteral("piped/library.enl"));
+        const QString xmlPath = writeFile(
+                QStringLiteral("piped/export.xml"),
+                endnoteXmlRecord("<database name=\"library.enl\" path=\"" + database.toUtf8()
+                                 + "\">library.enl</database><urls><pdf-urls>"
+                                   "<url>internal-pdf://paper.pdf</url></pdf-urls></urls>"));
+
+        const QList<Document::Pointer> documents = importEndnoteFileThroughJob(xmlPath);
+        QVERIFY(!fifo.wasWaitedOn());
+        QCOMPARE(documents.size(), 1);
+        QVERIFY(documents.first()->files().isEmpty());
+        QCOMPARE(downloadedFiles(), QStringList());
     }
 
     // The exporter names the database by its bare name beside the file.

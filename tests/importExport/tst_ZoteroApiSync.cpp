@@ -1,3 +1,4 @@
+#include "common/ShortDownloadLimits.h"
 #include "common/TestRegistry.h"
 #include "importExport/ZoteroSyncLibrary.h"
 
@@ -969,6 +970,8 @@ private slots:
         QCOMPARE(library.documentsByKey().value(item)->files().size(), 1);
     }
 
+    // A cancel ends the pass at once, also while a download is under way
+    // that would not end by itself soon; the file attached before stays.
     void cancelDuringDownloadsKeepsTheFinishedFile()
     {
         ZoteroWebLibrary web;
@@ -977,23 +980,38 @@ private slots:
         QStringList attachments;
         for (int i = 0; i < 3; ++i)
             attachments.append(web.addStoredFile(item, "%PDF-1.4 slow " + QByteArray::number(i)));
-        web.setDownloadDelay(300);
+        // The second file's server never answers.
+        const QByteArray silent = "/files/" + attachments.at(1).toUtf8();
+        TestHttpServer::Response hang;
+        hang.hang = true;
+        web.storage.script(silent, {hang});
 
         ZoteroSyncLibrary library(web);
-        // The user cancels as soon as the downloads start.
+        ZoteroApiSyncJob::Pointer job;
         QObject::connect(library.sync.get(), &ZoteroApiSync::synchronising, library.sync.get(),
-                         [](bool running, ZoteroApiSyncJob::Pointer job) {
-                             if (running && job
-                                 && job->currentAction() == ZoteroApiSyncJob::GetFiles)
-                                 job->cancel();
+                         [&job](bool running, ZoteroApiSyncJob::Pointer pass) {
+                             if (running)
+                                 job = pass;
                          });
-        QCOMPARE(library.pass(), QStringLiteral("error: User Cancelled"));
+        // The user cancels while the silent download is under way.
+        QElapsedTimer sinceCancel;
+        QObject::connect(&web.storage, &TestHttpServer::requestReceived, library.sync.get(), [&] {
+            if (job && web.storage.requests().last().path() == silent) {
+                sinceCancel.start();
+                job->cancel();
+            }
+        });
+        QCOMPARE(library.pass(10000), QStringLiteral("error: User Cancelled"));
+        QVERIFY(sinceCancel.isValid());
+        QVERIFY2(sinceCancel.elapsed() < TestTime::scaled(3000),
+                 qPrintable(QString::number(sinceCancel.elapsed())));
         QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), 0);
-        QCOMPARE(library.documentsByKey().value(item)->files().size(), 1);
+        QCOMPARE(ZoteroSyncLibrary::fileMd5s(library.documentsByKey().value(item)),
+                 QStringList {ZoteroSyncLibrary::md5("%PDF-1.4 slow 0")});
 
         // A later pass is not cancelled by the earlier cancellation.
         QObject::disconnect(library.sync.get(), &ZoteroApiSync::synchronising, nullptr, nullptr);
-        web.setDownloadDelay(0);
+        QObject::disconnect(&web.storage, &TestHttpServer::requestReceived, nullptr, nullptr);
         QCOMPARE(library.pass(), QStringLiteral("success"));
         QCOMPARE(library.documentsByKey().value(item)->files().size(), 3);
         int fetched = 0;
@@ -1003,6 +1021,44 @@ private slots:
         // the one abandoned under way may have been.
         QVERIFY2(fetched <= 4, qPrintable(QString::number(fetched)));
         QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), highestItemVersion(web));
+    }
+
+    void filesThatHitALimitAreReported_data()
+    {
+        QTest::addColumn<bool>("tooLarge");
+        QTest::newRow("too large") << true;
+        QTest::newRow("the server goes silent") << false;
+    }
+
+    // A file that hits a download limit is named as such in the pass's
+    // report and leaves the pass without success (the next one tries
+    // again); the other files come in.
+    void filesThatHitALimitAreReported()
+    {
+        QFETCH(bool, tooLarge);
+        const ShortDownloadLimits limits(4096, 400, 64);
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        const QString item = web.addItem(article("Limited"));
+        const QString limited = web.addStoredFile(item,
+                                                  tooLarge ? "%PDF-1.4 " + QByteArray(8192, 'x')
+                                                           : QByteArray("%PDF-1.4 silent"));
+        web.addStoredFile(item, "%PDF-1.4 good");
+        if (!tooLarge) {
+            TestHttpServer::Response hang;
+            hang.hang = true;
+            web.storage.script("/files/" + limited.toUtf8(), {hang});
+        }
+
+        ZoteroSyncLibrary library(web);
+        const QString result = library.pass(15000);
+        QVERIFY2(result.startsWith("error: ")
+                         && result.contains("1 Zotero file(s) were stopped at a download limit")
+                         && !result.contains("could not be downloaded"),
+                 qPrintable(result));
+        QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), 0);
+        QCOMPARE(ZoteroSyncLibrary::fileMd5s(library.documentsByKey().value(item)),
+                 QStringList {ZoteroSyncLibrary::md5("%PDF-1.4 good")});
     }
 
     // The API key goes to the API host only.

@@ -1,4 +1,8 @@
+#include "common/ResidentMemoryWatch.h"
 #include "common/ScopedEnvironment.h"
+#include "common/ShortDownloadLimits.h"
+#include "common/StreamingHttpServer.h"
+#include "common/TestFifo.h"
 #include "common/TestRegistry.h"
 
 #include "common/TestHttpServer.h"
@@ -6,9 +10,11 @@
 #include "network/FilesDownloader.h"
 #include "network/NetworkAccess.h"
 #include "network/RequestPacing.h"
+#include "shared/settings/Locations.h"
 #include "shared/utils/SecureHash.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -129,6 +135,100 @@ private slots:
         QCOMPARE(paths.at(0), paths.at(1));
         QCOMPARE(readFile(paths.at(0)), body);
         QFile::remove(paths.at(0));
+    }
+
+    // A FIFO under the name the file is to get is not opened to compare
+    // contents: the download takes the next free name without waiting.
+    void aFifoAtTheStoredNameIsPassedBy()
+    {
+        const QByteArray body = uniqueBody("fifo");
+        TestHttpServer server;
+        server.setHandler([&](const TestHttpServer::Request &) {
+            return TestHttpServer::text(200, body, "application/pdf");
+        });
+        const QString hash = SecureHash(QCryptographicHash::Sha1).hash(body);
+        const QString stored = Locations::downloadedFilePath(hash, hash + ".pdf", QString());
+        QVERIFY(QDir().mkpath(QFileInfo(stored).path()));
+        TestFifo fifo(stored, 2000);
+        QVERIFY(fifo.isMade());
+        NetworkAccess access;
+        FileDownloader downloader(&access);
+        QSignalSpy completed(&downloader, &FileDownloader::downloadCompleted);
+        downloader.download(server.url(QStringLiteral("/paper")));
+        QVERIFY(completed.wait(TestTime::scaled(10000)));
+        QVERIFY(!fifo.wasWaitedOn());
+        const QString path = downloader.fileInfo().filePath;
+        QCOMPARE(QFileInfo(path).fileName(), hash + QStringLiteral("(2).pdf"));
+        QCOMPARE(readFile(path), body);
+        QFile::remove(path);
+    }
+
+    void unboundedAnswersEndAtALimit_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("reason");
+        const QString tooLarge = QStringLiteral("larger than the limit");
+        const QString tooSlow = QStringLiteral("too slowly");
+        QTest::newRow("zeros without a length") << int(StreamingHttpServer::Zeros) << tooLarge;
+        QTest::newRow("chunked zeros") << int(StreamingHttpServer::ChunkedZeros) << tooLarge;
+        QTest::newRow("silent before the headers")
+                << int(StreamingHttpServer::SilentBeforeHeaders) << tooSlow;
+        QTest::newRow("silent after the headers")
+                << int(StreamingHttpServer::SilentAfterHeaders) << tooSlow;
+        // Never quiet for a whole stall time, yet far too slow.
+        QTest::newRow("a byte every 50 ms") << int(StreamingHttpServer::Trickle) << tooSlow;
+    }
+
+    // However a server sends, a download ends: at the size limit with
+    // memory flat, or soon after the data stops or slows to a trickle. The
+    // file's result says it hit a limit, the connection is dropped, and the
+    // next file of the list still comes.
+    void unboundedAnswersEndAtALimit()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, reason);
+        const qint64 sizeLimit = 64 * 1024 * 1024;
+        const ShortDownloadLimits limits(sizeLimit, 400, 64);
+        StreamingHttpServer endless {StreamingHttpServer::Mode(mode)};
+        QVERIFY(endless.isListening());
+        const QByteArray body = uniqueBody("after the endless one");
+        TestHttpServer next;
+        next.setHandler([&](const TestHttpServer::Request &) {
+            return TestHttpServer::text(200, body, "application/pdf");
+        });
+        NetworkAccess access;
+        FilesDownloader downloader(&access);
+        downloader.setContinueAfterFailure(true);
+        QSignalSpy results(&downloader, &FilesDownloader::fileFinished);
+        QSignalSpy finished(&downloader, &FilesDownloader::finished);
+        const QStringList before = temporaryDownloads();
+        QElapsedTimer clock;
+        clock.start();
+        ResidentMemoryWatch memory;
+        downloader.download({endless.url(), next.url(QStringLiteral("/next.pdf"))});
+        QVERIFY(finished.wait(TestTime::scaled(10000)));
+        const qint64 growth = memory.stop();
+
+        QCOMPARE(results.count(), 2);
+        const auto cut = results.at(0).at(0).value<FilesDownloader::Result>();
+        QCOMPARE(int(cut.outcome), int(FilesDownloader::Result::Failed));
+        QVERIFY(cut.hitLimit);
+        QVERIFY2(cut.error.contains(reason), qPrintable(cut.error));
+        const auto after = results.at(1).at(0).value<FilesDownloader::Result>();
+        QCOMPARE(int(after.outcome), int(FilesDownloader::Result::Downloaded));
+        QVERIFY(!after.hitLimit);
+        QCOMPARE(readFile(after.fileInfo.filePath), body);
+        QFile::remove(after.fileInfo.filePath);
+        QTRY_COMPARE_WITH_TIMEOUT(endless.connectionsEnded(), 1, TestTime::scaled(5000));
+        QCOMPARE(temporaryDownloads(), before);
+        if (reason == QLatin1String("too slowly")) {
+            QVERIFY2(clock.elapsed() < TestTime::scaled(4000),
+                     qPrintable(QString::number(clock.elapsed())));
+        } else {
+            QVERIFY(endless.bodyBytesSent() >= sizeLimit);
+            // The body went to the file as it came, Qt's buffer bounded.
+            QVERIFY2(growth < 24 * 1024 * 1024, qPrintable(QString::number(growth)));
+        }
     }
 
     void destroyedMidTransferRemovesTemporaryFile()

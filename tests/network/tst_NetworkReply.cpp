@@ -1,4 +1,6 @@
 #include "common/LogCapture.h"
+#include "common/ShortDownloadLimits.h"
+#include "common/StreamingHttpServer.h"
 #include "common/TestRegistry.h"
 
 #include "common/TestHttpServer.h"
@@ -8,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class NetworkReplyTest : public QObject
@@ -144,6 +147,42 @@ private slots:
         QVERIFY2(sinceUnderlyingFinished.elapsed() >= 500,
                  qPrintable(QString::number(sinceUnderlyingFinished.elapsed())));
         QCOMPARE(finished.count(), 1);
+    }
+
+    void bodyToFileEndsWhenTheServerStalls_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("silent before the headers") << int(StreamingHttpServer::SilentBeforeHeaders);
+        QTest::newRow("silent after the headers") << int(StreamingHttpServer::SilentAfterHeaders);
+        QTest::newRow("a byte every 50 ms") << int(StreamingHttpServer::Trickle);
+    }
+
+    // A body written to a file ends with an error soon after the server
+    // stops sending or slows to a trickle, and nothing of it is kept.
+    void bodyToFileEndsWhenTheServerStalls()
+    {
+        QFETCH(int, mode);
+        const ShortDownloadLimits limits(1024 * 1024, 400, 64);
+        StreamingHttpServer server {StreamingHttpServer::Mode(mode)};
+        QVERIFY(server.isListening());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("body"));
+        NetworkAccess access;
+        NetworkReply::Pointer reply
+                = NetworkReply::create(access.get(QNetworkRequest(server.url())));
+        QVERIFY(reply->writeBodyTo(path, 1024 * 1024));
+        QSignalSpy finished(reply.data(), &NetworkReply::finished);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(finished.wait(TestTime::scaled(10000)));
+        QVERIFY2(clock.elapsed() < TestTime::scaled(4000),
+                 qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(reply->hadError());
+        QVERIFY(reply->hitLimit());
+        QVERIFY2(reply->bodyRefusal().contains(QLatin1String("too slowly")),
+                 qPrintable(reply->bodyRefusal()));
+        QCOMPARE(QFileInfo(path).size(), qint64(0));
+        QTRY_COMPARE_WITH_TIMEOUT(server.connectionsEnded(), 1, TestTime::scaled(5000));
     }
 
     void requestIdsCountUp()

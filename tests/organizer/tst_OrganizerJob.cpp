@@ -267,6 +267,50 @@ private slots:
         QCOMPARE(report.finished, 1);
     }
 
+    void aFifoAtTheDestinationIsPassedBy_data()
+    {
+        QTest::addColumn<bool>("archive");
+        QTest::newRow("organise") << false;
+        QTest::newRow("archive") << true;
+    }
+
+    // A FIFO under the name a file is to get is not opened to compare it:
+    // the file takes the next free name at once.
+    void aFifoAtTheDestinationIsPassedBy()
+    {
+        QFETCH(bool, archive);
+        OrganizerTestLibrary test;
+        test.organizer.setRenameEnabled(false);
+        test.organizer.setOrganizeFileFormat(QStringLiteral("%t"));
+        const QString folder = archive ? test.organizer.archiveDir() : test.organizerFolder;
+        QVERIFY(QDir().mkpath(folder));
+        TestFifo fifo(folder + QStringLiteral("/T.pdf"), 2000);
+        QVERIFY(fifo.isMade());
+        OrganizerJob::Pointer job;
+        Document::Pointer document;
+        if (archive) {
+            job = OrganizerJob::create(&test.organizer);
+            job->setOperationType(OrganizerJob::Archive);
+            job->setSourceFile(test.write(test.organised("Smith/T.pdf"), "content"));
+            job->setArchivePath(folder);
+        } else {
+            document = test.addWithUserFile(QStringLiteral("T"), 2010, QStringLiteral("T.pdf"),
+                                            "content");
+            job = OrganizerJobTests::organizeJob(test, {document});
+        }
+
+        const OrganizerJobTests::JobReport report = OrganizerJobTests::runJob(job);
+
+        QVERIFY(!fifo.wasWaitedOn());
+        QCOMPARE(report.finished, 1);
+        QVERIFY(report.failed.isEmpty());
+        QCOMPARE(test.read(folder + QStringLiteral("/T(2).pdf")), QByteArray("content"));
+        if (!archive) {
+            QCOMPARE(report.updates.value(OrganizerJobTests::uuidOf(document)).value(0).newPath,
+                     folder + QStringLiteral("/T(2).pdf"));
+        }
+    }
+
     void subFolderByYearIsCreated()
     {
         LogCapture log;

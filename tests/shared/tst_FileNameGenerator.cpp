@@ -1,3 +1,4 @@
+#include "common/TestFifo.h"
 #include "common/TestRegistry.h"
 
 #include "shared/utils/FileNameGenerator.h"
@@ -217,6 +218,44 @@ private slots:
         for (int n = 2; n <= 999; ++n)
             write(QStringLiteral("a(%1).txt").arg(n), "taken");
         QCOMPARE(FileNameGenerator::generateUniqueFilePath(pathOf("a.txt"), source), QString());
+    }
+
+    void aFifoUnderTheNameIsNoMatch_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("fifoName");
+        QTest::addColumn<QString>("paperContents");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("FIFO at the name") << "source.pdf" << "paper.pdf" << "" << "paper(2).pdf";
+        QTest::newRow("FIFO at the name, nothing to store")
+                << "" << "paper.pdf" << "" << "paper(2).pdf";
+        QTest::newRow("FIFO at the next numbered name")
+                << "source.pdf" << "paper(2).pdf" << "another file" << "paper(3).pdf";
+        // A FIFO has no contents to match even a file with the same name.
+        QTest::newRow("the file to store is a FIFO")
+                << "piped.pdf" << "piped.pdf" << "the new file" << "paper(2).pdf";
+    }
+
+    // Comparing contents never opens a FIFO by name and waits for a writer:
+    // the name is taken (no regular file to compare) and the next is tried.
+    void aFifoUnderTheNameIsNoMatch()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, fifoName);
+        QFETCH(QString, paperContents);
+        QFETCH(QString, expected);
+        write("source.pdf", "the new file");
+        if (!paperContents.isEmpty())
+            write("paper.pdf", paperContents);
+        // Checks open without waiting; a writer only comes long after.
+        TestFifo fifo(pathOf(fifoName), 2000);
+        QVERIFY(fifo.isMade());
+        const QString sourcePath = source.isEmpty() ? QString() : pathOf(source);
+        QCOMPARE(FileNameGenerator::generateUniqueFilePath(pathOf("paper.pdf"), sourcePath),
+                 pathOf(expected));
+        QVERIFY(!FileSystemUtils::fileContentsEqual(fifo.path(), pathOf("source.pdf")));
+        QVERIFY(!FileSystemUtils::fileContentsEqual(pathOf("source.pdf"), fifo.path()));
+        QVERIFY(!fifo.wasWaitedOn());
     }
 
     void relativePathsBecomeAbsolute()
