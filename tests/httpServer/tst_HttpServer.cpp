@@ -856,6 +856,61 @@ private slots:
         QCOMPARE(answered, 5);
     }
 
+    // A command that answers later sees the second of two pipelined requests
+    // only once it has answered the first.
+    void aPipelinedRequestWaitsForTheAnswerBeforeIt()
+    {
+        HttpTestClient client;
+        QVERIFY(client.connectTo(m_port));
+        client.send(HttpTestClient::request("GET", "/later", m_port).repeated(2));
+        QVERIFY(TestTime::waitFor([this] { return !m_command->allPending.isEmpty(); }));
+        QTest::qWait(300);
+        QCOMPARE(m_command->allPending.size(), 1);
+        for (const QByteArray &answer : {QByteArray("first"), QByteArray("second")}) {
+            QVERIFY(TestTime::waitFor([this] { return !m_command->allPending.isEmpty(); }));
+            HttpResponseData *response = m_command->allPending.takeFirst();
+            response->replyWithHtml(200, QString::fromLatin1(answer));
+            response->notifyComplete();
+            QCOMPARE(client.readResponse().body, answer);
+        }
+        m_command->pending = nullptr;
+        QVERIFY(m_command->allPending.isEmpty());
+    }
+
+    // A client in another process that pipelines hundreds of megabytes and
+    // reads nothing: what the server has not parsed stays in the system's
+    // buffers and the client's, not in this process.
+    void aPipeliningClientElsewhereLeavesMemoryFlat()
+    {
+        const QByteArray requests = HttpTestClient::request("GET", "/echo", m_port).repeated(20000);
+        const qint64 total = qint64(400) << 20;
+        const sockaddr_in address = ForkedPeer::loopback(m_port);
+        ResidentMemoryWatch watch;
+        ForkedPeer writer([&] {
+            const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (::connect(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address)
+                != 0)
+                return;
+            qint64 sent = 0;
+            while (sent < total) {
+                const qint64 at = sent % requests.size();
+                const ssize_t written
+                        = ::write(socket, requests.constData() + at, size_t(requests.size() - at));
+                if (written <= 0)
+                    return;
+                sent += written;
+            }
+        });
+        QVERIFY(writer.isRunning());
+        QVERIFY(TestTime::waitFor([this] { return m_server->connectionCount() == 1; }));
+        // Time for the writer to push what the server takes; without a bound
+        // that is all of it.
+        QTest::qWait(2000);
+        const qint64 growth = watch.stop();
+        QVERIFY2(growth < (50 << 20), qPrintable(QString::number(growth)));
+        QCOMPARE(m_server->connectionCount(), 1);
+    }
+
     // A connection has a few seconds for each request head from its first
     // byte (a new one from its start); a body under way or a kept-alive
     // connection between requests is not held to it.
