@@ -23,6 +23,7 @@ const qint64 httpConnectionReadChunk = 81920;
 // connection is closed anyway.
 const int httpConnectionRefusalLingerMs = 2000;
 QAtomicInt httpConnectionIdleTimeoutMs(QHttpConnection::DefaultIdleTimeoutMs);
+QAtomicInt httpConnectionHeadTimeoutMs(QHttpConnection::DefaultHeadTimeoutMs);
 QAtomicInteger<qint64> httpConnectionHeldBodyBytes(0);
 QAtomicInteger<qint64> httpConnectionWaits(0);
 } // namespace
@@ -31,6 +32,7 @@ QHttpConnection::QHttpConnection(QTcpSocket *socket, QObject *parent)
     : QObject(parent)
     , m_socket(socket)
     , m_idleTimer(new QTimer(this))
+    , m_headTimer(new QTimer(this))
     , m_parser(new http_parser)
     , m_parserSettings(new http_parser_settings)
 {
@@ -59,6 +61,17 @@ QHttpConnection::QHttpConnection(QTcpSocket *socket, QObject *parent)
     connect(m_idleTimer, &QTimer::timeout, this, &QHttpConnection::closeIdle);
     m_idleTimer->start();
     m_waitingSince = httpConnectionWaits.fetchAndAddRelaxed(1);
+
+    // A client connects when it has a request to send, so the first head is
+    // timed from the start; later ones from their first byte, the time
+    // between requests being the idle time-out's.
+    m_headTimer->setSingleShot(true);
+    m_headTimer->setInterval(headTimeout());
+    connect(m_headTimer, &QTimer::timeout, this, [this] {
+        if (!m_stopped)
+            closeIdle();
+    });
+    m_headTimer->start();
 }
 
 QHttpConnection::~QHttpConnection()
@@ -77,6 +90,16 @@ void QHttpConnection::setIdleTimeout(int milliseconds)
 int QHttpConnection::idleTimeout()
 {
     return httpConnectionIdleTimeoutMs.loadRelaxed();
+}
+
+void QHttpConnection::setHeadTimeout(int milliseconds)
+{
+    httpConnectionHeadTimeoutMs.storeRelaxed(milliseconds);
+}
+
+int QHttpConnection::headTimeout()
+{
+    return httpConnectionHeadTimeoutMs.loadRelaxed();
 }
 
 qint64 QHttpConnection::heldBodyBytes()
@@ -118,10 +141,26 @@ void QHttpConnection::updateIdleTimer()
 
 qint64 QHttpConnection::waitingOnClientSince() const
 {
-    if (m_stopped || !m_idleTimer->isActive() || m_receiving || !m_unparsed.isEmpty()
-        || m_socket->bytesAvailable() > 0)
+    if (m_stopped || m_requestsAwaitingAnswer > 0)
         return -1;
     return m_waitingSince;
+}
+
+QHttpConnection::Delivered QHttpConnection::delivered() const
+{
+    if (!m_spoke)
+        return Delivered::Nothing;
+    return m_inHead ? Delivered::PartOfHead : Delivered::Head;
+}
+
+bool QHttpConnection::hasUnreadBytes() const
+{
+    if (!m_unparsed.isEmpty() || m_socket->bytesAvailable() > 0)
+        return true;
+    // Bytes that came with the connection are not read until the event loop
+    // gets to the socket; a client that sent its request at once has spoken.
+    char byte;
+    return ::recv(int(m_socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
 }
 
 bool QHttpConnection::mayReadNextRequest() const
@@ -170,6 +209,7 @@ void QHttpConnection::parseRequest()
             data = m_socket->read(httpConnectionReadChunk);
         else
             break;
+        m_spoke = true;
         if (m_stopped)
             continue;
         const size_t parsed
@@ -313,7 +353,9 @@ int QHttpConnection::onMessageBegin(http_parser *parser)
     connection->m_bodySize = 0;
     connection->m_badHeader = false;
     connection->m_currentResponse = nullptr;
-    connection->m_receiving = true;
+    connection->m_inHead = true;
+    if (!connection->m_headTimer->isActive())
+        connection->m_headTimer->start();
     connection->m_request = new QHttpRequest(connection);
     return 0;
 }
@@ -349,6 +391,8 @@ int QHttpConnection::onHeaderValue(http_parser *parser, const char *at, size_t l
 int QHttpConnection::onHeadersComplete(http_parser *parser)
 {
     auto *connection = static_cast<QHttpConnection *>(parser->data);
+    connection->m_inHead = false;
+    connection->m_headTimer->stop();
     QHttpRequest *request = connection->m_request;
     if (!request)
         return 0;
@@ -433,8 +477,6 @@ int QHttpConnection::onMessageComplete(http_parser *parser)
     if (!request || connection->m_stopped)
         return 0;
     request->m_complete = true;
-    connection->m_receiving = false;
-    connection->m_hadRequest = true;
     if (!request->m_answered) {
         ++connection->m_requestsAwaitingAnswer;
         connection->updateIdleTimer();

@@ -20,8 +20,9 @@ class QTimer;
 // the last is answered and its answer mostly sent, so a client that pipelines
 // requests without reading the answers waits on its own socket instead of
 // filling the memory. While it waits for the client, a client that sends
-// nothing for the idle time-out is cut off, so stalled sockets cannot hold
-// the server's connections.
+// nothing for the idle time-out is cut off, and so is one whose request head
+// takes longer than the head time-out, so stalled sockets cannot hold the
+// server's connections.
 class QHttpConnection : public QObject
 {
     Q_OBJECT
@@ -36,6 +37,9 @@ public:
     static const qint64 MaxHeldBodyBytes = 2 * MaxBodySize;
 
     static const int DefaultIdleTimeoutMs = 30000;
+    // What a request head may take from its first byte (a new connection's
+    // first head: from its start).
+    static const int DefaultHeadTimeoutMs = 5000;
 
     // What one connection holds of bytes received and not yet parsed, and of
     // answers not yet sent before it reads the next request.
@@ -50,18 +54,29 @@ public:
     // The idle time-out of connections accepted from now on.
     static void setIdleTimeout(int milliseconds);
     static int idleTimeout();
+    // The head time-out of connections accepted from now on.
+    static void setHeadTimeout(int milliseconds);
+    static int headTimeout();
     // The body bytes the open requests of all connections hold or announced.
     static qint64 heldBodyBytes();
     // Gives a gone request's body bytes back to that budget.
     static void releaseHeldBodyBytes(qint64 bytes);
 
-    // When the connection began to wait on its client for a request, as a
-    // number that grows with every connection that begins to; -1 while a
-    // request is arriving, while it waits on an answer of ours or while it is
-    // closing.
+    // What its client has delivered of the request it waits for, as far as
+    // read: nothing since it connected, part of a head, or a whole head or
+    // more (a body under way, or the requests before on a kept-alive
+    // connection).
+    enum class Delivered { Nothing, PartOfHead, Head };
+    Delivered delivered() const;
+    // Whether its client sent bytes not parsed yet, also those the system
+    // still holds for it.
+    bool hasUnreadBytes() const;
+
+    // When the connection began to wait on its client for a request (also
+    // one that has begun to arrive), as a number that grows with every
+    // connection that begins to; -1 while it waits on an answer of ours or
+    // while it is closing.
     qint64 waitingOnClientSince() const;
-    // Whether it has been sent a whole request (a keep-alive connection).
-    bool hasHadRequest() const { return m_hadRequest; }
     // Cuts the connection off as if its client had run out of time.
     void closeIdle();
 
@@ -105,6 +120,7 @@ private:
     // Waits for a refusal's answer to be written before writing stops.
     QMetaObject::Connection m_refusalWritten;
     QTimer *m_idleTimer;
+    QTimer *m_headTimer;
     qint64 m_waitingSince = 0;
     std::unique_ptr<http_parser> m_parser;
     std::unique_ptr<http_parser_settings> m_parserSettings;
@@ -120,9 +136,10 @@ private:
     bool m_badHeader = false;
     int m_requestsAwaitingAnswer = 0;
     bool m_stopped = false;
-    // Between the first byte of a request and its end.
-    bool m_receiving = false;
-    bool m_hadRequest = false;
+    // Some bytes were read from the socket.
+    bool m_spoke = false;
+    // Between the first byte of a request and the end of its head.
+    bool m_inHead = false;
     // Read from the socket but not parsed: what followed the last request.
     QByteArray m_unparsed;
     // The parser stopped after a whole request.

@@ -11,12 +11,14 @@ class QHttpResponse;
 class QTcpServer;
 
 // The TCP listener of the local HTTP server: one QHttpConnection per accepted
-// socket, up to a fixed number of open connections. When all are taken, the
-// one that has waited longest on its client for a request makes room for the
-// newcomer (one that never sent a request first), so clients that connect and
-// send nothing cannot lock everyone else out; a connection receiving a request
-// or waiting on its answer is never cut, and the newcomer is turned away
-// instead.
+// socket, up to a fixed number of open connections. When all are taken, one
+// that waits on its client makes room for the newcomer: first one that never
+// sent a byte, then one stuck in a request head, then any other (a body under
+// way, a kept-alive connection between requests), each time the one that has
+// waited longest. So clients that connect and send nothing, trickle a request
+// or hold connections open cannot lock everyone else out. A connection whose
+// request waits on our answer is never cut; when all do, the newcomer is
+// turned away instead.
 class QHttpServer : public QObject
 {
     Q_OBJECT
@@ -45,11 +47,12 @@ private slots:
 
 private:
     QTcpServer *m_tcpServer = nullptr;
-    // Closes the connection waiting longest on its client for a request;
-    // false when every open connection is receiving a request or waiting on
-    // an answer of ours.
+    // Closes the connection that gives way first (see above); false when
+    // every open connection waits on an answer of ours.
     bool makeRoom();
 
     QSet<QHttpConnection *> m_connections;
+    // Taking the accepted connections is queued for the next pass.
+    bool m_acceptScheduled = false;
     qint64 m_maxBodySize = -1; // the connection's own default
 };

@@ -28,6 +28,15 @@ bool HttpTestClient::connectTo(quint16 port, const QString &host)
             && m_socket.state() == QAbstractSocket::ConnectedState;
 }
 
+bool HttpTestClient::connectAndSend(quint16 port, const QByteArray &bytes)
+{
+    m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!m_socket.waitForConnected(TestTime::scaled(5000)))
+        return false;
+    m_socket.write(bytes);
+    return m_socket.flush() || m_socket.bytesToWrite() == 0;
+}
+
 void HttpTestClient::send(const QByteArray &bytes)
 {
     m_socket.write(bytes);

@@ -21,6 +21,10 @@ public:
     };
 
     bool connectTo(quint16 port, const QString &host = QStringLiteral("127.0.0.1"));
+    // Connects and hands the bytes to the system before it returns, as a
+    // client in a process of its own does: they are on their way before the
+    // server has even accepted the connection.
+    bool connectAndSend(quint16 port, const QByteArray &bytes);
     void send(const QByteArray &bytes);
     // Waits for the next complete answer; an incomplete one on time-out.
     Response readResponse(int timeoutMsecs = 5000);

@@ -29,6 +29,15 @@
 #include <algorithm>
 #include <memory>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
 // Routes for the tests: echo the request, answer late, set nothing.
 class HttpServerTestCommand : public HttpCommand
 {
@@ -98,6 +107,105 @@ public:
     }
 };
 
+// A peer in a process of its own: what it sends and holds is not this
+// process's memory, and its pace is not this event loop's. The child only
+// makes system calls until it is killed with the peer.
+class ForkedPeer
+{
+public:
+    template<typename Body>
+    explicit ForkedPeer(Body body)
+        : m_pid(::fork())
+    {
+        if (m_pid == 0) {
+            // Gone with the test, even one that crashed.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            body();
+            for (;;)
+                ::pause();
+        }
+    }
+    ~ForkedPeer()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool isRunning() const { return m_pid > 0; }
+
+    static sockaddr_in loopback(quint16 port)
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return address;
+    }
+
+private:
+    pid_t m_pid;
+};
+
+// Connections that send the first byte of a request and hold it; one that is
+// cut off connects again at once and does the same.
+class OneByteHolders
+{
+public:
+    OneByteHolders(quint16 port, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            m_sockets.emplace_back(new QTcpSocket);
+            QTcpSocket *socket = m_sockets.back().get();
+            QObject::connect(socket, &QTcpSocket::connected, [socket] { socket->write("G"); });
+            QObject::connect(socket, &QTcpSocket::disconnected, [this, socket, port] {
+                ++m_cut;
+                QMetaObject::invokeMethod(
+                        socket,
+                        [socket, port] {
+                            socket->connectToHost(QStringLiteral("127.0.0.1"), port);
+                        },
+                        Qt::QueuedConnection);
+            });
+            socket->connectToHost(QStringLiteral("127.0.0.1"), port);
+        }
+    }
+    ~OneByteHolders()
+    {
+        for (const auto &socket : m_sockets)
+            socket->disconnect();
+    }
+    int cutCount() const { return m_cut; }
+
+private:
+    std::vector<std::unique_ptr<QTcpSocket>> m_sockets;
+    int m_cut = 0;
+};
+
+// About fifty connections a second, each sending one whole GET, reading its
+// answer and staying open.
+class KeepAliveFlood
+{
+public:
+    explicit KeepAliveFlood(quint16 port)
+    {
+        const QByteArray request = HttpTestClient::request("GET", "/echo", port);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, port, request] {
+            m_sockets.emplace_back(new QTcpSocket);
+            QTcpSocket *socket = m_sockets.back().get();
+            QObject::connect(socket, &QTcpSocket::connected,
+                             [socket, request] { socket->write(request); });
+            QObject::connect(socket, &QTcpSocket::readyRead, [socket] { socket->readAll(); });
+            socket->connectToHost(QStringLiteral("127.0.0.1"), port);
+        });
+        m_timer.start(20);
+    }
+
+private:
+    QTimer m_timer;
+    std::vector<std::unique_ptr<QTcpSocket>> m_sockets;
+};
+
 class HttpServerTest : public QObject
 {
     Q_OBJECT
@@ -157,6 +265,7 @@ private slots:
     void cleanup()
     {
         QHttpConnection::setIdleTimeout(QHttpConnection::DefaultIdleTimeoutMs);
+        QHttpConnection::setHeadTimeout(QHttpConnection::DefaultHeadTimeoutMs);
         m_server.reset();
         // Let deferred deletions run before the next server starts.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -630,6 +739,221 @@ private slots:
         QVERIFY2(mostHeld <= 2, qPrintable(QString::number(mostHeld)));
         QVERIFY2(growth < (50 << 20), qPrintable(QString::number(growth)));
         QVERIFY(client.isConnected());
+    }
+
+    // Connections that began a request and hold it there, coming back as
+    // soon as they are cut off, do not lock real clients out: the one that
+    // has waited longest makes room, and a real client is answered at once.
+    void oneByteHoldersLeaveRoom_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("GET") << QByteArray("GET") << QByteArray("/echo") << QByteArray();
+        QTest::newRow("POST") << QByteArray("POST") << QByteArray("/raw") << QByteArray("payload");
+    }
+
+    void oneByteHoldersLeaveRoom()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, body);
+        OneByteHolders holders(m_port, QHttpServer::MaxConnections);
+        // Each holds a request begun.
+        QVERIFY(TestTime::waitFor(
+                [] { return QHttpRequest::liveCount() == QHttpServer::MaxConnections; }));
+        for (int round = 0; round < 3; ++round) {
+            QElapsedTimer timer;
+            timer.start();
+            HttpTestClient client;
+            QVERIFY(client.connectAndSend(m_port,
+                                          HttpTestClient::request(method, path, m_port, {}, body)));
+            const HttpTestClient::Response response = client.readResponse(TestTime::scaled(1000));
+            QCOMPARE(response.status(), 200);
+            QVERIFY2(timer.elapsed() < TestTime::scaled(1000),
+                     QByteArray::number(timer.elapsed()).constData());
+        }
+        QVERIFY(holders.cutCount() >= 3);
+    }
+
+    // Clients that open a connection, ask once, read the answer and keep it
+    // open, fifty a second, push out the connection idle the longest: a real
+    // client reusing its connection after a pause is still answered, and so
+    // is a new one.
+    void aKeepAliveFloodLeavesRealClientsServed()
+    {
+        KeepAliveFlood flood(m_port);
+        QVERIFY(TestTime::waitFor(
+                [this] { return m_server->connectionCount() == QHttpServer::MaxConnections; }));
+        const QByteArray request = HttpTestClient::request("GET", "/echo", m_port);
+        HttpTestClient kept;
+        QVERIFY(kept.connectAndSend(m_port, request));
+        QCOMPARE(kept.readResponse(TestTime::scaled(1000)).status(), 200);
+        int reused = 0;
+        int fresh = 0;
+        for (int round = 0; round < 5; ++round) {
+            QTest::qWait(300);
+            kept.send(request);
+            if (kept.readResponse(TestTime::scaled(1000)).status() == 200)
+                ++reused;
+            HttpTestClient client;
+            if (client.connectAndSend(m_port, request)
+                && client.readResponse(TestTime::scaled(1000)).status() == 200)
+                ++fresh;
+        }
+        QCOMPARE(reused, 5);
+        QCOMPARE(fresh, 5);
+    }
+
+    // Thousands of connects a second from another process, none of which
+    // says a word, cut no real POST, however long it pauses between its
+    // head and its body.
+    void aFloodOfSilentConnectsCutsNoPost_data()
+    {
+        QTest::addColumn<int>("pauseMs");
+        QTest::newRow("body at once") << 0;
+        QTest::newRow("body after a pause") << 300;
+    }
+
+    void aFloodOfSilentConnectsCutsNoPost()
+    {
+        QFETCH(int, pauseMs);
+        const sockaddr_in address = ForkedPeer::loopback(m_port);
+        ForkedPeer flood([&address] {
+            // The oldest of them is closed with a reset, leaving no port
+            // waiting behind it.
+            int open[256];
+            std::fill(std::begin(open), std::end(open), -1);
+            const linger reset {1, 0};
+            const timespec pause {0, 20 * 1000};
+            for (int next = 0;; next = (next + 1) % 256) {
+                if (open[next] >= 0) {
+                    ::setsockopt(open[next], SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                    ::close(open[next]);
+                }
+                open[next] = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                if (open[next] >= 0)
+                    ::connect(open[next], reinterpret_cast<const sockaddr *>(&address),
+                              sizeof address);
+                ::nanosleep(&pause, nullptr);
+            }
+        });
+        QVERIFY(flood.isRunning());
+        QVERIFY(TestTime::waitFor(
+                [this] { return m_server->connectionCount() == QHttpServer::MaxConnections; }));
+        const QByteArray request = HttpTestClient::request("POST", "/raw", m_port, {}, "payload");
+        const int headEnd = request.indexOf("\r\n\r\n") + 4;
+        int answered = 0;
+        for (int i = 0; i < 5; ++i) {
+            HttpTestClient client;
+            if (!client.connectAndSend(m_port, request.left(headEnd)))
+                continue;
+            QTest::qWait(pauseMs);
+            client.send(request.mid(headEnd));
+            if (client.readResponse(TestTime::scaled(2000)).status() == 200)
+                ++answered;
+        }
+        QCOMPARE(answered, 5);
+    }
+
+    // A command that answers later sees the second of two pipelined requests
+    // only once it has answered the first.
+    void aPipelinedRequestWaitsForTheAnswerBeforeIt()
+    {
+        HttpTestClient client;
+        QVERIFY(client.connectTo(m_port));
+        client.send(HttpTestClient::request("GET", "/later", m_port).repeated(2));
+        QVERIFY(TestTime::waitFor([this] { return !m_command->allPending.isEmpty(); }));
+        QTest::qWait(300);
+        QCOMPARE(m_command->allPending.size(), 1);
+        for (const QByteArray &answer : {QByteArray("first"), QByteArray("second")}) {
+            QVERIFY(TestTime::waitFor([this] { return !m_command->allPending.isEmpty(); }));
+            HttpResponseData *response = m_command->allPending.takeFirst();
+            response->replyWithHtml(200, QString::fromLatin1(answer));
+            response->notifyComplete();
+            QCOMPARE(client.readResponse().body, answer);
+        }
+        m_command->pending = nullptr;
+        QVERIFY(m_command->allPending.isEmpty());
+    }
+
+    // A client in another process that pipelines hundreds of megabytes and
+    // reads nothing: what the server has not parsed stays in the system's
+    // buffers and the client's, not in this process.
+    void aPipeliningClientElsewhereLeavesMemoryFlat()
+    {
+        const QByteArray requests = HttpTestClient::request("GET", "/echo", m_port).repeated(20000);
+        const qint64 total = qint64(400) << 20;
+        const sockaddr_in address = ForkedPeer::loopback(m_port);
+        ResidentMemoryWatch watch;
+        ForkedPeer writer([&] {
+            const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (::connect(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address)
+                != 0)
+                return;
+            qint64 sent = 0;
+            while (sent < total) {
+                const qint64 at = sent % requests.size();
+                const ssize_t written
+                        = ::write(socket, requests.constData() + at, size_t(requests.size() - at));
+                if (written <= 0)
+                    return;
+                sent += written;
+            }
+        });
+        QVERIFY(writer.isRunning());
+        QVERIFY(TestTime::waitFor([this] { return m_server->connectionCount() == 1; }));
+        // Time for the writer to push what the server takes; without a bound
+        // that is all of it.
+        QTest::qWait(2000);
+        const qint64 growth = watch.stop();
+        QVERIFY2(growth < (50 << 20), qPrintable(QString::number(growth)));
+        QCOMPARE(m_server->connectionCount(), 1);
+    }
+
+    // A connection has a few seconds for each request head from its first
+    // byte (a new one from its start); a body under way or a kept-alive
+    // connection between requests is not held to it.
+    void requestHeadsHaveADeadline_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("cut");
+        const QByteArray get = "GET /echo HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n\r\n";
+        QTest::newRow("nothing") << QByteArray() << QByteArray() << true;
+        QTest::newRow("one byte") << QByteArray() << QByteArray("G") << true;
+        QTest::newRow("head without its end")
+                << QByteArray() << QByteArray("GET /echo HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n")
+                << true;
+        QTest::newRow("head whole, body to come")
+                << QByteArray()
+                << QByteArray("POST /raw HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n"
+                              "Content-Length: 4\r\n\r\n")
+                << false;
+        QTest::newRow("idle after an answer") << get << QByteArray() << false;
+        QTest::newRow("next head begun after an answer") << get << QByteArray("GET /ec") << true;
+    }
+
+    void requestHeadsHaveADeadline()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, cut);
+        const QByteArray port = QByteArray::number(m_port);
+        QHttpConnection::setHeadTimeout(300);
+        HttpTestClient client;
+        QVERIFY(client.connectTo(m_port));
+        if (!before.isEmpty()) {
+            client.send(before.replace("PORT", port));
+            QCOMPARE(client.readResponse().status(), 200);
+        }
+        client.send(bytes.replace("PORT", port));
+        if (cut) {
+            QVERIFY(client.waitForDisconnected(TestTime::scaled(2000)));
+        } else {
+            QTest::qWait(1000);
+            QVERIFY(client.isConnected());
+        }
     }
 
     // A flood of new connections that send nothing pushes out its own
