@@ -381,9 +381,15 @@ void EndnoteXmlReader::readPerson(const Document::Pointer &document, DocumentEnu
         skipUnexpectedElement();
         return;
     }
-    // One element is one person, whatever commas or "and" it holds.
+    // One element is one person, whatever commas or "and" it holds. More
+    // commas than "Family, Given, Jr." has cannot be parted into a family
+    // name and given names that read back the same: such a text is kept as
+    // written, as one part, or each export would regroup it.
+    const QString text = elementText();
     setPeople(document, field,
-              NameParser::parseName(elementText(), NameParser::CommaSeparatedInput));
+              text.count(QLatin1Char(',')) >= 3
+                      ? QStringList {text.trimmed()}
+                      : NameParser::parseName(text, NameParser::CommaSeparatedInput));
 }
 
 void EndnoteXmlReader::setPeople(const Document::Pointer &document, DocumentEnums::Field field,

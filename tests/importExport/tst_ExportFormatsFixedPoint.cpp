@@ -299,6 +299,16 @@ private slots:
                               "</related-urls></urls></record></records></xml>")
                 << QStringList {"title=One & two", "urls=https://example.org/x"}
                 << QStringList();
+        QTest::newRow("EndNote XML author of many commas")
+                << "endnote"
+                << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><xml><records><record>"
+                              "<ref-type name=\"Book\">1</ref-type><contributors>"
+                              "<secondary-authors><author>(Beloit College, WI, USA), Paul J. "
+                              "Campbell, 700 College St.</author><author>Lee, Ann, Jr.</author>"
+                              "</secondary-authors></contributors></record></records></xml>")
+                << QStringList {"editors=(Beloit College, WI, USA), Paul J. Campbell, 700 College "
+                                "St.|Ann/Lee  Jr."}
+                << QStringList();
         QTest::newRow("EndNote XML carriage returns")
                 << "endnote"
                 << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><xml><records><record>"
