@@ -8,7 +8,6 @@
 #include "importExport/EndnoteXmlImportPlugin.h"
 #include "libCorvanta/RegularFile.h"
 #include "shared/text/ExportUtilities.h"
-#include "shared/text/NameParser.h"
 #include "shared/text/NoteFormatter.h"
 #include "shared/utils/FileNameGenerator.h"
 
@@ -102,7 +101,7 @@ void EndnoteXmlExportPlugin::writeDatabase()
     m_writer.writeStartElement(QStringLiteral("database"));
     m_writer.writeAttribute(QStringLiteral("name"), m_databaseName);
     m_writer.writeAttribute(QStringLiteral("path"), m_databaseName);
-    m_writer.writeCharacters(m_databaseName);
+    writeText(m_databaseName);
     m_writer.writeEndElement();
 }
 
@@ -121,7 +120,7 @@ void EndnoteXmlExportPlugin::writeContributors(const Document::Pointer &document
     const auto people = [&document](DocumentEnums::Field field) {
         QList<QStringList> named;
         for (const QStringList &person : document->fieldValue<QList<QStringList>>(field)) {
-            if (!NameParser::formatName(person, NameParser::LastFirstOutput).isEmpty())
+            if (!ExportUtilities::commaFormName(person).isEmpty())
                 named.append(person);
         }
         return named;
@@ -142,8 +141,7 @@ void EndnoteXmlExportPlugin::writePeople(const QString &element, const QList<QSt
         return;
     m_writer.writeStartElement(element);
     for (const QStringList &person : people)
-        writeIfNotEmpty(QStringLiteral("author"),
-                        NameParser::formatName(person, NameParser::LastFirstOutput));
+        writeIfNotEmpty(QStringLiteral("author"), ExportUtilities::commaFormName(person));
     m_writer.writeEndElement();
 }
 
@@ -206,9 +204,9 @@ void EndnoteXmlExportPlugin::writeUrls(const Document::Pointer &document)
         }
         m_writer.writeStartElement(QStringLiteral("pdf-urls"));
         for (const DocumentFile &file : files)
-            m_writer.writeTextElement(QStringLiteral("url"),
-                                      QLatin1String("internal-pdf://")
-                                              + copyAttachment(file.localFile().toLocalFile()));
+            writeTextElement(QStringLiteral("url"),
+                             QLatin1String("internal-pdf://")
+                                     + copyAttachment(file.localFile().toLocalFile()));
         m_writer.writeEndElement();
     }
     const QList<QUrl> urls = links(document);
@@ -252,7 +250,32 @@ void EndnoteXmlExportPlugin::writeList(const QString &listElement, const QString
 void EndnoteXmlExportPlugin::writeIfNotEmpty(const QString &element, const QString &text)
 {
     if (!text.isEmpty())
-        m_writer.writeTextElement(element, text);
+        writeTextElement(element, text);
+}
+
+void EndnoteXmlExportPlugin::writeTextElement(const QString &element, const QString &text)
+{
+    m_writer.writeStartElement(element);
+    writeText(text);
+    m_writer.writeEndElement();
+}
+
+void EndnoteXmlExportPlugin::writeText(const QString &text)
+{
+    // A reader turns a raw carriage return into a line feed (XML's line
+    // ends), so the next export would differ; a reference keeps it.
+    int start = 0;
+    for (int at = text.indexOf(QLatin1Char('\r')); at >= 0;
+         at = text.indexOf(QLatin1Char('\r'), start)) {
+        if (at > start)
+            m_writer.writeCharacters(text.mid(start, at - start));
+        m_writer.writeEntityReference(QStringLiteral("#13"));
+        start = at + 1;
+    }
+    if (start == 0)
+        m_writer.writeCharacters(text);
+    else if (start < text.size())
+        m_writer.writeCharacters(text.mid(start));
 }
 
 void EndnoteXmlExportPlugin::writeField(const QString &element, const Document::Pointer &document,

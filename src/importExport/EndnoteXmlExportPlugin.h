@@ -42,6 +42,9 @@ private:
     void writeList(const QString &listElement, const QString &itemElement,
                    const QStringList &values);
     void writeIfNotEmpty(const QString &element, const QString &text);
+    void writeTextElement(const QString &element, const QString &text);
+    // The text with its carriage returns as character references.
+    void writeText(const QString &text);
     void writeField(const QString &element, const Document::Pointer &document,
                     DocumentEnums::Field field);
     // The name the file is linked by, after copying it into the attachments

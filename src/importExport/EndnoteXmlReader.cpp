@@ -382,9 +382,15 @@ void EndnoteXmlReader::readPerson(const Document::Pointer &document, DocumentEnu
         skipUnexpectedElement();
         return;
     }
-    // One element is one person, whatever commas or "and" it holds.
+    // One element is one person, whatever commas or "and" it holds. More
+    // commas than "Family, Given, Jr." has cannot be parted into a family
+    // name and given names that read back the same: such a text is kept as
+    // written, as one part, or each export would regroup it.
+    const QString text = elementText();
     setPeople(document, field,
-              NameParser::parseName(elementText(), NameParser::CommaSeparatedInput));
+              text.count(QLatin1Char(',')) >= 3
+                      ? QStringList {text.trimmed()}
+                      : NameParser::parseName(text, NameParser::CommaSeparatedInput));
 }
 
 void EndnoteXmlReader::setPeople(const Document::Pointer &document, DocumentEnums::Field field,
@@ -468,13 +474,25 @@ void EndnoteXmlReader::readPublicationDate(const Document::Pointer &document)
         return;
     }
     // Month and day from a date of the record's year written as
-    // "2010-03-15" or "2010-03", the export's form; other forms are kept
-    // to the year.
+    // "2010-03-15" or "2010-03", the export's form, or as EndNote writes
+    // them, "Mar 15" (the year is the record's); other forms are kept to
+    // the year.
     static const QRegularExpression isoDate(
             QStringLiteral("^\\s*([0-9]{4})-([0-9]{2})(?:-([0-9]{2}))?\\s*$"));
-    const QRegularExpressionMatch match = isoDate.match(elementText());
+    const QString text = elementText();
+    const QRegularExpressionMatch match = isoDate.match(text);
     const int year = document->fieldValue<int>(DocumentEnums::YearField);
-    if (!match.hasMatch() || (year != 0 && year != match.captured(1).toInt()))
+    if (!match.hasMatch()) {
+        int month = 0;
+        int day = 0;
+        if (ImportUtilities::parseMonthAndDay(text, &month, &day)) {
+            document->setFieldValue(DocumentEnums::MonthField, month);
+            if (day != 0)
+                document->setFieldValue(DocumentEnums::DayField, day);
+        }
+        return;
+    }
+    if (year != 0 && year != match.captured(1).toInt())
         return;
     const int month = match.captured(2).toInt();
     if (month < 1 || month > 12)

@@ -91,6 +91,40 @@ Option<int> ImportUtilities::parseMonthName(const QString &name)
     return index + 1;
 }
 
+bool ImportUtilities::parseMonthAndDay(const QString &text, int *month, int *day)
+{
+    static const char *const fullNames[]
+            = {"january", "february", "march",     "april",   "may",      "june",
+               "july",    "august",   "september", "october", "november", "december"};
+    const QStringList words = text.simplified().split(QLatin1Char(' '));
+    if (words.size() > 2)
+        return false;
+    int foundMonth = 0;
+    int foundDay = 0;
+    for (QString word : words) {
+        bool isNumber = false;
+        const int number = word.toInt(&isNumber);
+        if (isNumber && foundDay == 0 && number >= 1 && number <= 31) {
+            foundDay = number;
+            continue;
+        }
+        if (word.endsWith(QLatin1Char('.')))
+            word.chop(1);
+        word = word.toLower();
+        const Option<int> index = word.size() >= 3 ? parseMonthName(word.left(3)) : Option<int>();
+        if (foundMonth != 0 || !index
+            || (word.size() > 3 && word != QLatin1String(fullNames[index.value() - 1])
+                && word != QLatin1String("sept")))
+            return false;
+        foundMonth = index.value();
+    }
+    if (foundMonth == 0)
+        return false;
+    *month = foundMonth;
+    *day = foundDay;
+    return true;
+}
+
 DocumentFile ImportUtilities::createDocumentFile(const QString &path)
 {
     DocumentFile file;

@@ -21,6 +21,10 @@ public:
     // 1 to 12 for a three-letter English month name in any case; unset for
     // anything else.
     static Option<int> parseMonthName(const QString &name);
+    // A month written as an English name, alone or with a day before or
+    // after it: "Mar 15", "March", "15 Mar.". False, and nothing set, for
+    // anything else.
+    static bool parseMonthAndDay(const QString &text, int *month, int *day);
     // The attachment record of a readable regular file, or an empty one
     // (also for folders, FIFOs and devices).
     static DocumentFile createDocumentFile(const QString &path);

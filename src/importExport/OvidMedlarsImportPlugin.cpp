@@ -99,8 +99,9 @@ QStringList OvidMedlarsImportPlugin::namesWithoutMarkers(const QStringList &name
             QStringLiteral("FAAP"),  QStringLiteral("FACEP"),  QStringLiteral("FAAOS"),
             QStringLiteral("FESC"),  QStringLiteral("FCCP"),   QStringLiteral("FASN"),
             QStringLiteral("FRANZCP"), QStringLiteral("FAANS"), QStringLiteral("MRCPsych")};
-    // Roles in brackets ("[Inventor, Reprint Author]") follow some names.
-    static const QRegularExpression roles(QStringLiteral("\\s*\\[[^\\]]*\\]\\s*$"));
+    // Roles in brackets ("[Inventor, Reprint Author]") follow some names;
+    // they may hold the ";" that parts people, so they go first.
+    static const QRegularExpression roles(QStringLiteral("\\s*\\[[^\\]]*\\]"));
     // A run of capitals after a second comma is a degree ("Smith, John,
     // MD, MPH"); the initials of "Smith MD" follow no comma.
     static const QRegularExpression capitals(QStringLiteral("^[A-Z][A-Z.]{1,6}$"));
@@ -108,14 +109,15 @@ QStringList OvidMedlarsImportPlugin::namesWithoutMarkers(const QStringList &name
     cleaned.reserve(names.size());
     // Some layouts put several people on one line: "Lee, Ann 1; Ek, Bo 2".
     QStringList people;
-    for (const QString &name : names) {
+    for (QString name : names) {
+        if (name.contains(QLatin1Char('[')))
+            name.remove(roles);
         for (const QString &person : name.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             if (!person.trimmed().isEmpty())
                 people.append(person.trimmed());
         }
     }
-    for (QString name : qAsConst(people)) {
-        name.remove(roles);
+    for (const QString &name : qAsConst(people)) {
         QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         while (words.size() > 1) {
             QString last = words.last();

@@ -7,7 +7,6 @@
 #include "importExport/RisFileParser.h"
 #include "importExport/RisImportPlugin.h"
 #include "shared/text/ExportUtilities.h"
-#include "shared/text/NameParser.h"
 #include "shared/text/NoteFormatter.h"
 
 RisExportPlugin::RisExportPlugin()
@@ -56,7 +55,7 @@ void RisExportPlugin::writeField(const QString &tag, const QString &value)
 
 QString RisExportPlugin::formatName(const QStringList &name)
 {
-    return NameParser::formatName(name, NameParser::LastFirstOutput);
+    return ExportUtilities::commaFormName(name);
 }
 
 QPair<QString, QString> RisExportPlugin::formatPages(const QString &pages)

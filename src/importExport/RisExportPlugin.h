@@ -18,7 +18,7 @@ public:
                          const QList<Document::Pointer> &documents,
                          const QHash<QString, QString> &options) override;
 
-    // "Family, Given Names".
+    // "Family, Given Names"; a one-part name that would split ends with a comma.
     static QString formatName(const QStringList &name);
     // The first and the last page; the whole text twice without a range.
     static QPair<QString, QString> formatPages(const QString &pages);

@@ -196,11 +196,10 @@ RisFileParser::Entry RisFileParser::parseEntry(RisTextStream *stream) const
     bool typed = false;
     const int firstLine = stream->lineNumber();
     while (tag != QLatin1String("ER") && !stream->atEnd()) {
-        // Lines some writers put between "ER" and the next "TY" (a journal
-        // name, say) join the record that follows rather than make one;
-        // lines before the first record of the file (a stray title, left
-        // from editing) are part of none.
-        if (!typed && !entry.isEmpty() && !m_typedRecordRead && startsNextRecord(stream)) {
+        // Tag lines outside a record, before the first "TY" or between an
+        // "ER" and the next (a stray title left from editing), belong to no
+        // record: joined to the next one, their values would win over its own.
+        if (!typed && !entry.isEmpty() && startsNextRecord(stream)) {
             addWarning(QCoreApplication::translate(
                                "RisFileParser",
                                "Lines %1 to %2 belong to no RIS record and were skipped.")
@@ -221,7 +220,7 @@ RisFileParser::Entry RisFileParser::parseEntry(RisTextStream *stream) const
         if (tag.isEmpty())
             continue;
         if (tag == QLatin1String("TY"))
-            typed = m_typedRecordRead = true;
+            typed = true;
         else if (entry.isEmpty())
             LOG << "RIS entries should begin with a 'TY' tag";
         if (stream->atEnd() && tag != QLatin1String("ER"))

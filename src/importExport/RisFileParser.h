@@ -99,9 +99,6 @@ private:
     ImportJob::Pointer m_job;
     // Unknown tags already reported, so a file full of one gets one warning.
     mutable QSet<QString> m_reportedTags;
-    // Whether a record has begun with "TY" yet: tag lines before the first
-    // one belong to no record.
-    mutable bool m_typedRecordRead = false;
 };
 
 // Reads every entry of a tagged-line file with the given parser and converts

@@ -1,11 +1,9 @@
 #include "importExport/RisImportPlugin.h"
 
 #include <QCoreApplication>
-#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QObject>
 #include <QRegExp>
 #include <QUrl>
@@ -81,19 +79,8 @@ void parseDate(const QString &text, int *year, int *month, int *day)
     *year = number(0);
     *month = number(1);
     *day = number(2);
-    if (*year == 0 && *month == 0) {
-        // Month names are English whatever the machine's language.
-        const QLocale english(QLocale::English);
-        const QDate monthDay = english.toDate(date, QStringLiteral("MMM d"));
-        if (monthDay.isValid()) {
-            *month = monthDay.month();
-            *day = monthDay.day();
-        } else {
-            const QDate monthOnly = english.toDate(date, QStringLiteral("MMM"));
-            if (monthOnly.isValid())
-                *month = monthOnly.month();
-        }
-    }
+    if (*year == 0 && *month == 0)
+        ImportUtilities::parseMonthAndDay(date, month, day);
     if (*month < 0 || *month > 12)
         *month = 0;
     if (*day < 0 || *day > 31)
@@ -207,8 +194,32 @@ QList<QStringList> RisImportPlugin::parsePeople(const QStringList &names)
     QList<QStringList> people;
     for (const QString &name : names) {
         // An empty name line is no person.
-        if (!name.trimmed().isEmpty())
+        if (name.trimmed().isEmpty())
+            continue;
+        // "Family, Given" and "Family, Given, Jr." are one person. A comma
+        // after those is a list of people on one line ("Ek, Bo, Wu, Tom");
+        // read as one, its family name would hold the commas and regroup
+        // on every export.
+        if (name.count(QLatin1Char(',')) < 3) {
             people.append(NameParser::parseName(name, NameParser::CommaSeparatedInput));
+            continue;
+        }
+        QStringList parts;
+        for (const QString &part : name.split(QLatin1Char(','))) {
+            if (!part.trimmed().isEmpty())
+                parts.append(part.trimmed());
+        }
+        // Each part of several words is a person ("Ann Lee, Bo Ek, ..."),
+        // otherwise they pair up as family and given names.
+        const bool givenFirst = std::all_of(parts.cbegin(), parts.cend(), [](const QString &part) {
+            return part.contains(QLatin1Char(' '));
+        });
+        for (int i = 0; i < parts.size(); i += givenFirst ? 1 : 2) {
+            const QString person = givenFirst || i + 1 == parts.size()
+                    ? parts.at(i)
+                    : parts.at(i) + QLatin1String(", ") + parts.at(i + 1);
+            people.append(NameParser::parseName(person, NameParser::CommaSeparatedInput));
+        }
     }
     return people;
 }

@@ -31,8 +31,8 @@ public:
     // "GEN" for a type without a code of its own.
     static QString documentToRisType(DocumentEnums::Type type);
     static bool isBookOrUnpublished(const RisFileParser::Entry &entry);
-    // Each "Family, Given" name as name parts; shared by the PubMed and
-    // Ovid readers.
+    // Each "Family, Given" name as name parts, each person of a line that
+    // joins several with commas; shared by the PubMed and Ovid readers.
     static QList<QStringList> parsePeople(const QStringList &names);
 
     void convertTitleFields(const RisFileParser::Entry &entry, Document::Pointer document);

@@ -45,7 +45,8 @@ inline QList<Document::Pointer> importEndnoteFileThroughJob(const QString &path,
     return importFileThroughJob(&plugin, path, signalLog, warnings);
 }
 
-// A document's value by a short name ("type", "authors", "tags", …) or by
+// A document's value by a short name ("type", "authors", "tags", "date" as
+// year-month-day, …) or by
 // its field's key without "Field" ("Title", "Pmid"), as text.
 inline QString endnoteDocumentValue(const Document::Pointer &document, const QString &name)
 {
@@ -62,6 +63,11 @@ inline QString endnoteDocumentValue(const Document::Pointer &document, const QSt
         return people(DocumentEnums::AuthorsField);
     if (name == QLatin1String("editors"))
         return people(DocumentEnums::EditorsField);
+    if (name == QLatin1String("date"))
+        return QStringLiteral("%1-%2-%3")
+                .arg(document->fieldValue<int>(DocumentEnums::YearField))
+                .arg(document->fieldValue<int>(DocumentEnums::MonthField))
+                .arg(document->fieldValue<int>(DocumentEnums::DayField));
     if (name == QLatin1String("keywords"))
         return document->keywords().join(QLatin1Char('|'));
     if (name == QLatin1String("tags"))

@@ -197,6 +197,36 @@ private slots:
                                                             << "";
         QTest::newRow("year kept beside a date of another year") << otherYear << "Year"
                                                                  << "1999";
+        QTest::newRow("pub-dates month and day as EndNote writes them")
+                << QByteArray("<dates><year>2011</year><pub-dates><date>Mar 15</date>"
+                              "</pub-dates></dates>")
+                << "date"
+                << "2011-3-15";
+        QTest::newRow("pub-dates month alone")
+                << QByteArray("<dates><year>2011</year><pub-dates><date>May</date>"
+                              "</pub-dates></dates>")
+                << "date"
+                << "2011-5-0";
+        QTest::newRow("pub-dates month in full")
+                << QByteArray("<dates><year>2011</year><pub-dates><date>September 3</date>"
+                              "</pub-dates></dates>")
+                << "date"
+                << "2011-9-3";
+        QTest::newRow("pub-dates day before the month")
+                << QByteArray("<dates><year>2011</year><pub-dates><date>15 Mar.</date>"
+                              "</pub-dates></dates>")
+                << "date"
+                << "2011-3-15";
+        QTest::newRow("pub-dates season is no month")
+                << QByteArray("<dates><year>2011</year><pub-dates><date>Spring</date>"
+                              "</pub-dates></dates>")
+                << "date"
+                << "2011-0-0";
+        QTest::newRow("pub-dates word that starts like a month")
+                << QByteArray("<dates><year>2011</year><pub-dates><date>Marine 4</date>"
+                              "</pub-dates></dates>")
+                << "date"
+                << "2011-0-0";
         // 0 is stored, which leaves the field unset.
         QTest::newRow("year not a number")
                 << QByteArray("<year>1999</year><year>n.d.</year>") << "Year"

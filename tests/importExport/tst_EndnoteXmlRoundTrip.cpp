@@ -46,9 +46,9 @@ class EndnoteXmlRoundTripTest : public QObject
     // The known differences, once: a TelevisionBroadcast comes back as a
     // Film (one EndNote type serves both); the abstract comes back on one
     // line; a person's given names come back as one part each, initials
-    // with their full stops, and a name of one part (an organisation) comes back split
-    // at its spaces, as a comma-less name reads; the note comes back as plain text; characters XML
-    // does not allow are dropped.
+    // with their full stops, and a name of one part (an organisation)
+    // whole; the note comes back as plain text; characters XML does not
+    // allow are dropped.
     static QMap<QString, QString> expectedAfterRoundTrip(const Document::Pointer &document)
     {
         QMap<QString, QString> values = view(document);
@@ -68,7 +68,7 @@ class EndnoteXmlRoundTripTest : public QObject
             QStringList names;
             for (QStringList person : document->fieldValue<QList<QStringList>>(group.second)) {
                 if (person.size() == 1) {
-                    names.append(person.first().split(QLatin1Char(' ')).join(QLatin1Char('/')));
+                    names.append(person.first());
                     continue;
                 }
                 const QString family = person.takeLast();

@@ -261,6 +261,26 @@ private slots:
                 << QByteArray("TY  - CHAP\nTI  - Part\nAU  - Lee, Ann\nA2  - Ek, Bo\n"
                               "A2  - Wu, Tom\nT2  - The Book\nER  - \n")
                 << QStringList {"editors=Bo/Ek|Tom/Wu", "publication=The Book"} << QStringList();
+        QTest::newRow("RIS corporate author")
+                << "ris"
+                << QByteArray("TY  - RPRT\nTI  - Report\nA1  - World Health Organization,\n"
+                              "AU  - Lee, Ann\nER  - \n")
+                << QStringList {"authors=World Health Organization|Ann/Lee"} << QStringList();
+        QTest::newRow("EndNote XML corporate author")
+                << "endnote"
+                << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><xml><records><record>"
+                              "<ref-type name=\"Report\">10</ref-type><contributors><authors>"
+                              "<author>World Health Organization,</author><author>Lee, Ann"
+                              "</author></authors></contributors></record></records></xml>")
+                << QStringList {"authors=World Health Organization|Ann/Lee"} << QStringList();
+        QTest::newRow("RIS A2 line of comma-joined names")
+                << "ris"
+                << QByteArray("TY  - CHAP\nTI  - Part\nA2  - Ek, Bo, Wu, Tom, Lee, Ann Marie\n"
+                              "ED  - Ann Lee, Bo Ek, Tom Wu, Max Roe\n"
+                              "A2  - Roe, M., Ek, B., Wu\nER  - \n")
+                << QStringList {"editors=Bo/Ek|Tom/Wu|Ann/Marie/Lee|Ann/Lee|Bo/Ek|Tom/Wu|Max/Roe|"
+                                "M./Roe|B./Ek|Wu"}
+                << QStringList();
         QTest::newRow("day of a biblatex date") << "bibtex" << bib("date = {2022-05-17}")
                                                 << QStringList {"date=2022-5-17"} << QStringList();
         // Read from biblatex, written as BibTeX readers take it, and a fixed
@@ -307,6 +327,35 @@ private slots:
                               "</related-urls></urls></record></records></xml>")
                 << QStringList {"title=One & two", "urls=https://example.org/x"}
                 << QStringList();
+        QTest::newRow("EndNote XML author of many commas")
+                << "endnote"
+                << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><xml><records><record>"
+                              "<ref-type name=\"Book\">1</ref-type><contributors>"
+                              "<secondary-authors><author>(Beloit College, WI, USA), Paul J. "
+                              "Campbell, 700 College St.</author><author>Lee, Ann, Jr.</author>"
+                              "</secondary-authors></contributors></record></records></xml>")
+                << QStringList {"editors=(Beloit College, WI, USA), Paul J. Campbell, 700 College "
+                                "St.|Ann/Lee  Jr."}
+                << QStringList();
+        QTest::newRow("EndNote XML carriage returns")
+                << "endnote"
+                << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><xml><records><record>"
+                              "<ref-type name=\"Journal Article\">17</ref-type>"
+                              "<titles><title>One&#xD;two</title></titles>"
+                              "<periodical><full-title>Journal&#13;&#10;of Things</full-title>"
+                              "</periodical><keywords><keyword>k&#xD;w</keyword></keywords>"
+                              "<pub-location>Paris&#xD;</pub-location>"
+                              "</record></records></xml>")
+                << QStringList {"title=One\rtwo", "publication=Journal\r\nof Things",
+                                "keywords=k\rw", "city=Paris\r"}
+                << QStringList {"\r"};
+        QTest::newRow("EndNote XML month and day as EndNote writes them")
+                << "endnote"
+                << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><xml><records><record>"
+                              "<ref-type name=\"Journal Article\">17</ref-type>"
+                              "<dates><year>2001</year><pub-dates><date>Mar 15</date>"
+                              "</pub-dates></dates></record></records></xml>")
+                << QStringList {"date=2001-3-15"} << QStringList();
         QTest::newRow("EndNote XML month and day")
                 << "endnote"
                 << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><xml><records><record>"
@@ -332,6 +381,68 @@ private slots:
         for (const QString &text : absent)
             QVERIFY2(!written.contains(text), qPrintable(written));
         checkFixedPoint(format, file, QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    // A body's name is one part; written as people are, it would come back
+    // as a person with given names.
+    void corporateAuthorStaysWhole_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("written");
+        // How a one-part name that holds commas reads back.
+        QTest::addColumn<QString>("withCommas");
+        QTest::newRow("ris") << "ris"
+                             << "A1  - World Health Organization,\n"
+                             << "William/Buynak  Chyron Corp";
+        QTest::newRow("endnote") << "endnote"
+                                 << "<author>World Health Organization,</author>"
+                                 << "William/Buynak  Chyron Corp";
+        QTest::newRow("bibtex") << "bibtex"
+                                << "{World Health Organization}"
+                                << "Buynak, William, Chyron Corp";
+    }
+
+    void corporateAuthorStaysWhole()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, written);
+        QFETCH(QString, withCommas);
+        const Document::Pointer document = Document::create();
+        document->setType(DocumentEnums::Report);
+        document->setFieldValue(DocumentEnums::CitationKeyField, QStringLiteral("WHO2020"));
+        document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Report"));
+        document->setFieldValue(
+                DocumentEnums::AuthorsField,
+                QVariant::fromValue(QList<QStringList> {
+                        {"World Health Organization"}, {"Aristotle"}, {"Ann", "Lee"}}));
+        document->setFieldValue(
+                DocumentEnums::EditorsField,
+                QVariant::fromValue(QList<QStringList> {{"Centre for Disease Control"}}));
+        m_library->add(document);
+
+        const QByteArray text = exported(format, {document});
+        QVERIFY2(QString::fromUtf8(text).contains(written), text.constData());
+        // A one-word name reads back whole as it is.
+        QVERIFY2(!text.contains("Aristotle,"), text.constData());
+        const QList<Document::Pointer> read = imported(format, text);
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(documentFieldText(read.at(0), QStringLiteral("authors")),
+                 QStringLiteral("World Health Organization|Aristotle|Ann/Lee"));
+        QCOMPARE(documentFieldText(read.at(0), QStringLiteral("editors")),
+                 QStringLiteral("Centre for Disease Control"));
+        QCOMPARE(exported(format, read), text);
+
+        // A part that holds commas cannot stay whole in the comma form; a
+        // comma after it would only make it regroup on the next pass.
+        document->setFieldValue(
+                DocumentEnums::AuthorsField,
+                QVariant::fromValue(QList<QStringList> {{"Buynak, William, Chyron Corp"}}));
+        const QByteArray first = exported(format, {document});
+        const QList<Document::Pointer> again = imported(format, first);
+        QCOMPARE(again.size(), 1);
+        QCOMPARE(documentFieldText(again.at(0), QStringLiteral("authors")), withCommas);
+        const QByteArray second = exported(format, again);
+        QCOMPARE(exported(format, imported(format, second)), second);
     }
 
     // A link kept outside the document's links (a BibTeX "howpublished")

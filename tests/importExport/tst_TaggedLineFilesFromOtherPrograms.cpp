@@ -57,19 +57,24 @@ private slots:
                 << QByteArray("TY  - JOUR\nAU  - \nAU  - Lee, Ann\nER  - \n") << 1
                 << QStringList {"0 authors=Ann/Lee"} << QString();
 
-        QTest::newRow("tag line between ER and TY joins the next record")
+        QTest::newRow("unknown tag line between ER and TY joins no record")
                 << QByteArray("TY  - JOUR\nTI  - One\nER  - \nNL  - Journal of Things\n"
                               "TY  - JOUR\nTI  - Two\nER  - \n\nNL  - Journal of Things\n"
                               "TY  - BOOK\nTI  - Three\nER  - \n")
                 << 3 << QStringList {"0 title=One", "1 title=Two", "2 title=Three", "2 type=Book"}
                 << "RIS tag NL is not recognised";
-        QTest::newRow("tag line with a field between ER and TY gives the next its value")
+        QTest::newRow("tag line with a field between ER and TY joins no record")
                 << QByteArray("TY  - JOUR\nTI  - One\nER  - \nJF  - Journal of Things\n"
                               "TY  - JOUR\nTI  - Two\nER  - \n")
                 << 2
-                << QStringList {"0 title=One", "0 publication=", "1 title=Two",
-                                "1 publication=Journal of Things"}
-                << QString();
+                << QStringList {"0 title=One", "0 publication=", "1 title=Two", "1 publication="}
+                << "Lines 4 to 4 belong to no RIS record";
+        QTest::newRow("title, author and year between ER and TY join no record")
+                << QByteArray("TY  - JOUR\nTI  - One\nER  - \n\nTI  - Stray\nAU  - Roe, Max\n"
+                              "PY  - 1999\n\nTY  - JOUR\nTI  - Two\nAU  - Lee, Ann\nER  - \n")
+                << 2
+                << QStringList {"0 title=One", "1 title=Two", "1 authors=Ann/Lee", "1 date=0-0-0"}
+                << "Lines 5 to 8 belong to no RIS record";
         QTest::newRow("tag lines before the first record join nothing")
                 << QByteArray("TI  - Stray title\nAU  - Stray, Person\nPY  - 1999\n\n"
                               "TY  - JOUR\nTI  - Real\nPY  - 2010\nER  - \n")
@@ -197,6 +202,14 @@ private slots:
                 << QByteArray("<1>\nAU  - Lee, Ann [Inventor, Reprint Author]\n"
                               "AU  - Smith, John, MD, MPH\nTI  - One\n")
                 << 1 << QStringList {"0 authors=Ann/Lee|John/Smith"} << QString();
+        QTest::newRow("role bracket holding a semicolon")
+                << QByteArray("<1>\nAU  - Hojrup, Peter [Author; E-mail: php@example.org]\n"
+                              "TI  - One\n")
+                << 1 << QStringList {"0 authors=Peter/Hojrup"} << QString();
+        QTest::newRow("several people with role brackets on one line")
+                << QByteArray("<1>\nAU  - Lee, Ann [Author; Editor]; Ek, Bo [Reviewer]\n"
+                              "TI  - One\n")
+                << 1 << QStringList {"0 authors=Ann/Lee|Bo/Ek"} << QString();
         QTest::newRow("markers and degrees after names")
                 << QByteArray("<1>\nAU  - Zhang, Weijia 1,2,+\nAU  - Peterson FACSM\n"
                               "AU  - Lee, Ann, PhD\nAU  - Smith A\nTI  - One\n")

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shared/text/NameParser.h"
+
 QString ExportUtilities::balanceBibtexBraces(const QString &value)
 {
     int depth = 0;
@@ -34,4 +36,15 @@ QString ExportUtilities::cleanPageRange(const QString &pages)
             c = QLatin1Char('-');
     }
     return result;
+}
+
+QString ExportUtilities::commaFormName(const QStringList &person)
+{
+    QString name = NameParser::formatName(person, NameParser::LastFirstOutput);
+    // A comma inside the part already splits it; a trailing one would not
+    // keep it whole.
+    if (person.size() == 1 && !name.contains(QLatin1Char(','))
+        && NameParser::parseName(name, NameParser::CommaSeparatedInput) != person)
+        name += QLatin1Char(',');
+    return name;
 }

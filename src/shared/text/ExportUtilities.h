@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Fixes applied to values before the bibliography exports write them.
 namespace ExportUtilities {
@@ -13,5 +14,11 @@ QString balanceBibtexBraces(const QString &value);
 // text holds hyphens too: then the dash is what separates page ids such as
 // "M-1" and "M-4", and the text stays as it is.
 QString cleanPageRange(const QString &pages);
+
+// A person as RIS and EndNote XML write one: "Family, Given Names". A name of
+// one part that the comma form would split at its blanks ("World Health
+// Organization") ends with a comma, which their readers take as "all of
+// this is the family name".
+QString commaFormName(const QStringList &person);
 
 } // namespace ExportUtilities
