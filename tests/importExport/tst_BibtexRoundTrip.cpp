@@ -243,6 +243,11 @@ private slots:
             QTest::addRow("greek, %s", setting)
                     << escape << "α-helices and Ω loops, β ≤ γ"
                     << QList<QStringList>({{"Αλέξανδρος", "Παπαδόπουλος"}});
+            QTest::addRow("no-break spaces, %s", setting)
+                    << escape << "Fig.\u00a03 and Table\u00a01"
+                    << QList<QStringList>({{"Scholia\u00a0in\u00a0Oppianum"},
+                                           {"Ann\u00a0Marie", "Lee"},
+                                           {"Bo", "de\u00a0la", "Ek"}});
             QTest::addRow("special, %s", setting)
                     << escape << "Profit & loss: 5% of $10 #1 in A_b"
                     << QList<QStringList>({{"AT&T Bell Laboratories"}, {"Ann", "O'Neil"}});

@@ -253,6 +253,13 @@ private slots:
                 << QStringList {"title=1990\u20132018, A\u2014B, Fig.\u00a03", "pages=1-2",
                                 "authors=D./E./Knuth", "urls=https://example.org/a--b~c"}
                 << QStringList();
+        // BibTeX splits names at ties as at blanks, but not inside braces.
+        QTest::newRow("ties in a braced surname")
+                << "bibtex" << bib("author = {{Scholia~in~Oppianum}}")
+                << QStringList {"authors=Scholia\u00a0in\u00a0Oppianum"} << QStringList();
+        QTest::newRow("ties in braced given names")
+                << "bibtex" << bib("author = {{Ann~Marie} Lee and Ek, Bo {de~la}}")
+                << QStringList {"authors=Ann\u00a0Marie/Lee|Bo/de\u00a0la/Ek"} << QStringList();
         QTest::newRow("dashes written apart")
                 << "bibtex" << bib("title = {a-{}-b and c\\~{}d}")
                 << QStringList {"title=a--b and c~d"} << QStringList();

@@ -231,6 +231,15 @@ private slots:
                 << QStringList {"W.M.P. van der", "Aalst"} << "Aalst, {W.M.P. van der}";
         QTest::newRow("small given name of several words stays a given name")
                 << QStringList {"Ann", "de la", "Cruz"} << "Cruz, Ann {de la}";
+        // Parts as the writer hands them over, no-break spaces as ties.
+        QTest::newRow("surname holding ties braced")
+                << QStringList {"Scholia~in~Oppianum"} << "{Scholia~in~Oppianum}";
+        QTest::newRow("given name holding a tie braced")
+                << QStringList {"Ann~Marie", "Lee"} << "Lee, {Ann~Marie}";
+        QTest::newRow("small given name holding a tie stays a given name")
+                << QStringList {"Bo", "de~la", "Ek"} << "Ek, Bo {de~la}";
+        QTest::newRow("tilde accent is no tie")
+                << QStringList {"Ann", "Mu\\~noz"} << "Mu\\~noz, Ann";
         QTest::newRow("given name braces balanced")
                 << QStringList {"Jo}n", "Smith"} << "Smith, {Jo}n";
         QTest::newRow("empty surname") << QStringList {"John", ""} << " John";

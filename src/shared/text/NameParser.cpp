@@ -114,6 +114,25 @@ bool nameParserKeptWhole(const QString &part)
     return false;
 }
 
+// A tie ("~") outside braces in a written name part. BibTeX splits names at
+// ties as at blanks, and a tie the reader kept came from inside braces, so
+// such a part goes out braced to read back whole. "\~" is an accent.
+bool nameParserHasTie(const QString &written)
+{
+    int depth = 0;
+    for (int i = 0; i < written.size(); ++i) {
+        const QChar c = written.at(i);
+        if (c == QLatin1Char('{'))
+            ++depth;
+        else if (c == QLatin1Char('}'))
+            --depth;
+        else if (c == QLatin1Char('~') && depth == 0
+                 && (i == 0 || written.at(i - 1) != QLatin1Char('\\')))
+            return true;
+    }
+    return false;
+}
+
 QString nameParserGroupedJoin(const QStringList &parts, int from, int to)
 {
     QStringList words;
@@ -247,7 +266,8 @@ QString NameParser::formatBibtexName(const QStringList &name)
         for (int i = 0; i + 1 < words.size(); ++i)
             particlesThenLast = particlesThenLast && nameParserIsLowerCaseStart(words.at(i));
         const bool braced = upperCaseWords > 1 || (upperCaseWords == 0 && surname.at(0).isLower())
-                || surname.contains(andWord) || (words.size() > 1 && !particlesThenLast);
+                || surname.contains(andWord) || (words.size() > 1 && !particlesThenLast)
+                || nameParserHasTie(surname);
         result = braced ? QLatin1Char('{') + surname + QLatin1Char('}') : surname;
     }
 
@@ -257,7 +277,8 @@ QString NameParser::formatBibtexName(const QStringList &name)
     while (lastGiven >= 1) {
         const QString &part = name.at(lastGiven);
         // A given name kept whole stays a given name, in braces.
-        if (nameParserLetterCount(part) < 2 || !part.at(0).isLower() || nameParserKeptWhole(part))
+        if (nameParserLetterCount(part) < 2 || !part.at(0).isLower() || nameParserKeptWhole(part)
+            || nameParserHasTie(part))
             break;
         result.prepend(part + QLatin1Char(' '));
         --lastGiven;
@@ -267,9 +288,8 @@ QString NameParser::formatBibtexName(const QStringList &name)
         result += QLatin1Char(',');
     for (int i = 0; i <= lastGiven; ++i) {
         const QString given = ExportUtilities::balanceBibtexBraces(name.at(i));
-        result += QLatin1Char(' ')
-                + (nameParserKeptWhole(given) ? QLatin1Char('{') + given + QLatin1Char('}')
-                                              : given);
+        const bool braced = nameParserKeptWhole(given) || nameParserHasTie(given);
+        result += QLatin1Char(' ') + (braced ? QLatin1Char('{') + given + QLatin1Char('}') : given);
     }
     return result;
 }
