@@ -39,7 +39,11 @@ DocumentFile DocumentFileInfo::primaryRemoteFile() const
 
 bool DocumentFileInfo::hasLocalFiles() const
 {
-    return !primaryLocalFilePath().isEmpty();
+    // Asked of every selected document at each change of the selection: one
+    // without attachments has no files field, and no list or path is made
+    // for it. A file whose state is Set has a path (the state says it exists).
+    return m_document->fieldHasValue(DocumentEnums::FilesField)
+            && primaryLocalFile().localFileState() == DocumentFile::Set;
 }
 
 bool DocumentFileInfo::hasLocalFiles(const QList<Document::Pointer> &documents)

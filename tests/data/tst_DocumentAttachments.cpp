@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 // Attachments over real files in a temporary folder.
@@ -66,6 +68,7 @@ private slots:
     void primaryLocalFile();
     void primaryRemoteFileAndHasFiles();
     void hasLocalFilesOfAList();
+    void hasLocalFilesOfManyDocumentsWithoutFilesIsCheap();
 };
 
 void DocumentAttachmentsTest::initTestCase()
@@ -283,6 +286,28 @@ void DocumentAttachmentsTest::hasLocalFilesOfAList()
     QVERIFY(!DocumentFileInfo::hasLocalFiles(QList<Document::Pointer>()));
     QVERIFY(!DocumentFileInfo::hasLocalFiles({none}));
     QVERIFY(DocumentFileInfo::hasLocalFiles({none, local}));
+    // A document whose only attachment is gone has none to open.
+    const Document::Pointer broken = Document::create(QString());
+    broken->setFiles({fixture.missing(QStringLiteral("gone"))});
+    QVERIFY(!DocumentFileInfo::hasLocalFiles({none, broken}));
+}
+
+// The window asks it of every selected document at each change of the
+// selection: 20,000 documents without files took 18 ms a time, building an
+// empty path for each.
+void DocumentAttachmentsTest::hasLocalFilesOfManyDocumentsWithoutFilesIsCheap()
+{
+    QList<Document::Pointer> selected;
+    for (int i = 0; i < 20000; ++i)
+        selected.append(Document::create(QString()));
+    qint64 fastest = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!DocumentFileInfo::hasLocalFiles(selected));
+        fastest = qMin(fastest, timer.nsecsElapsed());
+    }
+    QVERIFY2(fastest < 8 * 1000 * 1000, qPrintable(QStringLiteral("%1 ns").arg(fastest)));
 }
 
 CORVANTA_TEST_CLASS(DocumentAttachmentsTest)

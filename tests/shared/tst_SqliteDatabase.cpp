@@ -15,11 +15,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
 #include <sys/resource.h>
+#include <thread>
 
 namespace {
 
@@ -704,6 +707,42 @@ private slots:
         QVERIFY(SqliteUtils::exec(db, QStringLiteral("CREATE VIRTUAL TABLE PageTerms USING fts4aux(Pages)")));
         QCOMPARE(SqliteUtils::queryResultOneData(db, QStringLiteral("SELECT occurrences FROM PageTerms WHERE term = 'learn' AND col = '*'")).toInt(), 1);
         QCOMPARE(SqliteUtils::queryResultOneData(db, QStringLiteral("SELECT documents FROM PageTerms WHERE term = 'the' AND col = '*'")).toInt(), 1);
+    }
+
+    // A commit on another thread writes the full-text segments of what was
+    // inserted before, through inserts of its own: the inserting thread's last
+    // row id must read the same before, during and after it.
+    void lastRowIdHoldsWhileAnotherThreadCommits()
+    {
+        SqliteDatabase::Pointer db = SqliteDatabase::create(SqliteDatabase::MEMORY_DATABASE_FILE_NAME, workingFlags, nullptr);
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("CREATE VIRTUAL TABLE Pages USING fts4(content)")));
+        QVERIFY(SqliteUtils::beginTransaction(db));
+        SqliteQuery insert(db);
+        QVERIFY(insert.prepare(QStringLiteral("INSERT INTO Pages (content) VALUES (:content)")));
+        QRandomGenerator words(3);
+        for (int row = 0; row < 400; ++row) {
+            QStringList text;
+            for (int word = 0; word < 200; ++word)
+                text.append(QStringLiteral("w%1").arg(words.bounded(20000)));
+            insert.bindValue(QStringLiteral(":content"), text.join(QLatin1Char(' ')));
+            QVERIFY(insert.exec());
+        }
+        const qint64 lastRow = db->lastInsertRowId();
+        QCOMPARE(lastRow, qint64(400));
+
+        std::atomic<bool> committed {false};
+        bool commitSucceeded = false;
+        std::thread committer([&] {
+            commitSucceeded = SqliteUtils::commitTransaction(db);
+            committed = true;
+        });
+        QSet<qint64> seen;
+        while (!committed)
+            seen.insert(db->lastInsertRowId());
+        committer.join();
+        seen.insert(db->lastInsertRowId());
+        QVERIFY(commitSucceeded);
+        QCOMPARE(seen, QSet<qint64> {lastRow});
     }
 };
 

@@ -8,10 +8,13 @@
 #include "textExtraction/SqliteSearchIndex.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 Q_DECLARE_METATYPE(SearchParser::OrQuery)
 
@@ -506,6 +509,40 @@ private slots:
         // The writes stay the index's own.
         QCOMPARE(searchIds(anyOf({allOf({{QString(), QStringLiteral("theory"), true}})})),
                  (QStringList {"a", "b"}));
+    }
+
+    // Each document takes the row id of its full-text row, while the commit
+    // thread is busy writing the segments of the documents before it: every
+    // one indexed under that load is found by its own word.
+    void documentsIndexedWhileCommitsRunAreFound()
+    {
+        QRandomGenerator words(5);
+        std::atomic<bool> indexing {true};
+        // Each term iterator waits for a commit of what is pending.
+        std::thread committer([&] {
+            while (indexing) {
+                std::unique_ptr<IndexTermIterator>(m_index->createTermIterator());
+                QThread::msleep(10);
+            }
+        });
+        const int documents = 600;
+        for (int i = 0; i < documents; ++i) {
+            QStringList text {QStringLiteral("own%1").arg(i)};
+            for (int word = 0; word < 100; ++word)
+                text.append(QStringLiteral("w%1").arg(words.bounded(20000)));
+            m_index->index(document(QStringLiteral("d%1").arg(i), text.join(QLatin1Char(' '))));
+        }
+        indexing = false;
+        committer.join();
+
+        QCOMPARE(m_index->count(), documents);
+        QStringList missing;
+        for (int i = 0; i < documents; ++i) {
+            const QStringList found = searchIds(anyOf({allOf({{QString(), QStringLiteral("own%1").arg(i), true}})}));
+            if (found != QStringList {QStringLiteral("d%1").arg(i)})
+                missing.append(QStringLiteral("d%1").arg(i));
+        }
+        QCOMPARE(missing, QStringList());
     }
 
     void tokensVocabularyAndCommit()

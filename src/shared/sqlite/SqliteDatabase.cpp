@@ -54,6 +54,21 @@ void makeDatabaseFilePrivate(const QString &path, SqliteDatabase::OpenFlags flag
     }
 }
 
+// SQLite reads a connection's last row id and change count without taking
+// the connection's mutex, and a statement another thread is running moves
+// them while it runs: a commit that writes full-text segments passes through
+// the row ids of its own inserts, and puts the caller's back only at its end.
+// Under the mutex they are what the last finished statement left.
+template <typename Read>
+auto readWithConnectionLocked(sqlite3 *handle, Read read)
+{
+    sqlite3_mutex *mutex = handle ? sqlite3_db_mutex(handle) : nullptr;
+    sqlite3_mutex_enter(mutex);
+    const auto value = read(handle);
+    sqlite3_mutex_leave(mutex);
+    return value;
+}
+
 // A temporary database file and whatever journal files SQLite left beside it.
 void removeDatabaseFiles(const QString &path)
 {
@@ -364,7 +379,7 @@ QString SqliteDatabase::errorText() const
 
 qint64 SqliteDatabase::lastInsertRowId() const
 {
-    return sqlite3_last_insert_rowid(sqliteDatabaseHandle());
+    return readWithConnectionLocked(sqliteDatabaseHandle(), sqlite3_last_insert_rowid);
 }
 
 int SqliteDatabase::lastQueryRowsModified() const
@@ -376,7 +391,7 @@ int SqliteDatabase::lastQueryRowsModified() const
             return 0;
         }
     }
-    return sqlite3_changes(sqliteDatabaseHandle());
+    return readWithConnectionLocked(sqliteDatabaseHandle(), sqlite3_changes);
 }
 
 void SqliteDatabase::checkResult(const char *operation, int result, int expected,
