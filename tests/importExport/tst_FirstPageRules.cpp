@@ -529,6 +529,8 @@ private slots:
         QTest::newRow("unknown words are names") << "Vorsa Mituqua" << true;
         QTest::newRow("a given name the dictionary also lists as a word") << "Mike Burrows" << true;
         QTest::newRow("a given name that is also a country's") << "Chad G Ball" << true;
+        QTest::newRow("a word listed both ways after an ordinary word") << "The Atlas" << false;
+        QTest::newRow("a word listed both ways before a short word") << "Shanghai No." << false;
         QTest::newRow("ordinary words the dictionary lists only in lower case")
                 << "Burrows Ball" << false;
         QTest::newRow("ordinary words with a known given name") << "Grace Hill" << true;
@@ -547,7 +549,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("cape\ntown\nbig\nbang\nprize\ngrace\nhill\nrose\nyoung\nfield\n"
                    "Mike\nmike\nburrows\nChad\nchad\nball\nSanta\nsanta\nClara\nSouth\n"
-                   "south\nKorea\nNobel\n");
+                   "south\nKorea\nNobel\nthe\nAtlas\natlas\nShanghai\nshanghai\nno\n");
         file.close();
         const PersonNameFilter filter({"Grace"}, {"Young"},
                                       PersonNameFilter::readCommonWords(file.fileName()),
