@@ -717,6 +717,11 @@ QStringList FirstPageRules::namesOfLine(const OldClient::Line &line)
     return names;
 }
 
+bool FirstPageRules::isNameShaped(const QString &name)
+{
+    return !firstPageName(name.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)).isEmpty();
+}
+
 QString FirstPageRules::cuedJournal() const
 {
     static const QRegularExpression cue(QStringLiteral(
