@@ -78,7 +78,9 @@ QString parsedParticle(QString *name, bool trailing)
     if (trailing)
         std::reverse(rest.begin(), rest.end());
     *name = rest;
-    return particle.trimmed();
+    // A family name's particle keeps a blank after its apostrophe, as the
+    // processor's does ("de' Frinkle").
+    return trailing ? particle.trimmed() : DocumentToCiteprocJson::trimmedParticle(particle);
 }
 
 } // namespace

@@ -137,7 +137,7 @@ MarkedPart markedPart(const QString &text)
     part.after = after.trimmed();
     if (part.comma && part.after.isEmpty())
         return part;
-    part.before = before.trimmed();
+    part.before = DocumentToCiteprocJson::trimmedParticle(before);
     part.core = text.mid(open + 1, close - open - 1);
     part.marked = true;
     return part;
@@ -317,7 +317,9 @@ QVariantMap DocumentToCiteprocJson::personToVariant(const QStringList &person)
             given.chop(dropping.size() + 1);
     }
 
-    const MarkedPart markedFamily = markedPart(family);
+    // A one-part name is an organisation's as written: quotes in it are its
+    // own ("The Group" of Ten), never a marking.
+    const MarkedPart markedFamily = person.size() > 1 ? markedPart(family) : MarkedPart();
     if (markedFamily.marked && !markedFamily.core.isEmpty()) {
         family = markedFamily.core;
         nonDropping = markedFamily.before;
@@ -330,14 +332,15 @@ QVariantMap DocumentToCiteprocJson::personToVariant(const QStringList &person)
             // written against the name, without a blank.
             const bool joined = family.size() > nonDropping.size()
                     && family.at(nonDropping.size()) != QLatin1Char(' ');
-            family.remove(0, nonDropping.size() + (joined ? 0 : 1));
+            const int length = nonDropping.size() + (joined ? 0 : 1);
+            nonDropping = trimmedParticle(family.left(length));
+            family.remove(0, length);
         }
-        // An organisation is one part of several words: printed as written,
-        // never inverted, initialised or demoted.
-        if (given.isEmpty() && dropping.isEmpty() && nonDropping.isEmpty()
-            && family.contains(QLatin1Char(' '))) {
-            return QVariantMap {{QStringLiteral("literal"), family}};
-        }
+        // An organisation is one part of several words, whatever word it
+        // starts with ("von Neumann Society"): printed as written, never
+        // inverted, initialised or demoted.
+        if (given.isEmpty() && dropping.isEmpty() && family.contains(QLatin1Char(' ')))
+            return QVariantMap {{QStringLiteral("literal"), person.constLast()}};
         suffix = nameSuffix(family);
         if (!suffix.text.isEmpty())
             family.chop(suffix.text.size() + (suffix.comma ? 2 : 1));
@@ -358,13 +361,18 @@ QVariantMap DocumentToCiteprocJson::personToVariant(const QStringList &person)
 QStringList DocumentToCiteprocJson::personFromParts(const NameParts &parts)
 {
     // As the library writes a name: particles and suffix joined to the
-    // given and family names.
+    // given and family names; a particle that keeps its blank ("de' ")
+    // already holds it.
+    const auto particleBeforeCore = [](const QString &particle) {
+        return particle.isEmpty() || particleJoinsName(particle)
+                        || particle.endsWith(QLatin1Char(' '))
+                ? particle
+                : particle + QLatin1Char(' ');
+    };
     QString family = parts.family;
     if (!parts.nonDropping.isEmpty()) {
-        family = family.isEmpty() ? parts.nonDropping
-                : particleJoinsName(parts.nonDropping)
-                ? parts.nonDropping + family
-                : QStringLiteral("%1 %2").arg(parts.nonDropping, family);
+        family = family.isEmpty() ? parts.nonDropping.trimmed()
+                                  : particleBeforeCore(parts.nonDropping) + family;
     }
     QString given = parts.given;
     if (!parts.dropping.isEmpty())
@@ -410,17 +418,19 @@ QStringList DocumentToCiteprocJson::personFromParts(const NameParts &parts)
     // Where the library's rules would read the name otherwise (a capitalised
     // particle, a suffix they do not know, a family name that looks like a
     // particle and a name), the parts are marked.
-    if (!sameFamily(plain) && !parts.family.isEmpty()) {
-        QString particle = parts.nonDropping;
-        if (!particle.isEmpty() && !particleJoinsName(particle))
-            particle += QLatin1Char(' ');
+    const bool markFamily = !sameFamily(plain) && !parts.family.isEmpty();
+    if (markFamily) {
+        const QString particle = particleBeforeCore(parts.nonDropping);
         QString suffix;
         if (!parts.suffix.isEmpty())
             suffix = (parts.commaSuffix ? QStringLiteral(", ") : QStringLiteral(" "))
                     + parts.suffix;
         family = QStringLiteral("%1\"%2\"%3").arg(particle, parts.family, suffix);
     }
-    if (!sameGiven(plain) || !sameGiven(personToVariant(person(given, family)))) {
+    // A one-part name is read as written, so a marked family name alone gets
+    // an empty given name, marked: "\"\"", "\"van Gogh\"".
+    if (!sameGiven(plain) || !sameGiven(personToVariant(person(given, family)))
+        || (markFamily && given.isEmpty())) {
         QString particle;
         if (!parts.dropping.isEmpty())
             particle = QLatin1Char(' ') + parts.dropping;
@@ -588,6 +598,15 @@ bool DocumentToCiteprocJson::particleJoinsName(const QString &particle)
 {
     return particle.endsWith(QLatin1Char('\'')) || particle.endsWith(QChar(0x2019))
             || particle.endsWith(QLatin1Char('-'));
+}
+
+QString DocumentToCiteprocJson::trimmedParticle(const QString &particle)
+{
+    const QString trimmed = particle.trimmed();
+    const bool apostrophe
+            = trimmed.endsWith(QLatin1Char('\'')) || trimmed.endsWith(QChar(0x2019));
+    return apostrophe && particle.endsWith(QLatin1Char(' ')) ? trimmed + QLatin1Char(' ')
+                                                              : trimmed;
 }
 
 QString DocumentToCiteprocJson::untitledPlaceholder()

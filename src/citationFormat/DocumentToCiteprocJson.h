@@ -43,7 +43,8 @@ public:
     // One person's name object (see peopleToVariant).
     static QVariantMap personToVariant(const QStringList &person);
 
-    // A name by its parts, as a CSL name object names them.
+    // A name by its parts, as a CSL name object names them (a non-dropping
+    // particle as trimmedParticle leaves it).
     struct NameParts
     {
         QString family;
@@ -87,6 +88,10 @@ public:
     static QString getDroppingParticle(const QString &givenNames);
     // A particle ending in an apostrophe or hyphen stands against the name.
     static bool particleJoinsName(const QString &particle);
+    // A leading particle without the blanks around it, but for the one
+    // blank after a closing apostrophe: "de' Frinkle" prints with it,
+    // "de'Frinkle" without, so "de' " and "de'" are different particles.
+    static QString trimmedParticle(const QString &particle);
     // "particles.txt" of the data folder, else the program's own; read once.
     static const QStringList &particles();
     // Longer first; of equal length the greater text first.

@@ -717,6 +717,11 @@ QStringList FirstPageRules::namesOfLine(const OldClient::Line &line)
     return names;
 }
 
+bool FirstPageRules::isNameShaped(const QString &name)
+{
+    return !firstPageName(name.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)).isEmpty();
+}
+
 QString FirstPageRules::cuedJournal() const
 {
     static const QRegularExpression cue(QStringLiteral(
@@ -933,17 +938,26 @@ bool FirstPageRules::printsJournal(const QString &journal, const QString &title,
 namespace {
 
 // A reference or a citation names a cited work's year: a numbered
-// reference, "et al.", "[Lee 2003]", "Lee (2003)" or "Lee, 2003"; a line
-// that also says the paper's own dates ("Published 12 March, 2019") is none.
+// reference, "et al.", "[Lee 2003]", "Lee (2003)", "Lee, 2003" or "Lee
+// 2003;" in a list; a line that also says the paper's own dates
+// ("Published 12 March, 2019") is none. Nor is the paper's own copyright
+// line or running head naming its authors "et al." ("© 2010 Lee et
+// al.; licensee", "Lee et al. Coastal Botany 2010, 4:1").
 bool firstPageCitesWork(const QString &text)
 {
     static const QRegularExpression reference(
             QStringLiteral("^\\s*\\[\\d+\\]|\\bet al\\b|\\[[^\\]]*(1[89]|20)\\d\\d[^\\]]*\\]"));
     static const QRegularExpression citation(
-            QStringLiteral("\\p{Lu}\\p{Ll}+(,| \\() ?(1[89]|20)\\d\\d"));
+            QStringLiteral("\\p{Lu}\\p{Ll}+((,| \\() ?(1[89]|20)\\d\\d| (1[89]|20)\\d\\d[a-z]?;(?!\\s*\\d))"));
     static const QRegularExpression ownDate(
             QStringLiteral("\\x{00a9}|\\(c\\)|copyright|published|accepted|received"),
             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression ownLine(QStringLiteral(
+            "^\\s*(\\x{00a9}|\\([cC]\\)|[cC]opyright\\b|COPYRIGHT\\b)|"
+            "^\\s*\\p{Lu}[\\p{L}'\\x{2019}-]+ et al\\.? \\p{Lu}[^,;]* (1[89]|20)\\d\\d,"
+            "\\s*\\d+:\\p{Lu}?\\d+\\b(?!\\s*[\\x{2013}-])"));
+    if (ownLine.match(text).hasMatch())
+        return false;
     return reference.match(text).hasMatch()
             || (citation.match(text).hasMatch() && !ownDate.match(text).hasMatch());
 }

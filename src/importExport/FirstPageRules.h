@@ -47,6 +47,10 @@ public:
     // The names in one author line: separators, affiliation marks (digits,
     // symbols, superscript letters) and capitals handled.
     static QStringList namesOfLine(const OldClient::Line &line);
+    // Whether a name found elsewhere has the shape the author lines' names
+    // must have: two to five capitalised words, the surname last and no
+    // initial ("K C" and "T S" are no names).
+    static bool isNameShaped(const QString &name);
 
     // The year of the paper: the arXiv stamp's, then a year where the page
     // says where the paper appears (a venue, "To appear in", the journal's

@@ -314,6 +314,14 @@ QStringList MetadataExtractor::keepPeople(const QStringList &names) const
     return m_nameFilter ? m_nameFilter->filter(names) : names;
 }
 
+QStringList MetadataExtractor::nameShaped(const QStringList &names)
+{
+    QStringList kept;
+    std::copy_if(names.cbegin(), names.cend(), std::back_inserter(kept),
+                 FirstPageRules::isNameShaped);
+    return kept;
+}
+
 QList<QStringList> MetadataExtractor::convertAuthors(const QStringList &names)
 {
     QList<QStringList> authors;
@@ -366,7 +374,7 @@ void MetadataExtractor::extractAuthors(Document::Pointer document, const QString
         const QList<QStringList> others {
                 keepPeople(filterAuthors(ruleBasedValues(QStringLiteral("Author3")).toList())),
                 keepPeople(filterAuthors(ruleBasedValues(QStringLiteral("Author2")).toList())),
-                keepPeople(m_classifierAuthors)};
+                keepPeople(nameShaped(m_classifierAuthors))};
         for (const QStringList &other : others) {
             if (other.size() <= names.size())
                 continue;

@@ -101,6 +101,8 @@ protected:
     virtual QStringList filterAuthors(const QStringList &candidates) const;
     // The names that are people, not places, institutions or phrases.
     virtual QStringList keepPeople(const QStringList &names) const;
+    // The names shaped as the page's author lines' names must be.
+    static QStringList nameShaped(const QStringList &names);
     // Whether the embedded title and creators are whole and agree with the
     // first page, so that they may stand for the page's own.
     bool xmpAgreesWithPage() const;

@@ -51,13 +51,22 @@ bool PersonNameFilter::isPerson(const QString &name) const
     const QString simplified = words.join(QLatin1Char(' '));
     if (m_places.contains(simplified) || (words.size() > 1 && opensPlaceName(words.first())))
         return false;
+    // A word the dictionary lists both ways reads as a given name where it
+    // opens the name before a word that can be a surname ("Mike Burrows"),
+    // not elsewhere ("The Atlas") nor before a short word ("Shanghai No.").
+    const QString &last = words.constLast();
+    const bool lastIsShortWord = last.size() <= 2 && m_commonWords.contains(last.toLower());
     bool known = false;
     bool ordinary = true;
-    for (const QString &word : qAsConst(words)) {
+    for (int i = 0; i < words.size(); ++i) {
+        const QString &word = words.at(i);
         if (m_institutionWords.contains(word) || isNamedThing(word))
             return false;
         known = known || m_givenNames.contains(word) || m_surnames.contains(word);
-        ordinary = ordinary && word.size() > 1 && m_commonWords.contains(word.toLower());
+        const QString lower = word.toLower();
+        const bool givenName = i == 0 && words.size() > 1 && !lastIsShortWord
+                && m_commonWords.contains(lower.at(0).toUpper() + lower.mid(1));
+        ordinary = ordinary && word.size() > 1 && m_commonWords.contains(lower) && !givenName;
     }
     return known || !ordinary;
 }
@@ -68,8 +77,8 @@ QSet<QString> PersonNameFilter::readCommonWords(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return words;
-    // A word the dictionary also lists capitalised is a name as well
-    // ("Mike" and "mike", "Chad" and "chad"): no ordinary word here.
+    // A word the dictionary also lists capitalised may be a name as well
+    // ("Mike" and "mike", but "Atlas" and "atlas"): kept in both forms.
     QSet<QString> capitalised;
     while (!file.atEnd()) {
         const QString word = QString::fromUtf8(file.readLine()).trimmed();
@@ -78,9 +87,13 @@ QSet<QString> PersonNameFilter::readCommonWords(const QString &path)
         if (word.at(0).isLower())
             words.insert(word);
         else if (word.at(0).isUpper() && word.size() > 1 && word.mid(1).toLower() == word.mid(1))
-            capitalised.insert(word.toLower());
+            capitalised.insert(word);
     }
-    return words - capitalised;
+    for (const QString &word : qAsConst(capitalised)) {
+        if (words.contains(word.toLower()))
+            words.insert(word);
+    }
+    return words;
 }
 
 QStringList PersonNameFilter::filter(const QStringList &names) const

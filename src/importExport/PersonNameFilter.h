@@ -13,15 +13,16 @@ class PersonNameFilter
 {
 public:
     PersonNameFilter() = default;
-    // commonWords holds ordinary words in lower case: a word the dictionary
-    // knows only as a proper noun may well be a name.
+    // commonWords holds ordinary words in lower case, and capitalised those
+    // also listed so: a word the dictionary knows only as a proper noun may
+    // well be a name, one it lists both ways may be a given name.
     PersonNameFilter(const WordListReader::WordSet &givenNames,
                      const WordListReader::WordSet &surnames, const QSet<QString> &commonWords,
                      const WordListReader::WordSet &places,
                      const WordListReader::WordSet &institutionWords);
 
-    // The lower-case words of a dictionary file, one word a line, but for
-    // those it also lists capitalised, as names of people and places.
+    // The lower-case words of a dictionary file, one word a line, and the
+    // capitalised entries of those among them ("Mike" beside "mike").
     static QSet<QString> readCommonWords(const QString &path);
 
     bool isPerson(const QString &name) const;

@@ -17,6 +17,10 @@ SvmMetadataExtractor::SvmMetadataExtractor(const LibSvmModelInfo &lineModel,
                                            const LibSvmModelInfo &contextModel)
     : m_lineModel(lineModel)
     , m_contextModel(contextModel)
+    , m_lineClassifier(lineModel.modelPath, lineModel.rangePath,
+                       LineClassifier::IndependentLineModel)
+    , m_contextClassifier(contextModel.modelPath, contextModel.rangePath,
+                          LineClassifier::ContextLineModel)
 {
     setupBasicFeatures();
     setupWordListFeatures();
@@ -96,27 +100,24 @@ SvmMetadataExtractor::Result SvmMetadataExtractor::extract(const QString &text,
     Result result;
     const AnnotatedLines annotated = tokenize(text, false, formatStream);
 
-    // Models are loaded for each call and released at its end: nothing is
-    // shared between calls, so threads need no lock here.
-    const LineClassifier lineClassifier(m_lineModel.modelPath, m_lineModel.rangePath,
-                                        LineClassifier::IndependentLineModel);
-    if (!lineClassifier.isValid()) {
+    // The models were read when the extractor was built: reading them at
+    // every call cost each import more than its own work. They are only
+    // read here, so threads need no lock.
+    if (!m_lineClassifier.isValid()) {
         LOG << "Could not load independent line model file" << m_lineModel.modelPath;
         return result;
     }
-    const LineClassifier contextClassifier(m_contextModel.modelPath, m_contextModel.rangePath,
-                                           LineClassifier::ContextLineModel);
-    if (!m_contextModel.modelPath.isEmpty() && !contextClassifier.isValid())
+    if (!m_contextModel.modelPath.isEmpty() && !m_contextClassifier.isValid())
         LOG << "Could not load context line model file" << m_contextModel.modelPath;
 
-    QList<LineClassifier::LineType> labels = lineClassifier.classify(
+    QList<LineClassifier::LineType> labels = m_lineClassifier.classify(
             annotated.lines, annotated.lineFeatures, annotated.tokenFeatures, nullptr);
-    if (contextClassifier.isValid()) {
+    if (m_contextClassifier.isValid()) {
         LineContextFeatureMap context;
         extractContextFeatures(&context, annotated.lineFeatures, annotated.tokenFeatures,
                                annotated.lines, labels);
-        labels = contextClassifier.classify(annotated.lines, annotated.lineFeatures,
-                                            annotated.tokenFeatures, &context);
+        labels = m_contextClassifier.classify(annotated.lines, annotated.lineFeatures,
+                                              annotated.tokenFeatures, &context);
     }
 
     const AuthorLineParser parser;

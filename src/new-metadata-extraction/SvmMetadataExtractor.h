@@ -65,4 +65,7 @@ private:
     QList<LineFeatureDetector *> m_lineDetectors;
     LibSvmModelInfo m_lineModel;
     LibSvmModelInfo m_contextModel;
+    // Read once when built; classifying only reads them.
+    const LineClassifier m_lineClassifier;
+    const LineClassifier m_contextClassifier;
 };

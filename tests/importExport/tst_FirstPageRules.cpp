@@ -307,6 +307,44 @@ private slots:
                  "Received 3 May 2021"}) << 2021;
         QTest::newRow("numbers that are no years")
                 << QStringList({"Vol. 12, pp. 1998-2003/4, doi:10.1000/2012.5"}) << 0;
+        QTest::newRow("a running head naming the authors et al.")
+                << QStringList({"Lee et al. Coastal Botany 2010, 4:1", "Tidal patterns"}) << 2010;
+        QTest::newRow("a copyright line naming the authors et al.")
+                << QStringList({"Tidal patterns", "as Holloway (1998) found in the tides",
+                                "\u00a9 2010 Lee et al; licensee Coastal Press"})
+                << 2010;
+        QTest::newRow("a citation in a list without a comma")
+                << QStringList({"Tidal patterns", "as grasses spread (Ibrahim 2002; Holloway 2004)"})
+                << 0;
+        QTest::newRow("a journal's head with volume after the semicolon")
+                << QStringList({"Coastal Botany 2012;14:101", "Tidal patterns"}) << 2012;
+    }
+
+    // The year the rules read is taken only where the page prints it outside
+    // the citations of other works.
+    void printsOwnYear_data()
+    {
+        QTest::addColumn<QStringList>("page");
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("running head naming the authors et al.")
+                << QStringList({"8|Lee et al. Coastal Botany 2010, 4:1"}) << true;
+        QTest::newRow("copyright line naming the authors et al.")
+                << QStringList({"8|\u00a9 2010 Lee et al.; licensee Coastal Press Ltd."}) << true;
+        QTest::newRow("a cited work et al.")
+                << QStringList({"10|as Lee et al. found in 2010, the tides"}) << false;
+        QTest::newRow("a reference with its pages")
+                << QStringList({"8|Lee et al. Coastal Botany 2010, 4:1-12"}) << false;
+        QTest::newRow("a citation in a list without a comma")
+                << QStringList({"10|as found before (Vik 2001; Lee 2010; Holloway 2004)"}) << false;
+    }
+
+    void printsOwnYear()
+    {
+        QFETCH(QStringList, page);
+        QFETCH(bool, printed);
+        const FirstPageRules rules(firstPageLines(
+                QStringList("18|Tidal patterns of estuary grasses") + page + firstPageBody()));
+        QCOMPARE(rules.printsOwnYear(2010), printed);
     }
 
     void publicationYear()
@@ -491,6 +529,8 @@ private slots:
         QTest::newRow("unknown words are names") << "Vorsa Mituqua" << true;
         QTest::newRow("a given name the dictionary also lists as a word") << "Mike Burrows" << true;
         QTest::newRow("a given name that is also a country's") << "Chad G Ball" << true;
+        QTest::newRow("a word listed both ways after an ordinary word") << "The Atlas" << false;
+        QTest::newRow("a word listed both ways before a short word") << "Shanghai No." << false;
         QTest::newRow("ordinary words the dictionary lists only in lower case")
                 << "Burrows Ball" << false;
         QTest::newRow("ordinary words with a known given name") << "Grace Hill" << true;
@@ -509,7 +549,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("cape\ntown\nbig\nbang\nprize\ngrace\nhill\nrose\nyoung\nfield\n"
                    "Mike\nmike\nburrows\nChad\nchad\nball\nSanta\nsanta\nClara\nSouth\n"
-                   "south\nKorea\nNobel\n");
+                   "south\nKorea\nNobel\nthe\nAtlas\natlas\nShanghai\nshanghai\nno\n");
         file.close();
         const PersonNameFilter filter({"Grace"}, {"Young"},
                                       PersonNameFilter::readCommonWords(file.fileName()),

@@ -350,6 +350,14 @@ private slots:
         QTest::newRow("a longer list from the classifier that agrees")
                 << 1 << QStringList() << shortBlock + body << "" << QStringList({"Ann Lee", "Jo Vik"})
                 << "authors" << "Ann/Lee|Jo/Vik";
+        QTest::newRow("a longer list from the classifier with initials for names")
+                << 1 << QStringList()
+                << QStringList({"18|Tidal patterns of estuary grasses", "11|Ann Lee",
+                                "9|Department of Botany, Smith Hall, Northport University",
+                                "11|K C and Jo Vik"})
+                        + body
+                << "" << QStringList({"Ann Lee", "K C", "Jo Vik"}) << "authors"
+                << "Ann/Lee|Jo/Vik";
         QTest::newRow("a longer list without the layout's names")
                 << 1 << QStringList("Author3=Jo Vik|Walter Kingsley") << shortBlock + body << ""
                 << QStringList() << "authors" << "Ann/Lee";

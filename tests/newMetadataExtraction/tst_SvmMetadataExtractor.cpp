@@ -114,6 +114,23 @@ private slots:
                                     + path("missing.model")));
     }
 
+    // The models are read when the extractor is built, not at every call:
+    // files gone or changed afterwards change nothing.
+    void modelsReadOnce()
+    {
+        const QString lineModel = constantModel(2);
+        const QString contextModel = path(QStringLiteral("context.model"));
+        QVERIFY(SvmTestModels::writeConstantModel(contextModel, 2));
+        const auto e = extractor(lineModel, contextModel);
+        QVERIFY(QFile::remove(lineModel));
+        QVERIFY(SvmTestModels::writeConstantModel(contextModel, -1));
+        LogCapture log;
+        const SvmMetadataExtractor::Result result
+                = e->extract(QStringLiteral("Deep Learning:\nA  Survey\n"), nullptr);
+        QCOMPARE(result.title, QStringLiteral("Deep Learning : A Survey"));
+        QVERIFY2(!log.text().contains("Could not load"), qPrintable(log.text()));
+    }
+
     void contextModel_data()
     {
         QTest::addColumn<QString>("contextPath");
