@@ -7,8 +7,13 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QUrlQuery>
 #include <QtTest>
+
+#include <algorithm>
+
+#include <sys/stat.h>
 
 // The web library sync against the stand-in Zotero library: what one pass
 // builds, how the next one reconciles, and what failures leave behind.
@@ -92,13 +97,15 @@ private slots:
                      {"url", "http://example.org"}});
         const QByteArray pdf = "%PDF-1.4 stored file";
         web.addStoredFile(both, pdf);
-        const QString linkedPath = m_files.filePath("linked.pdf");
+        // Linked files are taken from the home folder only.
+        QTemporaryDir home(QDir::homePath() + QStringLiteral("/linked-XXXXXX"));
+        const QString linkedPath = home.filePath("linked.pdf");
         QFile linked(linkedPath);
         QVERIFY(linked.open(QIODevice::WriteOnly));
         linked.write("%PDF-1.4 linked file");
         linked.close();
         web.addLinkedFile(trashed, linkedPath);
-        web.addLinkedFile(trashed, m_files.filePath("missing.pdf"));
+        web.addLinkedFile(trashed, home.filePath("missing.pdf"));
 
         ZoteroSyncLibrary library(web);
         // A second request while the pass runs is ignored.
@@ -929,6 +936,115 @@ private slots:
         QCOMPARE(plain.requestCount(), 0);
         QCOMPARE(ZoteroSyncLibrary::fileMd5s(library.documentsByKey().value(item)),
                  QStringList {ZoteroSyncLibrary::md5("%PDF-1.4 kept")});
+    }
+
+    void linkedFilesOnlyFromTheirFolder_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("attached");
+        // Without a chosen folder: the home folder, outside hidden folders.
+        QTest::newRow("file in the home folder") << ""
+                                                 << "plain" << true;
+        QTest::newRow("link in the home folder to a file there") << ""
+                                                                 << "link to plain" << true;
+        QTest::newRow("file in a hidden folder") << ""
+                                                 << "hidden folder" << false;
+        QTest::newRow("hidden file") << ""
+                                     << "hidden file" << false;
+        QTest::newRow("link to a file in a hidden folder") << ""
+                                                           << "link to hidden" << false;
+        QTest::newRow("path through .. into a hidden folder") << ""
+                                                              << "dot dot" << false;
+        QTest::newRow("file outside the home folder") << ""
+                                                      << "outside" << false;
+        QTest::newRow("link to a file outside the home folder") << ""
+                                                                << "link to outside" << false;
+        QTest::newRow("FIFO") << ""
+                              << "fifo" << false;
+        QTest::newRow("folder") << ""
+                                << "folder" << false;
+        // With one: only what lies inside it, hidden folders included.
+        QTest::newRow("file in the chosen folder") << "outside"
+                                                   << "outside" << true;
+        QTest::newRow("hidden folder in the chosen folder") << "outside"
+                                                            << "outside hidden" << true;
+        QTest::newRow("home file beside the chosen folder") << "outside"
+                                                            << "plain" << false;
+        QTest::newRow("chosen folder named through a link") << "link to outside folder"
+                                                            << "outside" << true;
+    }
+
+    // A web library names any local path as a linked file: only a regular
+    // file inside the folder for linked attachments is attached, judged by
+    // its canonical path; the pass names the others.
+    void linkedFilesOnlyFromTheirFolder()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, kind);
+        QFETCH(bool, attached);
+        QTemporaryDir home(QDir::homePath() + QStringLiteral("/papers-XXXXXX"));
+        QTemporaryDir hidden(QDir::homePath() + QStringLiteral("/.ssh-XXXXXX"));
+        QTemporaryDir outside;
+        QVERIFY(home.isValid() && hidden.isValid() && outside.isValid());
+        const auto write = [](const QString &path) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("%PDF-1.4 " + path.toUtf8());
+        };
+        write(home.filePath("paper.pdf"));
+        write(home.filePath(".key"));
+        write(hidden.filePath("id_test"));
+        write(outside.filePath("paper.pdf"));
+        write(outside.filePath(".cache/paper.pdf"));
+        QVERIFY(QFile::link(home.filePath("paper.pdf"), home.filePath("to-plain.pdf")));
+        QVERIFY(QFile::link(hidden.filePath("id_test"), home.filePath("to-hidden.pdf")));
+        QVERIFY(QFile::link(outside.filePath("paper.pdf"), home.filePath("to-outside.pdf")));
+        QVERIFY(QFile::link(outside.path(), home.filePath("outside-folder")));
+        QVERIFY(QDir().mkpath(home.filePath("folder")));
+        QCOMPARE(::mkfifo(QFile::encodeName(home.filePath("fifo")).constData(), 0600), 0);
+        const QString hiddenName = QFileInfo(hidden.path()).fileName();
+        const QHash<QString, QString> paths {
+                {"plain", home.filePath("paper.pdf")},
+                {"link to plain", home.filePath("to-plain.pdf")},
+                {"hidden folder", hidden.filePath("id_test")},
+                {"hidden file", home.filePath(".key")},
+                {"link to hidden", home.filePath("to-hidden.pdf")},
+                {"dot dot", home.filePath("../" + hiddenName + "/id_test")},
+                {"outside", outside.filePath("paper.pdf")},
+                {"outside hidden", outside.filePath(".cache/paper.pdf")},
+                {"link to outside", home.filePath("to-outside.pdf")},
+                {"fifo", home.filePath("fifo")},
+                {"folder", home.filePath("folder")}};
+        const QString folder = chosen == QLatin1String("outside") ? outside.path()
+                : chosen.isEmpty()                                ? QString()
+                                                                  : home.filePath("outside-folder");
+        Settings::global()->setValue(Settings::Zotero_LinkedAttachmentsFolder, folder,
+                                     Settings::RunOnlyStorage);
+        const auto resetFolder = qScopeGuard([] {
+            Settings::global()->setValue(Settings::Zotero_LinkedAttachmentsFolder, QString(),
+                                         Settings::RunOnlyStorage);
+        });
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        const QString item = web.addItem(article("Linked"));
+        const QString path = paths.value(kind);
+        web.addLinkedFile(item, path);
+
+        ZoteroSyncLibrary library(web);
+        const QString result = library.pass(20000);
+        const QList<DocumentFile> files = library.documentsByKey().value(item)->files();
+        if (attached) {
+            QCOMPARE(result, QStringLiteral("success"));
+            QCOMPARE(files.size(), 1);
+            QCOMPARE(files.first().localFilePath(), QFileInfo(path).canonicalFilePath());
+        } else {
+            QVERIFY2(result.startsWith("error: ") && result.contains("not attached")
+                             && result.contains(path),
+                     qPrintable(result));
+            QCOMPARE(files.size(), 0);
+        }
     }
 
     void overlongWaitsEndThePass_data()
