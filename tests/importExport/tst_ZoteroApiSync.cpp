@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMetaEnum>
 #include <QScopeGuard>
 #include <QUrlQuery>
 #include <QtTest>
@@ -702,6 +703,113 @@ private slots:
                 QCOMPARE(after->fieldValue<QList<QStringList>>(D::TranslatorsField),
                          before->fieldValue<QList<QStringList>>(D::TranslatorsField));
         }
+    }
+
+    void everyValueGoesToZoteroAndBack_data()
+    {
+        using D = DocumentEnums;
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("value");
+        // Where the item carries it: the type's own field, or "extra".
+        QTest::addColumn<QString>("property");
+        const struct
+        {
+            D::Type type;
+            D::Field field;
+            const char *value;
+            const char *property;
+        } rows[] = {
+                {D::Film, D::MediumField, "DVD", "videoRecordingFormat"},
+                {D::TelevisionBroadcast, D::MediumField, "VHS", "videoRecordingFormat"},
+                {D::Book, D::MediumField, "Paperback", "format"},
+                {D::Generic, D::MediumField, "Cassette", "extra"},
+                {D::Book, D::SeriesNumberField, "7", "seriesNumber"},
+                {D::Report, D::SeriesNumberField, "12", "seriesNumber"},
+                {D::JournalArticle, D::SeriesNumberField, "4", "extra"},
+                {D::Film, D::LengthField, "90 min", "runningTime"},
+                {D::TelevisionBroadcast, D::LengthField, "30 min", "runningTime"},
+                {D::Generic, D::LengthField, "45 min", "extra"},
+                {D::Bill, D::SectionsField, "2", "section"},
+                {D::NewspaperArticle, D::SectionsField, "Sport", "section"},
+                {D::Hearing, D::SectionsField, "4", "extra"},
+                {D::Bill, D::SessionField, "103rd", "session"},
+                {D::Hearing, D::SessionField, "2nd", "session"},
+                {D::Generic, D::SessionField, "Spring", "extra"},
+                {D::Hearing, D::CommitteeField, "Finance", "committee"},
+                {D::Bill, D::CommitteeField, "Rules", "extra"},
+                {D::Patent, D::LegalStatusField, "Granted", "legalStatus"},
+                {D::Generic, D::LegalStatusField, "Withdrawn", "extra"},
+                {D::ComputerProgram, D::RevisionNumberField, "2.1", "versionNumber"},
+                {D::Generic, D::RevisionNumberField, "3.0", "extra"},
+                {D::Report, D::RevisionNumberField, "5", "extra"},
+                {D::Report, D::InstitutionField, "NERC", "institution"},
+                {D::Thesis, D::InstitutionField, "Leeds", "university"},
+                {D::Generic, D::InstitutionField, "Ålborg", "extra"},
+                {D::Patent, D::InstitutionField, "EPO", "extra"},
+                {D::Patent, D::ApplicationNumberField, "EP123", "applicationNumber"},
+                {D::Generic, D::ApplicationNumberField, "US456", "extra"},
+                // A hearing keeps its publisher and its legislative body.
+                {D::Hearing, D::PublisherField, "Wiley-VCH", "publisher"},
+                {D::Hearing, D::InstitutionField, "House", "legislativeBody"},
+                {D::Bill, D::PublisherField, "Senate", "legislativeBody"},
+                // A type Zotero lacks comes back as itself.
+                {D::WorkingPaper, D::CityField, "Oslo", "place"},
+                {D::WorkingPaper, D::SourceTypeField, "Discussion paper", "extra"},
+                {D::WorkingPaper, D::RevisionNumberField, "17", "extra"},
+        };
+        const QMetaEnum types = QMetaEnum::fromType<D::Type>();
+        const QMetaEnum fields = QMetaEnum::fromType<D::Field>();
+        for (const auto &row : rows)
+            QTest::addRow("%s %s", types.valueToKey(row.type), fields.valueToKey(row.field))
+                    << int(row.type) << int(row.field) << QString::fromUtf8(row.value)
+                    << row.property;
+    }
+
+    // A value of the library goes out to the Zotero field of the item's type
+    // where the published schema has one, else to a labelled line of its
+    // "extra", and comes back from the web library into the field it left
+    // and with its type.
+    void everyValueGoesToZoteroAndBack()
+    {
+        using D = DocumentEnums;
+        QFETCH(int, type);
+        QFETCH(int, field);
+        QFETCH(QString, value);
+        QFETCH(QString, property);
+        const Document::Pointer document = Document::create(QString());
+        document->setType(D::Type(type));
+        document->setFieldValue(D::TitleField, QStringLiteral("Round trip"));
+        document->setFieldValue(D::Field(field), value);
+        QVariantMap properties
+                = FarewellQrvToZoteroMappingsUtil::buildDocumentPropertyMap(document).second;
+        bool found = false;
+        const ZoteroItemType itemType
+                = zoteroPublishedItemType(properties.value("itemType").toString(), &found);
+        QVERIFY(found);
+        FarewellQrvToZoteroMappingsUtil::restrictToItemType(properties, itemType, "T");
+        if (property == QLatin1String("extra")) {
+            const QStringList lines = properties.value("extra").toString().split('\n');
+            QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                                 [&](const QString &line) {
+                                     return line.contains(QLatin1String(": "))
+                                             && line.endsWith(value);
+                                 }),
+                     qPrintable(properties.value("extra").toString()));
+        } else {
+            QCOMPARE(properties.value(property).toString(), value);
+        }
+
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        const QString key = web.addItem(properties);
+        ZoteroSyncLibrary library(web);
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        const Document::Pointer imported = library.documentsByKey().value(key);
+        QVERIFY(imported);
+        QCOMPARE(int(imported->type()), type);
+        QCOMPARE(imported->fieldValue<QString>(D::Field(field)), value);
+        QCOMPARE(imported->fieldValue<QString>(D::TitleField), QStringLiteral("Round trip"));
     }
 
     // A file that cannot be had is reported and leaves the pass without a
