@@ -193,6 +193,9 @@ struct ApiSyncBenchSetup
         , host(web)
         , large(apiSyncBenchShape(items, collections))
     {
+        // The linked files lie in a temporary folder, not in the home folder.
+        Settings::global()->setValue(Settings::Zotero_LinkedAttachmentsFolder, linked.path(),
+                                     Settings::RunOnlyStorage);
     }
 
     QTemporaryDir linked;

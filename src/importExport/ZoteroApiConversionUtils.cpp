@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QMetaEnum>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
@@ -223,6 +224,41 @@ DocumentEnums::Type ZoteroItemMapping::documentType(const QString &itemType, Qt:
     return folded.value(itemType.toLower(), DocumentEnums::Generic);
 }
 
+DocumentEnums::Type ZoteroItemMapping::documentType(const QString &itemType, const QString &extra,
+                                                    Qt::CaseSensitivity cs)
+{
+    const DocumentEnums::Type type = documentType(itemType, cs);
+    const QLatin1String label(documentTypeLabel, int(qstrlen(documentTypeLabel)) - 2);
+    if (type != DocumentEnums::Generic || !extra.contains(label, Qt::CaseInsensitive))
+        return type;
+    const QMetaEnum types = QMetaEnum::fromType<DocumentEnums::Type>();
+    const QStringList lines = extra.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const int colon = line.indexOf(QLatin1Char(':'));
+        if (colon <= 0 || line.leftRef(colon).trimmed().compare(label, Qt::CaseInsensitive) != 0)
+            continue;
+        QString name = line.mid(colon + 1).trimmed();
+        name.remove(QLatin1Char(' '));
+        for (int i = 0; i < types.keyCount(); ++i) {
+            const int value = types.value(i);
+            if (value >= DocumentEnums::Bill && value <= DocumentEnums::WorkingPaper
+                && name.compare(QLatin1String(types.key(i)), Qt::CaseInsensitive) == 0)
+                return DocumentEnums::Type(value);
+        }
+    }
+    return type;
+}
+
+DocumentEnums::Field ZoteroItemMapping::typeOwnField(const QString &itemType,
+                                                     const QString &fieldName)
+{
+    // A hearing has a publisher beside its legislative body; a bill's
+    // legislative body is its publisher.
+    if (fieldName == QLatin1String("legislativeBody") && itemType == QLatin1String("hearing"))
+        return DocumentEnums::InstitutionField;
+    return DocumentEnums::NullField;
+}
+
 QString ZoteroItemMapping::baseFieldName(const QString &fieldName)
 {
     return zoteroBaseFields().value(fieldName);
@@ -393,9 +429,11 @@ Document::Pointer
 ZoteroApiConversionUtils::zoteroDocumentItemToCorvanta(const ZoteroApiItemData &data)
 {
     ZoteroNewRecordFields fields;
+    const QString itemType = data.itemtype();
+    const QString extra = data.extra();
     fields.set(DocumentEnums::TypeField,
                QVariant::fromValue(
-                       ZoteroItemMapping::documentType(data.itemtype(), Qt::CaseInsensitive)));
+                       ZoteroItemMapping::documentType(itemType, extra, Qt::CaseInsensitive)));
     // An item that carries "pages", even empty, takes no number of pages.
     const bool withPages = data.pagesHasValue();
     for (const ZoteroTextValue &value : zoteroTextValues()) {
@@ -403,9 +441,10 @@ ZoteroApiConversionUtils::zoteroDocumentItemToCorvanta(const ZoteroApiItemData &
             continue;
         const QString text = (data.*value.getter)();
         if (!text.isEmpty())
-            ZoteroFieldRules::apply(fields, value.name, text, ZoteroItemMapping::DateForm::Written);
+            ZoteroFieldRules::apply(fields, value.name, text, ZoteroItemMapping::DateForm::Written,
+                                    QString(), ZoteroFieldRules::Source::Field, itemType);
     }
-    ZoteroFieldRules::applyExtra(fields, data.extra());
+    ZoteroFieldRules::applyExtra(fields, extra, itemType);
 
     // Every creator counts as the local reader counts it: editors and
     // translators apart, every other role among the authors.

@@ -26,12 +26,7 @@ int totalResults(const ApiRequest::ReplyHeaders &headers)
 {
     bool ok = false;
     const int total = pagingHeader(headers, "Total-Results").toByteArray().trimmed().toInt(&ok);
-    return ok ? total : 0;
-}
-
-bool hasTotalResults(const ApiRequest::ReplyHeaders &headers)
-{
-    return pagingHeader(headers, "Total-Results").isValid();
+    return ok && total > 0 ? total : 0;
 }
 
 CallDetails::Attributes nextPageAttributes(const CallDetails::Attributes &first, const QUrl &next)

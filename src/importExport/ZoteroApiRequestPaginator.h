@@ -20,10 +20,8 @@ namespace ZoteroApiPaging {
 
 // The https address of the next page; empty when the page is the last.
 QUrl nextPageUrl(const ApiRequest::ReplyHeaders &headers);
-// "Total-Results" of a page; 0 when missing or not a number.
+// "Total-Results" of a page; 0 when missing or not a positive number.
 int totalResults(const ApiRequest::ReplyHeaders &headers);
-// Whether the page names a total at all.
-bool hasTotalResults(const ApiRequest::ReplyHeaders &headers);
 // The first call's attributes with the next address's query items put over
 // its parameters: a name the address gives replaces the first call's value
 // or is added; the others stay.
@@ -77,9 +75,9 @@ public:
             m_firstPageSize = page.size();
         m_results += page;
         const QUrl next = ZoteroApiPaging::nextPageUrl(headers);
-        // Without a total to bound it, a listing ends at its first empty
-        // page, whatever next page that page names.
-        if (next.isEmpty() || (page.isEmpty() && !ZoteroApiPaging::hasTotalResults(headers))) {
+        // A listing ends at its first empty page, whatever next page and
+        // total that page names: no total is to be trusted for more.
+        if (next.isEmpty() || page.isEmpty()) {
             m_notifier->emitFinished();
             return;
         }

@@ -1,7 +1,10 @@
 #include "importExport/ZoteroApiSync.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include "data/DocumentCopyMovePolicy.h"
 #include "data/DocumentFile.h"
@@ -116,6 +119,7 @@ void ZoteroApiSync::sync()
     m_failedDownloads.clear();
     m_refusedDownloads.clear();
     m_limitedDownloads.clear();
+    m_refusedLinkedFiles.clear();
     m_attachedMd5s.clear();
     m_listingVersions.clear();
     m_downloader.reset();
@@ -611,6 +615,10 @@ void ZoteroApiSync::processFilesToCopy(const QList<ZoteroAttachment> &attachment
     const DataStore::Transaction transaction(m_store.data());
     const QHash<QString, int> documentIds = documentIdsOf(parentKeys(attachments));
     const SecureHash sha1(QCryptographicHash::Sha1);
+    const QString chosen
+            = Settings::global()->value(Settings::Zotero_LinkedAttachmentsFolder).toString();
+    const QString folder
+            = QFileInfo(chosen.isEmpty() ? QDir::homePath() : chosen).canonicalFilePath();
     for (const ZoteroAttachment &attachment : attachments) {
         const int id = documentIds.value(attachment.parentKey, 0);
         const Document::Pointer document
@@ -622,16 +630,43 @@ void ZoteroApiSync::processFilesToCopy(const QList<ZoteroAttachment> &attachment
                 << path;
             continue;
         }
-        const QFileInfo info(path);
-        const QString hash = info.isFile() && info.isReadable() ? sha1.fileHash(path) : QString();
+        // The library names the path, not the user: what it names is
+        // judged where it really lies, links and ".." resolved.
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (!canonical.isEmpty() && !isLinkableFile(canonical, folder, chosen.isEmpty())) {
+            LOG << "ZoteroApiSync: a local file referenced by the API is no regular file in the "
+                   "folder for linked attachments, not attached"
+                << path;
+            m_refusedLinkedFiles.append(path);
+            continue;
+        }
+        const QString hash = canonical.isEmpty() ? QString() : sha1.fileHash(canonical);
         if (hash.isEmpty()) {
             LOG << "ZoteroApiSync: a local file referenced by the API can't be read in the local "
                    "machine, skipping"
                 << path;
             continue;
         }
-        addFileToDocument(document, QUrl::fromLocalFile(path), hash);
+        addFileToDocument(document, QUrl::fromLocalFile(canonical), hash);
     }
+}
+
+bool ZoteroApiSync::isLinkableFile(const QString &canonicalPath, const QString &canonicalFolder,
+                                   bool outsideHiddenFolders)
+{
+    // A folder that is the whole disk bounds nothing.
+    if (canonicalFolder.isEmpty() || canonicalFolder == QDir::rootPath())
+        return false;
+    if (!canonicalPath.startsWith(canonicalFolder + QLatin1Char('/')))
+        return false;
+    if (!QFileInfo(canonicalPath).isFile())
+        return false;
+    if (!outsideHiddenFolders)
+        return true;
+    // Keys and settings live in hidden folders and files of the home folder.
+    const QStringList parts = canonicalPath.mid(canonicalFolder.size() + 1).split(QLatin1Char('/'));
+    return std::none_of(parts.begin(), parts.end(),
+                        [](const QString &part) { return part.startsWith(QLatin1Char('.')); });
 }
 
 QList<ZoteroApiSync::ZoteroAttachment>
@@ -862,6 +897,17 @@ void ZoteroApiSync::processDeleted(const ZoteroApiDeleted &deleted)
                            "or sent too slowly); the next sync tries again.",
                            "", m_limitedDownloads.size())
                                 .arg(NetworkReply::downloadLimits().sizeBytes / (1024 * 1024)));
+    if (!m_refusedLinkedFiles.isEmpty()) {
+        // Named, so that the user can tell a file of theirs from a stranger's.
+        const int shown = 5;
+        QStringList named = m_refusedLinkedFiles.mid(0, shown);
+        if (m_refusedLinkedFiles.size() > shown)
+            named.append(QStringLiteral("…"));
+        problems.append(tr("%n linked Zotero file(s) were not attached, as only regular files "
+                           "in the folder for linked attachments are: %1",
+                           "", m_refusedLinkedFiles.size())
+                                .arg(named.join(QLatin1String(", "))));
+    }
     if (!problems.isEmpty()) {
         // Without these files the pass is no success: its version is not
         // stored, so the next pass lists their attachments again.

@@ -111,6 +111,11 @@ private:
     void processDocuments(const QVector<ListedItem> &items);
     void processNotes(const QVector<ListedItem> &notes);
     void processFilesToCopy(const QList<ZoteroAttachment> &attachments);
+    // Whether a linked file may be attached: a regular file inside the
+    // folder for linked attachments, and, for the home folder, outside its
+    // hidden folders. Both paths are canonical.
+    static bool isLinkableFile(const QString &canonicalPath, const QString &canonicalFolder,
+                               bool outsideHiddenFolders);
     void processFilesToDownload(const QList<ZoteroAttachment> &attachments);
     QList<ZoteroAttachment> filesPendingToDownload(const QList<ZoteroAttachment> &attachments);
     void attachDownloadedFile(const FilesDownloader::Result &result);
@@ -140,6 +145,8 @@ private:
     QStringList m_refusedDownloads;
     // The files of this pass stopped at a download limit (size, stall).
     QStringList m_limitedDownloads;
+    // The linked files of this pass refused for where they lie.
+    QStringList m_refusedLinkedFiles;
     QString m_userId;
     QString m_apiKey;
     QList<ZoteroAttachment> m_pendingDownloads;

@@ -854,10 +854,11 @@ ZoteroImportPlugin::GatheredRecord ZoteroImportPlugin::gatherRecord(int zoteroId
     const QHash<int, QString> &values = m_values;
     const auto item = m_items.constFind(zoteroId);
     const int itemTypeId = item != m_items.constEnd() ? item.value().second : 0;
+    const QString itemTypeName = m_itemTypeNames.value(itemTypeId);
     const auto pairs = m_itemFields.constFind(zoteroId);
+    QString extra;
     if (pairs != m_itemFields.constEnd()) {
         static const QString extraName = QStringLiteral("extra");
-        QString extra;
         for (const auto &pair : pairs.value()) {
             const QString name = m_fieldNames.value(pair.first);
             if (name == extraName) {
@@ -866,9 +867,10 @@ ZoteroImportPlugin::GatheredRecord ZoteroImportPlugin::gatherRecord(int zoteroId
             }
             ZoteroFieldRules::apply(fields, name, values.value(pair.second),
                                     ZoteroItemMapping::DateForm::Stored,
-                                    baseFieldName(itemTypeId, pair.first));
+                                    baseFieldName(itemTypeId, pair.first),
+                                    ZoteroFieldRules::Source::Field, itemTypeName);
         }
-        ZoteroFieldRules::applyExtra(fields, extra);
+        ZoteroFieldRules::applyExtra(fields, extra, itemTypeName);
     }
 
     QStringList collectionTags;
@@ -888,7 +890,8 @@ ZoteroImportPlugin::GatheredRecord ZoteroImportPlugin::gatherRecord(int zoteroId
             fields.set(DocumentEnums::AddedField, QVariant());
         }
         fields.set(DocumentEnums::TypeField,
-                   QVariant::fromValue(documentType(m_itemTypeNames.value(item.value().second))));
+                   QVariant::fromValue(ZoteroItemMapping::documentType(itemTypeName, extra,
+                                                                       Qt::CaseSensitive)));
     }
 
     QString note = getDocumentNote(zoteroId);

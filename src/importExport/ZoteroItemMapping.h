@@ -30,6 +30,12 @@ public:
     // when unknown.
     static DocumentEnums::Type documentType(const QString &itemType,
                                             Qt::CaseSensitivity cs = Qt::CaseSensitive);
+    // The same, but an item that comes in as Generic takes the type a line
+    // of its "extra" names under documentTypeLabel: the export writes one
+    // for a type Zotero has none of.
+    static DocumentEnums::Type documentType(const QString &itemType, const QString &extra,
+                                            Qt::CaseSensitivity cs);
+    static constexpr char documentTypeLabel[] = "Document Type: ";
     // The base field that Zotero's schema gives a type-specific field
     // ("bookTitle" stands for "publicationTitle"); empty for a field that
     // is its own base.
@@ -40,6 +46,11 @@ public:
     // a value the library has no field for.
     static DocumentEnums::Field documentField(const QString &fieldName,
                                               const QString &baseName = QString());
+    // Where an item type has two fields for one document field (a
+    // hearing's legislative body beside its publisher), the field the
+    // second goes to instead, so that neither overwrites the other;
+    // NullField for every other field.
+    static DocumentEnums::Field typeOwnField(const QString &itemType, const QString &fieldName);
     // Editors and translators have fields of their own; every other
     // creator type (the primary one of any item type, contributors, series
     // editors) counts among the authors.
@@ -123,12 +134,12 @@ namespace ZoteroFieldRules {
 // fields left empty.
 enum class Source { Field, Extra };
 
-// One (field name, value) pair of an item into the target's fields. The
-// base name is the database's for the field, or empty.
+// One (field name, value) pair of an item of the given type into the
+// target's fields. The base name is the database's for the field, or empty.
 template<typename Target>
 void apply(Target &target, const QString &fieldName, const QString &value,
            ZoteroItemMapping::DateForm dateForm, const QString &baseName = QString(),
-           Source source = Source::Field)
+           Source source = Source::Field, const QString &itemType = QString())
 {
     const QString base
             = baseName.isEmpty() ? ZoteroItemMapping::baseFieldName(fieldName) : baseName;
@@ -162,7 +173,9 @@ void apply(Target &target, const QString &fieldName, const QString &value,
             target.set(DocumentEnums::PagesField, value);
         return;
     }
-    const DocumentEnums::Field field = ZoteroItemMapping::documentField(fieldName, base);
+    DocumentEnums::Field field = ZoteroItemMapping::typeOwnField(itemType, fieldName);
+    if (field == DocumentEnums::NullField)
+        field = ZoteroItemMapping::documentField(fieldName, base);
     if (field == DocumentEnums::NullField)
         return;
     if (source == Source::Extra && !target.text(field).isEmpty())
@@ -173,14 +186,14 @@ void apply(Target &target, const QString &fieldName, const QString &value,
 // The labelled lines of an item's "extra", after its own fields; their
 // values are written as a user types them.
 template<typename Target>
-void applyExtra(Target &target, const QString &extra)
+void applyExtra(Target &target, const QString &extra, const QString &itemType = QString())
 {
     if (extra.isEmpty())
         return;
     const auto fields = ZoteroItemMapping::labelledExtraFields(extra);
     for (const auto &field : fields)
         apply(target, field.first, field.second, ZoteroItemMapping::DateForm::Written, QString(),
-              Source::Extra);
+              Source::Extra, itemType);
 }
 
 } // namespace ZoteroFieldRules

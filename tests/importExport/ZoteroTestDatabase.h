@@ -120,7 +120,8 @@ public:
                 "dictionaryEntry", "forumPost", "radioBroadcast", "computerProgram",
                 "film",           "audioRecording", "videoRecording", "email",
                 "report",         "tvBroadcast",    "presentation",  "podcast",
-                "interview",      "dataset",        "standard",      "document"};
+                "interview",      "dataset",        "standard",      "document",
+                "hearing",        "bill"};
         for (int i = 0; i < types.size(); ++i) {
             exec("INSERT INTO itemTypes (itemTypeID, typeName) VALUES (?, ?)",
                  {i + 1, types.at(i)});
@@ -138,7 +139,8 @@ public:
                 "issueDate",      "dateDecided",    "dateEnacted",   "institution",
                 "number",         "patentNumber",   "medium",        "format",
                 "videoRecordingFormat", "audioRecordingFormat", "audioFileType",
-                "interviewMedium", "status",        "sessionTitle",  "ISBN"};
+                "interviewMedium", "status",        "sessionTitle",  "ISBN",
+                "legislativeBody", "authority"};
         for (int i = 0; i < fields.size(); ++i) {
             exec("INSERT INTO fields (fieldID, fieldName) VALUES (?, ?)", {i + 1, fields.at(i)});
             m_fieldIds.insert(fields.at(i), i + 1);

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 // What the web library sync hands the conversion: one item as the API sends
 // it, read through the same record reader.
 class ZoteroApiConversionUtilsTest : public QObject
@@ -434,6 +436,47 @@ private slots:
                                    {},
                                    {}}
                 << int(E::Book) << QVariantMap {{"IsbnField", "111"}} << QStringList();
+        // Two fields of one item never overwrite each other in one field.
+        for (const bool publisherFirst : {true, false}) {
+            QList<QPair<QString, QString>> values {{"publisher", "Wiley-VCH"},
+                                                   {"legislativeBody", "House"}};
+            if (!publisherFirst)
+                std::reverse(values.begin(), values.end());
+            values.prepend({"title", "Hearing"});
+            QTest::addRow("hearing, %s first", publisherFirst ? "publisher" : "legislative body")
+                    << ZoteroBothItem {"hearing", values, {}, {{"legislativeBody", "authority"}}}
+                    << int(E::Hearing)
+                    << QVariantMap {{"PublisherField", "Wiley-VCH"}, {"InstitutionField", "House"}}
+                    << QStringList();
+        }
+        QTest::newRow("bill legislative body")
+                << ZoteroBothItem {"bill",
+                                   {{"title", "Bill"}, {"legislativeBody", "Senate"}},
+                                   {},
+                                   {{"legislativeBody", "authority"}}}
+                << int(E::Bill)
+                << QVariantMap {{"PublisherField", "Senate"}, {"InstitutionField", ""}}
+                << QStringList();
+        // A type Zotero lacks leaves as a document with a line naming it.
+        QTest::newRow("working paper named in extra")
+                << ZoteroBothItem {"document",
+                                   {{"title", "Paper"},
+                                    {"extra", "City: Oslo\nDocument Type: Working Paper"}},
+                                   {},
+                                   {}}
+                << int(E::WorkingPaper) << QVariantMap {{"CityField", "Oslo"}} << QStringList();
+        QTest::newRow("type line beside a type of Zotero's own")
+                << ZoteroBothItem {"book",
+                                   {{"title", "Book"}, {"extra", "Document Type: Working Paper"}},
+                                   {},
+                                   {}}
+                << int(E::Book) << QVariantMap() << QStringList();
+        QTest::newRow("type line naming no type")
+                << ZoteroBothItem {"document",
+                                   {{"title", "Leaflet"}, {"extra", "Document Type: Leaflet"}},
+                                   {},
+                                   {}}
+                << int(E::Generic) << QVariantMap() << QStringList();
         QTest::newRow("automatic tags are keywords")
                 << ZoteroBothItem {"book", {{"title", "B"}}, {}, {}, {"mud"}, {"auto"}}
                 << int(E::Book) << QVariantMap() << QStringList();

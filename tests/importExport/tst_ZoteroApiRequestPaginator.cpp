@@ -242,7 +242,7 @@ private slots:
                 << QByteArray("<https://127.0.0.1:1/users/77/items?start=25>; rel=\"next\"")
                 << QByteArray("30") << 2 << "one already read";
         // 30 objects in pages of 25: two pages, and one more for a library
-        // that grew.
+        // that grew. Every page names a new one that is never empty.
         QTest::newRow("always a new page") << QByteArray() << QByteArray("30") << 3
                                            << "more pages of a listing than the 30 objects";
     }
@@ -265,8 +265,8 @@ private slots:
             zoteroPagingDropHeaders(response);
             ++served;
             const QByteArray next = link.isEmpty()
-                    ? "<https://127.0.0.1:1/users/77/items?start=" + QByteArray::number(25 * served)
-                            + ">; rel=\"next\""
+                    ? "<https://127.0.0.1:1/users/77/items?start=0&page="
+                            + QByteArray::number(served) + ">; rel=\"next\""
                     : link;
             response.header("Link", next);
             response.header("Total-Results", total);
@@ -285,10 +285,25 @@ private slots:
         QVERIFY(paging.paginator.results().size() >= 25);
     }
 
-    // Without a total, empty pages that keep naming a new next page end
-    // the listing at the first of them instead of being followed for ever.
-    void listingWithoutTotalEndsAtAnEmptyPage()
+    void listingEndsAtAnEmptyPage_data()
     {
+        QTest::addColumn<QByteArray>("total");
+        QTest::addColumn<int>("reported");
+        QTest::newRow("no total") << QByteArray() << 0;
+        QTest::newRow("the true total") << QByteArray("30") << 30;
+        QTest::newRow("not a number") << QByteArray("abc") << 0;
+        QTest::newRow("zero") << QByteArray("0") << 0;
+        QTest::newRow("negative") << QByteArray("-1") << 0;
+        QTest::newRow("largest number") << QByteArray("2147483647") << 2147483647;
+    }
+
+    // Empty pages that keep naming a new next page end the listing at the
+    // first of them, whatever total the pages announce, instead of being
+    // followed for ever; a total that is no positive number counts as none.
+    void listingEndsAtAnEmptyPage()
+    {
+        QFETCH(QByteArray, total);
+        QFETCH(int, reported);
         ZoteroWebLibrary library;
         const ZoteroApiHost host(library);
         const QStringList added = zoteroPagingAddItems(library, 30);
@@ -300,15 +315,19 @@ private slots:
             response.header("Link",
                             "<https://127.0.0.1:1/users/77/items?start="
                                     + QByteArray::number(start + 25) + ">; rel=\"next\"");
+            if (!total.isNull())
+                response.header("Total-Results", total);
             return response;
         });
         ZoteroItemPaging paging(library);
 
         paging.paginator.request()->getItems(0, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(paging.finished.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(paging.finished.count() + paging.refused.count(), 1, 10000);
         QTest::qWait(200);
         // 25 and 5 objects, then the empty page.
         QCOMPARE(library.api.requestCount(), 3);
+        QCOMPARE(paging.finished.count(), 1);
+        QCOMPARE(paging.progressSeen(), (QList<QPair<int, int>> {{25, reported}, {30, reported}}));
         QCOMPARE(paging.refused.count(), 0);
         QCOMPARE(paging.failed.count(), 0);
         QStringList keys = paging.keys();

@@ -8,8 +8,14 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMetaEnum>
+#include <QScopeGuard>
 #include <QUrlQuery>
 #include <QtTest>
+
+#include <algorithm>
+
+#include <sys/stat.h>
 
 // The web library sync against the stand-in Zotero library: what one pass
 // builds, how the next one reconciles, and what failures leave behind.
@@ -93,13 +99,15 @@ private slots:
                      {"url", "http://example.org"}});
         const QByteArray pdf = "%PDF-1.4 stored file";
         web.addStoredFile(both, pdf);
-        const QString linkedPath = m_files.filePath("linked.pdf");
+        // Linked files are taken from the home folder only.
+        QTemporaryDir home(QDir::homePath() + QStringLiteral("/linked-XXXXXX"));
+        const QString linkedPath = home.filePath("linked.pdf");
         QFile linked(linkedPath);
         QVERIFY(linked.open(QIODevice::WriteOnly));
         linked.write("%PDF-1.4 linked file");
         linked.close();
         web.addLinkedFile(trashed, linkedPath);
-        web.addLinkedFile(trashed, m_files.filePath("missing.pdf"));
+        web.addLinkedFile(trashed, home.filePath("missing.pdf"));
 
         ZoteroSyncLibrary library(web);
         // A second request while the pass runs is ignored.
@@ -698,6 +706,113 @@ private slots:
         }
     }
 
+    void everyValueGoesToZoteroAndBack_data()
+    {
+        using D = DocumentEnums;
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("value");
+        // Where the item carries it: the type's own field, or "extra".
+        QTest::addColumn<QString>("property");
+        const struct
+        {
+            D::Type type;
+            D::Field field;
+            const char *value;
+            const char *property;
+        } rows[] = {
+                {D::Film, D::MediumField, "DVD", "videoRecordingFormat"},
+                {D::TelevisionBroadcast, D::MediumField, "VHS", "videoRecordingFormat"},
+                {D::Book, D::MediumField, "Paperback", "format"},
+                {D::Generic, D::MediumField, "Cassette", "extra"},
+                {D::Book, D::SeriesNumberField, "7", "seriesNumber"},
+                {D::Report, D::SeriesNumberField, "12", "seriesNumber"},
+                {D::JournalArticle, D::SeriesNumberField, "4", "extra"},
+                {D::Film, D::LengthField, "90 min", "runningTime"},
+                {D::TelevisionBroadcast, D::LengthField, "30 min", "runningTime"},
+                {D::Generic, D::LengthField, "45 min", "extra"},
+                {D::Bill, D::SectionsField, "2", "section"},
+                {D::NewspaperArticle, D::SectionsField, "Sport", "section"},
+                {D::Hearing, D::SectionsField, "4", "extra"},
+                {D::Bill, D::SessionField, "103rd", "session"},
+                {D::Hearing, D::SessionField, "2nd", "session"},
+                {D::Generic, D::SessionField, "Spring", "extra"},
+                {D::Hearing, D::CommitteeField, "Finance", "committee"},
+                {D::Bill, D::CommitteeField, "Rules", "extra"},
+                {D::Patent, D::LegalStatusField, "Granted", "legalStatus"},
+                {D::Generic, D::LegalStatusField, "Withdrawn", "extra"},
+                {D::ComputerProgram, D::RevisionNumberField, "2.1", "versionNumber"},
+                {D::Generic, D::RevisionNumberField, "3.0", "extra"},
+                {D::Report, D::RevisionNumberField, "5", "extra"},
+                {D::Report, D::InstitutionField, "NERC", "institution"},
+                {D::Thesis, D::InstitutionField, "Leeds", "university"},
+                {D::Generic, D::InstitutionField, "Ålborg", "extra"},
+                {D::Patent, D::InstitutionField, "EPO", "extra"},
+                {D::Patent, D::ApplicationNumberField, "EP123", "applicationNumber"},
+                {D::Generic, D::ApplicationNumberField, "US456", "extra"},
+                // A hearing keeps its publisher and its legislative body.
+                {D::Hearing, D::PublisherField, "Wiley-VCH", "publisher"},
+                {D::Hearing, D::InstitutionField, "House", "legislativeBody"},
+                {D::Bill, D::PublisherField, "Senate", "legislativeBody"},
+                // A type Zotero lacks comes back as itself.
+                {D::WorkingPaper, D::CityField, "Oslo", "place"},
+                {D::WorkingPaper, D::SourceTypeField, "Discussion paper", "extra"},
+                {D::WorkingPaper, D::RevisionNumberField, "17", "extra"},
+        };
+        const QMetaEnum types = QMetaEnum::fromType<D::Type>();
+        const QMetaEnum fields = QMetaEnum::fromType<D::Field>();
+        for (const auto &row : rows)
+            QTest::addRow("%s %s", types.valueToKey(row.type), fields.valueToKey(row.field))
+                    << int(row.type) << int(row.field) << QString::fromUtf8(row.value)
+                    << row.property;
+    }
+
+    // A value of the library goes out to the Zotero field of the item's type
+    // where the published schema has one, else to a labelled line of its
+    // "extra", and comes back from the web library into the field it left
+    // and with its type.
+    void everyValueGoesToZoteroAndBack()
+    {
+        using D = DocumentEnums;
+        QFETCH(int, type);
+        QFETCH(int, field);
+        QFETCH(QString, value);
+        QFETCH(QString, property);
+        const Document::Pointer document = Document::create(QString());
+        document->setType(D::Type(type));
+        document->setFieldValue(D::TitleField, QStringLiteral("Round trip"));
+        document->setFieldValue(D::Field(field), value);
+        QVariantMap properties
+                = FarewellQrvToZoteroMappingsUtil::buildDocumentPropertyMap(document).second;
+        bool found = false;
+        const ZoteroItemType itemType
+                = zoteroPublishedItemType(properties.value("itemType").toString(), &found);
+        QVERIFY(found);
+        FarewellQrvToZoteroMappingsUtil::restrictToItemType(properties, itemType, "T");
+        if (property == QLatin1String("extra")) {
+            const QStringList lines = properties.value("extra").toString().split('\n');
+            QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                                 [&](const QString &line) {
+                                     return line.contains(QLatin1String(": "))
+                                             && line.endsWith(value);
+                                 }),
+                     qPrintable(properties.value("extra").toString()));
+        } else {
+            QCOMPARE(properties.value(property).toString(), value);
+        }
+
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        const QString key = web.addItem(properties);
+        ZoteroSyncLibrary library(web);
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        const Document::Pointer imported = library.documentsByKey().value(key);
+        QVERIFY(imported);
+        QCOMPARE(int(imported->type()), type);
+        QCOMPARE(imported->fieldValue<QString>(D::Field(field)), value);
+        QCOMPARE(imported->fieldValue<QString>(D::TitleField), QStringLiteral("Round trip"));
+    }
+
     // A file that cannot be had is reported and leaves the pass without a
     // success, while the other files of the pass come in; the next pass
     // fetches what is missing.
@@ -930,6 +1045,115 @@ private slots:
         QCOMPARE(plain.requestCount(), 0);
         QCOMPARE(ZoteroSyncLibrary::fileMd5s(library.documentsByKey().value(item)),
                  QStringList {ZoteroSyncLibrary::md5("%PDF-1.4 kept")});
+    }
+
+    void linkedFilesOnlyFromTheirFolder_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("attached");
+        // Without a chosen folder: the home folder, outside hidden folders.
+        QTest::newRow("file in the home folder") << ""
+                                                 << "plain" << true;
+        QTest::newRow("link in the home folder to a file there") << ""
+                                                                 << "link to plain" << true;
+        QTest::newRow("file in a hidden folder") << ""
+                                                 << "hidden folder" << false;
+        QTest::newRow("hidden file") << ""
+                                     << "hidden file" << false;
+        QTest::newRow("link to a file in a hidden folder") << ""
+                                                           << "link to hidden" << false;
+        QTest::newRow("path through .. into a hidden folder") << ""
+                                                              << "dot dot" << false;
+        QTest::newRow("file outside the home folder") << ""
+                                                      << "outside" << false;
+        QTest::newRow("link to a file outside the home folder") << ""
+                                                                << "link to outside" << false;
+        QTest::newRow("FIFO") << ""
+                              << "fifo" << false;
+        QTest::newRow("folder") << ""
+                                << "folder" << false;
+        // With one: only what lies inside it, hidden folders included.
+        QTest::newRow("file in the chosen folder") << "outside"
+                                                   << "outside" << true;
+        QTest::newRow("hidden folder in the chosen folder") << "outside"
+                                                            << "outside hidden" << true;
+        QTest::newRow("home file beside the chosen folder") << "outside"
+                                                            << "plain" << false;
+        QTest::newRow("chosen folder named through a link") << "link to outside folder"
+                                                            << "outside" << true;
+    }
+
+    // A web library names any local path as a linked file: only a regular
+    // file inside the folder for linked attachments is attached, judged by
+    // its canonical path; the pass names the others.
+    void linkedFilesOnlyFromTheirFolder()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, kind);
+        QFETCH(bool, attached);
+        QTemporaryDir home(QDir::homePath() + QStringLiteral("/papers-XXXXXX"));
+        QTemporaryDir hidden(QDir::homePath() + QStringLiteral("/.ssh-XXXXXX"));
+        QTemporaryDir outside;
+        QVERIFY(home.isValid() && hidden.isValid() && outside.isValid());
+        const auto write = [](const QString &path) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("%PDF-1.4 " + path.toUtf8());
+        };
+        write(home.filePath("paper.pdf"));
+        write(home.filePath(".key"));
+        write(hidden.filePath("id_test"));
+        write(outside.filePath("paper.pdf"));
+        write(outside.filePath(".cache/paper.pdf"));
+        QVERIFY(QFile::link(home.filePath("paper.pdf"), home.filePath("to-plain.pdf")));
+        QVERIFY(QFile::link(hidden.filePath("id_test"), home.filePath("to-hidden.pdf")));
+        QVERIFY(QFile::link(outside.filePath("paper.pdf"), home.filePath("to-outside.pdf")));
+        QVERIFY(QFile::link(outside.path(), home.filePath("outside-folder")));
+        QVERIFY(QDir().mkpath(home.filePath("folder")));
+        QCOMPARE(::mkfifo(QFile::encodeName(home.filePath("fifo")).constData(), 0600), 0);
+        const QString hiddenName = QFileInfo(hidden.path()).fileName();
+        const QHash<QString, QString> paths {
+                {"plain", home.filePath("paper.pdf")},
+                {"link to plain", home.filePath("to-plain.pdf")},
+                {"hidden folder", hidden.filePath("id_test")},
+                {"hidden file", home.filePath(".key")},
+                {"link to hidden", home.filePath("to-hidden.pdf")},
+                {"dot dot", home.filePath("../" + hiddenName + "/id_test")},
+                {"outside", outside.filePath("paper.pdf")},
+                {"outside hidden", outside.filePath(".cache/paper.pdf")},
+                {"link to outside", home.filePath("to-outside.pdf")},
+                {"fifo", home.filePath("fifo")},
+                {"folder", home.filePath("folder")}};
+        const QString folder = chosen == QLatin1String("outside") ? outside.path()
+                : chosen.isEmpty()                                ? QString()
+                                                                  : home.filePath("outside-folder");
+        Settings::global()->setValue(Settings::Zotero_LinkedAttachmentsFolder, folder,
+                                     Settings::RunOnlyStorage);
+        const auto resetFolder = qScopeGuard([] {
+            Settings::global()->setValue(Settings::Zotero_LinkedAttachmentsFolder, QString(),
+                                         Settings::RunOnlyStorage);
+        });
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        const QString item = web.addItem(article("Linked"));
+        const QString path = paths.value(kind);
+        web.addLinkedFile(item, path);
+
+        ZoteroSyncLibrary library(web);
+        const QString result = library.pass(20000);
+        const QList<DocumentFile> files = library.documentsByKey().value(item)->files();
+        if (attached) {
+            QCOMPARE(result, QStringLiteral("success"));
+            QCOMPARE(files.size(), 1);
+            QCOMPARE(files.first().localFilePath(), QFileInfo(path).canonicalFilePath());
+        } else {
+            QVERIFY2(result.startsWith("error: ") && result.contains("not attached")
+                             && result.contains(path),
+                     qPrintable(result));
+            QCOMPARE(files.size(), 0);
+        }
     }
 
     void overlongWaitsEndThePass_data()

@@ -5,6 +5,7 @@
 
 #include "shared/sqlite/SqliteUtils.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -152,7 +153,8 @@ private slots:
     void killedPassesLoseNothing()
     {
         QTemporaryDir dir;
-        QTemporaryDir linked;
+        // Linked files are taken from the home folder only.
+        QTemporaryDir linked(QDir::homePath() + QStringLiteral("/linked-XXXXXX"));
         ZoteroWebLibrary web;
         const ZoteroApiHost host(web);
         QRandomGenerator random(20241216);

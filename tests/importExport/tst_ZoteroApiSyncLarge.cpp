@@ -2,6 +2,7 @@
 #include "importExport/ZoteroLargeLibrary.h"
 #include "importExport/ZoteroSyncLibrary.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QtTest>
 
@@ -14,7 +15,8 @@ class ZoteroApiSyncLargeLibraryTest : public QObject
 private slots:
     void tenThousandItemsInOnePass()
     {
-        QTemporaryDir linked;
+        // Linked files are taken from the home folder only.
+        QTemporaryDir linked(QDir::homePath() + QStringLiteral("/linked-XXXXXX"));
         ZoteroWebLibrary web;
         const ZoteroApiHost host(web);
         ZoteroLargeLibrary large;

@@ -155,7 +155,11 @@ private slots:
                                        << QVariantMap {{"itemType", "document"},
                                                        {"title", "Draft"},
                                                        {"place", "Oslo"},
-                                                       {"extra", "Number: 7"}};
+                                                       // Zotero has no such type: a line
+                                                       // names it for the way back.
+                                                       {"extra",
+                                                        "Document Type: Working "
+                                                        "Paper\nNumber: 7"}};
         QTest::newRow("generic with only a DOI")
                 << int(D::Generic)
                 << FarewellFieldValues {{D::TitleField, "Note"}, {D::DoiField, "10.9/g"}}

@@ -1,11 +1,13 @@
 #include "services/farewell/FarewellQrvToZoteroMappingsUtil.h"
 
+#include <QMetaEnum>
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
 
 #include <algorithm>
 
+#include "importExport/ZoteroItemMapping.h"
 #include "services/farewell/ZoteroItemType.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/text/NoteFormatter.h"
@@ -37,7 +39,8 @@ const std::vector<FarewellRow> &farewellTypeRows(DocumentEnums::Type type, bool 
                                                 {FarewellDoc::CityField, false, "place"},
                                                 {FarewellDoc::PublisherField, false, "publisher"},
                                                 {FarewellDoc::SeriesField, false, "series"},
-                                                {FarewellDoc::TitleField, false, "title"}};
+                                                {FarewellDoc::TitleField, false, "title"},
+                                                {FarewellDoc::MediumField, false, "format"}};
     static const std::vector<FarewellRow> bookSection {
             {FarewellDoc::PublicationField, false, "bookTitle"},
             {FarewellDoc::YearField, false, "date"},
@@ -47,7 +50,8 @@ const std::vector<FarewellRow> &farewellTypeRows(DocumentEnums::Type type, bool 
             {FarewellDoc::CityField, false, "place"},
             {FarewellDoc::PublisherField, false, "publisher"},
             {FarewellDoc::SeriesField, false, "series"},
-            {FarewellDoc::TitleField, false, "title"}};
+            {FarewellDoc::TitleField, false, "title"},
+            {FarewellDoc::MediumField, false, "format"}};
     static const std::vector<FarewellRow> legalCase {
             {FarewellDoc::TitleField, false, "caseName"},
             {FarewellDoc::YearField, false, "dateDecided"},
@@ -75,15 +79,20 @@ const std::vector<FarewellRow> &farewellTypeRows(DocumentEnums::Type type, bool 
             {FarewellDoc::CityField, false, "place"},
             {FarewellDoc::PublisherField, false, "publisher"},
             {FarewellDoc::TitleField, false, "title"}};
-    static const std::vector<FarewellRow> film {{FarewellDoc::YearField, false, "date"},
-                                                {FarewellDoc::PublisherField, false, "distributor"},
-                                                {FarewellDoc::TitleField, false, "title"}};
+    static const std::vector<FarewellRow> film {
+            {FarewellDoc::YearField, false, "date"},
+            {FarewellDoc::PublisherField, false, "distributor"},
+            {FarewellDoc::TitleField, false, "title"},
+            {FarewellDoc::MediumField, false, "videoRecordingFormat"}};
+    // The legislative body is the hearing's institution: its publisher is
+    // a field of its own.
     static const std::vector<FarewellRow> hearing {
             {FarewellDoc::YearField, false, "date"},
             {FarewellDoc::PagesField, false, "pages"},
             {FarewellDoc::CityField, false, "place"},
             {FarewellDoc::PublisherField, false, "publisher"},
-            {FarewellDoc::TitleField, false, "title"}};
+            {FarewellDoc::TitleField, false, "title"},
+            {FarewellDoc::InstitutionField, false, "legislativeBody"}};
     static const std::vector<FarewellRow> journal {
             {FarewellDoc::YearField, false, "date"},
             {FarewellDoc::DoiField, false, "DOI"},
@@ -140,7 +149,8 @@ const std::vector<FarewellRow> &farewellTypeRows(DocumentEnums::Type type, bool 
             {FarewellDoc::CityField, false, "place"},
             {FarewellDoc::PublisherField, false, "network"},
             {FarewellDoc::LengthField, false, "runningTime"},
-            {FarewellDoc::TitleField, false, "title"}};
+            {FarewellDoc::TitleField, false, "title"},
+            {FarewellDoc::MediumField, false, "videoRecordingFormat"}};
     static const std::vector<FarewellRow> webPage {
             {FarewellDoc::DateAccessedField, false, "accessDate"},
             {FarewellDoc::YearField, false, "date"},
@@ -277,7 +287,8 @@ std::vector<FarewellExtraPiece> farewellExtraPiecesOf(DocumentEnums::Type type, 
     case FarewellDoc::Thesis:
         return {{"DOI: ", FarewellDoc::DoiField}, {"Department: ", FarewellDoc::DepartmentField}};
     case FarewellDoc::WorkingPaper:
-        return {{"City: ", FarewellDoc::CityField},
+        return {{"Type of Work: ", FarewellDoc::SourceTypeField},
+                {"City: ", FarewellDoc::CityField},
                 {"Pages: ", FarewellDoc::PagesField},
                 {"Number: ", FarewellDoc::RevisionNumberField}};
     default:
@@ -363,6 +374,9 @@ struct FarewellTypeTable
     QString translatorRole;
     std::vector<FarewellKeyedPiece> extraPieces;
     bool extraWithYear = false;
+    // The extra line naming a type that Zotero has none of, for the import
+    // to read back; empty for the others.
+    QString typeLine;
 };
 
 // Fields many types have: each goes as its own property unless the type
@@ -373,6 +387,9 @@ struct FarewellSharedField
     DocumentEnums::Field field;
     const char *zoteroName;
     const char *extraLabel;
+    // A type that already writes the field into its extra text under a
+    // label of its own keeps that line (a statute's "Statute Number").
+    bool keepsTypeLabel = false;
 };
 
 const std::vector<FarewellSharedField> &farewellSharedFields()
@@ -390,7 +407,20 @@ const std::vector<FarewellSharedField> &farewellSharedFields()
             {FarewellDoc::IsbnField, "ISBN", "ISBN: "},
             {FarewellDoc::IssnField, "ISSN", "ISSN: "},
             {FarewellDoc::ShortTitleField, "shortTitle", "Short Title: "},
-            {FarewellDoc::DateAccessedField, "accessDate", "Access Date: "}};
+            {FarewellDoc::DateAccessedField, "accessDate", "Access Date: "},
+            {FarewellDoc::SeriesNumberField, "seriesNumber", "Series Number: ", true},
+            {FarewellDoc::SectionsField, "section", "Section: ", true},
+            {FarewellDoc::SessionField, "session", "Session: ", true},
+            {FarewellDoc::CommitteeField, "committee", "Committee: ", true},
+            {FarewellDoc::LegalStatusField, "legalStatus", "Legal Status: ", true},
+            {FarewellDoc::ApplicationNumberField, "applicationNumber",
+             "Application Number: ", true},
+            {FarewellDoc::InstitutionField, "institution", "Institution: ", true},
+            {FarewellDoc::RevisionNumberField, "versionNumber", "Version Number: ", true},
+            {FarewellDoc::LengthField, "runningTime", "Running Time: ", true},
+            // Zotero names the medium by type (a film's format); no type has
+            // a field of this name, so it goes into the extra text.
+            {FarewellDoc::MediumField, "medium", "Medium: ", true}};
     return fields;
 }
 
@@ -438,13 +468,22 @@ FarewellTypeTable makeFarewellTypeTable(DocumentEnums::Type type)
     const std::vector<FarewellRow> &typeRows = farewellTypeRows(type, &table.known);
     rows.insert(rows.end(), typeRows.begin(), typeRows.end());
     std::vector<DocumentEnums::Field> shared;
+    const std::vector<FarewellExtraPiece> pieces
+            = farewellExtraPiecesOf(type, &table.extraWithYear);
     for (const FarewellSharedField &field : farewellSharedFields()) {
         // A field the type maps, or a property it fills from another
         // field (a broadcast's place is its country), stays as it is.
-        const bool mapped = std::any_of(rows.begin(), rows.end(), [&](const FarewellRow &row) {
-            return row.libraryField == field.field
-                    || qstrcmp(row.zoteroName, field.zoteroName) == 0;
-        });
+        const bool mapped
+                = std::any_of(rows.begin(), rows.end(),
+                              [&](const FarewellRow &row) {
+                                  return row.libraryField == field.field
+                                          || qstrcmp(row.zoteroName, field.zoteroName) == 0;
+                              })
+                || (field.keepsTypeLabel
+                    && std::any_of(pieces.begin(), pieces.end(),
+                                   [&](const FarewellExtraPiece &piece) {
+                                       return piece.field == field.field;
+                                   }));
         if (!mapped) {
             rows.push_back({field.field, false, field.zoteroName});
             shared.push_back(field.field);
@@ -459,7 +498,19 @@ FarewellTypeTable makeFarewellTypeTable(DocumentEnums::Type type)
         table.editorRole = QString::fromLatin1(roles.editor);
     // Kept where the service's schema has the role for the type.
     table.translatorRole = QStringLiteral("translator");
-    for (const FarewellExtraPiece &piece : farewellExtraPiecesOf(type, &table.extraWithYear)) {
+    if (table.known && type != FarewellDoc::Generic
+        && table.itemType == QLatin1String("document")) {
+        const QString name
+                = QString::fromLatin1(QMetaEnum::fromType<DocumentEnums::Type>().valueToKey(type));
+        QString words;
+        for (const QChar c : name) {
+            if (c.isUpper() && !words.isEmpty())
+                words += QLatin1Char(' ');
+            words += c;
+        }
+        table.typeLine = QLatin1String(ZoteroItemMapping::documentTypeLabel) + words;
+    }
+    for (const FarewellExtraPiece &piece : pieces) {
         // A shared field goes as its own property now.
         if (std::find(shared.begin(), shared.end(), piece.field) == shared.end())
             table.extraPieces.push_back({QString::fromLatin1(piece.label), piece.field});
@@ -575,6 +626,8 @@ void addFarewellExtraFields(const FarewellValues &values, const FarewellTypeTabl
                             DocumentEnums::Type type, QVariantMap &properties)
 {
     QStringList extra;
+    if (!table.typeLine.isEmpty())
+        extra.append(table.typeLine);
     const int year = values.stored(FarewellDoc::YearField).value<int>();
     if (table.extraWithYear && year > 0)
         extra.append(QStringLiteral("Year: ") + QString::number(year));

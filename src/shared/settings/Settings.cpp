@@ -648,6 +648,10 @@ void Settings::registerDefaultKeys()
              nullptr},
             {Zotero_OAuthClientSecret, "Zotero/oauthClientSecret", QVariant(QString()),
              QMetaType::QString, nullptr},
+            // The folder whose files a Zotero web library may name as linked
+            // attachments; empty for the home folder outside hidden folders.
+            {Zotero_LinkedAttachmentsFolder, "Zotero/linkedAttachmentsFolder", QVariant(QString()),
+             QMetaType::QString, nullptr},
     };
     for (const Entry &entry : entries)
         registerKey(entry.key,

@@ -142,6 +142,7 @@ public:
         Zotero_OAuthServer = 116,
         Zotero_OAuthClientId = 117,
         Zotero_OAuthClientSecret = 118,
+        Zotero_LinkedAttachmentsFolder = 119,
     };
     Q_ENUM(Key)
 

@@ -67,11 +67,11 @@ private slots:
     {
         const QMetaEnum keys = QMetaEnum::fromType<Settings::Key>();
         QCOMPARE(QByteArray(keys.name()), QByteArray("Key"));
-        QCOMPARE(keys.keyCount(), 120);
+        QCOMPARE(keys.keyCount(), 121);
         QCOMPARE(keys.keyToValue("Invalid"), -1);
-        for (int key = 0; key <= 118; ++key)
+        for (int key = 0; key <= 119; ++key)
             QVERIFY2(Settings::keyInfo(key).keyName, qPrintable(QString::number(key)));
-        for (const int unregistered : {-1, 119, 1000}) {
+        for (const int unregistered : {-1, 120, 1000}) {
             const Settings::KeyInfo info = Settings::keyInfo(unregistered);
             QVERIFY(!info.keyName);
             QVERIFY(!info.defaultValue.isValid());
@@ -513,6 +513,10 @@ private slots:
         QTest::newRow("118 Zotero/oauthClientSecret")
                 << 118 << QByteArray("Zotero_OAuthClientSecret")
                 << QStringLiteral("Zotero/oauthClientSecret") << int(QMetaType::QString)
+                << QVariant(QString()) << false;
+        QTest::newRow("119 Zotero/linkedAttachmentsFolder")
+                << 119 << QByteArray("Zotero_LinkedAttachmentsFolder")
+                << QStringLiteral("Zotero/linkedAttachmentsFolder") << int(QMetaType::QString)
                 << QVariant(QString()) << false;
     }
 
