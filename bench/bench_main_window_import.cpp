@@ -4,6 +4,11 @@
 // after its end, the time to the end, the documents the library gained and
 // the lines the import wrote to the program's log (standard level).
 // The window is signed in and served as in the window-ready benchmark.
+// The lookups case goes on after the import until the metadata lookups of
+// its documents (a DOI lookup and a catalogue search each, answered by the
+// service on 127.0.0.1 with "no match") have all been answered, and gives
+// apart the longest block from the moment its documents are all in the
+// library (a sync may still run) to the last answer.
 
 #include "LibraryLoadFixture.h"
 
@@ -26,6 +31,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+
 namespace {
 
 QString writeMainWindowImportFile(const QString &folder, int entries)
@@ -47,7 +54,7 @@ QString writeMainWindowImportFile(const QString &folder, int entries)
 
 } // namespace
 
-void BM_MainWindowImportBlock(benchmark::State &state)
+static void runMainWindowImport(benchmark::State &state, bool throughLookups)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     LibraryLoadFixture::ensureApplication();
@@ -64,7 +71,19 @@ void BM_MainWindowImportBlock(benchmark::State &state)
     const DebugLog::LogLevel previousLevel = log->logLevel();
     log->setLogLevel(DebugLog::Standard);
 
+    // Counted on the service's side: every lookup is one request.
+    auto lookups = std::make_shared<std::atomic<int>>(0);
+    service.intercept = [lookups](const TestHttpServer::Request &request,
+                                  TestHttpServer::Response *) {
+        if (request.path().startsWith("/metadata"))
+            ++*lookups;
+        return false;
+    };
+    const int expectedLookups = 2 * entries;
+
     double longest = 0;
+    double lookupsLongest = 0;
+    double lookupsTime = 0;
     double toEnd = 0;
     int gained = 0;
     qint64 logLines = 0;
@@ -95,23 +114,44 @@ void BM_MainWindowImportBlock(benchmark::State &state)
         QElapsedTimer sinceTick;
         QElapsedTimer clock;
         double gap = 0;
+        double lookupsGap = 0;
+        bool ended = false;
+        // The import's documents are all in the library: the lookups' time
+        // starts, whatever else (a sync) still runs.
+        bool filed = false;
+        double filedAt = 0;
+        bool lookupsEnded = false;
         QTimer ticker;
         ticker.setInterval(1);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
-            gap = qMax(gap, sinceTick.nsecsElapsed() / 1e9);
+            const double since = sinceTick.nsecsElapsed() / 1e9;
+            gap = qMax(gap, since);
+            if (filed)
+                lookupsGap = qMax(lookupsGap, since);
             sinceTick.restart();
         });
         QTimer watch;
         watch.setInterval(20);
-        bool ended = false;
+        *lookups = 0;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            const bool done = personal->documents().size() >= before + entries
-                    && window->jobTracker()->activeJobs() == 0
+            const bool in = personal->documents().size() >= before + entries
                     && window->findChildren<ImportJobCollection *>().isEmpty();
+            if (in && !filed) {
+                filed = true;
+                filedAt = clock.nsecsElapsed() / 1e9;
+            }
+            const bool done = in && window->jobTracker()->activeJobs() == 0;
             if (done && !ended) {
                 ended = true;
                 toEnd = clock.nsecsElapsed() / 1e9;
                 // What the window does just after the end counts too.
+                if (!throughLookups)
+                    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+            }
+            if (ended && !lookupsEnded && *lookups >= expectedLookups) {
+                lookupsEnded = true;
+                lookupsTime = clock.nsecsElapsed() / 1e9 - filedAt;
+                // The last answer is handled after it is counted.
                 QTimer::singleShot(1000, &loop, &QEventLoop::quit);
             }
             if (clock.elapsed() > 600000)
@@ -136,12 +176,17 @@ void BM_MainWindowImportBlock(benchmark::State &state)
             written.remove();
         }
         longest = qMax(longest, gap);
+        lookupsLongest = qMax(lookupsLongest, lookupsGap);
         gained = personal->documents().size() - before;
         state.SetIterationTime(toEnd);
         delete window;
         LibraryLoadFixture::releaseWindowStore();
         if (!ended) {
             state.SkipWithError("the import did not end");
+            return;
+        }
+        if (throughLookups && !lookupsEnded) {
+            state.SkipWithError("the lookups did not end");
             return;
         }
     }
@@ -151,10 +196,31 @@ void BM_MainWindowImportBlock(benchmark::State &state)
     state.counters["longest_block_ms"] = longest * 1000;
     state.counters["to_end_s"] = toEnd;
     state.counters["log_lines"] = double(logLines);
+    if (throughLookups) {
+        state.counters["lookups"] = double(lookups->load());
+        state.counters["lookups_longest_block_ms"] = lookupsLongest * 1000;
+        state.counters["lookups_s"] = lookupsTime;
+    }
 }
+
+void BM_MainWindowImportBlock(benchmark::State &state)
+{
+    runMainWindowImport(state, false);
+}
+
+void BM_MainWindowImportLookupsBlock(benchmark::State &state)
+{
+    runMainWindowImport(state, true);
+}
+
 BENCHMARK(BM_MainWindowImportBlock)
         ->Arg(2000)
         ->Arg(20000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseManualTime();
+BENCHMARK(BM_MainWindowImportLookupsBlock)
+        ->Arg(2000)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->UseManualTime();

@@ -6,6 +6,8 @@
 
 #include "data/DocumentFile.h"
 #include "data/ImportHistoryManager.h"
+#include "importExport/ZoteroScenario.h"
+#include "importExport/ZoteroTestDatabase.h"
 #include "ui/links/CorvantaLinkHandler.h"
 #include "ui/chrome/MainTabBar.h"
 #include "ui/links/MainWindowLinkHandler.h"
@@ -14,6 +16,7 @@
 #include "ui/widgets/CompactLabel.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QUrlQuery>
 #include <QtTest>
@@ -28,6 +31,32 @@ class MainWindowStatusTest : public QObject
     static QString statusText(MainWindowImportFixture &f)
     {
         return f.fixture.find<StatusBar>("statusBar")->message();
+    }
+
+    // The footer's message as the user sees it: empty unless it is shown.
+    static QString shownStatusText(MainWindowImportFixture &f)
+    {
+        auto *statusBar = f.fixture.find<StatusBar>("statusBar");
+        const QString message = statusBar->message();
+        for (QLabel *label : statusBar->findChildren<QLabel *>()) {
+            if (!message.isEmpty() && label->text() == message && label->isVisible())
+                return message;
+        }
+        return QString();
+    }
+
+    static QByteArray risRecords(int from, int to)
+    {
+        QByteArray content;
+        for (int i = from; i < to; ++i)
+            // Titles of words of their own: similar ones would be merged as
+            // duplicates.
+            content += MainWindowImportFixture::risRecord(
+                               QStringLiteral("%1 %2 survey")
+                                       .arg(QString::number(i * 7919 + 100000, 36),
+                                            QString::number(i * 104729 + 50000, 36)))
+                    + "\n";
+        return content;
     }
 
     static void clickRow(QAbstractItemView *view, int row, Qt::KeyboardModifiers modifiers)
@@ -107,6 +136,74 @@ private slots:
         QVERIFY(window->jobTracker()->activeJobs() > 0);
         window->jobTracker()->cancelJobs();
         QVERIFY(f.waitForImports());
+    }
+
+    // The jobs' summary, then the import's message, then the collection's
+    // count once the summary has had its time; the footer stays in view.
+    void statusLineAfterAnImport_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("imported");
+        QTest::addColumn<QString>("collection");
+        QTest::newRow("Zotero database leaving a feed item out")
+                << "zotero" << "3 documents successfully imported"
+                << "3 documents in collection (3 unread)";
+        QTest::newRow("file of which part is in the library")
+                << "part" << "300 documents successfully imported"
+                << "300 documents in collection (300 unread)";
+        QTest::newRow("small file") << "small" << "2 documents successfully imported"
+                                    << "2 documents in collection (2 unread)";
+    }
+
+    void statusLineAfterAnImport()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, imported);
+        QFETCH(QString, collection);
+        MainWindowImportFixture f;
+        QString path;
+        if (source == QLatin1String("zotero")) {
+            QDir().mkpath(f.dir.filePath(QStringLiteral("Zotero")));
+            path = f.dir.filePath(QStringLiteral("Zotero/zotero.sqlite"));
+            ZoteroTestDatabase database(path, ZoteroTestDatabase::ParentItemForm);
+            writeZoteroScenario(database, true);
+            ZoteroTestItem feed;
+            feed.id = 900;
+            feed.fields = {{"title", "From a feed"}};
+            feed.libraryId = 2;
+            database.addItem(feed);
+        } else if (source == QLatin1String("part")) {
+            path = f.writeFile(QStringLiteral("all.ris"), risRecords(0, 300));
+        } else {
+            path = f.writeFile(QStringLiteral("small.ris"), risRecords(0, 2));
+        }
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        const int summaryTimeout = TestTime::scaled(1000);
+        window->jobTracker()->setSummaryTimeout(summaryTimeout);
+        QVERIFY(f.click(QStringLiteral("All Documents")));
+        if (source == QLatin1String("part")) {
+            // What a first import brought in comes again in the second file.
+            window->importUrls({QUrl::fromLocalFile(
+                                       f.writeFile(QStringLiteral("first.ris"), risRecords(0, 30)))},
+                               QStringLiteral("test"));
+            QVERIFY(f.waitForImports());
+            QTRY_COMPARE(shownStatusText(f), QStringLiteral("30 documents in collection (30 unread)"));
+        }
+        QTRY_VERIFY(!shownStatusText(f).isEmpty());
+
+        window->importUrls({QUrl::fromLocalFile(path)}, QStringLiteral("test"));
+        QVERIFY(f.waitForImports());
+        QTRY_COMPARE_WITH_TIMEOUT(shownStatusText(f), imported, TestTime::scaled(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(shownStatusText(f), collection, TestTime::scaled(20000));
+        // No time-out left over from the summary takes it away for good (a
+        // sync ending a moment later may show the summary once more).
+        QTest::qWait(3 * summaryTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(shownStatusText(f), collection, TestTime::scaled(20000));
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            f.fixture.find<StatusBar>("statusBar")->grab().save(
+                    qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                    + QStringLiteral("/status-line-after-%1.png").arg(source));
     }
 
     void statusLineIsEmptyInATemplateEntry()

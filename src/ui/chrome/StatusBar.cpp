@@ -134,8 +134,12 @@ void StatusBar::showMessage(const QString &message, int timeout)
         m_messageLabel->setFixedWidth(0);
         update();
     }
+    // A message without a time-out stays: the time-out of the one it
+    // replaces must not clear it.
     if (timeout > 0)
         m_messageTimer.start(timeout);
+    else
+        m_messageTimer.stop();
     // Beside a PDF the message stays until replaced.
     if (m_mode == MessageMode) {
         m_messageTimer.stop();

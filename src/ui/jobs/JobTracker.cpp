@@ -9,9 +9,8 @@
 #include "ui/widgets/LabelWithElide.h"
 
 namespace {
-// How long finished jobs' summaries add up, and how long the message shows.
+// How long finished jobs' summaries add up into one message.
 constexpr qint64 jobTrackerSummaryWindowMs = 30000;
-constexpr int jobTrackerSummaryTimeoutMs = JobTracker::SummaryTimeoutMs;
 } // namespace
 
 JobTracker::JobTracker(QWidget *parent)
@@ -75,7 +74,7 @@ void JobTracker::setShowStatusLabel(bool show)
 
 void JobTracker::showSummaryMessage()
 {
-    emit displaySummary(m_summaryMessage, jobTrackerSummaryTimeoutMs);
+    emit displaySummary(m_summaryMessage, m_summaryTimeoutMs);
 }
 
 QString JobTracker::genericJobText()
@@ -286,7 +285,7 @@ void JobTracker::buildSummaryMessage(const char *summary, int count)
     m_summaryMessage = tr(summary, nullptr, count);
     m_summaryTime = m_clock();
     if (isHidden())
-        emit displaySummary(m_summaryMessage, jobTrackerSummaryTimeoutMs);
+        emit displaySummary(m_summaryMessage, m_summaryTimeoutMs);
 }
 
 void JobTracker::handleJobEnd()
@@ -301,7 +300,7 @@ void JobTracker::handleJobEnd()
     // A null time means no summary was ever built: the empty message clears
     // the status bar.
     if (m_summaryTime.isNull() || m_summaryTime.msecsTo(m_clock()) < jobTrackerSummaryWindowMs)
-        emit displaySummary(m_summaryMessage, jobTrackerSummaryTimeoutMs);
+        emit displaySummary(m_summaryMessage, m_summaryTimeoutMs);
     emit allJobsFinished();
 }
 

@@ -50,8 +50,9 @@ public:
     }
 
     int activeJobs() const { return m_jobs.size(); }
-    // How long the summary of finished jobs stays in the status bar.
-    static constexpr int SummaryTimeoutMs = 30000;
+    // How long the summary of finished jobs stays in the status bar, in ms.
+    int summaryTimeout() const { return m_summaryTimeoutMs; }
+    void setSummaryTimeout(int milliseconds) { m_summaryTimeoutMs = milliseconds; }
 
     void setAutoHide(bool autoHide);
     bool autoHide() const { return m_autoHide; }
@@ -105,6 +106,7 @@ private:
     QHash<QString, QDateTime> m_summaryTimes;
     QString m_summaryMessage;
     QDateTime m_summaryTime;
+    int m_summaryTimeoutMs = 30000;
     mutable std::mutex m_mutex;
     Clock m_clock;
 };

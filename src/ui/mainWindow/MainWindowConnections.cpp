@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QStatusBar>
 #include <QUndoStack>
 
 #include "ui_MainWindow.h"
@@ -36,6 +35,7 @@
 #include "ui/groups/GroupSettingsWidget.h"
 #include "ui/lists/ImportDropHandler.h"
 #include "ui/chrome/MainToolBarBase.h"
+#include "ui/chrome/StatusBar.h"
 #include "ui/mainWindow/MainWindowController.h"
 #include "ui/mainWindow/MainWindowTabViewController.h"
 #include "ui/webViews/MyPublicationsContainerDialog.h"
@@ -83,8 +83,10 @@ void MainWindow::connectObjects()
     connect(m_importDropHandler, &ImportDropHandler::importFromUrls, this, importDropped, queued);
     connect(m_jobTracker, &JobTracker::allJobsFinished, this, &MainWindow::allImportJobsFinished,
             queued);
-    connect(m_jobTracker, &JobTracker::displaySummary, ui->statusBar, &QStatusBar::showMessage,
-            queued);
+    // The footer's own message: Qt's temporary message would hide the whole
+    // footer, its buttons and the job progress with it.
+    connect(m_jobTracker, &JobTracker::displaySummary, ui->statusBar,
+            QOverload<const QString &, int>::of(&StatusBar::showMessage), queued);
     connect(m_jobTracker, &JobTracker::canceled, this, &MainWindow::cancelSync, queued);
     connect(ui->mainTabBar, &QTabBar::currentChanged, mapper,
             &PropertiesContextMapper::setCurrentTabIndex, queued);

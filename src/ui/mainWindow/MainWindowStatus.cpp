@@ -83,15 +83,21 @@ void MainWindow::connectStatus()
 // the collection's count comes back, once their summary has had its time.
 void MainWindow::showCollectionStatusAfterJobs()
 {
-    const QString summary = ui->statusBar->message();
-    if (summary.isEmpty()) {
-        updateStatusMessage();
-        return;
-    }
-    QTimer::singleShot(JobTracker::SummaryTimeoutMs, this, [this, summary] {
-        const QString shown = ui->statusBar->message();
-        if (m_jobTracker->activeJobs() == 0 && (shown.isEmpty() || shown == summary))
+    // Read a turn later: the import's own message ("3 documents successfully
+    // imported") is set by another receiver of the same signal.
+    QTimer::singleShot(0, this, [this] {
+        if (m_jobTracker->activeJobs() > 0)
+            return;
+        const QString summary = ui->statusBar->message();
+        if (summary.isEmpty()) {
             updateStatusMessage();
+            return;
+        }
+        QTimer::singleShot(m_jobTracker->summaryTimeout(), this, [this, summary] {
+            const QString shown = ui->statusBar->message();
+            if (m_jobTracker->activeJobs() == 0 && (shown.isEmpty() || shown == summary))
+                updateStatusMessage();
+        });
     });
 }
 

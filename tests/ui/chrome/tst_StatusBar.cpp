@@ -145,6 +145,20 @@ private slots:
         QVERIFY2(clock.elapsed() >= 4750, qPrintable(QString::number(clock.elapsed())));
     }
 
+    // A job summary shows for a while; the import's own message that
+    // replaces it has no time-out and must not go with the summary's.
+    void untimedMessageOutlivesTheTimedOneItReplaces()
+    {
+        FooterWindow footer;
+        footer.statusBar->showMessage(QStringLiteral("2 documents are already in your library"),
+                                      300);
+        footer.statusBar->showMessage(QStringLiteral("3 documents successfully imported"), 0);
+        QTest::qWait(800);
+        QCOMPARE(footer.statusBar->message(), QStringLiteral("3 documents successfully imported"));
+        QCOMPARE(statusBarMessageLabel(footer.statusBar)->text(),
+                 QStringLiteral("3 documents successfully imported"));
+    }
+
     void modeFollowsTheViewAndTheJobs()
     {
         FooterWindow footer;
