@@ -15,6 +15,7 @@
 #include "importExport/BibtexTextDecoder.h"
 #include "importExport/ImportUtilities.h"
 #include "shared/log/ApplicationLog.h"
+#include "shared/text/DoiText.h"
 #include "shared/text/NameParser.h"
 #include "shared/text/NoteFormatter.h"
 
@@ -263,6 +264,17 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
                 urls.append(url);
         }
         document->setUrls(urls);
+        // Many writers give a DOI only as its resolver link; without a DOI
+        // the document would find no duplicate and no lookup.
+        if (text("doi").isEmpty()) {
+            for (const QUrl &url : qAsConst(urls)) {
+                const QString doi = DoiText::normalized(url.toString());
+                if (doi.startsWith(QLatin1String("10."))) {
+                    document->setFieldValue(DocumentEnums::DoiField, doi);
+                    break;
+                }
+            }
+        }
     }
 
     setText(DocumentEnums::PublisherField, "publisher");

@@ -170,6 +170,26 @@ private slots:
         QTest::newRow("two urls") << "twoUrls"
                                   << "urls"
                                   << "https://a.example.org/x|http://b.example.org/y?q=1";
+        // A resolver link gives the entry its DOI when it has none; the link
+        // stays a link.
+        QTest::newRow("doi from link") << "doiLink"
+                                       << "Doi"
+                                       << "10.1000/abc/def";
+        QTest::newRow("doi link kept") << "doiLink"
+                                       << "urls"
+                                       << "https://doi.org/10.1000/abc%2Fdef";
+        QTest::newRow("doi from dx link") << "dxDoiLink"
+                                          << "Doi"
+                                          << "10.5555/xyz";
+        QTest::newRow("doi from second link") << "doiLinkAfterPage"
+                                              << "Doi"
+                                              << "10.1000/second";
+        QTest::newRow("doi field wins") << "doiFieldWins"
+                                        << "Doi"
+                                        << "10.1000/own";
+        QTest::newRow("other link no doi") << "plainLink"
+                                           << "Doi"
+                                           << "";
         QTest::newRow("pmid text") << "pmidText"
                                    << "Pmid"
                                    << "0";
@@ -256,7 +276,12 @@ private slots:
                               "child",
                               "orphan",
                               "proc1",
-                              "people"}));
+                              "people",
+                              "doiLink",
+                              "dxDoiLink",
+                              "doiLinkAfterPage",
+                              "doiFieldWins",
+                              "plainLink"}));
     }
 
     void typeTables_data()

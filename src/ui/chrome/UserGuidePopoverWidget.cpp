@@ -468,6 +468,17 @@ void UserGuidePopoverWidget::display()
         }
         break;
     }
+    // Hanging below a tool bar button, the popover would cover the text of a
+    // notice shown under the tool bar: it hangs below the notice instead.
+    if (m_keepClear && m_keepClear->isVisible() && !m_keepClear->size().isEmpty()
+        && !rect.isEmpty()) {
+        const QRect clear = anchorRect(m_keepClear);
+        const int reach = m_popover->width();
+        const int middle = rect.center().x();
+        if (clear.top() > rect.top() && clear.bottom() > rect.bottom()
+            && clear.left() < middle + reach && clear.right() > middle - reach)
+            rect.setBottom(clear.bottom());
+    }
     m_popover->popup(m_mainWindow, rect, Qt::UpArrow);
     m_popover->show();
     m_popover->raise();
@@ -515,6 +526,11 @@ void UserGuidePopoverWidget::page0AltContentRISButtonClicked()
 {
     trackButtonClick();
     emit importRequested(QStringLiteral("ris"));
+}
+
+void UserGuidePopoverWidget::setKeepClear(QWidget *widget)
+{
+    m_keepClear = widget;
 }
 
 void UserGuidePopoverWidget::setEventLog(EventLog *eventLog)

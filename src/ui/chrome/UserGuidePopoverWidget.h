@@ -26,6 +26,9 @@ public:
                            QWidget *helpAnchor, QWidget *parent = nullptr);
 
     void setEventLog(EventLog *eventLog);
+    // A widget of the window the popover must leave in view (the notice
+    // bar under the tool bar); it may be null.
+    void setKeepClear(QWidget *widget);
     int currentPage() const { return m_currentPage; }
     PopoverWidget *popover() const { return m_popover; }
     void setCurrentPage(int step);
@@ -60,6 +63,7 @@ private:
     QPointer<QWidget> m_addAnchor;
     QPointer<QWidget> m_storageAnchor;
     QPointer<QWidget> m_helpAnchor;
+    QPointer<QWidget> m_keepClear;
     PopoverWidget *m_popover;
     QPointer<EventLog> m_eventLog;
 

@@ -15,10 +15,11 @@
 #include "data/FieldsModel.h"
 #include "ui/details/NameHighlighter.h"
 #include "ui/widgets/CompleterDelegate.h"
+#include "ui/widgets/ToolTipLabel.h"
 
 PeopleEdit::PeopleEdit(const QString &separator, QWidget *parent)
     : ExpandingTextEdit(parent)
-    , m_hintLabel(new QLabel(parent))
+    , m_hintLabel(new ToolTipLabel(parent))
     , m_separator(separator)
     , m_autoCompletePopup(new QListView(parent))
     , m_autoCompleteListModel(new QStringListModel(this))
@@ -27,13 +28,8 @@ PeopleEdit::PeopleEdit(const QString &separator, QWidget *parent)
 {
     new NameHighlighter(separator, this);
 
-    // A tool-tip-like label floating above the cursor.
-    m_hintLabel->setForegroundRole(QPalette::ToolTipText);
-    m_hintLabel->setBackgroundRole(QPalette::ToolTipBase);
-    m_hintLabel->setAutoFillBackground(true);
-    m_hintLabel->setFrameShape(QFrame::Box);
+    // Floats above the cursor, drawn as the program's tool tips are.
     m_hintLabel->setTextFormat(Qt::RichText);
-    m_hintLabel->setMargin(2);
     m_hintLabel->hide();
 
     m_autoCompletePopup->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -61,6 +61,7 @@ void MainWindow::displayNewOnboardingPopover()
     auto *guide = new UserGuidePopoverWidget(this, add, ui->headerWidget->editSettingsButton(),
                                              help);
     guide->setEventLog(eventLog());
+    guide->setKeepClear(ui->libraryNotificationBar);
     connect(guide, &UserGuidePopoverWidget::importRequested, this, [this, guide](const QString &format) {
         if (!m_importExportDialogProvider)
             return;

@@ -6,11 +6,14 @@
 #include "ui/widgets/PopoverWidget.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QtTest>
 
 class UserGuidePopoverWidgetTest : public QObject
@@ -136,6 +139,52 @@ private slots:
         QCOMPARE(f.popover->currentTarget(), &f.window);
         QCOMPARE(f.popover->targetRect(), f.inWindow(f.add));
         QCOMPARE(f.popover->currentArrow(), Qt::UpArrow);
+    }
+
+    void noticeUnderTheToolBarStaysInView()
+    {
+        GuideFixture f;
+        // A notice as the window shows one, right under the tool bar.
+        auto *notice
+                = new QLabel(QStringLiteral("Import failed: the file holds no records"), &f.window);
+        notice->setGeometry(20, 50, 1000, 30);
+        notice->setAutoFillBackground(true);
+        notice->setStyleSheet(QStringLiteral("background: #fff3b0"));
+        notice->show();
+        f.guide->setKeepClear(notice);
+        f.start();
+        // Where the notice's text and the popover's outline are on screen.
+        const QRect text = QStyle::alignedRect(Qt::LeftToRight, notice->alignment(),
+                                               notice->fontMetrics().size(0, notice->text()),
+                                               notice->contentsRect());
+        const QRect textOnScreen(notice->mapToGlobal(text.topLeft()), text.size());
+        const QRect outline = f.popover->outlinePath().boundingRect().toAlignedRect();
+        const QRect outlineOnScreen(f.popover->mapToGlobal(outline.topLeft()), outline.size());
+        const QString pictures = qEnvironmentVariable("CORVANTA_TEST_PICTURES");
+        if (!pictures.isEmpty()) {
+            QPixmap picture = f.window.grab();
+            if (f.popover->isWindow()) {
+                QPainter painter(&picture);
+                painter.drawPixmap(f.window.mapFromGlobal(f.popover->mapToGlobal(QPoint(0, 0))),
+                                   f.popover->grab());
+            }
+            picture.save(QDir(pictures).filePath(QStringLiteral("guide-over-notice.png")));
+        }
+        QVERIFY2(!outlineOnScreen.intersects(textOnScreen),
+                 qPrintable(QStringLiteral("outline at %1,%2 %3x%4")
+                                    .arg(outlineOnScreen.x())
+                                    .arg(outlineOnScreen.y())
+                                    .arg(outlineOnScreen.width())
+                                    .arg(outlineOnScreen.height())));
+        // Still under the Add button, pointing up at it.
+        QCOMPARE(f.popover->currentArrow(), Qt::UpArrow);
+        const QRect target = f.popover->targetRect();
+        QVERIFY(target.contains(f.inWindow(f.add).center()));
+
+        // A closed notice leaves the popover at the button.
+        notice->hide();
+        f.guide->displayNewOnboarding();
+        QTRY_COMPARE(f.popover->targetRect(), f.inWindow(f.add));
     }
 
     void nextWalksTheStepsAndClosesOnTheLast()

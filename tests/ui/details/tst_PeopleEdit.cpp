@@ -8,12 +8,14 @@
 #include "ui/details/PeopleLineEdit.h"
 #include "ui/details/PeopleTextEdit.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QToolTip>
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -248,6 +250,30 @@ private slots:
         QVERIFY(hint->text().startsWith(QStringLiteral("<b>Last Name</b>")));
         QVERIFY(window.leave());
         QVERIFY(!hint->isVisible());
+    }
+
+    void hintLooksLikeAToolTip()
+    {
+        // A tool tip palette of its own, as a platform theme may give.
+        const QPalette before = QToolTip::palette();
+        QPalette tips = before;
+        const QColor base(0x12, 0x34, 0x56);
+        tips.setColor(QPalette::ToolTipBase, base);
+        QToolTip::setPalette(tips);
+        PeopleEditWindow window;
+        const bool shown = window.show();
+        QTest::keyClicks(window.editor, QStringLiteral("Lovelace"));
+        QLabel *hint = window.editor->hintLabel();
+        const bool visible = TestTime::waitFor([hint] { return hint->isVisible(); });
+        const QImage picture = hint->grab().toImage();
+        QToolTip::setPalette(before);
+        QVERIFY(shown);
+        QVERIFY(visible);
+        if (!qEnvironmentVariableIsEmpty("CORVANTA_TEST_PICTURES"))
+            picture.save(QDir(qEnvironmentVariable("CORVANTA_TEST_PICTURES"))
+                                 .filePath(QStringLiteral("people-hint.png")));
+        // Inside the outline, left of the text.
+        QCOMPARE(picture.pixelColor(2, picture.height() / 2), base);
     }
 
     void shortFormWhileUnfocused_data()
