@@ -824,23 +824,49 @@ bool FirstPageRules::printsJournal(const QString &journal, const QString &title,
     // prints it ("GLIA" in the head of a paper on glia).
     const QString titleLetters = firstPageLetters(title);
     const bool inTitle = !title.isEmpty() && titleLetters.contains(name);
-    // Subject categories ("H.3.3 [Information Systems]") name fields, not
-    // journals.
+    // Subject categories ("H.3.3 [Information Systems]") and keywords name
+    // fields, not journals; a category block runs on under its heading.
     static const QRegularExpression subjects(
-            QStringLiteral("subject descriptors|ccs concepts|\\x{2192}"), QRegularExpression::CaseInsensitiveOption);
+            QStringLiteral("subject descriptors|ccs concepts|\\x{2192}|^\\W*(keywords|key words|index terms|"
+                           "general terms)\\b|\\b[A-K]\\.(\\d+|m)(\\.(\\d+|m))?\\s*\\["),
+            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression subjectHeading(
+            QStringLiteral("subject descriptors|ccs concepts"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression nextHeading(
+            QStringLiteral("^\\W*(general terms|keywords|key words|additional key words|index terms|"
+                           "acm reference format|abstract|introduction|\\d+\\.?\\s+\\p{Lu})"),
+            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression bracketed(QStringLiteral("\\[[^\\]]*\\]"));
     // A page set as a conference paper with the class's placeholder for its
     // venue names journals only in the class's other placeholders.
     QStringList texts;
+    int subjectLines = 0;
+    bool inBracket = false;
     for (const OldClient::Line &line : m_lines) {
         QString text = line.GetText();
         if (firstPageIsConferencePlaceholder(text))
             return false;
+        // A bracket left open runs over the line break.
+        if (inBracket) {
+            const int close = text.indexOf(QLatin1Char(']'));
+            text = close < 0 ? QString() : text.mid(close + 1);
+            inBracket = close < 0;
+        }
+        if (subjectLines > 0 && nextHeading.match(text).hasMatch())
+            subjectLines = 0;
         const QString letters = firstPageLetters(text);
-        if ((inTitle && !letters.isEmpty() && titleLetters.contains(letters))
-            || subjects.match(text).hasMatch() || firstPageIsPlaceholder(text))
+        const bool subject = subjects.match(text).hasMatch() || subjectLines > 0;
+        // A few lines at most: the block ends where the text resumes.
+        subjectLines = subjectHeading.match(text).hasMatch() ? 4 : std::max(0, subjectLines - 1);
+        text.remove(bracketed);
+        if (text.lastIndexOf(QLatin1Char('[')) >= 0) {
+            inBracket = true;
+            text.truncate(text.lastIndexOf(QLatin1Char('[')));
+        }
+        if ((inTitle && !letters.isEmpty() && titleLetters.contains(letters)) || subject
+            || firstPageIsPlaceholder(text))
             text.clear();
-        texts.append(text.remove(bracketed));
+        texts.append(text);
     }
     // The name as printed: its longer words capitalised ("Medical Care",
     // not "demand for medical care"), as whole words.
@@ -902,6 +928,8 @@ bool FirstPageRules::printsJournal(const QString &journal, const QString &title,
             QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression volumeAfter(
             QStringLiteral("^(\\d+|vol|volume|no|issue|number)\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression capitalisedBefore(QStringLiteral("\\b(\\p{Lu}\\p{Ll}+)$"));
+    static const QStringList leadWords {"in", "to", "the", "from", "see"};
     const auto standsAsName = [&](const QRegularExpression &pattern, bool anyCase) {
         const QRegularExpression lowered(pattern.pattern().remove(QStringLiteral("(?-i)")),
                                          QRegularExpression::CaseInsensitiveOption);
@@ -911,6 +939,14 @@ bool FirstPageRules::printsJournal(const QString &journal, const QString &title,
             const int start = int(match.capturedStart());
             const int end = int(match.capturedEnd()) - 1;
             if (connector.match(pageWords.left(start)).hasMatch())
+                continue;
+            // A capitalised word before it on its line makes it part of a
+            // longer name ("Convolutional Neural Networks") unless the
+            // journal's volume follows.
+            const QRegularExpressionMatch before = capitalisedBefore.match(pageWords.left(start));
+            if (before.hasMatch() && !breaks.contains(start)
+                && !leadWords.contains(before.captured(1).toLower())
+                && !volumeAfter.match(pageWords.mid(end + 1)).hasMatch())
                 continue;
             const bool cased = pattern.match(pageWords, start, QRegularExpression::NormalMatch,
                                              QRegularExpression::AnchoredMatchOption)

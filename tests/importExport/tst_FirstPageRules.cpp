@@ -432,6 +432,35 @@ private slots:
         QTest::newRow("a subject category in brackets")
                 << QStringList({"9|H.3.3 [Coastal Botany]: Tidal Retrieval"}) << "Coastal Botany"
                 << QStringList() << false;
+        QTest::newRow("a category line under its heading")
+                << QStringList({"9|Categories and Subject Descriptors",
+                                "9|H.3.3 [Tidal Search]: Coastal Botany Applications"})
+                << "Coastal Botany" << QStringList() << false;
+        QTest::newRow("a category's brackets over a line break")
+                << QStringList({"9|Categories and Subject Descriptors: H.3.3 [Tidal Search and",
+                                "9|Retrieval]: Coastal Botany; H.4 [Tides]"})
+                << "Coastal Botany" << QStringList() << false;
+        QTest::newRow("a category line without its heading")
+                << QStringList({"9|F.2.2 [Sand]: Coastal Botany\u2014grasses"}) << "Coastal Botany"
+                << QStringList() << false;
+        QTest::newRow("a keywords line")
+                << QStringList({"9|Keywords: Coastal Botany, tides, estuary grasses"})
+                << "Coastal Botany" << QStringList() << false;
+        QTest::newRow("a name inside a longer capitalised name in the text")
+                << QStringList({"10|We train Deep Coastal Botany models on the tides"})
+                << "Coastal Botany" << QStringList() << false;
+        QTest::newRow("a name after a capitalised word opening a sentence")
+                << QStringList({"10|the sand. Recurrent Coastal Botany holds salt"})
+                << "Coastal Botany" << QStringList() << false;
+        QTest::newRow("a two-word name in its head with a volume")
+                << QStringList({"8|Coastal Botany 12 (2011) 101\u2013110"}) << "Coastal Botany"
+                << QStringList() << true;
+        QTest::newRow("a two-word name after a cue in the head")
+                << QStringList({"8|Preprint submitted to Coastal Botany"}) << "Coastal Botany"
+                << QStringList() << true;
+        QTest::newRow("a two-word name after In in the head")
+                << QStringList({"8|In Coastal Botany, 12 (2011)"}) << "Coastal Botany"
+                << QStringList() << true;
     }
 
     void journals()
