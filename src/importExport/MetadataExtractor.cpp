@@ -461,6 +461,31 @@ void MetadataExtractor::extractPublicationDate(Document::Pointer document, const
         document->setFieldValue(Document::YearField, year);
 }
 
+namespace {
+
+// Whether each word of a short name opens a word of the long one, in order:
+// "Proc. ACM Program. Lang." of "Proceedings of the ACM on Programming
+// Languages".
+bool abbreviates(const QString &abbreviation, const QString &name)
+{
+    static const QRegularExpression separator(QStringLiteral("[^\\p{L}\\p{N}]+"));
+    const QStringList shortWords = abbreviation.split(separator, Qt::SkipEmptyParts);
+    const QStringList longWords = name.split(separator, Qt::SkipEmptyParts);
+    if (shortWords.size() < 2)
+        return false;
+    int next = 0;
+    for (const QString &word : shortWords) {
+        while (next < longWords.size() && !longWords.at(next).startsWith(word, Qt::CaseInsensitive))
+            ++next;
+        if (next == longWords.size())
+            return false;
+        ++next;
+    }
+    return true;
+}
+
+} // namespace
+
 QStringList MetadataExtractor::journalAbbreviations(const QString &journal)
 {
     QStringList abbreviations;
@@ -480,14 +505,6 @@ QStringList MetadataExtractor::journalAbbreviations(const QString &journal)
 void MetadataExtractor::extractJournal(Document::Pointer document, const QString &)
 {
     QString journal;
-    // Templates and publishers fill the journal's property with their own
-    // values ("Journal of LaTeX Class Files", the publisher's name).
-    if (hasXmp(QStringLiteral("prism:publicationName"))) {
-        const QString named = xmpValue(QStringLiteral("prism:publicationName")).simplified();
-        if (FirstPageRules::isJournalName(named)
-            && named.compare(xmpValue(QStringLiteral("dc:publisher")).simplified(), Qt::CaseInsensitive) != 0)
-            journal = named;
-    }
     // The journal knowledge base: first the names in the page's head and
     // foot with their volume and pages, then any name the page prints.
     // Their answers count where the page prints the journal's whole name or
@@ -497,7 +514,23 @@ void MetadataExtractor::extractJournal(Document::Pointer document, const QString
     // ("Botany" of "Journal of Coastal Botany") is another journal.
     const FirstPageRules page(m_firstPage);
     const QString title = document->fieldValue<QString>(Document::TitleField);
-    const QString cued = journal.isEmpty() ? page.cuedJournal() : QString();
+    const auto printed = [&](const QString &candidate) {
+        return m_firstPage.isEmpty() || page.printsJournal(candidate, title, journalAbbreviations(candidate));
+    };
+    // Templates and publishers fill the journal's property with their own
+    // values ("Journal of LaTeX Class Files", the publisher's name), and a
+    // class its own journal in a paper set for another venue: embedded
+    // metadata's journal stands where the page prints it, whole or
+    // abbreviated ("J. ACM").
+    const QString cuedOnPage = page.cuedJournal();
+    if (hasXmp(QStringLiteral("prism:publicationName"))) {
+        const QString named = xmpValue(QStringLiteral("prism:publicationName")).simplified();
+        if (FirstPageRules::isJournalName(named)
+            && named.compare(xmpValue(QStringLiteral("dc:publisher")).simplified(), Qt::CaseInsensitive) != 0
+            && (printed(named) || abbreviates(cuedOnPage, named)))
+            journal = named;
+    }
+    const QString cued = journal.isEmpty() ? cuedOnPage : QString();
     // Every candidate is tried: the first may be one the page only names
     // in its text.
     for (const QString &field : {QStringLiteral("PublJournal3"), QStringLiteral("PublJournal")}) {
@@ -506,9 +539,7 @@ void MetadataExtractor::extractJournal(Document::Pointer document, const QString
                 break;
             const bool partOfCued = cued.size() > candidate.size()
                     && cued.contains(candidate, Qt::CaseInsensitive);
-            if (!partOfCued && FirstPageRules::isJournalName(candidate)
-                && (m_firstPage.isEmpty()
-                    || page.printsJournal(candidate, title, journalAbbreviations(candidate))))
+            if (!partOfCued && FirstPageRules::isJournalName(candidate) && printed(candidate))
                 journal = candidate;
         }
     }

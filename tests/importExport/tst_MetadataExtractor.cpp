@@ -517,6 +517,44 @@ private slots:
         QCOMPARE(documentFieldText(document, field), expected);
     }
 
+    // Embedded metadata's journal stands where the page prints it: classes
+    // leave their own journal in the file of a paper set for another venue.
+    void xmpJournal_data()
+    {
+        QTest::addColumn<QStringList>("page");
+        QTest::addColumn<QString>("expected");
+
+        const QStringList top {"18|Tidal patterns of estuary grasses", "11|Annabel Leeward"};
+        QTest::newRow("printed in the head")
+                << QStringList(top + QStringList("8|Coastal Botany 12 (2012) 101\u2013110"))
+                << "Coastal Botany";
+        QTest::newRow("printed in the foot")
+                << QStringList(firstPageBody() + QStringList("8|Published in Coastal Botany, 2012"))
+                << "Coastal Botany";
+        QTest::newRow("abbreviated in the head")
+                << QStringList(top + QStringList("8|Coast. Bot. 12, 101\u2013110 (2012)"))
+                << "Coastal Botany";
+        QTest::newRow("not printed") << top << "";
+        QTest::newRow("another journal's abbreviation in the head")
+                << QStringList(top + QStringList("8|Tidal Res. 12, 101\u2013110 (2012)"))
+                << "Tidal Res.";
+        QTest::newRow("no page read") << QStringList() << "Coastal Botany";
+    }
+
+    void xmpJournal()
+    {
+        QFETCH(QStringList, page);
+        QFETCH(QString, expected);
+        RuleTableMetadataExtractor extractor({});
+        const auto graded = gradedXmp(2, {"prism:publicationName=Coastal Botany"});
+        extractor.setXmp(graded.first, graded.second);
+        if (!page.isEmpty())
+            extractor.setFirstPage(firstPageLines(page + firstPageBody()));
+        const Document::Pointer document = newDocument();
+        extractor.runFieldSteps(document);
+        QCOMPARE(documentFieldText(document, "publication"), expected);
+    }
+
     void classifierAuthorsAreKept()
     {
         RuleTableMetadataExtractor extractor({"Author3=Margaret Holloway"});

@@ -60,6 +60,8 @@ class PdfImportPluginTest : public QObject
         addPdfImportArticlePage(&pdf);
         pdf.addLine(72, 560, "doi: 10.1234/jcb.2012.0047");
         pdf.addLine(72, 540, "Preprint arXiv:1207.1234v2");
+        // The page prints the journal the XMP packet names.
+        pdf.addLine(72, 60, "Published in Coastal Botany, 2012");
         pdf.addPageOfLines(5, "second page");
         pdf.setXmp(pdfImportXmpPacket(
                 pdfImportArticleXmp()
