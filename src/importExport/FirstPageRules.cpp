@@ -1059,10 +1059,12 @@ int FirstPageRules::publicationYear(const QStringList &lines, int latestYear)
             QStringLiteral("\\((1[89]|20)\\d\\d\\)\\s*[,.;]?\\s*\\d+\\s*(?:\\(\\d+\\)|[:.]\\s*\\d+)?\\s*[,:]\\s*"
                            "(?:pp\\.?\\s*)?\\d+\\s*[\\x{2013}-]\\s*\\d+"));
     // A sentence about another version of the paper names that version's
-    // venue and year ("A preliminary version was presented at ...").
+    // venue and year ("A preliminary version was presented at ..."); the
+    // online or printed version is the paper in hand.
     static const QRegularExpression otherVersion(
             QStringLiteral("\\b(preliminary|earlier|previous|shorter|short|conference|extended|full)"
                            "\\s+version\\b|\\bextended abstract\\b|\\bpresented at\\b|"
+                           "(?<!online |electronic |print |printed |final |published )"
                            "\\bversion of this (paper|work|article)\\b"),
             QRegularExpression::CaseInsensitiveOption);
     const int n = lines.size();

@@ -316,6 +316,14 @@ private slots:
         QTest::newRow("a citation in a list without a comma")
                 << QStringList({"Tidal patterns", "as grasses spread (Ibrahim 2002; Holloway 2004)"})
                 << 0;
+        QTest::newRow("the paper's own online version in its copyright line")
+                << QStringList({"Tidal patterns",
+                                "\u00a9 The Author 2008. The online version of this article is open access."})
+                << 2008;
+        QTest::newRow("the journal's head under a copyright line naming the online version")
+                << QStringList({"\u00a9 The Author 2008. The online version of this article has been",
+                                "Coastal Botany (2009), 36:5, 1234\u20131240", "Tidal patterns"})
+                << 2009;
         QTest::newRow("a journal's head with volume after the semicolon")
                 << QStringList({"Coastal Botany 2012;14:101", "Tidal patterns"}) << 2012;
     }
