@@ -145,9 +145,11 @@ QString &AuthorLineParser::clean(QString &text)
     QString kept;
     kept.reserve(text.size());
     for (QChar c : qAsConst(text)) {
-        if (CharFeatureDetector::isLetter(c) || c.isSpace() || c == QLatin1Char('-'))
+        if (CharFeatureDetector::isLetter(c) || c.isMark() || c.isSpace() || c == QLatin1Char('-'))
             kept.append(c);
     }
-    text = kept.simplified();
+    // Composed, a letter and its combining mark compare as the one letter
+    // the page's other readers give.
+    text = kept.simplified().normalized(QString::NormalizationForm_C);
     return text;
 }

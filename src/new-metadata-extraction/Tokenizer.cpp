@@ -73,7 +73,8 @@ Tokenizer::CharType Tokenizer::charType(QChar c)
     const ushort u = c.unicode();
     if ((u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '-')
         return WordChar;
-    if (u > 127 && c.isLetterOrNumber())
+    // A combining mark belongs to the letter before it ("c" and a cedilla).
+    if (u > 127 && (c.isLetterOrNumber() || c.isMark()))
         return WordChar;
     if (u == '<')
         return TagOpenChar;

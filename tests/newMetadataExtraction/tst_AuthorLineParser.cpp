@@ -78,6 +78,11 @@ private slots:
         QTest::newRow("semicolon and ampersand")
                 << "Anna Schmidt; Jean-Pierre O'Brien & Li Wei"
                 << QStringList {"Anna Schmidt", "Jean-Pierre O Brien", "Li Wei"};
+        // Text layers give an accented letter as the letter and a combining
+        // mark.
+        QTest::newRow("a combining mark")
+                << "Pierre-Franc\u0327ois Lee, Mary Jones"
+                << QStringList {"Pierre-Fran\u00e7ois Lee", "Mary Jones"};
         QTest::newRow("lower-case words") << "john smith" << QStringList {};
         QTest::newRow("empty") << "" << QStringList {};
     }
@@ -103,6 +108,8 @@ private slots:
                                 << "J R";
         QTest::newRow("non-ASCII") << "Ærø Müller*"
                                    << "Ærø Müller";
+        QTest::newRow("a combining mark composed") << "Franc\u0327ois"
+                                                   << "Fran\u00e7ois";
     }
 
     void clean()
