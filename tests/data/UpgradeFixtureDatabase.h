@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/SourceTree.h"
 #include "data/DatabaseLoaderImpl.h"
 #include "data/DatabaseUpgrader.h"
 #include "libCorvanta/Uuid.h"
@@ -38,10 +39,7 @@ public:
 
     static QString fixturePath(const QString &name)
     {
-        QString root = qEnvironmentVariable("CORVANTA_SOURCE_DIR");
-        if (root.isEmpty())
-            root = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../..");
-        return root + QStringLiteral("/tests/fixtures/") + name + QStringLiteral(".sql");
+        return sourceTreePath(QStringLiteral("tests/fixtures/") + name + QStringLiteral(".sql"));
     }
 
     static QString script(const QString &name)
