@@ -12,6 +12,9 @@
 #include "ui/dialogs/ImportExportDialogProvider.h"
 #include "ui/jobs/JobTracker.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -87,6 +90,21 @@ public:
     }
 
     bool click(const QString &label) { return fixture.clickCollection(label); }
+
+    // Drags the data over the view and drops it in its middle, as a user
+    // drops files from a file manager.
+    static void dropOn(QAbstractItemView *view, QMimeData *data)
+    {
+        QWidget *viewport = view->viewport();
+        const QPoint pos = viewport->rect().center();
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        QDragEnterEvent enter(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QDropEvent drop(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+    }
 
     // The document list the user sees: the entry table or the older one.
     static QAbstractItemView *visibleDocumentList(MainWindow *window)

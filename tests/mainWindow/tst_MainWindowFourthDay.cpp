@@ -16,19 +16,6 @@ class MainWindowFourthDayTest : public QObject
 {
     Q_OBJECT
 
-    static void dropOn(QAbstractItemView *view, QMimeData *data)
-    {
-        QWidget *viewport = view->viewport();
-        const QPoint pos = viewport->rect().center();
-        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-        QDragEnterEvent enter(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &enter);
-        QDragMoveEvent move(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &move);
-        QDropEvent drop(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &drop);
-    }
-
 private slots:
     void initTestCase() { Document::initClass(); }
 
@@ -53,7 +40,7 @@ private slots:
 
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(pdf)});
-        dropOn(list, &data);
+        MainWindowImportFixture::dropOn(list, &data);
         QVERIFY(f.waitForImports());
 
         auto *bar = f.fixture.find<NotificationBar>("notificationBar");

@@ -18,7 +18,6 @@
 #include "ui/chrome/StatusBar.h"
 #include "ui/widgets/LabelWithElide.h"
 
-
 #include <QMenu>
 #include <QAbstractButton>
 #include <QApplication>
@@ -66,19 +65,6 @@ class MainWindowImportTest : public QObject
     static void putOnClipboard(QMimeData *data)
     {
         QApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
-    }
-
-    static void dropOn(QAbstractItemView *view, QMimeData *data)
-    {
-        QWidget *viewport = view->viewport();
-        const QPoint pos = viewport->rect().center();
-        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-        QDragEnterEvent enter(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &enter);
-        QDragMoveEvent move(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &move);
-        QDropEvent drop(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &drop);
     }
 
 private slots:
@@ -221,7 +207,7 @@ private slots:
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(loose),
                       QUrl::fromLocalFile(other)});
-        dropOn(list, &data);
+        MainWindowImportFixture::dropOn(list, &data);
 
         QVERIFY(f.waitForImports());
         scanned.sort();

@@ -100,19 +100,6 @@ class MainWindowThirdDayTest : public QObject
         return QString::fromUtf8(file.readAll());
     }
 
-    static void dropOn(QAbstractItemView *view, QMimeData *data)
-    {
-        QWidget *viewport = view->viewport();
-        const QPoint pos = viewport->rect().center();
-        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-        QDragEnterEvent enter(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &enter);
-        QDragMoveEvent move(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &move);
-        QDropEvent drop(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &drop);
-    }
-
     // The titles of the list's rows, top to bottom.
     static QStringList shownTitles(DocumentsView *view)
     {
@@ -194,7 +181,7 @@ private slots:
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(page), QUrl::fromLocalFile(empty),
                       QUrl::fromLocalFile(good)});
-        dropOn(list, &data);
+        MainWindowImportFixture::dropOn(list, &data);
         QVERIFY(f.waitForImports());
 
         auto *bar = f.fixture.find<NotificationBar>("notificationBar");
