@@ -292,23 +292,28 @@ def write_pages(path, pages):
             f.write(f"{pdf}\t{record['title']}\t{';'.join(record['authors'])}\n")
 
 
+def real_layout_folders():
+    return list(filter(None, os.environ.get('EXTRACTION_REAL_LAYOUTS', '').split(':')))
+
+
+def layout_pages(folder):
+    """The pages of one real-layout folder, in file order, with their truth."""
+    rows = []
+    with open(os.path.join(folder, 'truth.tsv'), encoding='utf-8') as f:
+        for line in f:
+            fields = line.rstrip('\n').split('\t')
+            if line.startswith('#') or len(fields) < 5 or not fields[3]:
+                continue
+            pdf = os.path.join(folder, fields[0])
+            if os.path.exists(pdf):
+                rows.append((pdf, {'title': fields[3],
+                                   'authors': [a for a in fields[4].split(';') if a]}))
+    return sorted(rows, key=lambda page: page[0])
+
+
 def real_layout_pages():
-    """The pages of the real-layout folders, in file order, with their truth."""
-    pages = []
-    for folder in filter(None, os.environ.get('EXTRACTION_REAL_LAYOUTS', '').split(':')):
-        truth = os.path.join(folder, 'truth.tsv')
-        rows = []
-        with open(truth, encoding='utf-8') as f:
-            for line in f:
-                fields = line.rstrip('\n').split('\t')
-                if line.startswith('#') or len(fields) < 5 or not fields[3]:
-                    continue
-                pdf = os.path.join(folder, fields[0])
-                if os.path.exists(pdf):
-                    rows.append((pdf, {'title': fields[3],
-                                       'authors': [a for a in fields[4].split(';') if a]}))
-        pages += sorted(rows, key=lambda page: page[0])
-    return pages
+    """The pages of the real-layout folders, folder by folder."""
+    return [page for folder in real_layout_folders() for page in layout_pages(folder)]
 
 
 def train(tool, resources, pages, data, model, range_file, line_model=None):

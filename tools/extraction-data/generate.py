@@ -7,9 +7,11 @@ dependent and independent styles, CC BY-SA 3.0) and the short lists under
 sources/; the reference models from synthetic records and the example
 bibliographies of Debian's TeX packages, formatted by the project's
 citeproc-js (reference_models.py); the title and author classifiers from
-first pages typeset with pdfLaTeX (classifiers.py). Every output is written
-in a fixed order with fixed seeds, so a second run gives the same bytes; the
-manifest records what went in and the SHA-256 of what came out.
+first pages typeset with pdfLaTeX and the real layouts (classifiers.py).
+Every output is written in a fixed order with fixed seeds, so a second run
+gives the same bytes; the manifest records what went in (under
+trainingPages, the packages each real-layout set's pages come from, with
+version, licence and pages) and the SHA-256 of what came out.
 """
 
 import csv
@@ -228,6 +230,39 @@ def package_versions():
     return versions
 
 
+def training_pages():
+    """Per real-layout set, its pages and the packages they come from: the
+    packages.tsv the set's script writes beside its truth.tsv."""
+    import classifiers
+    sets = {}
+    for folder in classifiers.real_layout_folders():
+        table = os.path.join(folder, 'packages.tsv')
+        if not os.path.exists(table):
+            sys.exit(f'{table} is missing: rebuild the set, its pages need their packages')
+        packages = []
+        with open(table, encoding='utf-8') as f:
+            for line in f:
+                fields = line.rstrip('\n').split('\t')
+                if line.startswith('#') or len(fields) < 4:
+                    continue
+                packages.append({'package': fields[0], 'version': fields[1],
+                                 'licence': fields[2], 'pages': int(fields[3])})
+        sets[os.path.basename(os.path.normpath(folder))] = {
+            'pages': len(classifiers.layout_pages(folder)),
+            'packages': sorted(packages, key=lambda package: package['package']),
+        }
+    return dict(sorted(sets.items()))
+
+
+def training_page_licences(sets):
+    licences = {}
+    for layout_set in sets.values():
+        for package in layout_set['packages']:
+            licences[f"generated-svm-models (training pages from {package['package']})"] = \
+                package['licence']
+    return dict(sorted(licences.items()))
+
+
 def sha256(path):
     with open(path, 'rb') as f:
         return hashlib.sha256(f.read()).hexdigest()
@@ -276,16 +311,19 @@ def main():
                             if w.isalpha() and w.islower() and 4 <= len(w) <= 10)
         classifiers.make(RESOURCES, os.environ['EXTRACTION_TRAINING_TOOL'], given, family,
                          vocabulary, [row[0] for row in journal_rows], counts, SEED)
+    layout_sets = training_pages()
     manifest = {
         'generator': 'tools/extraction-data/generate.py',
         'licences': {
             'journals.csv, journals.sqlite/journals':
                 'from the Citation Style Language styles (Debian citation-style-language-styles), '
                 'CC BY-SA 3.0',
+            **training_page_licences(layout_sets),
         },
         'sourceDateEpoch': os.environ.get('SOURCE_DATE_EPOCH'),
         'seeds': {'corpus': SEED, 'references': SEED, 'pages': SEED},
         'packages': package_versions(),
+        'trainingPages': layout_sets,
         'counts': dict(sorted(counts.items())),
         'sha256': {path.replace('../', ''): sha256(os.path.join(RESOURCES, path))
                    for path in outputs()},

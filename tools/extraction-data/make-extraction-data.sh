@@ -25,11 +25,12 @@ build="${BUILD_DIR:-$root/build}"
 cmake --build "$build" --target extraction_training_tool
 export EXTRACTION_TRAINING_TOOL="$build/bin/extraction_training_tool"
 # The classifiers also learn the real layouts: the evaluation set's publisher
-# classes and shipped samples, and the real papers.
-if [ ! -f "$build/extraction-eval/truth.tsv" ]; then
+# classes and shipped samples, and the real papers. A set without the table
+# of the packages its pages come from is made again.
+if [ ! -f "$build/extraction-eval/packages.tsv" ]; then
     BUILD_DIR="$build" bash "$root/tools/extraction-eval/make-evaluation-set.sh"
 fi
-if [ ! -f "$build/real-papers/truth.tsv" ]; then
+if [ ! -f "$build/real-papers/packages.tsv" ]; then
     BUILD_DIR="$build" bash "$root/tools/extraction-eval/make-real-set.sh"
 fi
 export EXTRACTION_REAL_LAYOUTS="${EXTRACTION_REAL_LAYOUTS-$build/extraction-eval:$build/real-papers}"

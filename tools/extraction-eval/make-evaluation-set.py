@@ -14,19 +14,25 @@ Two parts, both rebuilt from Debian packages on any machine:
 
 Writes <out>/truth.tsv: file, class, seen/unseen (whether the classifiers'
 training data draws on the class), title, authors (";"), year, journal, DOI;
-an empty field is one the first page does not print.
+an empty field is one the first page does not print. Beside it, packages.tsv
+names the installed packages the papers come from (the classes and styles
+they are typeset with, the shipped samples) with version and licence.
 
 Usage: make-evaluation-set.py OUT_DIR [PAPERS_PER_CLASS]
 """
 
+import collections
 import csv
 import os
 import random
+import shutil
 import subprocess
 import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import package_table  # noqa: E402
 SOURCES = os.path.join(HERE, '..', 'extraction-data', 'sources')
 DOC_ROOT = '/usr/share/doc/texlive-doc/latex'
 SEED = 216
@@ -36,6 +42,15 @@ SEED = 216
 SEEN = {'ieee-journal', 'ieee-conference', 'elsarticle', 'article-preprint'}
 CLASSES = ['ieee-journal', 'ieee-conference', 'elsarticle', 'revtex', 'article-preprint',
            'acmart', 'llncs', 'amsart', 'mnras', 'aastex']
+# The class and style files each kind's source below loads: the packages that
+# give its layout.
+CLASS_FILES = {
+    'ieee-journal': ['IEEEtran.cls'], 'ieee-conference': ['IEEEtran.cls'],
+    'elsarticle': ['elsarticle.cls'], 'revtex': ['revtex4-2.cls'],
+    'article-preprint': ['article.cls', 'graphicx.sty', 'eso-pic.sty'],
+    'acmart': ['acmart.cls'], 'llncs': ['llncs.cls'], 'amsart': ['amsart.cls'],
+    'mnras': ['mnras.cls'], 'aastex': ['aastex631.cls'],
+}
 
 SYLLABLES = ['ka', 'lo', 'mi', 'ren', 'tu', 'sa', 'vor', 'el', 'dri', 'no', 'qua', 'zel', 'bi',
              'tran', 'fu', 'go', 'mer', 'pi', 'lan', 'os']
@@ -245,6 +260,42 @@ def typeset(work, name, source, record):
     return pdf if os.path.exists(pdf) and result.returncode in (0, 1) else None
 
 
+def owners(path):
+    """The installed packages that hold a file."""
+    result = subprocess.run(['dpkg-query', '-S', path], capture_output=True, text=True)
+    if result.returncode != 0:
+        return []
+    return sorted({name.strip().split(':')[0]
+                   for line in result.stdout.splitlines() if not line.startswith('diversion')
+                   for name in line.rsplit(': ', 1)[0].split(',')})
+
+
+def write_packages(out, sources):
+    """sources: per paper, the files it comes from."""
+    papers = collections.Counter()
+    unowned = 0
+    for files in sources:
+        packages = {package for path in files for package in owners(path)}
+        unowned += not packages
+        papers.update(packages)
+    if unowned:
+        print(f'{unowned} papers from files no installed package holds', file=sys.stderr)
+    rows = []
+    for package, count in papers.items():
+        version = subprocess.run(['dpkg-query', '-W', '-f=${Version}', package],
+                                 capture_output=True, text=True).stdout.strip()
+        rows.append((package, version, count))
+    package_table.write(os.path.join(out, 'packages.tsv'), '/', rows)
+
+
+def class_paths():
+    paths = {}
+    for kind, files in CLASS_FILES.items():
+        found = subprocess.run(['kpsewhich'] + files, capture_output=True, text=True)
+        paths[kind] = found.stdout.split()
+    return paths
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -255,6 +306,8 @@ def main():
     given, family, cities = (read_list('first-names.txt'), read_list('surnames.txt'),
                              read_list('cities.txt'))
     rows = []
+    sources = []
+    kind_paths = class_paths()
     failed = 0
     with tempfile.TemporaryDirectory(prefix='evaluation-set-') as work:
         index = 0
@@ -268,10 +321,11 @@ def main():
                 if not pdf:
                     failed += 1
                     continue
-                os.replace(pdf, os.path.join(out, name + '.pdf'))
+                shutil.move(pdf, os.path.join(out, name + '.pdf'))
                 rows.append([name + '.pdf', kind, 'seen' if kind in SEEN else 'unseen',
                              record['title'], ';'.join(record['authors']), str(truth['year']),
                              truth['journal'], truth['doi']])
+                sources.append(kind_paths[kind])
     # The shipped samples, linked where the packages put them.
     samples = os.path.join(HERE, 'publisher-samples.tsv')
     missing = 0
@@ -289,10 +343,12 @@ def main():
                 os.remove(link)
             os.symlink(path, link)
             rows.append([name, row[1], 'sample'] + row[2:7])
+            sources.append([path])
     with open(os.path.join(out, 'truth.tsv'), 'w', encoding='utf-8', newline='\n') as f:
         f.write('# file\tclass\tseen, unseen or sample\ttitle\tauthors\tyear\tjournal\tdoi\n')
         for row in rows:
             f.write('\t'.join(row) + '\n')
+    write_packages(out, sources)
     print(f'{len(rows)} papers in {out} ({failed} failed to typeset, '
           f'{missing} shipped samples missing: install texlive-publishers-doc)')
 

@@ -2,7 +2,8 @@
 # Gathers the real papers that bench/real-papers/*.tsv describe from the
 # Debian documentation packages that ship them into $BUILD_DIR/real-papers
 # (default build/), with the tables joined into its truth.tsv, for
-# CORVANTA_EVALUATION_SET=$BUILD_DIR/real-papers bench_evaluation_set.
+# CORVANTA_EVALUATION_SET=$BUILD_DIR/real-papers bench_evaluation_set, and
+# beside it packages.tsv: each package's exact version, licence and papers.
 # The packages are only downloaded and unpacked there, not installed.
 set -euo pipefail
 
@@ -31,4 +32,11 @@ grep -hv '^#' "$root"/bench/real-papers/*.tsv | while IFS= read -r row; do
     cp "$found" "$out/$file"
     printf '%s\n' "$row" >> "$out/truth.tsv"
 done
+
+# The versions are those of the .debs fetched: none of them is installed.
+for deb in "$work"/*.deb; do
+    package="$(dpkg-deb -f "$deb" Package)"
+    papers="$(cut -f2 "$out/truth.tsv" | grep -cxF "$package" || true)"
+    printf '%s\t%s\t%s\n' "$package" "$(dpkg-deb -f "$deb" Version)" "$papers"
+done | python3 "$root/tools/extraction-eval/package_table.py" "$out/packages.tsv" "$work/unpacked"
 echo "$(wc -l < "$out/truth.tsv") papers in $out"
