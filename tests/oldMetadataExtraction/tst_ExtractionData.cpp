@@ -1,4 +1,5 @@
 #include <QCryptographicHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextCodec>
@@ -100,6 +101,17 @@ static QString extractionDataPath(const QString &entry)
     if (entry.startsWith(QLatin1String("bench/")))
         return root + QLatin1Char('/') + entry;
     return root + QLatin1String("/resources/") + entry;
+}
+
+static QJsonObject extractionDataManifest()
+{
+    const QString database = extractionDataPath(QStringLiteral("journals.sqlite"));
+    QFile file(QFileInfo(QFileInfo(database).canonicalFilePath())
+                       .dir()
+                       .filePath(QStringLiteral("extraction-data-manifest.json")));
+    if (!file.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    return QJsonDocument::fromJson(file.readAll()).object();
 }
 
 class ExtractionDataTest : public QObject
@@ -344,13 +356,8 @@ private slots:
 
     void manifestMatchesTheCommittedFiles()
     {
-        const QString database = extractionDataPath(QStringLiteral("journals.sqlite"));
-        QVERIFY(!database.isEmpty());
-        QFile file(QFileInfo(QFileInfo(database).canonicalFilePath())
-                           .dir()
-                           .filePath(QStringLiteral("extraction-data-manifest.json")));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QJsonObject manifest = QJsonDocument::fromJson(file.readAll()).object();
+        const QJsonObject manifest = extractionDataManifest();
+        QVERIFY(!manifest.isEmpty());
         const QJsonObject hashes = manifest.value(QStringLiteral("sha256")).toObject();
         // Two journal files, thirteen word lists, seven reference models, the
         // two classifiers' model and range files, and the benchmark's samples
@@ -366,6 +373,43 @@ private slots:
         }
         QVERIFY(!manifest.value(QStringLiteral("packages")).toObject().isEmpty());
         QVERIFY(!manifest.value(QStringLiteral("seeds")).toObject().isEmpty());
+    }
+
+    // The classifiers learn from pages of real papers: the manifest must say
+    // which packages gave them, at which version and under which licence.
+    void manifestNamesTheTrainingPagesPackages()
+    {
+        const QJsonObject manifest = extractionDataManifest();
+        const QJsonObject sets = manifest.value(QStringLiteral("trainingPages")).toObject();
+        const QJsonObject licences = manifest.value(QStringLiteral("licences")).toObject();
+        QVERIFY(!sets.isEmpty());
+        int pages = 0;
+        for (auto set = sets.begin(); set != sets.end(); ++set) {
+            const int setPages = set.value().toObject().value(QStringLiteral("pages")).toInt();
+            const QJsonArray packages
+                    = set.value().toObject().value(QStringLiteral("packages")).toArray();
+            QVERIFY2(setPages > 0, qPrintable(set.key()));
+            QVERIFY2(!packages.isEmpty(), qPrintable(set.key()));
+            pages += setPages;
+            for (const QJsonValue &value : packages) {
+                const QJsonObject package = value.toObject();
+                const QString name = package.value(QStringLiteral("package")).toString();
+                const QString where = set.key() + QLatin1Char(' ') + name;
+                QVERIFY2(!name.isEmpty(), qPrintable(where));
+                QVERIFY2(!package.value(QStringLiteral("version")).toString().isEmpty(),
+                         qPrintable(where));
+                const QString licence = package.value(QStringLiteral("licence")).toString();
+                QVERIFY2(!licence.isEmpty(), qPrintable(where));
+                const int packagePages = package.value(QStringLiteral("pages")).toInt();
+                QVERIFY2(packagePages > 0 && packagePages <= setPages, qPrintable(where));
+                const QString licenceKey
+                        = QStringLiteral("generated-svm-models (training pages from %1)").arg(name);
+                QCOMPARE(licences.value(licenceKey).toString(), licence);
+            }
+        }
+        // Every real-layout page the classifiers took belongs to a set listed.
+        const QJsonObject counts = manifest.value(QStringLiteral("counts")).toObject();
+        QCOMPARE(pages, counts.value(QStringLiteral("classifiers/real-layout-pages")).toInt());
     }
 };
 
