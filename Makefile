@@ -84,7 +84,8 @@ test-under-load: build
 	BUILD_DIR=$(BUILD_DIR) RUNS=$(TEST_LOAD_RUNS) TEST_REGEX="$(TEST_REGEX)" bash tools/test-under-load.sh
 
 # Regenerates the committed extraction data (word lists, journals, reference
-# models) and its manifest; installs its own packages. Never part of `test`.
+# models, line classifiers) and its manifest, which names the packages, versions
+# and licences of all it draws on; installs its own packages. Never part of `test`.
 extraction-data: configure
 	BUILD_DIR=$(BUILD_DIR) bash tools/extraction-data/make-extraction-data.sh
 
