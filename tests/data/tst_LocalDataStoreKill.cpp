@@ -13,8 +13,10 @@
 // A child process drives a library store through adds, batched title edits,
 // removals and folder links. Before each operation it writes "B" and the
 // operation, and once the transaction holding it has committed it writes
-// "D". The test kills the child at random moments and checks, after opening
-// the library again, that every finished operation is there and the one in
+// "D"; a write the store refused (a statement or commit that failed) it
+// writes as "E", since its "D" would then claim a change that was undone.
+// The test kills the child at random moments and checks, after opening the
+// library again, that every finished operation is there and the one in
 // flight is there either whole or not at all.
 
 namespace {
@@ -62,6 +64,13 @@ int storeKillWorker()
     if (!store.isOpen())
         return 2;
     const SqliteDatabase::Pointer database = TestLibraryStoreInternals::database(&store);
+    bool refused = false;
+    QObject::connect(&store, &LocalDataStore::databaseError,
+                     [&refused](const Notification::Pointer &notification) {
+                         if (!refused)
+                             killTestWrite("E " + notification->text().simplified().toUtf8());
+                         refused = true;
+                     });
     Group *library = store.groupFromId(0);
 
     if (store.allFolders().isEmpty()) {
@@ -139,6 +148,8 @@ int storeKillWorker()
         store.commitAutoTransaction();
         if (database->hasActiveTransaction())
             return 3;
+        if (refused)
+            return 4;
         killTestWrite("D");
     }
     return 0;
@@ -178,6 +189,37 @@ void applyKillTestOperation(KillTestLibrary *library, const QList<QByteArray> &o
         (*library)[QString::fromLatin1(operation.at(1))].folders.remove(
                 QString::fromLatin1(operation.at(2)));
     }
+}
+
+// The documents that differ, as "uuid: found | expected", for the failure
+// message: which change went missing or came back tells the fault.
+QString killTestDifference(const KillTestLibrary &actual, const KillTestLibrary &expected)
+{
+    const auto describe = [](const KillTestLibrary &library, const QString &uuid) {
+        if (!library.contains(uuid))
+            return QStringLiteral("-");
+        QStringList folders = library.value(uuid).folders.values();
+        std::sort(folders.begin(), folders.end());
+        return QStringLiteral("%1[%2]").arg(library.value(uuid).title, folders.join(','));
+    };
+    QStringList uuids = actual.keys() + expected.keys();
+    std::sort(uuids.begin(), uuids.end());
+    uuids.erase(std::unique(uuids.begin(), uuids.end()), uuids.end());
+    // A fault shows in a few documents; beyond that the list only buries it.
+    const int shown = 20;
+    QStringList lines;
+    int differing = 0;
+    for (const QString &uuid : qAsConst(uuids)) {
+        if (actual.contains(uuid) && expected.contains(uuid)
+            && actual.value(uuid) == expected.value(uuid))
+            continue;
+        if (++differing <= shown)
+            lines.append(QStringLiteral("%1: %2 | %3")
+                                 .arg(uuid, describe(actual, uuid), describe(expected, uuid)));
+    }
+    if (differing > shown)
+        lines.append(QStringLiteral("... %1 more").arg(differing - shown));
+    return lines.join(QLatin1Char('\n'));
 }
 
 KillTestLibrary readKillTestLibrary(LocalDataStore *store)
@@ -220,14 +262,22 @@ private slots:
             TestRegistry::startChild(QStringLiteral("storeKillWorker"), &child);
             QVERIFY2(child.waitForReadyRead(30000), qPrintable(child.readAllStandardError()));
             QTest::qWait(100 + int(QRandomGenerator::global()->bounded(700)));
-            child.kill();
-            QVERIFY(child.waitForFinished(30000));
-            QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+            // One that ended on its own (a refused write, a transaction left
+            // open) says why in its output; waiting on it would fail.
+            if (child.state() != QProcess::NotRunning) {
+                child.kill();
+                QVERIFY(child.waitForFinished(30000));
+            }
 
             QList<QByteArray> inFlight;
             const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
             QCOMPARE(lines.value(0), QByteArray("ready"));
             for (const QByteArray &line : lines.mid(1)) {
+                QVERIFY2(!line.startsWith("E "),
+                         qPrintable(QStringLiteral("round %1: the store refused a write of %2: %3")
+                                            .arg(round)
+                                            .arg(QString::fromLatin1(inFlight.join(' ')),
+                                                 QString::fromUtf8(line.mid(2)))));
                 if (line.startsWith("B ")) {
                     inFlight = line.mid(2).split(' ');
                 } else if (line == "D") {
@@ -236,6 +286,7 @@ private slots:
                     ++finishedOperations;
                 }
             }
+            QCOMPARE(child.exitStatus(), QProcess::CrashExit);
             KillTestLibrary withInFlight = expected;
             if (!inFlight.isEmpty()) {
                 applyKillTestOperation(&withInFlight, inFlight);
@@ -250,10 +301,13 @@ private slots:
             if (actual != expected) {
                 // The interrupted operation committed whole before the kill.
                 QVERIFY2(actual == withInFlight,
-                         qPrintable(QStringLiteral("round %1: %2 documents, %3 expected")
+                         qPrintable(QStringLiteral("round %1: %2 documents, %3 expected, "
+                                                   "in flight: %4\nfound | expected:\n%5")
                                             .arg(round)
                                             .arg(actual.size())
-                                            .arg(expected.size())));
+                                            .arg(expected.size())
+                                            .arg(QString::fromLatin1(inFlight.join(' ')),
+                                                 killTestDifference(actual, expected))));
                 expected = withInFlight;
             }
             QCOMPARE(SqliteUtils::queryResultOneData(TestLibraryStoreInternals::database(&store),
