@@ -1,43 +1,21 @@
 #pragma once
 
+#include "StandInThread.h"
 #include "common/ZoteroWebLibrary.h"
 
-#include <QObject>
-#include <QThread>
-
-// The tests' stand-in Zotero library, made, read and released on a thread of
-// its own, so that its serving does not count as the client's work.
-class ZoteroStandInThread
+// The tests' stand-in Zotero library on a thread of its own.
+class ZoteroStandInThread : public StandInThread<ZoteroWebLibrary>
 {
 public:
     explicit ZoteroStandInThread(bool publishedSchema = false)
-    {
-        m_thread.start();
-        m_context.moveToThread(&m_thread);
-        call([this, publishedSchema] {
-            library = new ZoteroWebLibrary;
+        : StandInThread<ZoteroWebLibrary>([publishedSchema] {
+            auto *library = new ZoteroWebLibrary;
             if (publishedSchema)
                 library->servePublishedSchema();
-        });
-    }
-    ~ZoteroStandInThread()
-    {
-        call([this] { delete library; });
-        m_thread.quit();
-        m_thread.wait();
-    }
-    ZoteroStandInThread(const ZoteroStandInThread &) = delete;
-    ZoteroStandInThread &operator=(const ZoteroStandInThread &) = delete;
+            return library;
+        })
+        , library(server)
+    { }
 
-    template<typename Function>
-    void call(Function function)
-    {
-        QMetaObject::invokeMethod(&m_context, function, Qt::BlockingQueuedConnection);
-    }
-
-    ZoteroWebLibrary *library = nullptr;
-
-private:
-    QThread m_thread;
-    QObject m_context;
+    ZoteroWebLibrary *const library;
 };

@@ -1,16 +1,17 @@
 // A generated BibTeX file of 2,000 or 20,000 entries imported through the main
-// window, offscreen, over a small synced library: the longest time the
-// window's event loop does not run from the import's start until a moment
-// after its end, the time to the end, the documents the library gained and
+// window, offscreen, over a synced library of 100 documents (or 20,000): the
+// longest time the window's event loop does not run from the import's start
+// until a moment after its end, the time to the end, the documents the library gained and
 // the lines the import wrote to the program's log (standard level).
 // The window is signed in and served as in the window-ready benchmark.
 // The lookups case goes on after the import until the metadata lookups of
 // its documents (a DOI lookup and a catalogue search each, answered by the
-// service on 127.0.0.1 with "no match") have all been answered, and gives
-// apart the longest block from the moment its documents are all in the
-// library (a sync may still run) to the last answer.
+// service on 127.0.0.1 with "no match", served on a thread of its own) have
+// all been answered, and gives apart the longest block from the moment its
+// documents are all in the library (a sync may still run) to the last answer.
 
 #include "LibraryLoadFixture.h"
+#include "StandInThread.h"
 
 #include "common/StatefulWebService.h"
 #include "data/Group.h"
@@ -59,8 +60,10 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     LibraryLoadFixture::ensureApplication();
     const int entries = int(state.range(0));
-    LibraryLoadFixture library(LibraryLoadFixture::Synced, 100);
-    StatefulWebService service;
+    LibraryLoadFixture library(LibraryLoadFixture::Synced, int(state.range(1)));
+    // The service serves on a thread of its own: its work on the sync's
+    // uploads and the lookups is not the window's.
+    StandInThread<StatefulWebService> service;
     if (!LibraryLoadFixture::signInAs(library)) {
         state.SkipWithError("the window would not open the library's file");
         return;
@@ -73,12 +76,14 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
 
     // Counted on the service's side: every lookup is one request.
     auto lookups = std::make_shared<std::atomic<int>>(0);
-    service.intercept = [lookups](const TestHttpServer::Request &request,
-                                  TestHttpServer::Response *) {
-        if (request.path().startsWith("/metadata"))
-            ++*lookups;
-        return false;
-    };
+    service.call([&service, lookups] {
+        service.server->intercept = [lookups](const TestHttpServer::Request &request,
+                                              TestHttpServer::Response *) {
+            if (request.path().startsWith("/metadata"))
+                ++*lookups;
+            return false;
+        };
+    });
     const int expectedLookups = 2 * entries;
 
     double longest = 0;
@@ -214,13 +219,14 @@ void BM_MainWindowImportLookupsBlock(benchmark::State &state)
 }
 
 BENCHMARK(BM_MainWindowImportBlock)
-        ->Arg(2000)
-        ->Arg(20000)
+        ->Args({2000, 100})
+        ->Args({20000, 100})
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->UseManualTime();
 BENCHMARK(BM_MainWindowImportLookupsBlock)
-        ->Arg(2000)
+        ->Args({2000, 100})
+        ->Args({2000, 20000})
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->UseManualTime();

@@ -210,7 +210,7 @@ public:
     // Local document changes to the server
     void documentsDownloaded(const QString &groupUuid) override;
     QList<RemoteDocument> getAddedDocumentsToSync() override;
-    void addedDocumentSent(const RemoteDocument &document) override;
+    void addedDocumentSent(RemoteDocument *document) override;
     void updateSyncedAddedDocuments(const QList<RemoteDocument> &documents) override;
     QList<RemoteDocument> getModifiedDocumentsToSync() override;
     void updateSyncedModifiedDocuments(const QList<RemoteDocument> &documents) override;

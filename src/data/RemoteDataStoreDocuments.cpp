@@ -461,24 +461,29 @@ QList<RemoteDocument> RemoteDataStore::getAddedDocumentsToSync()
         if (m_unconfirmedCreations.contains(localId)
             && !m_downloadedGroups.contains(record.remoteGroupUuid))
             continue;
-        record.document = uploadSnapshot(document);
+        record.document = document;
         list.append(record);
     }
     return list;
 }
 
-void RemoteDataStore::addedDocumentSent(const RemoteDocument &document)
+void RemoteDataStore::addedDocumentSent(RemoteDocument *document)
 {
+    // What is sent is the document as it is now, edits made since the step
+    // read the batch included.
+    if (document->document)
+        document->document = uploadSnapshot(document->document);
     // Removed since its step read the batch: the request still goes out, so
     // the server's copy must go as that of any removed unconfirmed creation,
     // also when a crash cuts off the answer.
-    if (document.document && document.localId != 0 && !documentFromId(document.localId)) {
+    if (document->document && document->localId != 0 && !documentFromId(document->localId)) {
         keepRemovedUnconfirmedCreation(
-                document.document, m_groups.key(groupFromRemoteUuid(document.remoteGroupUuid), 0));
+                document->document,
+                m_groups.key(groupFromRemoteUuid(document->remoteGroupUuid), 0));
         return;
     }
-    if (document.localId != 0)
-        m_unconfirmedCreations.insert(document.localId);
+    if (document->localId != 0)
+        m_unconfirmedCreations.insert(document->localId);
 }
 
 void RemoteDataStore::updateSyncedAddedDocuments(const QList<RemoteDocument> &documents)

@@ -109,7 +109,7 @@ void DocumentsBatchSyncAction::affectNextDocuments(int n)
 void DocumentsBatchSyncAction::affectOneDocument(int index)
 {
     ++m_running;
-    const RemoteDocument &record = m_batch.at(index);
+    RemoteDocument &record = m_batch[index];
     const bool trashResource = action() == SynchronizeJob::UntrashDocuments
             || (action() == SynchronizeJob::RemoveDocuments && record.trashed);
     OpenApiRequest *request = nullptr;
@@ -130,7 +130,7 @@ void DocumentsBatchSyncAction::affectOneDocument(int index)
                 &DocumentsBatchSyncAction::documentActionFailed);
         connect(documents, &OApiRequestDocuments::createDocumentResult, this,
                 &DocumentsBatchSyncAction::createDocumentResult);
-        m_processor->addedDocumentSent(record);
+        m_processor->addedDocumentSent(&record);
         documents->createDocument(OpenApiConversionUtils::userDocumentLocalToApi(
                 record.document, record.remoteGroupUuid));
         break;

@@ -24,10 +24,14 @@ public:
     virtual bool updateSyncedDocumentConflicts() = 0;
     // The group's new and changed documents were all taken in this run.
     virtual void documentsDownloaded(const QString &groupUuid) = 0;
+    // The records hold the library's own documents; what a creation sends is
+    // copied when its request leaves (addedDocumentSent), so that reading a
+    // large batch copies nothing.
     virtual QList<RemoteDocument> getAddedDocumentsToSync() = 0;
-    // The creation's request is under way: until its answer is recorded the
-    // server may hold the document.
-    virtual void addedDocumentSent(const RemoteDocument &document) = 0;
+    // The creation's request is about to leave: the record's document becomes
+    // the copy that is sent. Until its answer is recorded the server may hold
+    // the document.
+    virtual void addedDocumentSent(RemoteDocument *document) = 0;
     virtual void updateSyncedAddedDocuments(const QList<RemoteDocument> &documents) = 0;
     virtual QList<RemoteDocument> getModifiedDocumentsToSync() = 0;
     virtual void updateSyncedModifiedDocuments(const QList<RemoteDocument> &documents) = 0;

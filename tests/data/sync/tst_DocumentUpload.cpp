@@ -849,6 +849,40 @@ private slots:
         QCOMPARE(l.rows("SELECT COUNT(*) FROM RemovedUnconfirmedDocuments"), 0);
     }
 
+    // A creation sends its document as it is when its own request leaves:
+    // an edit made after the step read its batch, while the request still
+    // waited behind the ten under way, goes with it and leaves nothing to
+    // send again.
+    void anEditBeforeAQueuedCreationLeftGoesWithIt()
+    {
+        Library l;
+        const QList<Document::Pointer> documents = l.addLocal(11);
+        Document::Pointer edited;
+        l.service.intercept = [&](const TestHttpServer::Request &request,
+                                  TestHttpServer::Response *) {
+            if (request.method != "POST" || edited)
+                return false;
+            for (const Document::Pointer &document : documents) {
+                if (!l.store->unconfirmedCreations().contains(l.id(document))) {
+                    edited = document;
+                    document->setFieldValue(DocumentEnums::TitleField,
+                                            QStringLiteral("Edited before it left"));
+                    break;
+                }
+            }
+            return false;
+        };
+        QCOMPARE(l.run(SynchronizeJob::CreateDocuments), QStringList {"done"});
+        l.service.intercept = nullptr;
+        QVERIFY(edited);
+        const QString id = l.remoteUuid(edited);
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(l.onServer(id).value("title").toString(), QStringLiteral("Edited before it left"));
+        QVERIFY(!l.store->modifiedDocumentIds().contains(l.id(edited)));
+        QCOMPARE(l.store->documentStatus(l.id(edited)), RemoteEnums::ObjectUnchanged);
+        l.verifyEachOnceOnServer(l.library()->documents().values());
+    }
+
     // A field edited while its document's request is under way is not lost:
     // it stays pending against the value sent and goes with the next sync,
     // and the download in between keeps it.

@@ -23,7 +23,7 @@ class PageRecorder : public DocumentsSyncProcessor
 public:
     void documentsDownloaded(const QString &groupUuid) override { downloaded.append(groupUuid); }
     QList<RemoteDocument> getAddedDocumentsToSync() override { return {}; }
-    void addedDocumentSent(const RemoteDocument &) override { }
+    void addedDocumentSent(RemoteDocument *) override { }
     void trashMoveSent(const RemoteDocument &, bool) override { }
     void updateSyncedAddedDocuments(const QList<RemoteDocument> &) override { }
     QList<RemoteDocument> getModifiedDocumentsToSync() override { return {}; }
