@@ -1057,14 +1057,12 @@ bool DocumentMapper::getSyncTrashStatus(const QString &remoteUuid)
     return inTrash;
 }
 
-QVector<DocumentMapper::SyncData> DocumentMapper::getTrashedOrUntrashedToSync(bool inTrash)
+QVector<DocumentMapper::SyncData> DocumentMapper::getSyncedByServerTrash(bool inTrash)
 {
     QVector<SyncData> result;
     SqlQuery *query = cachedQuery(QStringLiteral(
-            "SELECT documentId, groupId, remoteUuid FROM RemoteDocuments JOIN Documents ON "
-            "RemoteDocuments.documentId = Documents.id WHERE Documents.deletionPending = "
-            ":deletionPending AND RemoteDocuments.inTrash = :inTrash"));
-    query->bindValue(":deletionPending", !inTrash);
+            "SELECT documentId, groupId, remoteUuid FROM RemoteDocuments WHERE "
+            "RemoteDocuments.documentId IS NOT NULL AND RemoteDocuments.inTrash = :inTrash"));
     query->bindValue(":inTrash", inTrash);
     if (!query->exec())
         return result;

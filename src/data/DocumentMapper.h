@@ -123,9 +123,11 @@ public:
     bool updateSyncTrashStatus(const QString &remoteUuid, bool inTrash);
     int getGroupIdFromRemoteDocumentUuid(const QString &remoteUuid);
     bool getSyncTrashStatus(const QString &remoteUuid);
-    // With false, documents deleted here whose server copy is not in the
-    // trash yet; with true, documents restored here still in the server's trash.
-    QVector<SyncData> getTrashedOrUntrashedToSync(bool inTrash);
+    // The synced documents whose server copy is on the given side of the
+    // trash (false: out of it). The store compares them with its documents'
+    // own trash state: the documents' rows are not read, so that a large
+    // library's every sync stays quick.
+    QVector<SyncData> getSyncedByServerTrash(bool inTrash);
     void updateSyncStatus(int documentId, RemoteEnums::RemoteStatusType status);
     void updateSyncStatus(int documentId, const QString &remoteUuid,
                           RemoteEnums::RemoteStatusType status);

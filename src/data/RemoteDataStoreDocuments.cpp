@@ -671,13 +671,15 @@ void RemoteDataStore::updateSyncedRemovedDocuments(const QList<RemoteDocument> &
 
 void RemoteDataStore::getTrashedDocumentsToSyncHelper(QList<RemoteDocument> &list, bool untrash)
 {
-    const QVector<DocumentMapper::SyncData> rows
-            = m_documentMapper->getTrashedOrUntrashedToSync(untrash);
+    // Deleted here while the server's copy is out of the trash, or restored
+    // here while it is still in it.
+    const QVector<DocumentMapper::SyncData> rows = m_documentMapper->getSyncedByServerTrash(untrash);
     for (const DocumentMapper::SyncData &row : rows) {
         if (row.remoteUuid.isEmpty())
             continue;
         const Document::Pointer document = documentFromId(row.documentId);
-        if (!canUploadDocument(document))
+        if (!canUploadDocument(document)
+            || document->fieldValue<bool>(DocumentEnums::DeletionPendingField) == untrash)
             continue;
         RemoteDocument record;
         record.localId = row.documentId;

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 class DocumentSyncRowsTest : public QObject
 {
     Q_OBJECT
@@ -168,7 +170,7 @@ private slots:
         QCOMPARE(library.count(QStringLiteral("RemoteDocuments")), 0);
     }
 
-    void trashChangesToSend()
+    void syncedRowsByServerTrash()
     {
         LibraryTestDatabase library;
         DocumentMapper mapper(library.db, nullptr);
@@ -190,20 +192,32 @@ private slots:
                   QStringLiteral("%1, 'c', 2, 'ObjectUnchanged', 'true'").arg(restoredHere));
         insertRow(library, QStringLiteral("%1, 'd', 2, 'ObjectUnchanged', 'false'").arg(untouched));
 
-        const QVector<DocumentMapper::SyncData> toTrash = mapper.getTrashedOrUntrashedToSync(false);
-        QCOMPARE(toTrash.size(), 1);
-        QCOMPARE(toTrash.first().documentId, deletedHere);
-        QCOMPARE(toTrash.first().remoteUuid, QStringLiteral("a"));
-        QCOMPARE(toTrash.first().groupId, 1);
-        QCOMPARE(toTrash.first().status, RemoteEnums::ObjectModified);
-        QVERIFY(!toTrash.first().inTrash);
+        // By the server's side of the trash; the store compares with the
+        // documents' own state.
+        const auto ids = [](const QVector<DocumentMapper::SyncData> &rows) {
+            QList<int> found;
+            for (const DocumentMapper::SyncData &row : rows)
+                found.append(row.documentId);
+            std::sort(found.begin(), found.end());
+            return found;
+        };
+        const QVector<DocumentMapper::SyncData> outOfTrash = mapper.getSyncedByServerTrash(false);
+        QCOMPARE(ids(outOfTrash), (QList<int> {deletedHere, untouched}));
+        for (const DocumentMapper::SyncData &row : outOfTrash) {
+            QCOMPARE(row.status, RemoteEnums::ObjectModified);
+            QVERIFY(!row.inTrash);
+        }
+        const auto deleted = std::find_if(outOfTrash.cbegin(), outOfTrash.cend(), [&](const auto &row) {
+            return row.documentId == deletedHere;
+        });
+        QVERIFY(deleted != outOfTrash.cend());
+        QCOMPARE(deleted->remoteUuid, QStringLiteral("a"));
+        QCOMPARE(deleted->groupId, 1);
 
-        const QVector<DocumentMapper::SyncData> toRestore
-                = mapper.getTrashedOrUntrashedToSync(true);
-        QCOMPARE(toRestore.size(), 1);
-        QCOMPARE(toRestore.first().documentId, restoredHere);
-        QCOMPARE(toRestore.first().remoteUuid, QStringLiteral("c"));
-        QVERIFY(toRestore.first().inTrash);
+        const QVector<DocumentMapper::SyncData> inTrash = mapper.getSyncedByServerTrash(true);
+        QCOMPARE(ids(inTrash), (QList<int> {deletedEverywhere, restoredHere}));
+        for (const DocumentMapper::SyncData &row : inTrash)
+            QVERIFY(row.inTrash);
     }
 
     void fileByRemoteUuid()

@@ -64,7 +64,8 @@ void PrepareFileSyncQueueSyncAction::prepareFileSyncQueue(const Document::Pointe
     Group *group = document->group();
     if (!group || !group->canSyncFiles())
         return;
-    const QString groupUuid = m_groupsSyncProcessor->remoteGroupFromGroup(group).remoteUuid;
+    // The group's own id: its whole record (every folder) is not needed here.
+    const QString groupUuid = group->remoteUuid();
 
     // An attachment unlinked before it ever reached the server has nothing
     // to delete there: it leaves the document.
