@@ -14,10 +14,12 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 // A window over a real library file with the import framework the program
@@ -49,6 +51,43 @@ public:
     {
         return "TY  - JOUR\nTI  - " + title.toUtf8()
                 + "\nAU  - Leeward, Annabel\nPY  - 2019\nJO  - Coastal Botany\nER  - \n";
+    }
+
+    // Records whose titles are the pattern with each one's number in it.
+    static QByteArray risRecords(int count, const QString &titlePattern)
+    {
+        QByteArray content;
+        for (int i = 0; i < count; ++i)
+            content += risRecord(titlePattern.arg(i)) + "\n";
+        return content;
+    }
+
+    // Runs the event loop from the start of the window's import until it has
+    // reported its end: its collection no longer waits for the job (its
+    // duplicate search may still run), or else every job shown has ended.
+    // Returns in the turn of the event loop in which that happens, as a
+    // user's command right after "Finished importing" comes; false when it
+    // never does.
+    static bool runUntilImportReported(MainWindow *window, bool duringTheDuplicateSearch)
+    {
+        JobTracker *tracker = window->jobTracker();
+        if (!TestTime::waitFor([tracker] { return tracker->activeJobs() > 0; }))
+            return false;
+        const auto reported = [&] {
+            if (!duringTheDuplicateSearch)
+                return tracker->activeJobs() == 0;
+            const auto collections = window->findChildren<ImportJobCollection *>();
+            return !collections.isEmpty() && collections.first()->jobs().isEmpty();
+        };
+        // Wakes the loop now and then, so that the limit holds even when no
+        // event comes.
+        QTimer wake;
+        wake.start(20);
+        QElapsedTimer waited;
+        waited.start();
+        while (!reported() && waited.elapsed() < TestTime::scaled(60000))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return reported();
     }
 
     // A real PDF whose one page carries its own text, so every file has a

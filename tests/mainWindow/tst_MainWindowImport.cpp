@@ -24,7 +24,6 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -469,32 +468,15 @@ private slots:
             MainWindowImportFixture f;
             MainWindow *window = f.show();
             QVERIFY(window);
-            QByteArray content;
-            for (int i = 0; i < records; ++i)
-                content += MainWindowImportFixture::risRecord(
-                                   QStringLiteral("Survey %1 of the tidal flats").arg(i))
-                        + "\n";
-            const QString path = f.writeFile(QStringLiteral("large.ris"), content);
-            JobTracker *tracker = window->jobTracker();
+            const QString path
+                    = f.writeFile(QStringLiteral("large.ris"),
+                                  MainWindowImportFixture::risRecords(
+                                          records, QStringLiteral("Survey %1 of the tidal flats")));
             window->importUrls({QUrl::fromLocalFile(path)}, QStringLiteral("test"));
-            QVERIFY(TestTime::waitFor([tracker] { return tracker->activeJobs() > 0; }));
-            // The import job has reported its end (its collection no longer
-            // waits for it), or every job shown has ended.
-            const auto reported = [&] {
-                if (!duringTheDuplicateSearch)
-                    return tracker->activeJobs() == 0;
-                const auto collections = window->findChildren<ImportJobCollection *>();
-                return !collections.isEmpty() && collections.first()->jobs().isEmpty();
-            };
-            // Quit in the turn of the event loop in which that happens, as
-            // a user's Ctrl+Q right after "Finished importing".
-            QTimer wake;
-            wake.start(20);
-            QElapsedTimer waited;
-            waited.start();
-            while (!reported() && waited.elapsed() < TestTime::scaled(60000))
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            QVERIFY(reported());
+            // Quit in the turn of the event loop in which the import reports
+            // its end, as a user's Ctrl+Q right after "Finished importing".
+            QVERIFY(MainWindowImportFixture::runUntilImportReported(window,
+                                                                    duringTheDuplicateSearch));
             f.fixture.close();
             stored = f.fixture.library.one(QStringLiteral("SELECT count(*) FROM Documents"))
                              .toInt();
