@@ -1,5 +1,6 @@
 #include "common/TestRegistry.h"
 #include "mainWindow/MainWindowFixture.h"
+#include "mainWindow/MainWindowImportFixture.h"
 #include "ui/StartupSurroundings.h"
 #include "ui/StoredGlobalSetting.h"
 
@@ -237,6 +238,34 @@ private slots:
         auto *again = qobject_cast<MainWindow *>(m_manager->mainWindow());
         QVERIFY(again && again->isVisible());
         QCOMPARE(again->dataStore()->account().profileUuid(), startupProfile);
+    }
+
+    // The import reports its end while its documents are still checked for
+    // duplicates, then go into the lists a slice at a time: a sign-out right
+    // then keeps every one of them in the library the next sign-in opens.
+    void signOutRightAfterALargeImportKeepsEveryDocument()
+    {
+        QPointer<MainWindow> window = startSignedIn();
+        QVERIFY(window);
+        const int records = 2000;
+        const QString path = m_scratch.filePath(QStringLiteral("large.ris"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(MainWindowImportFixture::risRecords(
+                    records, QStringLiteral("Survey %1 of the tidal flats")));
+        }
+        window->importUrls({QUrl::fromLocalFile(path)}, QStringLiteral("test"));
+        // While its duplicate search still runs: the window's teardown
+        // waits for it.
+        QVERIFY(MainWindowImportFixture::runUntilImportReported(window, true));
+
+        // What the window's sign-out command calls.
+        IStartupManager::instance()->signOutAndRestart(false);
+        QVERIFY(TestTime::waitFor([&] { return m_manager->onBoardingDialog() != nullptr; }, 10000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!window);
+        QCOMPARE(libraryTitles().size(), records);
     }
 
     // A dialog that asks before it closes and is told no keeps the window:

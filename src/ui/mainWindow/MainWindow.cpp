@@ -283,6 +283,10 @@ MainWindow::MainWindow(const WidgetFactory *factory, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // Deleted outright after its close asked for a deferred delete: the
+    // waits below run the event loop, which would otherwise hand that delete
+    // to the window while it is taken apart.
+    QCoreApplication::removePostedEvents(this, QEvent::DeferredDelete);
     // While the window is whole: its close handler would otherwise run from
     // the base class's destructor, after the window's members are gone.
     delete m_helpDialog.data();
