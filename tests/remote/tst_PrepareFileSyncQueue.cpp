@@ -283,6 +283,53 @@ private slots:
         QVERIFY(!log.text().contains(QStringLiteral("Examined:")));
     }
 
+    // A group of more documents than one turn examines is examined over
+    // several turns, each document once; a document removed in between is
+    // passed over.
+    void largeGroupTakesSeveralTurns()
+    {
+        SelfProfileScope self;
+        SyncedFilesLibrary library;
+        QList<int> ids;
+        QHash<int, QString> hashOf;
+        for (int i = 0; i < 5; ++i) {
+            const DocumentFile file = attachment(Present, "paper " + QByteArray::number(i));
+            ids.append(library.addDocument(QStringLiteral("Paper %1").arg(i), {file}, 0,
+                                           QStringLiteral("doc-%1").arg(i)));
+            hashOf.insert(ids.last(), file.hash());
+        }
+        library.reopen();
+        const QSharedPointer<FilesSyncProcessor> processor = newProcessor();
+        SyncedLibraryGroups groups(library.store.data());
+        SyncedLibraryDocumentUuids uuids(library.store.data());
+        RecordingSyncDriver driver;
+        auto *step = new PrepareFileSyncQueueSyncAction(processor, &uuids, library.store.data(),
+                                                        &groups, &driver, QString());
+        QScopedPointer<PrepareFileSyncQueueSyncAction> owner(step);
+        step->setDocumentsPerTurn(2);
+        driver.start(step);
+        QVERIFY(driver.done.isEmpty());
+        QCOMPARE(processor->filesToUpload().size(), 2);
+
+        QStringList expected;
+        int removed = 0;
+        for (int id : qAsConst(ids)) {
+            const bool examined = hashes(processor->filesToUpload()).contains(hashOf.value(id));
+            if (!examined && !removed)
+                removed = id;
+            else
+                expected.append(hashOf.value(id));
+        }
+        QVERIFY(removed);
+        library.store->removeDocument(library.document(removed));
+
+        QTRY_COMPARE(driver.done.size(), 1);
+        QStringList uploads = hashes(processor->filesToUpload());
+        uploads.sort();
+        expected.sort();
+        QCOMPARE(uploads, expected);
+    }
+
     void groupNoLongerInTheLibraryEndsAtOnce()
     {
         SelfProfileScope self;

@@ -37,18 +37,39 @@ void PrepareFileSyncQueueSyncAction::start()
         return;
     }
     const RemoteGroup remoteGroup = m_groupsSyncProcessor->remoteGroupFromGroup(group);
-    const QList<int> ids
+    m_groupName = group->name();
+    m_documentIds
             = m_documentFileDatabaseOperations->documentsWithFilesInGroup(remoteGroup.localId);
-    for (int id : ids)
-        prepareFileSyncQueue(m_documentFileDatabaseOperations->documentFromId(id));
+    m_nextDocument = 0;
+    prepareNextSlice();
+}
+
+// A large library's documents take tens of milliseconds: the thread (the
+// window's) gets a turn between slices. A document removed meanwhile is
+// passed over.
+void PrepareFileSyncQueueSyncAction::prepareNextSlice()
+{
+    const int end = qMin(m_documentIds.size(), m_nextDocument + m_documentsPerTurn);
+    for (; m_nextDocument < end; ++m_nextDocument) {
+        const Document::Pointer document
+                = m_documentFileDatabaseOperations->documentFromId(m_documentIds.at(m_nextDocument));
+        if (document)
+            prepareFileSyncQueue(document);
+    }
+    if (m_nextDocument < m_documentIds.size()) {
+        QMetaObject::invokeMethod(this, &PrepareFileSyncQueueSyncAction::prepareNextSlice,
+                                  Qt::QueuedConnection);
+        return;
+    }
 
     const int uploads = m_filesSyncProcessor->filesToUpload().size();
     const int downloads = m_filesSyncProcessor->filesToDownload().size();
     const int unlinks = m_filesSyncProcessor->filesToUnlink().size();
     if (uploads + downloads + unlinks > 0) {
-        LOG << "Group:" << group->name() << "Uploading:" << uploads << "Downloading:" << downloads
-            << "Removing:" << unlinks << "Examined:" << ids.size() << "documents";
+        LOG << "Group:" << m_groupName << "Uploading:" << uploads << "Downloading:" << downloads
+            << "Removing:" << unlinks << "Examined:" << m_documentIds.size() << "documents";
     }
+    m_documentIds.clear();
     driver()->actionDone(this);
 }
 

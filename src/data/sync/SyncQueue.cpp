@@ -74,7 +74,7 @@ bool SyncQueue::isPerGroupAction(SynchronizeJob::Action action)
 
 void SyncQueue::startSync()
 {
-    if (!m_runningActions.isEmpty())
+    if (!m_runningActions.isEmpty() || m_handOverPending)
         return;
     LOG << "starting sync";
     populateQueue();
@@ -101,6 +101,8 @@ void SyncQueue::populateQueue()
         m_pendingActions.clear();
         m_finishedActions.clear();
     }
+    ++m_runNumber;
+    m_handOverPending = false;
 
     QList<SyncAction *> actions;
     for (SynchronizeJob::Action step : qAsConst(m_actionQueue)) {
@@ -251,7 +253,22 @@ void SyncQueue::actionDone(SyncAction *action)
     if (m_restartPending)
         restartSync(action, m_restartError.value());
     else
-        processQueue();
+        handOverToNextStep();
+}
+
+void SyncQueue::handOverToNextStep()
+{
+    m_handOverPending = true;
+    const int run = m_runNumber;
+    QMetaObject::invokeMethod(
+            this,
+            [this, run] {
+                if (run != m_runNumber || !m_handOverPending)
+                    return;
+                m_handOverPending = false;
+                processQueue();
+            },
+            Qt::QueuedConnection);
 }
 
 bool SyncQueue::actionError(SyncAction *action, const ApiError &error)
@@ -323,6 +340,7 @@ void SyncQueue::abortSync(const SyncError &error)
 {
     const SyncError abortError = error;
     QList<SyncAction *> abandoned;
+    m_handOverPending = false;
     {
         QMutexLocker locker(&m_mutex);
         m_syncing = false;

@@ -76,6 +76,9 @@ private:
     void releaseActions(LentActions lent);
     void populateQueue();
     void processQueue();
+    // The next step starts in a turn of the event loop of its own: steps
+    // that end at once would otherwise hold the thread for the whole run.
+    void handOverToNextStep();
     void checkForSyncEnd();
     void finishSync(SyncResult result, const Option<SyncError> &error);
     void notifyProgress();
@@ -91,6 +94,10 @@ private:
     bool m_restartPending = false;
     Option<SyncError> m_restartError;
     int m_restartCount = 0;
+    // Counts the queue's fillings, so that a hand-over meant for an earlier
+    // one starts nothing.
+    int m_runNumber = 0;
+    bool m_handOverPending = false;
     int m_maxRestartCount = 3;
     SynchronizeJob::Pointer m_job;
     QSet<SynchronizeJob::Action> m_doneActions;

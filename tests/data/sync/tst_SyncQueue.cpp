@@ -123,6 +123,39 @@ private slots:
         QCOMPARE(last.at(2).value<StepSet>().size(), 20);
     }
 
+    // Steps that end within start() (local steps over a large library) do
+    // not run back to back: the thread gets a turn between any two, and
+    // neither a second start nor an abort in that gap runs a step twice.
+    void stepsEndingAtOnceLetTheThreadIn()
+    {
+        QueueRun run(steps({20, 21}), {QStringLiteral("A"), QStringLiteral("B")});
+        QStringList seen;
+        QTimer tick;
+        tick.setInterval(0);
+        connect(&tick, &QTimer::timeout, [&] { seen.append(run.factory->log.join(',')); });
+        tick.start();
+
+        run.queue.startSync();
+        QCOMPARE(run.factory->log, QStringList {"A20"});
+        run.queue.startSync();
+        QVERIFY(run.waitForEnd());
+        tick.stop();
+        QCOMPARE(run.factory->log, (QStringList {"A20", "B20", "A21", "B21"}));
+        QCOMPARE(run.endCount(), 1);
+        QVERIFY(run.queue.isSyncSucceeded());
+        // The first gap is the one after startSync() returned.
+        for (const char *between : {"A20,B20", "A20,B20,A21"})
+            QVERIFY2(seen.contains(QLatin1String(between)), between);
+
+        QueueRun aborted(steps({20, 21}), {QStringLiteral("A")});
+        aborted.queue.startSync();
+        aborted.queue.abortSync(SyncError(QStringLiteral("data store closed")));
+        QVERIFY(aborted.waitForEnd());
+        QCOMPARE(aborted.factory->log, QStringList {"A20"});
+        QCOMPARE(aborted.endCount(), 1);
+        QCOMPARE(typesOf(aborted.events), QList<Event::Type> {Event::SyncFailed});
+    }
+
     void onceForTheRunStepsIgnoreTheGroups()
     {
         QueueRun run(steps({0}), {});
@@ -473,7 +506,8 @@ private slots:
         // The suffix of the earlier step fills the next step's text.
         QCOMPARE(job->completedSteps(), 1);
         QCOMPARE(job->totalSteps(), 26);
-        QCOMPARE(job->progressMessage(), QStringLiteral("Retrieving documents from folders (Lab)"));
+        QTRY_COMPARE(job->progressMessage(),
+                     QStringLiteral("Retrieving documents from folders (Lab)"));
         QVERIFY(QMetaObject::invokeMethod(&run.queue, "progress", Q_ARG(int, 2), Q_ARG(int, 8)));
         QCOMPARE(job->progressMessage(),
                  QStringLiteral("Retrieving documents from folders (Lab) (2 of 8 - 25% done)"));
