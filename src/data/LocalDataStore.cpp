@@ -1171,19 +1171,24 @@ QList<int> LocalDataStore::documentsWithFiles()
     return ids;
 }
 
+// Read from the records in memory, which hold the attachments and the group
+// of every document: a join of the attachment and sync rows read every row
+// of both tables (tens of milliseconds of the window's thread each sync with
+// a large library).
 QList<int> LocalDataStore::documentsWithFilesInGroup(int groupId)
 {
     QList<int> ids;
-    SqlQuery query(m_database, nullptr);
-    query.prepare(QStringLiteral(
-            "SELECT DISTINCT(DocumentFiles.documentid)  FROM DocumentFiles, RemoteDocuments  "
-            "WHERE DocumentFiles.documentId = RemoteDocuments.documentId AND  "
-            "RemoteDocuments.groupId = :groupId "));
-    query.bindValue(":groupId", groupId);
-    if (query.exec()) {
-        while (query.next())
-            ids.append(query.value(0).toInt());
+    const Group *group = groupFromId(groupId);
+    if (!group)
+        return ids;
+    for (const Document::Pointer &document : group->documents()) {
+        if (document->files().isEmpty())
+            continue;
+        const int id = idFromDocument(document);
+        if (id > 0)
+            ids.append(id);
     }
+    std::sort(ids.begin(), ids.end());
     return ids;
 }
 

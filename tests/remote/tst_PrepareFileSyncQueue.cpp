@@ -285,7 +285,7 @@ private slots:
 
     // A group of more documents than one turn examines is examined over
     // several turns, each document once; a document removed in between is
-    // passed over.
+    // passed over. Another group's documents are that group's alone.
     void largeGroupTakesSeveralTurns()
     {
         SelfProfileScope self;
@@ -298,6 +298,8 @@ private slots:
                                            QStringLiteral("doc-%1").arg(i)));
             hashOf.insert(ids.last(), file.hash());
         }
+        const DocumentFile labFile = attachment(Present, "lab paper");
+        library.addDocument(QStringLiteral("Lab paper"), {labFile}, 7, QStringLiteral("doc-lab"));
         library.reopen();
         const QSharedPointer<FilesSyncProcessor> processor = newProcessor();
         SyncedLibraryGroups groups(library.store.data());
@@ -328,6 +330,10 @@ private slots:
         uploads.sort();
         expected.sort();
         QCOMPARE(uploads, expected);
+
+        const QSharedPointer<FilesSyncProcessor> lab = newProcessor();
+        QVERIFY(prepare(library, lab, QStringLiteral("g1")));
+        QCOMPARE(hashes(lab->filesToUpload()), QStringList {labFile.hash()});
     }
 
     void groupNoLongerInTheLibraryEndsAtOnce()
