@@ -678,8 +678,9 @@ void RemoteDataStore::getTrashedDocumentsToSyncHelper(QList<RemoteDocument> &lis
         if (row.remoteUuid.isEmpty())
             continue;
         const Document::Pointer document = documentFromId(row.documentId);
-        if (!canUploadDocument(document)
-            || document->fieldValue<bool>(DocumentEnums::DeletionPendingField) == untrash)
+        // Its own trash state first: it rules out nearly every row.
+        if (!document || document->fieldValue<bool>(DocumentEnums::DeletionPendingField) == untrash
+            || !canUploadDocument(document))
             continue;
         RemoteDocument record;
         record.localId = row.documentId;
