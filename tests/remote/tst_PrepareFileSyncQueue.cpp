@@ -336,6 +336,34 @@ private slots:
         QCOMPARE(hashes(lab->filesToUpload()), QStringList {labFile.hash()});
     }
 
+    // A run aborted between two slices (the store closing, a quit) cuts the
+    // step off: it examines nothing more and never reports itself done.
+    void abandonedBetweenTurnsStops()
+    {
+        SelfProfileScope self;
+        SyncedFilesLibrary library;
+        for (int i = 0; i < 5; ++i)
+            library.addDocument(QStringLiteral("Paper %1").arg(i),
+                                {attachment(Present, "paper " + QByteArray::number(i))}, 0,
+                                QStringLiteral("doc-%1").arg(i));
+        library.reopen();
+        const QSharedPointer<FilesSyncProcessor> processor = newProcessor();
+        SyncedLibraryGroups groups(library.store.data());
+        SyncedLibraryDocumentUuids uuids(library.store.data());
+        RecordingSyncDriver driver;
+        QScopedPointer<PrepareFileSyncQueueSyncAction> step(new PrepareFileSyncQueueSyncAction(
+                processor, &uuids, library.store.data(), &groups, &driver, QString()));
+        step->setDocumentsPerTurn(2);
+        driver.start(step.data());
+        QCOMPARE(processor->filesToUpload().size(), 2);
+        step->setInProgress(false);
+        step->abandon();
+        QTest::qWait(50);
+        QCOMPARE(processor->filesToUpload().size(), 2);
+        QCOMPARE(driver.endings(), 0);
+        QCOMPARE(driver.ignoredReports, 0);
+    }
+
     void groupNoLongerInTheLibraryEndsAtOnce()
     {
         SelfProfileScope self;
