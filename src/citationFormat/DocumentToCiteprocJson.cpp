@@ -103,46 +103,6 @@ NameSuffix nameSuffix(const QString &family)
     return found;
 }
 
-// A name part written with its core in double quotes: what precedes the
-// quotes is a particle, what follows them a particle or a suffix (after a
-// comma, printed with it). The library writes names so where its rules
-// would read a name's parts otherwise ("La \"Fontaine\" III", "\"van
-// Happel\"", "\"Doe\" Esq.").
-struct MarkedPart
-{
-    bool marked = false;
-    QString before;
-    QString core;
-    QString after;
-    bool comma = false;
-};
-
-MarkedPart markedPart(const QString &text)
-{
-    MarkedPart part;
-    const int open = text.indexOf(QLatin1Char('"'));
-    const int close = text.lastIndexOf(QLatin1Char('"'));
-    if (open < 0 || close <= open || text.indexOf(QLatin1Char('"'), open + 1) != close)
-        return part;
-    const QString before = text.left(open);
-    if (!before.isEmpty() && !before.endsWith(QLatin1Char(' '))
-        && !DocumentToCiteprocJson::particleJoinsName(before))
-        return part;
-    QString after = text.mid(close + 1);
-    part.comma = after.startsWith(QLatin1Char(','));
-    if (part.comma)
-        after.remove(0, 1);
-    if (!after.isEmpty() && !after.startsWith(QLatin1Char(' ')))
-        return part;
-    part.after = after.trimmed();
-    if (part.comma && part.after.isEmpty())
-        return part;
-    part.before = DocumentToCiteprocJson::trimmedParticle(before);
-    part.core = text.mid(open + 1, close - open - 1);
-    part.marked = true;
-    return part;
-}
-
 bool isPrunable(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
@@ -303,48 +263,38 @@ QVariantMap DocumentToCiteprocJson::personToVariant(const QStringList &person)
 {
     QString family = person.value(person.size() - 1);
     QString given = person.mid(0, person.size() - 1).join(QLatin1Char(' '));
-    QString nonDropping;
-    QString dropping;
-    NameSuffix suffix;
 
-    const MarkedPart markedGiven = markedPart(given);
-    if (markedGiven.marked && markedGiven.before.isEmpty() && !markedGiven.comma) {
-        given = markedGiven.core;
-        dropping = markedGiven.after;
-    } else {
-        dropping = getDroppingParticle(given);
-        if (!dropping.isEmpty())
-            given.chop(dropping.size() + 1);
+    // A name of one part is sent whole, as it is shown: a word such as
+    // "d'Artagnan" or "al-Ghazali" would otherwise lose its particle to the
+    // end of the sorted name, and an organisation of several words ("von
+    // Neumann Society") is never inverted, initialised or demoted.
+    if (given.isEmpty()) {
+        if (family.contains(QLatin1Char(' ')))
+            return QVariantMap {{QStringLiteral("literal"), family}};
+        return QVariantMap {{QStringLiteral("family"), family},
+                            {QStringLiteral("given"), QString()},
+                            {QStringLiteral("non-dropping-particle"), QString()},
+                            {QStringLiteral("dropping-particle"), QString()},
+                            {QStringLiteral("suffix"), QString()},
+                            {QStringLiteral("parse-names"), false}};
     }
 
-    // A one-part name is an organisation's as written: quotes in it are its
-    // own ("The Group" of Ten), never a marking.
-    const MarkedPart markedFamily = person.size() > 1 ? markedPart(family) : MarkedPart();
-    if (markedFamily.marked && !markedFamily.core.isEmpty()) {
-        family = markedFamily.core;
-        nonDropping = markedFamily.before;
-        suffix.text = markedFamily.after;
-        suffix.comma = markedFamily.comma;
-    } else {
-        nonDropping = getNonDroppingParticle(family);
-        if (!nonDropping.isEmpty()) {
-            // "d’Jones": a particle ending in an apostrophe or hyphen is
-            // written against the name, without a blank.
-            const bool joined = family.size() > nonDropping.size()
-                    && family.at(nonDropping.size()) != QLatin1Char(' ');
-            const int length = nonDropping.size() + (joined ? 0 : 1);
-            nonDropping = trimmedParticle(family.left(length));
-            family.remove(0, length);
-        }
-        // An organisation is one part of several words, whatever word it
-        // starts with ("von Neumann Society"): printed as written, never
-        // inverted, initialised or demoted.
-        if (given.isEmpty() && dropping.isEmpty() && family.contains(QLatin1Char(' ')))
-            return QVariantMap {{QStringLiteral("literal"), person.constLast()}};
-        suffix = nameSuffix(family);
-        if (!suffix.text.isEmpty())
-            family.chop(suffix.text.size() + (suffix.comma ? 2 : 1));
+    const QString dropping = getDroppingParticle(given);
+    if (!dropping.isEmpty())
+        given.chop(dropping.size() + 1);
+    QString nonDropping = getNonDroppingParticle(family);
+    if (!nonDropping.isEmpty()) {
+        // "d’Jones": a particle ending in an apostrophe or hyphen is
+        // written against the name, without a blank.
+        const bool joined = family.size() > nonDropping.size()
+                && family.at(nonDropping.size()) != QLatin1Char(' ');
+        const int length = nonDropping.size() + (joined ? 0 : 1);
+        nonDropping = trimmedParticle(family.left(length));
+        family.remove(0, length);
     }
+    const NameSuffix suffix = nameSuffix(family);
+    if (!suffix.text.isEmpty())
+        family.chop(suffix.text.size() + (suffix.comma ? 2 : 1));
 
     QVariantMap name;
     if (suffix.comma && !suffix.text.isEmpty())
@@ -363,16 +313,13 @@ QStringList DocumentToCiteprocJson::personFromParts(const NameParts &parts)
     // As the library writes a name: particles and suffix joined to the
     // given and family names; a particle that keeps its blank ("de' ")
     // already holds it.
-    const auto particleBeforeCore = [](const QString &particle) {
-        return particle.isEmpty() || particleJoinsName(particle)
-                        || particle.endsWith(QLatin1Char(' '))
-                ? particle
-                : particle + QLatin1Char(' ');
-    };
     QString family = parts.family;
     if (!parts.nonDropping.isEmpty()) {
-        family = family.isEmpty() ? parts.nonDropping.trimmed()
-                                  : particleBeforeCore(parts.nonDropping) + family;
+        const bool blank = !particleJoinsName(parts.nonDropping)
+                && !parts.nonDropping.endsWith(QLatin1Char(' '));
+        family = family.isEmpty()
+                ? parts.nonDropping.trimmed()
+                : parts.nonDropping + (blank ? QStringLiteral(" ") : QString()) + family;
     }
     QString given = parts.given;
     if (!parts.dropping.isEmpty())
@@ -386,57 +333,7 @@ QStringList DocumentToCiteprocJson::personFromParts(const NameParts &parts)
     // nothing to print.
     if (family.isEmpty() && given.isEmpty())
         return QStringList();
-
-    const auto person = [](const QString &first, const QString &last) {
-        return first.isEmpty() ? QStringList {last} : QStringList {first, last};
-    };
-    const auto sameFamily = [&parts](const QVariantMap &name) {
-        if (name.contains(QStringLiteral("literal"))) {
-            return parts.given.isEmpty() && parts.dropping.isEmpty() && parts.nonDropping.isEmpty()
-                    && parts.suffix.isEmpty()
-                    && name.value(QStringLiteral("literal")).toString() == parts.family;
-        }
-        return name.value(QStringLiteral("family")).toString() == parts.family
-                && name.value(QStringLiteral("non-dropping-particle")).toString()
-                == parts.nonDropping
-                && name.value(QStringLiteral("suffix")).toString() == parts.suffix
-                && (parts.suffix.isEmpty()
-                    || name.value(QStringLiteral("comma-suffix")).toBool() == parts.commaSuffix);
-    };
-    const auto sameGiven = [&parts](const QVariantMap &name) {
-        return name.contains(QStringLiteral("literal"))
-                || (name.value(QStringLiteral("given")).toString() == parts.given
-                    && name.value(QStringLiteral("dropping-particle")).toString()
-                            == parts.dropping);
-    };
-    const QVariantMap plain = personToVariant(person(given, family));
-    // A part with a double quote of its own cannot be marked.
-    if ((sameFamily(plain) && sameGiven(plain)) || parts.family.contains(QLatin1Char('"'))
-        || parts.given.contains(QLatin1Char('"')))
-        return person(given, family);
-
-    // Where the library's rules would read the name otherwise (a capitalised
-    // particle, a suffix they do not know, a family name that looks like a
-    // particle and a name), the parts are marked.
-    const bool markFamily = !sameFamily(plain) && !parts.family.isEmpty();
-    if (markFamily) {
-        const QString particle = particleBeforeCore(parts.nonDropping);
-        QString suffix;
-        if (!parts.suffix.isEmpty())
-            suffix = (parts.commaSuffix ? QStringLiteral(", ") : QStringLiteral(" "))
-                    + parts.suffix;
-        family = QStringLiteral("%1\"%2\"%3").arg(particle, parts.family, suffix);
-    }
-    // A one-part name is read as written, so a marked family name alone gets
-    // an empty given name, marked: "\"\"", "\"van Gogh\"".
-    if (!sameGiven(plain) || !sameGiven(personToVariant(person(given, family)))
-        || (markFamily && given.isEmpty())) {
-        QString particle;
-        if (!parts.dropping.isEmpty())
-            particle = QLatin1Char(' ') + parts.dropping;
-        given = QStringLiteral("\"%1\"%2").arg(parts.given, particle);
-    }
-    return person(given, family);
+    return given.isEmpty() ? QStringList {family} : QStringList {given, family};
 }
 
 QVariant DocumentToCiteprocJson::dateTimeToVariant(const DateTime &dateTime)

@@ -40,7 +40,9 @@ public:
     // follows a comma), an organisation's as one "literal"; invalid for an
     // empty list.
     static QVariant peopleToVariant(const QList<QStringList> &people);
-    // One person's name object (see peopleToVariant).
+    // One person's name object (see peopleToVariant); a name of one part
+    // goes whole, of several words as a literal, of one word as the family
+    // name alone.
     static QVariantMap personToVariant(const QStringList &person);
 
     // A name by its parts, as a CSL name object names them (a non-dropping
@@ -54,13 +56,11 @@ public:
         QString suffix;
         bool commaSuffix = false;
     };
-    // The library's person for a name given by its parts: given names and
-    // family name with the particles and the suffix joined to them, read
-    // back by personToVariant into the same parts. Where the library's
-    // rules would read them otherwise (a capitalised particle, a suffix
-    // they do not know, a family name that starts like a particle), the
-    // core is set in double quotes: La "Fontaine" III, "Doe", Esq.,
-    // "van Happel", "Jean" De. Empty for a name without any part.
+    // The library's person for a name given by its parts, in plain text
+    // as it is shown: given names with the dropping particle after them,
+    // family name with the non-dropping particle before it and the suffix
+    // after it ("Jean de", "La Fontaine III"); a name without given names
+    // is one part ("van Gogh"). Empty for a name without any part.
     static QStringList personFromParts(const NameParts &parts);
     // {"date-parts": [[year, month, day]]} as strings; invalid for an invalid date.
     static QVariant dateTimeToVariant(const DateTime &dateTime);

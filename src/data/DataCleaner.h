@@ -40,7 +40,7 @@ public:
     static const char *const LAST_RUN_SCHEMA_VERSION_KEY;
     static const char *const NEEDS_REPAIR_KEY;
 
-    int clientSchemaVersion() const { return 86; }
+    int clientSchemaVersion() const { return 87; }
     int clientCompatibleSchemaVersion() const { return 75; }
 
     // Asks for a repair at the next load; errors are only logged.

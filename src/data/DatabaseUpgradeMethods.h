@@ -81,6 +81,7 @@ public:
     static void addFoldersAndGroupsSyncPolicyExtendedColumn(SqliteDatabase::Pointer database);
     static void upgradeToVersion85(SqliteDatabase::Pointer database);
     static void addZoteroApiTables(SqliteDatabase::Pointer database);
+    static void removeNameMarks(SqliteDatabase::Pointer database);
 
     // The parts of the composite steps from version 67 on, in the order the
     // steps run them.

@@ -80,6 +80,7 @@ DatabaseUpgrader::UpgradeSteps DatabaseUpgrader::standardSteps()
             {84, &DatabaseUpgradeMethods::addFoldersAndGroupsSyncPolicyExtendedColumn},
             {85, &DatabaseUpgradeMethods::upgradeToVersion85},
             {86, &DatabaseUpgradeMethods::addZoteroApiTables},
+            {87, &DatabaseUpgradeMethods::removeNameMarks},
     };
 }
 

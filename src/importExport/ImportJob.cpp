@@ -189,8 +189,9 @@ void ImportJob::run()
         return;
     }
 
-    // One line a file in the standard log, however many records it holds.
-    LOG_VERBOSE << "About to import" << m_url.toString() << "with hash" << m_contentHash;
+    // Two lines a file, however many records it holds: this one and the
+    // closing one.
+    LOG << "About to import" << m_url.toString() << "with hash" << m_contentHash;
     m_documents = m_plugin->importDocuments(Pointer(this), m_device);
 
     if (isCanceled()) {

@@ -4,9 +4,13 @@
 #include "citationFormat/CslEquivalents.h"
 #include "citationFormat/DocumentToCiteprocJson.h"
 #include "data/Document.h"
+#include "data/DocumentModelHelper.h"
 #include "data/DocumentsModel.h"
 #include "data/FakeDataStore.h"
 #include "data/SimpleGroup.h"
+#include "data/TestLibraryStore.h"
+#include "data/search/SearchFilter.h"
+#include "importExport/BibtexGenerator.h"
 #include "libCorvanta/JsonUtils.h"
 
 #include <QtTest>
@@ -298,9 +302,7 @@ private slots:
                                       {"Martin", "King, Jr."},
                                       {"Anna", "d’Jones"},
                                       {"al-Rashid"},
-                                      // A particle alone would read back
-                                      // as a given name.
-                                      {"\"\" van", "Gogh"}}));
+                                      {"van", "Gogh"}}));
     }
 
     // A name the processor would parse has its suffix read from the given
@@ -323,10 +325,9 @@ private slots:
                                                   {"given", "John, III"},
                                                   {"parse-names", false}}
                                   << QStringList {"John, III", "Doe"};
-        // Read back, "III" would be a suffix: the family name is marked.
         QTest::newRow("unparsed family with a suffix")
                 << QVariantMap {{"family", "Doe III"}, {"given", "John"}, {"parse-names", false}}
-                << QStringList {"John", "\"Doe III\""};
+                << QStringList {"John", "Doe III"};
         QTest::newRow("a comma with nothing after it")
                 << QVariantMap {{"family", "Doe"}, {"given", "John,"}}
                 << QStringList {"John,", "Doe"};
@@ -339,114 +340,145 @@ private slots:
         QCOMPARE(CiteprocJsonToDocument::getContributors({name}), QList<QStringList> {person});
     }
 
-    // A name's parts as the item gives them, or as the processor reads them
-    // off a name it parses, come back as the same parts, whatever their
-    // case; the library writes them as it always did where its own rules
-    // read them back, and marks the core where they would not.
-    void namePartsKeepTheirRoles_data()
+    // A name as an item gives its parts, or as the processor reads them off
+    // a name it parses, is stored in plain text as it reads, and the list,
+    // the BibTeX export (by BibTeX's rules: a dropping particle goes to the
+    // "von" part, a family name that would read otherwise in braces) and
+    // the search results print it so; sent back, it
+    // is split by the library's own rules. Where those read a part
+    // otherwise (a capitalised particle, a suffix they do not know) the
+    // name still prints as it was given.
+    void namesStoredAsGiven_data()
     {
         QTest::addColumn<QVariantMap>("name");
         QTest::addColumn<QStringList>("person");
-        QTest::addColumn<QStringList>("parts");
-        // parts: family, given, non-dropping and dropping particle, suffix,
-        // and "," for a suffix printed after a comma.
-        QTest::newRow("capitalised particle, dropping particle and suffix")
+        QTest::addColumn<QVariantMap>("sent");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("bibtex");
+        QTest::addColumn<QString>("search");
+        const auto sent
+                = [](const QString &family, const QString &given,
+                     const QString &nonDropping = QString(), const QString &dropping = QString(),
+                     const QString &suffix = QString()) {
+                      return QVariantMap {{"family", family},
+                                          {"given", given},
+                                          {"non-dropping-particle", nonDropping},
+                                          {"dropping-particle", dropping},
+                                          {"suffix", suffix},
+                                          {"parse-names", false}};
+                  };
+        QTest::newRow("capitalised particle") << QVariantMap {{"family", "Fontaine"},
+                                                              {"given", "Jean"},
+                                                              {"non-dropping-particle", "La"}}
+                                              << QStringList {"Jean", "La Fontaine"}
+                                              << sent("La Fontaine", "Jean") << "La Fontaine, Jean"
+                                              << "{La Fontaine}, Jean"
+                                              << "Jean La Fontaine";
+        QTest::newRow("family name alone")
+                << QVariantMap {{"family", "van Gogh"}} << QStringList {"van Gogh"}
+                << QVariantMap {{"literal", "van Gogh"}} << "van Gogh"
+                << "van Gogh"
+                << "van Gogh";
+        QTest::newRow("dropping particle")
+                << QVariantMap {{"family", "Beethoven"},
+                                {"given", "Ludwig"},
+                                {"dropping-particle", "van"}}
+                << QStringList {"Ludwig van", "Beethoven"} << sent("Beethoven", "Ludwig", "", "van")
+                << "Beethoven, Ludwig van"
+                << "van Beethoven, Ludwig"
+                << "Ludwig van Beethoven";
+        QTest::newRow("capitalised and dropping particles and a suffix")
                 << QVariantMap {{"family", "Fontaine"},
                                 {"given", "Jean"},
                                 {"dropping-particle", "de"},
                                 {"non-dropping-particle", "La"},
                                 {"suffix", "III"}}
-                << QStringList {"Jean de", "La \"Fontaine\" III"}
-                << QStringList {"Fontaine", "Jean", "La", "de", "III", ""};
-        QTest::newRow("capitalised particle") << QVariantMap {{"family", "Dyck"},
-                                                              {"given", "Anthony"},
-                                                              {"non-dropping-particle", "Van"}}
-                                              << QStringList {"Anthony", "Van \"Dyck\""}
-                                              << QStringList {"Dyck", "Anthony", "Van", "", "", ""};
+                << QStringList {"Jean de", "La Fontaine III"}
+                << sent("La Fontaine", "Jean", "", "de", "III") << "La Fontaine III, Jean de"
+                << "de {La Fontaine III}, Jean"
+                << "Jean de La Fontaine III";
+        QTest::newRow("lower-case particle")
+                << QVariantMap {{"family", "Gogh"},
+                                {"given", "Vincent"},
+                                {"non-dropping-particle", "van"}}
+                << QStringList {"Vincent", "van Gogh"} << sent("Gogh", "Vincent", "van")
+                << "van Gogh, Vincent"
+                << "van Gogh, Vincent"
+                << "Vincent van Gogh";
+        QVariantMap comma = sent("King", "Martin", "", "", "Jr.");
+        comma.insert("comma-suffix", true);
+        QTest::newRow("suffix after a comma")
+                << QVariantMap {{"family", "King"},
+                                {"given", "Martin"},
+                                {"suffix", "Jr."},
+                                {"comma-suffix", true}}
+                << QStringList {"Martin", "King, Jr."} << comma << "King, Jr., Martin"
+                << "{King, Jr.}, Martin"
+                << "Martin King, Jr.";
         QTest::newRow("suffix outside the library's list")
                 << QVariantMap {{"family", "Doe"}, {"given", "John"}, {"suffix", "Esq."}}
-                << QStringList {"John", "\"Doe\" Esq."}
-                << QStringList {"Doe", "John", "", "", "Esq.", ""};
-        QTest::newRow("suffix after a comma outside the list")
-                << QVariantMap {{"family", "Roe"}, {"given", "Pierre, abb\u00e9 d'"}}
-                << QStringList {"Pierre", "\"Roe\" abb\u00e9 d'"}
-                << QStringList {"Roe", "Pierre", "", "", "abb\u00e9 d'", ""};
-        QTest::newRow("comma suffix outside the list")
-                << QVariantMap {{"family", "Roe"},
-                                {"given", "Pierre"},
-                                {"suffix", "abb\u00e9"},
-                                {"comma-suffix", true}}
-                << QStringList {"Pierre", "\"Roe\", abb\u00e9"}
-                << QStringList {"Roe", "Pierre", "", "", "abb\u00e9", ","};
-        QTest::newRow("family name ending like a suffix")
-                << QVariantMap {{"family", "Poe III"}, {"given", "Ed"}, {"parse-names", false}}
-                << QStringList {"Ed", "\"Poe III\""}
-                << QStringList {"Poe III", "Ed", "", "", "", ""};
-        QTest::newRow("family name starting like a particle")
-                << QVariantMap {{"family", "van Gogh"}, {"given", "Theo"}, {"parse-names", false}}
-                << QStringList {"Theo", "\"van Gogh\""}
-                << QStringList {"van Gogh", "Theo", "", "", "", ""};
-        QTest::newRow("capitalised dropping particle")
-                << QVariantMap {{"family", "Mare"},
-                                {"given", "Walter"},
-                                {"dropping-particle", "De"}}
-                << QStringList {"\"Walter\" De", "Mare"}
-                << QStringList {"Mare", "Walter", "", "De", "", ""};
-        QTest::newRow("family name in quotes")
+                << QStringList {"John", "Doe Esq."} << sent("Doe Esq.", "John") << "Doe Esq., John"
+                << "{Doe Esq.}, John"
+                << "John Doe Esq.";
+        QTest::newRow("family name in the processor's quotes")
                 << QVariantMap {{"family", "\"van Happel\""}, {"given", "Pierre"}}
-                << QStringList {"Pierre", "\"van Happel\""}
-                << QStringList {"van Happel", "Pierre", "", "", "", ""};
-        QTest::newRow("processor's dropping particle of two words")
-                << QVariantMap {{"family", "Busche"}, {"given", "Hans von dem"}}
-                << QStringList {"Hans von dem", "Busche"}
-                << QStringList {"Busche", "Hans", "", "von dem", "", ""};
-        QTest::newRow("processor's particle of two words")
-                << QVariantMap {{"family", "von dem Busche"}, {"given", "Anna"}}
-                << QStringList {"Anna", "von dem Busche"}
-                << QStringList {"Busche", "Anna", "von dem", "", "", ""};
-        QTest::newRow("processor's particle il")
-                << QVariantMap {{"family", "Medici"}, {"given", "Lorenzo il"}}
-                << QStringList {"Lorenzo il", "Medici"}
-                << QStringList {"Medici", "Lorenzo", "", "il", "", ""};
-        QTest::newRow("processor's particle dela")
-                << QVariantMap {{"family", "Cruz"}, {"given", "Maria dela"}}
-                << QStringList {"Maria dela", "Cruz"}
-                << QStringList {"Cruz", "Maria", "", "dela", "", ""};
-        // The library's own forms, unchanged.
-        QTest::newRow("lower-case particle")
-                << QVariantMap {{"family", "Beethoven"},
-                                {"given", "Ludwig"},
-                                {"non-dropping-particle", "van"}}
-                << QStringList {"Ludwig", "van Beethoven"}
-                << QStringList {"Beethoven", "Ludwig", "van", "", "", ""};
-        QTest::newRow("capitalised family name")
-                << QVariantMap {{"family", "De Quincey"}, {"given", "Thomas"}}
-                << QStringList {"Thomas", "De Quincey"}
-                << QStringList {"De Quincey", "Thomas", "", "", "", ""};
-        QTest::newRow("known suffix") << QVariantMap {{"family", "King"},
-                                                      {"given", "Martin"},
-                                                      {"suffix", "Jr."},
-                                                      {"comma-suffix", true}}
-                                      << QStringList {"Martin", "King, Jr."}
-                                      << QStringList {"King", "Martin", "", "", "Jr.", ","};
+                << QStringList {"Pierre", "van Happel"} << sent("Happel", "Pierre", "van")
+                << "van Happel, Pierre"
+                << "van Happel, Pierre"
+                << "Pierre van Happel";
+        QTest::newRow("dropping particle without given names")
+                << QVariantMap {{"family", "Gogh"}, {"dropping-particle", "van"}}
+                << QStringList {"van", "Gogh"} << sent("Gogh", "van") << "Gogh, van"
+                << "Gogh, van"
+                << "van Gogh";
+        QTest::newRow("literal with a joined particle")
+                << QVariantMap {{"literal", "d'Artagnan"}} << QStringList {"d'Artagnan"}
+                << sent("d'Artagnan", "") << "d'Artagnan"
+                << "{d'Artagnan}"
+                << "d'Artagnan";
+        QTest::newRow("organisation") << QVariantMap {{"literal", "World Health Organization"}}
+                                      << QStringList {"World Health Organization"}
+                                      << QVariantMap {{"literal", "World Health Organization"}}
+                                      << "World Health Organization"
+                                      << "{World Health Organization}"
+                                      << "World Health Organization";
     }
 
-    void namePartsKeepTheirRoles()
+    void namesStoredAsGiven()
     {
         QFETCH(QVariantMap, name);
         QFETCH(QStringList, person);
-        QFETCH(QStringList, parts);
-        const QList<QStringList> people = CiteprocJsonToDocument::getContributors({name});
-        QCOMPARE(people, QList<QStringList> {person});
-        const QVariantMap back
-                = DocumentToCiteprocJson::peopleToVariant({person}).toList().value(0).toMap();
-        const QStringList backParts {back.value("family").toString(),
-                                     back.value("given").toString(),
-                                     back.value("non-dropping-particle").toString(),
-                                     back.value("dropping-particle").toString(),
-                                     back.value("suffix").toString(),
-                                     back.value("comma-suffix").toBool() ? "," : ""};
-        QCOMPARE(backParts, parts);
+        QFETCH(QVariantMap, sent);
+        QFETCH(QString, list);
+        QFETCH(QString, bibtex);
+        QFETCH(QString, search);
+
+        QVariantMap item {{"type", "book"}, {"title", "Fables"}, {"author", QVariantList {name}}};
+        Document::Pointer document = CiteprocJsonToDocument::getDocument(&item);
+        QCOMPARE(document->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField),
+                 QList<QStringList> {person});
+
+        // Through the library file and back, as the next start reads it.
+        TestLibraryStore library;
+        const QString uuid = document->fieldValue<QString>(DocumentEnums::UuidField);
+        library->groupFromId(0)->addDocuments({document});
+        library.reopen();
+        document = library->documentFromUuid(uuid);
+        QVERIFY(document);
+        const QList<QStringList> stored
+                = document->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField);
+        QCOMPARE(stored.size(), 1);
+        // The file keeps the given names as one text, read back word by word.
+        QCOMPARE(stored.first().join(QLatin1Char(' ')), person.join(QLatin1Char(' ')));
+        QCOMPARE(stored.first().last(), person.last());
+
+        QCOMPARE(DocumentToCiteprocJson::peopleToVariant(stored).toList().value(0).toMap(), sent);
+        QCOMPARE(DocumentModelHelper::peopleLine(document), list);
+        QBuffer buffer;
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QCOMPARE(BibtexGenerator(&buffer).formatNames(stored), bibtex);
+        const QString result = SearchFilter::formatBasicDocumentString(document);
+        QVERIFY2(result.contains(search.toHtmlEscaped()), qPrintable(result));
     }
 
     // The note, the status and the citation label come in where the

@@ -309,8 +309,8 @@ private slots:
     void pagesAsTheProcessorPrints() { compareWithProcessor(); }
 
     // Suffixes, particles against the name and apart from it, dropping
-    // particles, organisations, a name alone, and the roles beside the
-    // author.
+    // particles, organisations, a name alone (also one that starts with a
+    // particle), and the roles beside the author.
     void namesAsTheProcessorPrints_data()
     {
         addConversionColumns();
@@ -332,6 +332,11 @@ private slots:
              "author": [{"literal": "World Health Organization"}]},
             {"type": "book", "title": "Republic", "publisher": "Athens Press",
              "issued": {"date-parts": [[1990]]}, "author": [{"family": "Plato"}]}])");
+        addStyleRows("one-part names with a particle", R"([
+            {"type": "book", "title": "Memoirs", "publisher": "Paris Press",
+             "issued": {"date-parts": [[1844]]}, "author": [{"literal": "d\u0027Artagnan"}]},
+            {"type": "book", "title": "Revival", "publisher": "Tus Press",
+             "issued": {"date-parts": [[1100]]}, "author": [{"literal": "al-Ghazali"}]}])");
         addStyleRows("editors, translators and producers", R"([
             {"type": "book", "title": "Odes", "publisher": "Sea Press", "issued": {"date-parts": [[2001]]},
              "author": [{"family": "Horace"}],

@@ -330,25 +330,23 @@ private slots:
         QTest::newRow("organisation") << QStringList {"World Health Organization"}
                                       << QVariantMap {{"literal", "World Health Organization"}};
         QTest::newRow("one name alone") << QStringList {"Plato"} << name("Plato", "");
-        // A core in double quotes: around it, the particles and the suffix a
-        // name was given as parts of their own.
-        parts = name("Fontaine", "Jean");
+        // A name of one part goes whole, whatever it starts with.
+        QTest::newRow("one part with an apostrophe particle")
+                << QStringList {"d'Artagnan"} << name("d'Artagnan", "");
+        QTest::newRow("one part with a hyphenated particle")
+                << QStringList {"al-Ghazali"} << name("al-Ghazali", "");
+        QTest::newRow("one part starting with a particle")
+                << QStringList {"van Gogh"} << QVariantMap {{"literal", "van Gogh"}};
+        QTest::newRow("one part with a suffix")
+                << QStringList {"Doe III"} << QVariantMap {{"literal", "Doe III"}};
+        // Quotes in a stored name are the name's own.
+        QTest::newRow("family name in quotes")
+                << QStringList {"Pierre", "\"van Happel\""} << name("\"van Happel\"", "Pierre");
+        parts = name("La \"Fontaine\"", "Jean");
         parts.insert("dropping-particle", "de");
-        parts.insert("non-dropping-particle", "La");
         parts.insert("suffix", "III");
-        QTest::newRow("marked family with a capitalised particle")
+        QTest::newRow("quotes around a core")
                 << QStringList {"Jean de", "La \"Fontaine\" III"} << parts;
-        parts = name("Roe", "Pierre");
-        parts.insert("suffix", "abb\u00e9");
-        parts.insert("comma-suffix", true);
-        QTest::newRow("marked family with a suffix after a comma")
-                << QStringList {"Pierre", "\"Roe\", abb\u00e9"} << parts;
-        QTest::newRow("marked family alone")
-                << QStringList {"Pierre", "\"van Happel\""} << name("van Happel", "Pierre");
-        parts = name("Mare", "Walter");
-        parts.insert("dropping-particle", "De");
-        QTest::newRow("marked given names") << QStringList {"\"Walter\"", "De", "Mare"} << parts;
-        // Quotes that mark nothing stay in the name.
         QTest::newRow("nickname in quotes")
                 << QStringList {"John", "\"Jack\"", "Smith"} << name("Smith", "John \"Jack\"");
         QTest::newRow("quote inside a family name")

@@ -262,9 +262,9 @@ private slots:
                                          DataCleaner::RepairIfNeeded);
         QCOMPARE(needsRepair, repair);
         QVERIFY(!needsUpgrade);
-        QCOMPARE(version.schemaVersion, 86);
+        QCOMPARE(version.schemaVersion, 87);
         QCOMPARE(version.compatibleSchemaVersion, 75);
-        QCOMPARE(version.lastRunSchemaVersion, 86);
+        QCOMPARE(version.lastRunSchemaVersion, 87);
     }
 
     void untrackedDatabaseVersion_data()
@@ -284,7 +284,7 @@ private slots:
                 << QStringList {untracked, "INSERT INTO DataCleaner VALUES (40), (61)"} << 61
                 << false << true;
         QTest::newRow("negative version asks for repair")
-                << QStringList {untracked, "INSERT INTO DataCleaner VALUES (86), (-1)"} << 86
+                << QStringList {untracked, "INSERT INTO DataCleaner VALUES (87), (-1)"} << 87
                 << true << false;
     }
 
@@ -320,7 +320,7 @@ private slots:
         cleaner.createSchemaVersionTable(library.db);
         DataCleaner::setSchemaVersion(library.db, QStringLiteral("onlineDataVersion"), 2);
         QCOMPARE(DataCleaner::getSchemaVersion(library.db, "onlineDataVersion"), 2);
-        QCOMPARE(DataCleaner::getSchemaVersion(library.db, DataCleaner::SCHEMA_VERSION_KEY), 86);
+        QCOMPARE(DataCleaner::getSchemaVersion(library.db, DataCleaner::SCHEMA_VERSION_KEY), 87);
     }
 };
 

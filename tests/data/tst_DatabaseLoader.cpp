@@ -280,13 +280,13 @@ private slots:
         const QString path = Locations::localDatabaseFilePath(dir.path(), name);
         QVERIFY(SqliteDatabase::isEncryptedDatabase(path, true));
         QCOMPARE(DataCleaner::getSchemaVersion(result.database, DataCleaner::SCHEMA_VERSION_KEY),
-                 86);
+                 87);
         QCOMPARE(DataCleaner::getSchemaVersion(result.database,
                                                DataCleaner::COMPATIBLE_SCHEMA_VERSION_KEY),
                  75);
         QCOMPARE(DataCleaner::getSchemaVersion(result.database,
                                                DataCleaner::LAST_RUN_SCHEMA_VERSION_KEY),
-                 86);
+                 87);
         QCOMPARE(DataCleaner::getSchemaVersion(result.database, "onlineDataVersion"), 2);
         QCOMPARE(SqliteUtils::countRows(result.database, QStringLiteral("RunsSinceLastCleanup")),
                  repairRequested ? 0 : 1);
@@ -829,7 +829,7 @@ private slots:
         QCOMPARE(result.error.code, int(DatabaseLoader::OpenError::NoError));
         QVERIFY(result.actions & DatabaseLoaderImpl::UpgradeTaskRan);
         QCOMPARE(DataCleaner::getSchemaVersion(result.database, DataCleaner::SCHEMA_VERSION_KEY),
-                 86);
+                 87);
         QVERIFY2(!log.text().contains(QStringLiteral("Backup to temporary database failed")),
                  qPrintable(log.text().right(2000)));
 

@@ -29,15 +29,16 @@ private slots:
     void standardTable()
     {
         const DatabaseUpgrader::UpgradeSteps steps = DatabaseUpgrader::standardSteps();
-        QCOMPARE(steps.size(), 67);
+        QCOMPARE(steps.size(), 68);
         QCOMPARE(steps.firstKey(), 5);
-        QCOMPARE(steps.lastKey(), 86);
+        QCOMPARE(steps.lastKey(), 87);
         for (const int missing : {9, 10, 15, 16, 17, 18, 30, 31, 47, 58, 59, 64, 72, 77, 78})
             QVERIFY2(!steps.contains(missing), qPrintable(QString::number(missing)));
         using Step = void (*)(SqliteDatabase::Pointer);
         QVERIFY(*steps.value(12).target<Step>() == *steps.value(24).target<Step>());
         QVERIFY(*steps.value(40).target<Step>() == &DatabaseUpgradeMethods::addIsOwnerToGroupTable);
         QVERIFY(*steps.value(86).target<Step>() == &DatabaseUpgradeMethods::addZoteroApiTables);
+        QVERIFY(*steps.value(87).target<Step>() == &DatabaseUpgradeMethods::removeNameMarks);
     }
 
     void rangesRunTheirSteps_data()
@@ -51,8 +52,8 @@ private slots:
         QTest::newRow("86 to 86") << 86 << 86 << QList<int>();
         QTest::newRow("no step between") << 9 << 10 << QList<int>();
         QTest::newRow("backwards") << 50 << 40 << QList<int>();
-        QTest::newRow("past the last") << 84 << 90 << QList<int> {85, 86};
-        QTest::newRow("all") << 0 << 86 << DatabaseUpgrader::standardSteps().keys();
+        QTest::newRow("past the last") << 84 << 90 << QList<int> {85, 86, 87};
+        QTest::newRow("all") << 0 << 87 << DatabaseUpgrader::standardSteps().keys();
     }
 
     void rangesRunTheirSteps()

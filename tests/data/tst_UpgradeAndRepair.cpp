@@ -104,13 +104,13 @@ private slots:
         QTest::addColumn<bool>("dataUpdated");
 
         QTest::newRow("newer compatible version")
-                << 90 << 87 << 3 << false << false << 1 << false << false << false;
+                << 90 << 88 << 3 << false << false << 1 << false << false << false;
         QTest::newRow("100 loads")
-                << 86 << 75 << 100 << false << false << 0 << false << false << false;
+                << 87 << 75 << 100 << false << false << 0 << false << false << false;
         QTest::newRow("101 loads")
-                << 86 << 75 << 101 << false << false << 0 << true << false << false;
+                << 87 << 75 << 101 << false << false << 0 << true << false << false;
         QTest::newRow("forced after a failed run")
-                << 86 << 75 << 3 << true << true << 0 << false << false << false;
+                << 87 << 75 << 3 << true << true << 0 << false << false << false;
         QTest::newRow("from 80") << 80 << 75 << 3 << false << false << 0 << true << false << false;
         QTest::newRow("from 60") << 60 << 60 << 3 << false << false << 0 << true << true << true;
     }
@@ -157,22 +157,22 @@ private slots:
         QCOMPARE(run.error.code, code);
         if (code == DataCleaner::Error::NewerSchemaError)
             QCOMPARE(run.error.message,
-                     QStringLiteral("Database schema version 87 is newer than app schema 86"));
+                     QStringLiteral("Database schema version 88 is newer than app schema 87"));
         QCOMPARE(library.count(QStringLiteral("RunsSinceLastCleanup")) == 0, passesRan);
         QCOMPARE(run.statements.contains(QStringLiteral("VACUUM")), passesRan);
         QCOMPARE(QFile::exists(archivePath()), archived);
         QCOMPARE(library.count(QStringLiteral("SyncTokens")) == 0, dataUpdated);
         QCOMPARE(library.count(QStringLiteral("FileHighlights")) == 0, dataUpdated);
-        QCOMPARE(run.steps, schema < 86 && code == 0 ? versionsAbove(schema) : QList<int>());
-        if (code == 0 && schema < 86) {
+        QCOMPARE(run.steps, schema < 87 && code == 0 ? versionsAbove(schema) : QList<int>());
+        if (code == 0 && schema < 87) {
             QCOMPARE(DataCleaner::getSchemaVersion(library.db, DataCleaner::SCHEMA_VERSION_KEY),
-                     86);
+                     87);
             QCOMPARE(DataCleaner::getSchemaVersion(library.db,
                                                    DataCleaner::COMPATIBLE_SCHEMA_VERSION_KEY),
                      75);
             QCOMPARE(DataCleaner::getSchemaVersion(library.db,
                                                    DataCleaner::LAST_RUN_SCHEMA_VERSION_KEY),
-                     86);
+                     87);
         } else {
             QCOMPARE(library.count(QStringLiteral("DataCleaner")), recordedBefore);
         }
@@ -243,7 +243,7 @@ private slots:
                                                  QStringLiteral("SELECT title FROM Documents"))
                          .toString(),
                  QStringLiteral("Archived"));
-        QCOMPARE(DataCleaner::getSchemaVersion(library.db, DataCleaner::SCHEMA_VERSION_KEY), 86);
+        QCOMPARE(DataCleaner::getSchemaVersion(library.db, DataCleaner::SCHEMA_VERSION_KEY), 87);
     }
 };
 

@@ -226,7 +226,7 @@ private slots:
                          upgraded,
                          QStringLiteral("SELECT value FROM SchemaVersion WHERE key = "
                                         "'schemaVersion'")),
-                 QStringList {"86"});
+                 QStringList {"87"});
         QCOMPARE(UpgradeFixtureDatabase::strings(
                          upgraded,
                          QStringLiteral("SELECT uuid || ' ' || documentId FROM "

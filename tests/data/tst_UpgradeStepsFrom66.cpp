@@ -90,9 +90,9 @@ private slots:
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QList<int>>("expected");
         QTest::newRow("from 65") << "library-v65.sql"
-                                 << QList<int> {66, 67, 68, 69, 70, 71, 73, 74, 75,
-                                                76, 79, 80, 81, 82, 83, 84, 85, 86};
-        QTest::newRow("from 80") << "library-v80.sql" << QList<int> {81, 82, 83, 84, 85, 86};
+                                 << QList<int> {66, 67, 68, 69, 70, 71, 73, 74, 75, 76,
+                                                79, 80, 81, 82, 83, 84, 85, 86, 87};
+        QTest::newRow("from 80") << "library-v80.sql" << QList<int> {81, 82, 83, 84, 85, 86, 87};
     }
 
     void driverRunsTheStepsAboveTheStoredVersionInOrder()
@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(run.steps, expected);
         QCOMPARE(library.rows(QStringLiteral(
                          "SELECT value FROM SchemaVersion WHERE key='schemaVersion'")),
-                 QStringLiteral("86"));
+                 QStringLiteral("87"));
     }
 
     // The backup of step 66 is read before the transaction of the run begins,

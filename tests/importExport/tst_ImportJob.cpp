@@ -325,21 +325,19 @@ private slots:
         QVERIFY(job->filePath().isEmpty());
     }
 
-    void aFileWritesOneStandardLogLine_data()
+    void aFileWritesTwoLogLines_data()
     {
         QTest::addColumn<bool>("verbose");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("standard") << false << QStringList {"Finished importing"};
-        QTest::newRow("verbose") << true
-                                 << QStringList {"About to import", "Finished importing"};
+        QTest::newRow("standard") << false;
+        QTest::newRow("verbose") << true;
     }
 
-    // However many records a file holds, the standard log has one line for
-    // it; the verbose log says when it starts too.
-    void aFileWritesOneStandardLogLine()
+    // However many records a file holds, the log has two lines for it at
+    // either level: when it starts and when it is through.
+    void aFileWritesTwoLogLines()
     {
         QFETCH(bool, verbose);
-        QFETCH(QStringList, expected);
+        const QStringList expected {"About to import", "Finished importing"};
         QByteArray content;
         for (int i = 0; i < 300; ++i)
             content += "@article{entry" + QByteArray::number(i)

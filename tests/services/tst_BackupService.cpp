@@ -7,6 +7,7 @@
 #include "services/backup/BackupService.h"
 #include "services/backup/Backups.h"
 #include "services/database/IDatabaseService.h"
+#include "shared/SqliteTestSupport.h"
 #include "shared/account/Account.h"
 #include "shared/settings/Locations.h"
 #include "shared/sqlite/DatabaseSettingStoreEncrypted.h"
@@ -211,6 +212,37 @@ private slots:
         QCOMPARE(SqliteUtils::queryResultOneData(copy, QStringLiteral("PRAGMA journal_mode"))
                          .toString(),
                  QStringLiteral("delete"));
+    }
+
+    // The library's log checkpoints run on their own thread, as the
+    // program's do: a write made just before a backup, or before the
+    // library is closed and its file copied alone, is in the copy.
+    void copiesRightAfterAWriteHoldIt()
+    {
+        openLibrary(3);
+        m_library->setBackgroundCheckpoints(true);
+        CheckpointRecorder checkpoints;
+        // Past the thousand pages of log that start a checkpoint.
+        QVERIFY(SqliteUtils::exec(m_library,
+                                  QStringLiteral("WITH RECURSIVE n(id) AS (SELECT 4 UNION ALL "
+                                                 "SELECT id + 1 FROM n WHERE id < 2503) INSERT "
+                                                 "INTO Documents SELECT id, printf('%.2000c', "
+                                                 "'y') FROM n")));
+        QTRY_VERIFY_WITH_TIMEOUT(checkpoints.made(), 5000);
+        QVERIFY(SqliteUtils::exec(m_library,
+                                  QStringLiteral("INSERT INTO Documents VALUES (2504, 'last')")));
+        m_library->commitAutoTransaction();
+
+        QVERIFY(BackupService::instance()->createInternalBackupNow(true));
+        verifyLibraryCopy(QDir(slot(1)).filePath("database.sqlite"), 2504);
+
+        const QString file = m_library->filePath();
+        QVERIFY(m_library->close());
+        QVERIFY(!QFile::exists(file + QStringLiteral("-wal")));
+        const QTemporaryDir copies;
+        const QString copy = copies.filePath("copied.sqlite");
+        QVERIFY(QFile::copy(file, copy));
+        verifyLibraryCopy(copy, 2504);
     }
 
     void backupWithoutAnOpenLibraryFails()

@@ -184,7 +184,7 @@ private:
     // bytes to a file of its own, so the same library need not be made twice.
     QHash<QString, QByteArray> m_madeLibraries;
 
-    // A library of the account at the current schema (86), made by the
+    // A library of the account at the current schema (87), made by the
     // loader, with one document per uuid given.
     QByteArray makeLibrary(const QStringList &documentUuids)
     {

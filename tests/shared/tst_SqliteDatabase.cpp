@@ -79,6 +79,28 @@ QString firstTitle(SqliteDatabase::Pointer db)
     return SqliteUtils::queryResultOneData(db, QStringLiteral("SELECT title FROM Documents")).toString();
 }
 
+// A library whose log checkpoints run on their own thread, with a table for
+// rows that fill the log.
+SqliteDatabase::Pointer checkpointedLibrary(const QString &path, const SqlDatabaseKey &key)
+{
+    SqliteDatabase::Pointer db = SqliteDatabase::create(path, workingFlags, &key);
+    createTable(db);
+    if (!SqliteUtils::exec(db, QStringLiteral("CREATE TABLE Blobs (data BLOB)")))
+        return SqliteDatabase::Pointer();
+    db->setBackgroundCheckpoints(true);
+    return db;
+}
+
+// Twelve rows of 100 KB: more than the log takes before a checkpoint.
+bool fillLog(SqliteDatabase::Pointer db)
+{
+    for (int i = 0; i < 12; ++i) {
+        if (!SqliteUtils::exec(db, QStringLiteral("INSERT INTO Blobs VALUES (randomblob(100000))")))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class SqliteDatabaseTest : public QObject
@@ -235,17 +257,10 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("library.sqlite"));
         const SqlDatabaseKey key(Corvanta::Uuid::createUuid());
-        SqliteDatabase::Pointer db = SqliteDatabase::create(path, workingFlags, &key);
-        createTable(db);
-        QVERIFY(SqliteUtils::exec(db, QStringLiteral("CREATE TABLE Blobs (data BLOB)")));
-        db->setBackgroundCheckpoints(true);
+        SqliteDatabase::Pointer db = checkpointedLibrary(path, key);
+        QVERIFY(db);
         CheckpointRecorder checkpoints;
-        const auto fillLog = [&] {
-            for (int i = 0; i < 12; ++i)
-                QVERIFY(SqliteUtils::exec(
-                        db, QStringLiteral("INSERT INTO Blobs VALUES (randomblob(100000))")));
-        };
-        fillLog();
+        QVERIFY(fillLog(db));
         QTRY_VERIFY_WITH_TIMEOUT(checkpoints.made(), 5000);
         QVERIFY(!checkpoints.take().contains(QThread::currentThread()));
         // The checkpoint brought the log's pages into the file.
@@ -254,7 +269,7 @@ private slots:
         const SqlDatabaseKey newKey(Corvanta::Uuid::createUuid());
         QVERIFY(db->ensureEncrypted(&newKey));
         checkpoints.take();
-        fillLog();
+        QVERIFY(fillLog(db));
         QTRY_VERIFY_WITH_TIMEOUT(checkpoints.made(), 5000);
         QVERIFY(!checkpoints.take().contains(QThread::currentThread()));
         QTRY_VERIFY(QFileInfo(path).size() > 2000000);
@@ -267,7 +282,7 @@ private slots:
             QVERIFY(!db->ensureEncrypted(&unusedKey));
         }
         checkpoints.take();
-        fillLog();
+        QVERIFY(fillLog(db));
         QTRY_VERIFY_WITH_TIMEOUT(checkpoints.made(), 5000);
         QVERIFY(!checkpoints.take().contains(QThread::currentThread()));
 
@@ -278,6 +293,62 @@ private slots:
                          .toInt(),
                  36);
         QCOMPARE(firstTitle(db), QStringLiteral("Learning to learn"));
+    }
+
+    // A close right after a write leaves the library in its one file: the
+    // checkpoint thread's connection goes first, so this one, the last to
+    // close, brings the log into the file and removes it. The file copied or
+    // moved alone then holds every row; with the other connection still open
+    // the log stayed beside the file, and the copy or the moved file lacked
+    // the last write.
+    void closeLeavesEveryRowInTheFile_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::newRow("closed and copied") << false;
+        QTest::newRow("moved") << true;
+    }
+
+    void closeLeavesEveryRowInTheFile()
+    {
+        QFETCH(bool, move);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("library.sqlite"));
+        const SqlDatabaseKey key(Corvanta::Uuid::createUuid());
+        SqliteDatabase::Pointer db = checkpointedLibrary(path, key);
+        QVERIFY(db);
+        CheckpointRecorder checkpoints;
+        QVERIFY(fillLog(db));
+        QTRY_VERIFY_WITH_TIMEOUT(checkpoints.made(), 5000);
+        QTRY_VERIFY(QFileInfo(path).size() > 1000000);
+        // One more row, which the commit leaves in the log.
+        QVERIFY(SqliteUtils::exec(
+                db, QStringLiteral("INSERT INTO Documents (title) VALUES ('Written last')")));
+        QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
+
+        // The connection object lives on, as the program's does between a
+        // close and the next open.
+        QString file = path;
+        if (move) {
+            file = dir.filePath(QStringLiteral("moved.sqlite"));
+            QVERIFY(db->rename(file, &key));
+            QVERIFY(db->close());
+        } else {
+            QVERIFY(db->close());
+        }
+        QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+        QVERIFY(!QFile::exists(file + QStringLiteral("-wal")));
+        const QString copy = dir.filePath(QStringLiteral("copy.sqlite"));
+        QVERIFY(QFile::copy(file, copy));
+        SqliteDatabase::Pointer read = SqliteDatabase::create(copy, workingFlags, &key);
+        QVERIFY(read->isReallyOpen());
+        QCOMPARE(SqliteUtils::queryResultOneData(read, QStringLiteral("SELECT COUNT(*) FROM Blobs"))
+                         .toInt(),
+                 12);
+        QCOMPARE(SqliteUtils::queryResultOneData(
+                         read, QStringLiteral("SELECT group_concat(title, '|') FROM Documents"))
+                         .toString(),
+                 QStringLiteral("Learning to learn|Written last"));
+        QVERIFY(db);
     }
 
     void ensureEncryptedEncryptsAndRekeys()
