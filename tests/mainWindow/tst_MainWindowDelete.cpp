@@ -151,6 +151,7 @@ private slots:
         QAction *undo = library.editEntry(QKeySequence::Undo);
         QVERIFY(undo);
         QVERIFY(undo->isEnabled());
+        QCOMPARE(undo->text(), QStringLiteral("Undo Move to Trash"));
         undo->trigger();
         QVERIFY(!library.live("Alpha")->fieldValue<bool>(DocumentEnums::DeletionPendingField));
         QTRY_COMPARE(library.listed(), (QStringList {"Alpha", "Beta", "Twin", "Twin"}));
@@ -498,6 +499,8 @@ private slots:
         QTRY_VERIFY(!library.listed().contains("Binned"));
         QVERIFY(library.listed().contains("Binned too"));
         QCOMPARE(library.undoStack()->count(), 1);
+        QCOMPARE(library.editEntry(QKeySequence::Undo)->text(),
+                 QStringLiteral("Undo Restore from Trash"));
 
         library.editEntry(QKeySequence::Undo)->trigger();
         QVERIFY(library.live("Restored")->fieldValue<bool>(DocumentEnums::DeletionPendingField));
