@@ -152,6 +152,14 @@ private slots:
         QVERIFY(undo);
         QVERIFY(undo->isEnabled());
         QCOMPARE(undo->text(), QStringLiteral("Undo Move to Trash"));
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES")) {
+            auto *edit = window->findChild<QMenu *>(QStringLiteral("menuEdit"));
+            edit->popup(window->mapToGlobal(QPoint(40, 30)));
+            QTRY_VERIFY(edit->isVisible());
+            edit->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                              + "/edit-menu-after-trash.png");
+            edit->hide();
+        }
         undo->trigger();
         QVERIFY(!library.live("Alpha")->fieldValue<bool>(DocumentEnums::DeletionPendingField));
         QTRY_COMPARE(library.listed(), (QStringList {"Alpha", "Beta", "Twin", "Twin"}));
