@@ -421,9 +421,9 @@ private slots:
 
         // Signing out restarts the program and Quit ends it: both have
         // tests of their own; Quit is the last command here.
-        // New Group does nothing yet while the collection header shows a
-        // panel of its own (as it does over All Documents): known, left out
-        // until it is mended, so that this check guards the rest.
+        // New Group opens the group form over the document area, where the
+        // commands swept after it (Find, the details pane) have nothing to
+        // act on; the form has tests of its own.
         const QSet<QString> leftOut {QStringLiteral("actionSignOut"), QStringLiteral("actionQuit"),
                                      QStringLiteral("newGroupAction")};
 

@@ -151,6 +151,15 @@ private slots:
         QAction *undo = library.editEntry(QKeySequence::Undo);
         QVERIFY(undo);
         QVERIFY(undo->isEnabled());
+        QCOMPARE(undo->text(), QStringLiteral("Undo Move to Trash"));
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES")) {
+            auto *edit = window->findChild<QMenu *>(QStringLiteral("menuEdit"));
+            edit->popup(window->mapToGlobal(QPoint(40, 30)));
+            QTRY_VERIFY(edit->isVisible());
+            edit->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                              + "/edit-menu-after-trash.png");
+            edit->hide();
+        }
         undo->trigger();
         QVERIFY(!library.live("Alpha")->fieldValue<bool>(DocumentEnums::DeletionPendingField));
         QTRY_COMPARE(library.listed(), (QStringList {"Alpha", "Beta", "Twin", "Twin"}));
@@ -498,6 +507,8 @@ private slots:
         QTRY_VERIFY(!library.listed().contains("Binned"));
         QVERIFY(library.listed().contains("Binned too"));
         QCOMPARE(library.undoStack()->count(), 1);
+        QCOMPARE(library.editEntry(QKeySequence::Undo)->text(),
+                 QStringLiteral("Undo Restore from Trash"));
 
         library.editEntry(QKeySequence::Undo)->trigger();
         QVERIFY(library.live("Restored")->fieldValue<bool>(DocumentEnums::DeletionPendingField));

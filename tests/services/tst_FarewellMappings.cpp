@@ -512,6 +512,86 @@ private slots:
         QCOMPARE(properties, expected);
     }
 
+    // Every value of every type against the published schema: it goes to
+    // a field of the item's type that means it when the type has one free,
+    // and into the extra text only when it has none.
+    void everyValueGoesWhereTheSchemaKeepsIt()
+    {
+        using D = DocumentEnums;
+        // Each library field with the Zotero fields that can hold it.
+        const QList<QPair<D::Field, QStringList>> meanings {
+                {D::PublicationField,
+                 {"publicationTitle", "bookTitle", "proceedingsTitle", "encyclopediaTitle",
+                  "websiteTitle", "programTitle"}},
+                {D::SeriesField, {"series", "seriesTitle"}},
+                {D::PublisherField,
+                 {"publisher", "company", "distributor", "network", "issuingAuthority",
+                  "legislativeBody"}},
+                {D::CityField, {"place"}},
+                {D::VolumeField, {"volume", "reporterVolume"}},
+                {D::IssueField, {"issue"}},
+                {D::PagesField, {"pages", "numPages", "codePages", "firstPage"}},
+                {D::EditionField, {"edition"}},
+                {D::IsbnField, {"ISBN"}},
+                {D::IssnField, {"ISSN"}},
+                {D::DoiField, {"DOI"}},
+                {D::ShortTitleField, {"shortTitle"}},
+                {D::LanguageField, {"language"}},
+                {D::SeriesNumberField, {"seriesNumber"}},
+                // A hearing's institution is its legislative body.
+                {D::InstitutionField, {"institution", "university", "legislativeBody"}},
+                {D::LengthField, {"runningTime"}},
+                {D::CountryField, {"country"}},
+                {D::OwnerField, {"assignee"}},
+                {D::CodeField, {"code"}},
+                {D::CodeVolumeField, {"codeVolume"}},
+                {D::CodeNumberField, {"codeNumber", "billNumber"}},
+                {D::PublicLawNumberField, {"publicLawNumber"}},
+                {D::SectionsField, {"section"}},
+                {D::SessionField, {"session"}},
+                {D::CommitteeField, {"committee"}},
+                {D::LegalStatusField, {"legalStatus"}},
+                {D::ApplicationNumberField, {"applicationNumber"}},
+                {D::UserTypeField, {"thesisType"}},
+                {D::RevisionNumberField, {"versionNumber", "patentNumber"}},
+        };
+        QStringList misplaced;
+        for (int type = D::Generic; type <= D::WorkingPaper; ++type) {
+            FarewellFieldValues values {{D::TitleField, QStringLiteral("Every value")}};
+            for (const auto &meaning : meanings)
+                values.append({meaning.first, QStringLiteral("v%1").arg(int(meaning.first))});
+            QVariantMap properties = FarewellQrvToZoteroMappingsUtil::buildDocumentPropertyMap(
+                                             farewellDocument(type, values))
+                                             .second;
+            const QString typeName = properties.value("itemType").toString();
+            bool found = false;
+            const ZoteroItemType itemType = zoteroPublishedItemType(typeName, &found);
+            QVERIFY2(found, qPrintable(typeName));
+            FarewellQrvToZoteroMappingsUtil::restrictToItemType(properties, itemType, "\"T\"");
+            const QStringList extra = properties.value("extra").toString().split('\n');
+            for (const auto &meaning : meanings) {
+                const QString value = QStringLiteral("v%1").arg(int(meaning.first));
+                const QString where = properties.key(value);
+                if (!where.isEmpty()) {
+                    if (!meaning.second.contains(where))
+                        misplaced.append(
+                                QStringLiteral("%1: %2 in %3").arg(typeName, value, where));
+                    continue;
+                }
+                const bool inExtra
+                        = std::any_of(extra.begin(), extra.end(), [&](const QString &line) {
+                              return line.endsWith(QStringLiteral(": ") + value);
+                          });
+                for (const QString &field : meaning.second) {
+                    if (inExtra && itemType.hasField(field) && !properties.contains(field))
+                        misplaced.append(QStringLiteral("%1: %2 in extra, not in %3")
+                                                 .arg(typeName, value, field));
+                }
+            }
+        }
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.join(QStringLiteral("; "))));
+    }
+
     void notesBecomeEscapedHtml_data()
     {
         QTest::addColumn<QString>("note");

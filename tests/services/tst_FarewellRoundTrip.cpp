@@ -267,7 +267,8 @@ private slots:
                  {D::CountryField, "Wales"},
                  {D::PublisherField, "BBC"},
                  {D::LengthField, "30 min"},
-                 {D::PagesField, "2"}});
+                 {D::PagesField, "2"},
+                 {D::PublicationField, "Programme 34"}});
             set(add(QStringLiteral("Soil bill"), D::Bill),
                 {{D::CodeNumberField, "HR 1"},
                  {D::CodeField, "USC"},
@@ -280,7 +281,8 @@ private slots:
             set(add(QStringLiteral("Soil model"), D::ComputerProgram),
                 {{D::PublisherField, "Soft"},
                  {D::CityField, "Delft"},
-                 {D::RevisionNumberField, "2.1"}});
+                 {D::RevisionNumberField, "2.1"},
+                 {D::SeriesField, "Models"}});
             set(add(QStringLiteral("Clay talk"), D::ConferenceProceedings),
                 {{D::DoiField, "10.1000/talk"},
                  {D::PagesField, "1-4"},
@@ -300,7 +302,11 @@ private slots:
             set(add(QStringLiteral("Flood daily"), D::NewspaperArticle),
                 {{D::PagesField, "A1"}, {D::CityField, "Hull"}, {D::PublicationField, "Daily"}});
             set(add(QStringLiteral("Silt report"), D::Report),
-                {{D::InstitutionField, "NERC"}, {D::PagesField, "55"}, {D::CityField, "Swindon"}});
+                {{D::InstitutionField, "NERC"},
+                 {D::PagesField, "55"},
+                 {D::CityField, "Swindon"},
+                 {D::SeriesField, "Silt series"},
+                 {D::RevisionNumberField, "R-12"}});
             set(add(QStringLiteral("Soil act"), D::Statute),
                 {{D::CodeField, "USC"},
                  {D::CodeNumberField, "7"},

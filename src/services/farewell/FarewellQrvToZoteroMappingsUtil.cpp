@@ -62,7 +62,8 @@ const std::vector<FarewellRow> &farewellTypeRows(DocumentEnums::Type type, bool 
             {FarewellDoc::YearField, false, "date"},
             {FarewellDoc::CityField, false, "place"},
             {FarewellDoc::TitleField, false, "title"},
-            {FarewellDoc::RevisionNumberField, false, "versionNumber"}};
+            {FarewellDoc::RevisionNumberField, false, "versionNumber"},
+            {FarewellDoc::SeriesField, false, "seriesTitle"}};
     static const std::vector<FarewellRow> proceedings {
             {FarewellDoc::YearField, false, "date"},
             {FarewellDoc::DoiField, false, "DOI"},
@@ -129,7 +130,8 @@ const std::vector<FarewellRow> &farewellTypeRows(DocumentEnums::Type type, bool 
             {FarewellDoc::InstitutionField, false, "institution"},
             {FarewellDoc::PagesField, false, "pages"},
             {FarewellDoc::CityField, false, "place"},
-            {FarewellDoc::TitleField, false, "title"}};
+            {FarewellDoc::TitleField, false, "title"},
+            {FarewellDoc::SeriesField, false, "seriesTitle"}};
     static const std::vector<FarewellRow> statute {
             {FarewellDoc::CodeField, false, "code"},
             {FarewellDoc::CodeNumberField, false, "codeNumber"},
@@ -146,6 +148,7 @@ const std::vector<FarewellRow> &farewellTypeRows(DocumentEnums::Type type, bool 
             {FarewellDoc::InstitutionField, false, "university"}};
     static const std::vector<FarewellRow> broadcast {
             {FarewellDoc::YearField, false, "date"},
+            {FarewellDoc::PublicationField, false, "programTitle"},
             {FarewellDoc::CityField, false, "place"},
             {FarewellDoc::PublisherField, false, "network"},
             {FarewellDoc::LengthField, false, "runningTime"},

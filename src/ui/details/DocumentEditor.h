@@ -199,6 +199,9 @@ private:
     void createTopFixedFields();
     void createBottomFixedFields();
     void createNormalFields(QBoxLayout *layout);
+    // Each text editor holds the user to its field's stored length while
+    // typing, so that nothing is cut without a word when it is saved.
+    void limitFieldLengths();
     QWidget *createFieldEditor(const FieldDescriptor &descriptor);
     QPair<QSpacerItem *, QLabel *> createHeaderLabel(const QString &caption, Document::Field field,
                                                      QBoxLayout *layout = nullptr);

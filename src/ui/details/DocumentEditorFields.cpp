@@ -180,6 +180,29 @@ void DocumentEditor::createNormalFields(QBoxLayout *layout)
         m_fieldEditors.insert(field, widget);
         m_userEditDetector.registerEditor(field, widget);
     }
+    limitFieldLengths();
+}
+
+void DocumentEditor::limitFieldLengths()
+{
+    for (auto it = m_fieldEditors.constBegin(); it != m_fieldEditors.constEnd(); ++it) {
+        const Document::Field field = it.key();
+        const FieldDescriptor::DataType type = FieldDescriptor::fieldDataType(field);
+        // People, URLs, files and the note are cut by rules of their own.
+        if (field == Document::NoteField
+            || (type != FieldDescriptor::StringType && type != FieldDescriptor::IntType
+                && type != FieldDescriptor::StringSetType))
+            continue;
+        const int limit = FieldDescriptor::maxLength(field);
+        if (auto *list = qobject_cast<StringListEdit *>(it.value()))
+            list->setItemMaxLength(limit);
+        else if (qobject_cast<PeopleEdit *>(it.value()))
+            continue;
+        else if (auto *text = qobject_cast<ExpandingTextEdit *>(it.value()))
+            text->setMaxLength(limit);
+        else if (auto *line = qobject_cast<QLineEdit *>(it.value()))
+            line->setMaxLength(limit);
+    }
 }
 
 QWidget *DocumentEditor::createFieldEditor(const FieldDescriptor &descriptor)

@@ -88,6 +88,8 @@ void StringListEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     default:
+        if (itemIsFull(event))
+            return;
         if (TextEditCompleter::isPopupKey(event->key()) && m_itemCompleter
             && m_itemCompleter->popup()->isVisible()) {
             // The completer's popup takes the key.
@@ -109,6 +111,23 @@ void StringListEdit::keyPressEvent(QKeyEvent *event)
         return;
     m_itemCompleter->setCompletionPrefix(prefix);
     m_itemCompleter->complete();
+}
+
+bool StringListEdit::itemIsFull(const QKeyEvent *event) const
+{
+    const QString typed = event->text();
+    if (m_itemMaxLength <= 0 || typed.isEmpty() || !typed.at(0).isPrint()
+        || textCursor().hasSelection() || typed.contains(stringListEditSeparator()))
+        return false;
+    // The item is stored trimmed: spaces around it do not count.
+    const QString plainText = toPlainText();
+    const int position = textCursor().position();
+    const int start = plainText.left(position).lastIndexOf(stringListEditSeparator()) + 1;
+    int end = plainText.indexOf(stringListEditSeparator(), position);
+    if (end < 0)
+        end = plainText.size();
+    return plainText.mid(start, end - start).trimmed().size() >= m_itemMaxLength
+            && !(typed.trimmed().isEmpty());
 }
 
 void StringListEdit::focusInEvent(QFocusEvent *event)

@@ -24,6 +24,10 @@ public:
     void setCompleter(QCompleter *completer);
     QCompleter *itemCompleter() const { return m_itemCompleter; }
 
+    // The most characters an item keeps; typing stops there. 0: no limit.
+    void setItemMaxLength(int length) { m_itemMaxLength = length; }
+    int itemMaxLength() const { return m_itemMaxLength; }
+
     QString text() const;
     // The trimmed, non-empty items in the order of the text.
     QStringList stringList() const;
@@ -43,6 +47,10 @@ private slots:
     void acceptCompletionText(const QString &completionText);
 
 private:
+    // A key that would make the item under the cursor longer than it keeps.
+    bool itemIsFull(const QKeyEvent *event) const;
+
     QLabel m_exampleLabel;
     QCompleter *m_itemCompleter = nullptr;
+    int m_itemMaxLength = 0;
 };

@@ -3,11 +3,13 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListView>
 #include <QRegExp>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QSpacerItem>
+#include <QVBoxLayout>
 
 #include "ui/dialogs/CitationStyleDelegate.h"
 #include "citationFormat/MoreCslStyles.h"
@@ -160,6 +162,15 @@ void CitationStyleDialog::setUpMoreStylesTab()
     connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &CitationStyleDialog::fetchMoreStylesIfNeeded);
 
+    m_noResultsLabel = new QLabel(list->viewport());
+    m_noResultsLabel->setObjectName(QStringLiteral("more_noResultsLabel"));
+    m_noResultsLabel->setAlignment(Qt::AlignCenter);
+    m_noResultsLabel->setWordWrap(true);
+    m_noResultsLabel->setEnabled(false);
+    auto *overlay = new QVBoxLayout(list->viewport());
+    overlay->addWidget(m_noResultsLabel, 0, Qt::AlignTop);
+    m_noResultsLabel->hide();
+
     connect(m_ui->moreStyles_notificationBar, &NotificationBar::closed, this,
             &CitationStyleDialog::closeNotificationBar);
 }
@@ -234,21 +245,21 @@ void CitationStyleDialog::currentTabChanged(int index)
         EventUtils::recordWidgetViewed(m_eventLog, page->objectName());
 }
 
-void CitationStyleDialog::finishDialog()
+void CitationStyleDialog::finishDialog(bool takePick)
 {
     disconnect(m_focusCheck);
     m_focusCheck = QMetaObject::Connection();
     if (m_abbreviations)
         m_abbreviations->saveChanges();
-    const QModelIndex chosen = chosenMoreStyle();
+    const QModelIndex chosen = takePick ? chosenMoreStyle() : QModelIndex();
     const auto info = chosen.data(Qt::UserRole + 1).value<CslStyles::StyleInformation>();
+    const QString installedPick
+            = takePick && !chosen.isValid() ? chosenInstalledStyle() : QString();
     if (chosen.isValid() && info.status == CslStyles::InstalledStatus) {
         // Picked from the search results, installed already: it takes now.
-        CslStyles::StyleConfig config;
-        config.styleId = info.metadata.id();
-        config.locale = m_ui->languageComboBox->currentData().toString();
-        config.showAccess = showAccess() ? 1 : 0;
-        emit styleChanged(config, CslStyles::CommitSelection);
+        emit styleChanged(styleConfig(info.metadata.id()), CslStyles::CommitSelection);
+    } else if (!installedPick.isEmpty()) {
+        emit styleChanged(styleConfig(installedPick), CslStyles::CommitSelection);
     } else {
         emitStyleChanged(CslStyles::CommitSelection);
         // Picked from the search results but not installed: it is
@@ -257,6 +268,26 @@ void CitationStyleDialog::finishDialog()
             emit downloadFileId(info.metadata.id(), CslStyles::DownloadAndSelect);
     }
     QDialog::accept();
+}
+
+QString CitationStyleDialog::chosenInstalledStyle() const
+{
+    const QModelIndex current = m_ui->styleNameList->currentIndex();
+    if (!current.isValid())
+        return QString();
+    const auto info = current.data(Qt::UserRole + 1).value<CslStyles::StyleInformation>();
+    if (info.status == CslStyles::SelectedStatus)
+        return QString();
+    return current.data(Qt::UserRole).toString();
+}
+
+CslStyles::StyleConfig CitationStyleDialog::styleConfig(const QString &styleId) const
+{
+    CslStyles::StyleConfig config;
+    config.styleId = styleId;
+    config.locale = m_ui->languageComboBox->currentData().toString();
+    config.showAccess = showAccess() ? 1 : 0;
+    return config;
 }
 
 QModelIndex CitationStyleDialog::chosenMoreStyle() const
@@ -270,30 +301,28 @@ QModelIndex CitationStyleDialog::chosenMoreStyle() const
     return current;
 }
 
+// Done takes the style the user picked on the shown list; Escape, closing
+// and focus loss keep the style in use.
 void CitationStyleDialog::acceptDialog()
 {
-    finishDialog();
+    finishDialog(true);
 }
 
 void CitationStyleDialog::reject()
 {
-    finishDialog();
+    finishDialog(false);
 }
 
 void CitationStyleDialog::focusChanged(QWidget *old, QWidget *now)
 {
     Q_UNUSED(old)
     if (!now && m_focusCheck)
-        finishDialog();
+        finishDialog(false);
 }
 
 void CitationStyleDialog::emitStyleChanged(CslStyles::ActionPostSelect action)
 {
-    CslStyles::StyleConfig config;
-    config.styleId = selectedStyle();
-    config.locale = m_ui->languageComboBox->currentData().toString();
-    config.showAccess = showAccess() ? 1 : 0;
-    emit styleChanged(config, action);
+    emit styleChanged(styleConfig(selectedStyle()), action);
 }
 
 void CitationStyleDialog::styleChanged()
@@ -311,6 +340,8 @@ void CitationStyleDialog::searchFieldTextChanged(const QString &searchStyle)
 {
     m_proxy->setFilterKeyColumn(0);
     m_proxy->setFilterRegExp(QRegExp(searchStyle, Qt::CaseInsensitive, QRegExp::FixedString));
+    // A kept scroll would hide the first matches above the top.
+    m_ui->styleNameList->scrollToTop();
 }
 
 void CitationStyleDialog::selectCurrentStyle()
@@ -323,6 +354,7 @@ void CitationStyleDialog::selectCurrentStyle()
         const auto info = index.data(Qt::UserRole + 1).value<CslStyles::StyleInformation>();
         if (info.status != CslStyles::SelectedStatus)
             continue;
+        m_shownStyleId = info.metadata.id();
         if (index != current) {
             list->setCurrentIndex(index);
             m_controller->closeEditWidget();
@@ -333,8 +365,13 @@ void CitationStyleDialog::selectCurrentStyle()
 
 void CitationStyleDialog::selectCurrentStyleIfVisible()
 {
-    if (isVisible())
-        selectCurrentStyle();
+    if (!isVisible())
+        return;
+    // A new language or access option keeps the row the user moved to.
+    if (!m_shownStyleId.isEmpty() && m_ui->styleNameList->currentIndex().isValid()
+        && selectedStyle() == m_shownStyleId)
+        return;
+    selectCurrentStyle();
 }
 
 void CitationStyleDialog::changeToInstalledTab()
@@ -382,6 +419,7 @@ void CitationStyleDialog::more_searchTextChanged(const QString &text)
     if (!m_lastSearchText.isNull() && text == m_lastSearchText)
         return;
     m_ui->more_styleNameList->scrollToTop();
+    m_noResultsLabel->hide();
     m_showFirstMatch = true;
     beginStyleSearch(text, 0);
     // Kept non-null so that a later empty search counts as a repeat.
@@ -436,6 +474,13 @@ void CitationStyleDialog::gotSearchRemoteCsls(const StyleRepositoryClient::Searc
     if (m_showFirstMatch && results.offset == 0 && results.query == m_lastSearchText) {
         m_showFirstMatch = false;
         m_ui->more_styleNameList->scrollToTop();
+    }
+    // An empty answer would leave a blank list that looks like one still coming.
+    if (results.offset == 0 && results.query == m_lastSearchText) {
+        m_noResultsLabel->setText(results.query.isEmpty()
+                                          ? tr("No styles found.")
+                                          : tr("No styles found for \"%1\".").arg(results.query));
+        m_noResultsLabel->setVisible(results.total == 0);
     }
     if (m_pendingSearches == 0)
         m_ui->more_throbberWidget->throbber()->stop();

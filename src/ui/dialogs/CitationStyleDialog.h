@@ -14,6 +14,7 @@ class EventLog;
 class MoreCslStyles;
 class PublicationAbbreviationsWidget;
 class PublicationList;
+class QLabel;
 class QListView;
 class QSortFilterProxyModel;
 class SearchLineEdit;
@@ -90,7 +91,13 @@ private:
     void setUpLanguages();
     void selectCurrentStyle();
     void emitStyleChanged(CslStyles::ActionPostSelect action);
-    void finishDialog();
+    // takePick: the style the user picked on the shown list becomes the
+    // one in use (Done); otherwise the style in use stays.
+    void finishDialog(bool takePick);
+    // The Installed list's current row when it is not the style in use
+    // (the row shows "Use this Style"); empty otherwise.
+    QString chosenInstalledStyle() const;
+    CslStyles::StyleConfig styleConfig(const QString &styleId) const;
     // The row the user picked in the Get More Styles list while that tab is
     // shown; invalid otherwise.
     QModelIndex chosenMoreStyle() const;
@@ -112,6 +119,8 @@ private:
     MoreCslStyles *m_moreStyles = nullptr;
     StylesFetcher *m_urlFetcher = nullptr;
     PublicationAbbreviationsWidget *m_abbreviations = nullptr;
+    // Over the Get More Styles list when a search found nothing.
+    QLabel *m_noResultsLabel = nullptr;
     PublicationList *m_publications = nullptr;
     bool m_defaultShowAccess = true;
     int m_pendingSearches = 0;
@@ -121,6 +130,8 @@ private:
     bool m_showFirstMatch = false;
     QMetaObject::Connection m_focusCheck;
     QString m_previousStyleId;
+    // The style in use when its row was last made current.
+    QString m_shownStyleId;
 };
 
 Q_DECLARE_METATYPE(CitationStyleDialog::Tab)

@@ -71,6 +71,11 @@ bool LoginWidget::staySignedIn() const
     return m_ui->staySignedInCheckBox->checkState() == Qt::Checked;
 }
 
+void LoginWidget::setStaySignedIn(bool stay)
+{
+    m_ui->staySignedInCheckBox->setChecked(stay);
+}
+
 void LoginWidget::clearErrorLabel()
 {
     showInMessageLabel(QString(), false);

@@ -24,6 +24,7 @@ public:
     QString password() const;
     bool isPasswordPreserved() const { return m_passwordPreserved; }
     bool staySignedIn() const;
+    void setStaySignedIn(bool stay);
 
 public slots:
     void clearErrorLabel();

@@ -371,6 +371,12 @@ void GroupSettingsWidget::createGroup()
     showChildWidget(new GroupCreateWidget(m_eventLog, this));
 }
 
+bool GroupSettingsWidget::isCreatingGroup() const
+{
+    return m_currentAction == WebEnums::CreateGroup
+            && qobject_cast<GroupCreateWidget *>(m_childWidget.data());
+}
+
 void GroupSettingsWidget::deleteCurrentSharedGroup()
 {
     m_currentAction = WebEnums::RemoveGroup;

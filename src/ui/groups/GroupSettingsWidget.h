@@ -60,6 +60,8 @@ public:
     void setFilter(Filter *filter);
     void dismissAndHide();
     void createGroup();
+    // The group form is on the stack.
+    bool isCreatingGroup() const;
     void deleteCurrentSharedGroup();
     void updateUIonSync(bool syncing);
     void setSimpleMode(const QString &name, const QIcon &icon);

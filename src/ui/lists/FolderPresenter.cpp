@@ -456,6 +456,10 @@ void FolderPresenter::addSharedGroup()
 
 void FolderPresenter::editCreateCollection(DocumentGroupType type)
 {
+    // An open group form keeps the name being typed, and the tree keeps
+    // its entry: moving the selection again would put the documents back.
+    if (type == GroupCollection && m_groupSettings && m_groupSettings->isCreatingGroup())
+        return;
     QModelIndex target;
     QQueue<QModelIndex> queue;
     for (int row = 0; row < m_filtersModel->rowCount(); ++row)
@@ -480,10 +484,18 @@ void FolderPresenter::editCreateCollection(DocumentGroupType type)
         if (auto *placeholder = qobject_cast<TemplateFilter *>(FiltersModel::filter(sorted)))
             placeholder->setCanEdit(true);
         static_cast<QAbstractItemView *>(m_foldersView)->edit(sorted);
-    } else if (m_groupSettings
-               && (!m_groupSettings->isVisible()
-                   || m_groupSettings->currentAction() == WebEnums::CreateGroup)) {
-        m_groupSettings->createGroup();
+    } else if (m_groupSettings) {
+        // The header strip is always shown: asking whether it is visible
+        // would never open the form. The form opens after the queued report
+        // of the selection made above, whose views would cover it.
+        GroupSettingsWidget *settings = m_groupSettings;
+        QMetaObject::invokeMethod(
+                settings,
+                [settings] {
+                    if (!settings->isCreatingGroup())
+                        settings->createGroup();
+                },
+                Qt::QueuedConnection);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "data/DataStore.h"
 #include "data/DeletedFilter.h"
 #include "data/Filter.h"
+#include "data/Folder.h"
 #include "data/Group.h"
 #include "data/MassDocumentUndoObserver.h"
 #include "services/database/IDatabaseService.h"
@@ -97,8 +98,19 @@ void MainWindow::removeDocuments(const QList<Document::Pointer> &documents, bool
         target->stopAccepting(removed);
     }
     if (undoable) {
-        if (QUndoCommand *command = observer.createUndoCommand())
+        if (QUndoCommand *command = observer.createUndoCommand()) {
+            // Named by what happened, so that the Edit menu tells a move to
+            // the trash from a restore and from leaving a folder.
+            const bool trashed = std::all_of(
+                    removed.cbegin(), removed.cend(), [](const Document::Pointer &document) {
+                        return document->fieldValue<bool>(DocumentEnums::DeletionPendingField);
+                    });
+            if (trashed)
+                command->setText(tr("Move to Trash"));
+            else if (qobject_cast<Folder *>(target))
+                command->setText(tr("Remove from Folder"));
             m_undoStack->push(command);
+        }
     }
     m_documentsModel->endBulkChange();
 
@@ -222,7 +234,9 @@ void MainWindow::restoreCurrentDocuments()
     MassDocumentUndoObserver observer(documents);
     for (const Document::Pointer &document : documents)
         document->setFieldValue(DocumentEnums::DeletionPendingField, false);
-    if (QUndoCommand *command = observer.createUndoCommand())
+    if (QUndoCommand *command = observer.createUndoCommand()) {
+        command->setText(tr("Restore from Trash"));
         m_undoStack->push(command);
+    }
     m_documentsModel->endBulkChange();
 }

@@ -11,6 +11,7 @@
 #include "data/LibraryGroup.h"
 #include "data/NoOpFilter.h"
 #include "data/RemoteDataStore.h"
+#include "data/FilterCollection.h"
 #include "data/TemplateFilter.h"
 #include "httpServer/HttpServerController.h"
 #include "importExport/ImportExportEventUtils.h"
@@ -162,6 +163,11 @@ void MainWindow::updateStatusMessage()
     } else if (jobs == 0 && selected > 0) {
         text = counted ? tr("%1 of %2 documents selected").arg(selected).arg(filter->count())
                        : tr("%1 documents selected").arg(selected);
+    } else if (jobs == 0 && dynamic_cast<TemplateFilter *>(filter)
+               && qobject_cast<FilterCollection *>(filter->parentFilter())) {
+        // The group form fills the document area: a blank line would read
+        // as nothing happening.
+        text = tr("Name the new group to create it");
     } else if (jobs == 0 && counted && !dynamic_cast<TemplateFilter *>(filter)) {
         // A collection without views of its own shows those of the nearest
         // collection above it that has some, as the document area does.

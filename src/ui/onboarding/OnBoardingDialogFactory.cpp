@@ -11,11 +11,11 @@
 QPair<OnBoardingDialog *, OnBoardingState *>
 OnBoardingDialogFactory::build(OnBoardingMessage::Message message,
                                const QSharedPointer<InMemoryEventLog> &eventLog,
-                               const QString &email)
+                               const QString &email, bool staySignedIn)
 {
     Q_ASSERT(eventLog);
     auto *state = new OnBoardingState(eventLog, &ApplicationOAuth2::session());
-    const QList<OnBoardingStep *> steps = generateSteps(state, message, email);
+    const QList<OnBoardingStep *> steps = generateSteps(state, message, email, staySignedIn);
     auto *dialog = new OnBoardingDialog(steps, nullptr);
     state->setDialog(dialog);
     return qMakePair(dialog, state);
@@ -23,7 +23,8 @@ OnBoardingDialogFactory::build(OnBoardingMessage::Message message,
 
 QList<OnBoardingStep *> OnBoardingDialogFactory::generateSteps(OnBoardingState *state,
                                                                OnBoardingMessage::Message message,
-                                                               const QString &email)
+                                                               const QString &email,
+                                                               bool staySignedIn)
 {
     const QString text = OnBoardingMessage::textForMessage(message);
     if (message != OnBoardingMessage::NoMessage) {
@@ -37,6 +38,7 @@ QList<OnBoardingStep *> OnBoardingDialogFactory::generateSteps(OnBoardingState *
     params.message = text;
     params.messageIsSuccess = OnBoardingMessage::isSuccess(message);
     params.email = email;
+    params.staySignedIn = staySignedIn;
     auto *loginStep = new OnBoardingLoginStep(params);
     loginStep->setObjectName(QStringLiteral("Login"));
     loginStep->setEventLog(state->eventLog());

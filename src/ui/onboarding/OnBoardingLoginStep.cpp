@@ -57,6 +57,7 @@ OnBoardingLoginStep::OnBoardingLoginStep(const BuildParams &params)
                                              .isEmpty();
     m_loginWidget = new LoginWidget(params.email.isEmpty() ? account.email() : params.email,
                                     refreshTokenStored);
+    m_loginWidget->setStaySignedIn(params.staySignedIn);
     if (!params.message.isNull() && params.messageIsSuccess)
         m_loginWidget->setNoticeLabelText(
                 renderLabelTemplate(params.message, QString(), QString()));

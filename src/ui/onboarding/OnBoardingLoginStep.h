@@ -24,6 +24,7 @@ public:
         QString message; // shown in the error area unless null
         bool messageIsSuccess = false; // the message is good news, not an error
         QString email; // offered in the form; the account's when empty
+        bool staySignedIn = false; // "Stay signed in" starts checked
     };
 
     explicit OnBoardingLoginStep(const BuildParams &params);

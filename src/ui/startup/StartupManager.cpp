@@ -146,10 +146,11 @@ void StartupManager::commenceOnboarding()
 {
     // The main window's first show lets the application quit again.
     QApplication::setQuitOnLastWindowClosed(false);
-    const auto built
-            = OnBoardingDialogFactory::build(m_onBoardingMessage, m_eventLog, m_onBoardingEmail);
+    const auto built = OnBoardingDialogFactory::build(m_onBoardingMessage, m_eventLog,
+                                                      m_onBoardingEmail, m_onBoardingStaySignedIn);
     m_onBoardingMessage = OnBoardingMessage::NoMessage;
     m_onBoardingEmail.clear();
+    m_onBoardingStaySignedIn = false;
     m_onBoardingDialog.reset(built.first);
     m_onBoardingState.reset(built.second);
     connect(built.first, &QDialog::accepted, this, &StartupManager::completeOnboarding,
@@ -301,10 +302,14 @@ bool StartupManager::restoreBackup(RestoreBackupExecutor &executor)
     // The user signs in again after a restore, as the same person: the
     // sign-in page offers the address the credentials go with.
     const QString email = Account::fromSettings().email();
+    // Credentials kept for later starts are what "Stay signed in" stores:
+    // the sign-in page offers the same choice again.
+    const bool stayed = !DatabaseSettingStoreEncrypted().readRefreshToken().isEmpty();
     m_onBoardingMessage = executor.executeRestoreBackup();
     deleteOAuth2Credentials();
     Account::deleteSession();
     m_onBoardingEmail = email;
+    m_onBoardingStaySignedIn = stayed;
     commenceOnboarding();
     return true;
 }

@@ -90,6 +90,8 @@ private:
     // The e-mail the next sign-in page offers, when the account's is gone
     // (a restore signs the user out); empty for the account's own.
     QString m_onBoardingEmail;
+    // "Stay signed in" as the user had chosen it before a restore.
+    bool m_onBoardingStaySignedIn = false;
     bool m_forceOnboarding = false;
     bool m_resetOnRestart = false;
     QSharedPointer<InMemoryEventLog> m_eventLog;

@@ -226,33 +226,86 @@ private slots:
                  QStringLiteral("Two words and more"));
     }
 
-    void titleIsCutToItsMaximumLength_data()
+    void typingStopsAtTheFieldLength_data()
     {
-        QTest::addColumn<bool>("focused");
-        QTest::newRow("left") << false;
-        QTest::newRow("still focused") << true;
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("typed");
+        const auto row = [](const char *name, Document::Type type, Document::Field field,
+                            const QString &typed) {
+            QTest::newRow(name) << int(type) << int(field) << typed;
+        };
+        row("edition", Document::Book, Document::EditionField,
+            QStringLiteral("Nineteenth printing"));
+        row("chapter", Document::BookSection, Document::ChapterField,
+            QStringLiteral("Chapter twelve"));
+        row("volume", Document::JournalArticle, Document::VolumeField,
+            QStringLiteral("Volume 12, part 3"));
+        row("year", Document::JournalArticle, Document::YearField, QStringLiteral("2001200220"));
+        row("pages", Document::JournalArticle, Document::PagesField, QString(60, QLatin1Char('7')));
+        row("title", Document::JournalArticle, Document::TitleField,
+            QString(300, QLatin1Char('t')));
+        row("a tag", Document::JournalArticle, Document::TagsField, QString(60, QLatin1Char('g')));
     }
 
-    void titleIsCutToItsMaximumLength()
+    // What the user types stops at the field's stored length, so that what
+    // the editor shows is what is kept, before and after leaving the field.
+    void typingStopsAtTheFieldLength()
     {
-        QFETCH(bool, focused);
+        QFETCH(int, type);
+        QFETCH(int, field);
+        QFETCH(QString, typed);
+        const auto key = Document::Field(field);
+        const int maximum = FieldDescriptor::maxLength(key);
+        QVERIFY(typed.size() > maximum);
+        DocumentEditorValuesForm form;
+        QVERIFY(form.show());
+        Document::Pointer document = form.add(Document::Type(type));
+        form.editor->setDocument(document);
+        QWidget *editor = form.editor->fieldEditor(key);
+        QVERIFY(editor);
+        if (auto *text = qobject_cast<QTextEdit *>(editor)) {
+            text->setFocus();
+            text->selectAll();
+            QTest::keyClick(text, Qt::Key_Backspace);
+        } else {
+            qobject_cast<QLineEdit *>(editor)->clear();
+        }
+        const auto shown = [editor] {
+            if (auto *text = qobject_cast<QTextEdit *>(editor))
+                return text->toPlainText();
+            return qobject_cast<QLineEdit *>(editor)->text();
+        };
+        form.typeInto(editor, typed);
+        QCOMPARE(shown(), typed.left(maximum));
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES") && key == Document::EditionField)
+            form.window.grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                    + "/editor-edition-limit.png");
+        form.leaveField();
+        form.editor->save();
+        QCOMPARE(shown(), typed.left(maximum));
+        if (key == Document::TagsField)
+            QCOMPARE(document->tags(), QStringList {typed.left(maximum)});
+        else
+            QCOMPARE(document->fieldValue<QVariant>(key).toString(), typed.left(maximum));
+    }
+
+    // A tag at its length takes no more letters, but the list goes on with
+    // a separator and the next tag.
+    void aFullTagLetsTheListGoOn()
+    {
         DocumentEditorValuesForm form;
         QVERIFY(form.show());
         Document::Pointer document = form.add(Document::JournalArticle);
         form.editor->setDocument(document);
-        const int maximum = FieldDescriptor::maxLength(Document::TitleField);
-        QVERIFY(maximum > 0);
-        const QString longTitle = QString(maximum + 20, QLatin1Char('t'));
-        QTextEdit *title = form.text(Document::TitleField);
-        title->setFocus();
-        title->selectAll();
-        QTest::keyClick(title, Qt::Key_Backspace);
-        form.typeInto(title, longTitle);
-        if (!focused)
-            form.leaveField();
+        QTextEdit *tags = form.text(Document::TagsField);
+        const int maximum = FieldDescriptor::maxLength(Document::TagsField);
+        const QString full(maximum, QLatin1Char('a'));
+        form.typeInto(tags, full + QStringLiteral("xx; reef"));
+        QCOMPARE(tags->toPlainText(), full + QStringLiteral("; reef"));
+        form.leaveField();
         form.editor->save();
-        QCOMPARE(document->fieldValue<QString>(Document::TitleField), longTitle.left(maximum));
-        QCOMPARE(title->toPlainText(), focused ? longTitle : longTitle.left(maximum));
+        QCOMPARE(document->tags(), (QStringList {full, QStringLiteral("reef")}));
     }
 
     void openFileSavesFirstOpenExternallyDoesNot()

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
@@ -77,6 +78,16 @@ class CitationStyleDialogTest : public QObject
             QTest::keyClicks(field, text);
         QTest::keyClick(field, Qt::Key_Return);
         QTRY_VERIFY(reported.count() >= 1);
+    }
+
+    // The dialog's searches go to the fetcher and come back, as the window
+    // wires them.
+    static void wireSearches(CitationStyleDialog &dialog, StylesFetcher &fetcher)
+    {
+        connect(&dialog, SIGNAL(searchRemoteCsls(QString, int, int)), &fetcher,
+                SLOT(searchCsls(QString, int, int)));
+        connect(&fetcher, &StylesFetcher::gotSearchCsls, &dialog,
+                &CitationStyleDialog::gotSearchRemoteCsls);
     }
 
     std::unique_ptr<CitationStyleDialog> makeDialog()
@@ -146,8 +157,8 @@ private slots:
         QTest::newRow("switching away, focus check off") << QStringLiteral("away") << false << 0;
     }
 
-    // Every way of finishing hands over the style in use, not the row the
-    // user merely moved to, with the language and access option, once.
+    // Done hands over the row the user moved to; Escape and switching away
+    // the style in use. Each with the language and access option, once.
     void finishing()
     {
         QFETCH(QString, how);
@@ -170,6 +181,8 @@ private slots:
         // The user moves the highlight with the keyboard from the search field.
         QTest::keyClick(dialog->installedSearchField(), Qt::Key_Down);
         QCOMPARE(list->currentIndex().row(), apaRow + 1);
+        const QString moved = list->currentIndex().data(Qt::UserRole).toString();
+        const QString expected = how == QLatin1String("done") ? moved : apa();
 
         QComboBox *language = languages(*dialog);
         QVERIFY2(language->count() > 2, "no installed locales");
@@ -201,10 +214,10 @@ private slots:
         const auto config = changed.first().at(0).value<CslStyles::StyleConfig>();
         QCOMPARE(changed.first().at(1).value<CslStyles::ActionPostSelect>(),
                  CslStyles::CommitSelection);
-        QCOMPARE(config.styleId, apa());
+        QCOMPARE(config.styleId, expected);
         QCOMPARE(config.locale.valueOr(QStringLiteral("none")), code);
         QCOMPARE(config.showAccess, 0);
-        QCOMPARE(CslStyles::instance()->selectedStyleId(), apa());
+        QCOMPARE(CslStyles::instance()->selectedStyleId(), expected);
         QCOMPARE(Settings::global()->value(Settings::View_CitationStyleLocale).toString(), code);
 
         // Focus going away after the dialog finished changes nothing more.
@@ -417,10 +430,7 @@ private slots:
         auto dialog = makeDialog();
         dialog->resize(644, 468);
         StylesFetcher fetcher(new OpenApiStyleRepositoryClient);
-        connect(dialog.get(), SIGNAL(searchRemoteCsls(QString, int, int)), &fetcher,
-                SLOT(searchCsls(QString, int, int)));
-        connect(&fetcher, &StylesFetcher::gotSearchCsls, dialog.get(),
-                &CitationStyleDialog::gotSearchRemoteCsls);
+        wireSearches(*dialog, fetcher);
         dialog->show(CitationStyleDialog::GetMoreStylesTab);
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get(), TestTime::scaled(5000)));
         QListView *list = moreList(*dialog);
@@ -504,10 +514,7 @@ private slots:
         auto dialog = makeDialog();
         dialog->resize(644, 468);
         StylesFetcher fetcher(new OpenApiStyleRepositoryClient);
-        connect(dialog.get(), SIGNAL(searchRemoteCsls(QString, int, int)), &fetcher,
-                SLOT(searchCsls(QString, int, int)));
-        connect(&fetcher, &StylesFetcher::gotSearchCsls, dialog.get(),
-                &CitationStyleDialog::gotSearchRemoteCsls);
+        wireSearches(*dialog, fetcher);
         connect(dialog.get(), &CitationStyleDialog::downloadFileId, &fetcher,
                 [&fetcher](const QString &id, CslStyles::ActionPostDownload action) {
                     fetcher.downloadStyle(id, action);
@@ -542,6 +549,97 @@ private slots:
         QVERIFY(!dialog->isVisible());
         QTRY_COMPARE(dialog->selectedStyle(), found);
         QVERIFY(CslStyles::instance()->isAvailable(found));
+    }
+
+    // The dialog as View > Citation Style > More Styles... opens it, on the
+    // Installed tab: a search after the list was scrolled shows its first
+    // match at the top, and the style clicked there is the one in use after
+    // Done, for the view, the plug-in server (which answers
+    // CslStyles::selectedStyleId()) and the next start (the stored setting).
+    void choosingOnTheInstalledTab()
+    {
+        const QString vancouver = StyleFixtures::repository + QStringLiteral("vancouver-brackets");
+        QVERIFY(CslStyles::instance()->isAvailable(vancouver));
+        auto dialog = makeDialog();
+        dialog->resize(644, 468);
+        dialog->show(CitationStyleDialog::InstalledTab);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get(), TestTime::scaled(5000)));
+        QListView *list = installedList(*dialog);
+        list->scrollToBottom();
+        QVERIFY(list->indexAt(QPoint(10, 5)).row() > 0);
+
+        typeSearch(dialog->installedSearchField(), QStringLiteral("vancouver"));
+        QTRY_VERIFY(list->model()->rowCount() > 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(list->indexAt(QPoint(10, 5)).row(), 0);
+        const int row = rowOf(list, vancouver);
+        QVERIFY(row >= 0);
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualRect(index).center());
+        QCOMPARE(list->currentIndex().row(), row);
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            dialog->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                + "/style-dialog-installed-pick.png");
+        QCOMPARE(CslStyles::instance()->selectedStyleId(), apa());
+
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("doneButton")),
+                          Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(CslStyles::instance()->selectedStyleId(), vancouver);
+        QCOMPARE(dialog->selectedStyle(), vancouver);
+        QCOMPARE(Settings::global()->value(Settings::View_CitationStyle).toString(), vancouver);
+    }
+
+    // A search of the repository that finds nothing says so in the list,
+    // and the next search that finds styles takes the words away.
+    void emptyRemoteSearchSaysSo()
+    {
+        ApiTestEnvironment api;
+        api.server.setHandler([](const TestHttpServer::Request &request) {
+            const QByteArray target = request.target;
+            const QUrlQuery query(QString::fromUtf8(target.mid(target.indexOf('?') + 1)));
+            const QString text = query.queryItemValue(QStringLiteral("query"));
+            const int total = text == QLatin1String("vancouver") ? 0 : 3;
+            QVariantList styles;
+            for (int i = 0; i < total; ++i)
+                styles.append(QVariantMap {
+                        {QStringLiteral("id"), QStringLiteral("%1-%2").arg(text).arg(i)},
+                        {QStringLiteral("title"), QStringLiteral("%1 style %2").arg(text).arg(i)},
+                        {QStringLiteral("description"), QString()},
+                        {QStringLiteral("authors"), QStringLiteral("Ann Lee")}});
+            return ApiTestEnvironment::json(200,
+                                            QVariantMap {{QStringLiteral("csls"), styles},
+                                                         {QStringLiteral("query"), text},
+                                                         {QStringLiteral("total"), total},
+                                                         {QStringLiteral("offset"), 0}});
+        });
+        auto dialog = makeDialog();
+        dialog->resize(644, 468);
+        StylesFetcher fetcher(new OpenApiStyleRepositoryClient);
+        wireSearches(*dialog, fetcher);
+        dialog->show(CitationStyleDialog::GetMoreStylesTab);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get(), TestTime::scaled(5000)));
+        QListView *list = moreList(*dialog);
+        typeSearch(dialog->moreStylesSearchField(), QStringLiteral("nature"));
+        QTRY_COMPARE(list->model()->rowCount(), 3);
+        auto *label = dialog->findChild<QLabel *>(QStringLiteral("more_noResultsLabel"));
+        QVERIFY(!label || !label->isVisible());
+
+        typeSearch(dialog->moreStylesSearchField(), QStringLiteral("vancouver"));
+        QTRY_COMPARE(list->model()->rowCount(), 0);
+        label = dialog->findChild<QLabel *>(QStringLiteral("more_noResultsLabel"));
+        QVERIFY(label);
+        QTRY_VERIFY(label->isVisible());
+        QCOMPARE(label->text(), QStringLiteral("No styles found for \"vancouver\"."));
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            dialog->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                + "/style-dialog-nothing-found.png");
+
+        typeSearch(dialog->moreStylesSearchField(), QStringLiteral("harvard"));
+        QTRY_COMPARE(list->model()->rowCount(), 3);
+        QTRY_VERIFY(!label->isVisible());
     }
 
     // A failed URL install is told on both list tabs; closing it on one

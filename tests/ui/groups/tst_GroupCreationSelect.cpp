@@ -68,6 +68,20 @@ struct SyncedCollectionsFixture
         return qobject_cast<GroupCreateWidget *>(stack.currentWidget());
     }
 
+    // Presses the panel's Create and waits for the service to have the
+    // group; its skip button then ends the panel. Null on a failure.
+    QPushButton *pressCreate(GroupCreateWidget *form)
+    {
+        auto *create = form->findChild<QPushButton *>(QStringLiteral("buttonCreate"));
+        auto *skip = form->findChild<QPushButton *>(QStringLiteral("buttonSkip"));
+        if (!TestTime::waitFor([create] { return create->isEnabled(); }, 5000))
+            return nullptr;
+        QTest::mouseClick(create, Qt::LeftButton);
+        if (!TestTime::waitFor([skip] { return skip->isVisible(); }, 15000))
+            return nullptr;
+        return skip;
+    }
+
     FreshGroupServices::Scope services;
     StatefulWebService service;
     QTemporaryDir dir;
@@ -119,11 +133,8 @@ private slots:
         auto *name = panel->findChild<QLineEdit *>(QStringLiteral("lineEditGroupName"));
         name->setFocus();
         QTest::keyClicks(name, QStringLiteral("Reading club"));
-        auto *create = panel->findChild<QPushButton *>(QStringLiteral("buttonCreate"));
-        QTRY_VERIFY(create->isEnabled());
-        QTest::mouseClick(create, Qt::LeftButton);
-        auto *skip = panel->findChild<QPushButton *>(QStringLiteral("buttonSkip"));
-        QTRY_VERIFY_WITH_TIMEOUT(skip->isVisible(), 15000);
+        QPushButton *skip = f.pressCreate(panel);
+        QVERIFY(skip);
         QCOMPARE(f.service.groups.size(), 1);
         const QString uuid = f.service.groups.first().value(QStringLiteral("id")).toString();
         QVERIFY(!uuid.isEmpty());
@@ -141,6 +152,74 @@ private slots:
         QVERIFY(group);
         QTRY_COMPARE(f.presenter->currentFilter(), static_cast<Filter *>(group));
         QCOMPARE(group->name(), QStringLiteral("Reading club"));
+    }
+
+    void createGroupEntries_data()
+    {
+        QTest::addColumn<bool>("fromTheTree");
+        QTest::newRow("the Create Group... row") << true;
+        QTest::newRow("Edit > New Group...") << false;
+    }
+
+    // The tree's "Create Group..." row and the New Group action open the
+    // group form; asked again while it is open, the form keeps what is
+    // typed; the group made there reaches the service and the tree.
+    void createGroupEntries()
+    {
+        QFETCH(bool, fromTheTree);
+        SyncedCollectionsFixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestTime::scaled(5000)));
+        f.presenter->selectAllDocuments();
+        QTest::qWait(50);
+        f.view.expandAll();
+        QModelIndex entry;
+        for (int row = 0; row < f.sorted.rowCount() && !entry.isValid(); ++row) {
+            const QModelIndex top = f.sorted.index(row, 0);
+            for (int child = 0; child < f.sorted.rowCount(top); ++child) {
+                if (f.sorted.index(child, 0, top).data().toString()
+                    == QLatin1String("Create Group..."))
+                    entry = f.sorted.index(child, 0, top);
+            }
+        }
+        QVERIFY(entry.isValid());
+        const auto ask = [&] {
+            if (fromTheTree) {
+                f.view.scrollTo(entry);
+                QTest::mouseClick(f.view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  f.view.visualRect(entry).center());
+            } else {
+                f.newGroup.trigger();
+            }
+        };
+        ask();
+        QTRY_VERIFY(f.panel());
+        QPointer<GroupCreateWidget> panel = f.panel();
+        auto *name = panel->findChild<QLineEdit *>(QStringLiteral("lineEditGroupName"));
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("Reading club"));
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            f.window.grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                 + "/create-group-form.png");
+        ask();
+        QTest::qWait(100);
+        QCOMPARE(f.panel(), panel.data());
+        QCOMPARE(name->text(), QStringLiteral("Reading club"));
+
+        QPushButton *skip = f.pressCreate(panel);
+        QVERIFY(skip);
+        QCOMPARE(f.service.groups.size(), 1);
+        QCOMPARE(f.service.groups.first().value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Reading club"));
+        const QString uuid = f.service.groups.first().value(QStringLiteral("id")).toString();
+        QTest::mouseClick(skip, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(f.store->groupFromRemoteUuid(uuid), 30000);
+        Filter *group = f.store->groupFromRemoteUuid(uuid);
+        QTRY_COMPARE(f.presenter->currentFilter(), group);
+        const QModelIndex node = f.view.currentIndex();
+        QCOMPARE(FiltersModel::filter(f.sorted.mapToSource(node)), group);
+        QCOMPARE(node.parent(), entry.parent());
+        QVERIFY(f.view.visualRect(node).isValid());
     }
 
     // Cancelling the panel selects the personal library and starts no sync.

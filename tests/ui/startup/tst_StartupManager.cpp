@@ -798,6 +798,8 @@ private slots:
 
     void restoreEndsInTheWizard()
     {
+        // Signed in with "Stay signed in": the credentials kept for later starts.
+        DatabaseSettingStoreEncrypted().writeRefreshToken(QStringLiteral("kept-token"));
         QPointer<StartupTestWindow> window = m_windows.last();
         QPointer<RestoreBackupDialog> dialog = openDialog(m_backup);
         QStringList shownWhenAccepted;
@@ -826,6 +828,8 @@ private slots:
         // The user signs in again as the same person: the address is there,
         // and the good news is not shown as an error.
         QCOMPARE(wizard->findChild<QLineEdit *>(QStringLiteral("emailEdit"))->text(), startupEmail);
+        QVERIFY(wizard->findChild<QCheckBox *>(QStringLiteral("staySignedInCheckBox"))
+                        ->isChecked());
         const TextInk ink = textInkOf(wizard->findChild<QLabel *>(QStringLiteral("errorLabel")));
         QVERIFY2(ink.red == 0 && ink.green > 0,
                  qPrintable(QStringLiteral("red %1, green %2").arg(ink.red).arg(ink.green)));
