@@ -836,7 +836,10 @@ private slots:
         QFETCH(int, client);
         QFETCH(int, pauseMs);
         m_server->setMaxConnections(QHttpServer::defaultMaxConnections());
-        QVERIFY(holders < m_server->maxConnections());
+        // The limit follows the descriptors the process may open.
+        if (holders + 16 > m_server->maxConnections())
+            QSKIP(qPrintable(QStringLiteral("this process may hold %1 connections only")
+                                     .arg(m_server->maxConnections())));
         Holders held(m_port, holders, holding.replace("PORT", QByteArray::number(m_port)));
         QVERIFY(TestTime::waitFor([&] { return m_server->connectionCount() >= holders; }, 20000));
         QTest::qWait(200);
