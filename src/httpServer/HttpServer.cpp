@@ -67,6 +67,16 @@ int HttpServer::connectionCount() const
     return m_server->connectionCount();
 }
 
+int HttpServer::maxConnections() const
+{
+    return m_server->maxConnections();
+}
+
+void HttpServer::setMaxConnections(int connections)
+{
+    m_server->setMaxConnections(connections);
+}
+
 QString HttpServer::errorString() const
 {
     return m_server->errorString();

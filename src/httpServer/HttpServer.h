@@ -55,6 +55,9 @@ public:
     // Client connections open now; one the client closed goes once the
     // event loop has seen it close.
     int connectionCount() const;
+    // Open connections beyond this many make room or are turned away.
+    int maxConnections() const;
+    void setMaxConnections(int connections);
 
 signals:
     void idle();

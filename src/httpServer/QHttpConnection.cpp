@@ -24,6 +24,7 @@ const qint64 httpConnectionReadChunk = 81920;
 const int httpConnectionRefusalLingerMs = 2000;
 QAtomicInt httpConnectionIdleTimeoutMs(QHttpConnection::DefaultIdleTimeoutMs);
 QAtomicInt httpConnectionHeadTimeoutMs(QHttpConnection::DefaultHeadTimeoutMs);
+QAtomicInt httpConnectionBodyTimeoutMs(QHttpConnection::DefaultBodyTimeoutMs);
 QAtomicInteger<qint64> httpConnectionHeldBodyBytes(0);
 QAtomicInteger<qint64> httpConnectionWaits(0);
 } // namespace
@@ -33,6 +34,7 @@ QHttpConnection::QHttpConnection(QTcpSocket *socket, QObject *parent)
     , m_socket(socket)
     , m_idleTimer(new QTimer(this))
     , m_headTimer(new QTimer(this))
+    , m_bodyTimer(new QTimer(this))
     , m_parser(new http_parser)
     , m_parserSettings(new http_parser_settings)
 {
@@ -72,6 +74,14 @@ QHttpConnection::QHttpConnection(QTcpSocket *socket, QObject *parent)
             closeIdle();
     });
     m_headTimer->start();
+
+    // A body has its own time from the end of its head.
+    m_bodyTimer->setSingleShot(true);
+    m_bodyTimer->setInterval(bodyTimeout());
+    connect(m_bodyTimer, &QTimer::timeout, this, [this] {
+        if (!m_stopped)
+            closeIdle();
+    });
 }
 
 QHttpConnection::~QHttpConnection()
@@ -102,6 +112,16 @@ int QHttpConnection::headTimeout()
     return httpConnectionHeadTimeoutMs.loadRelaxed();
 }
 
+void QHttpConnection::setBodyTimeout(int milliseconds)
+{
+    httpConnectionBodyTimeoutMs.storeRelaxed(milliseconds);
+}
+
+int QHttpConnection::bodyTimeout()
+{
+    return httpConnectionBodyTimeoutMs.loadRelaxed();
+}
+
 qint64 QHttpConnection::heldBodyBytes()
 {
     return httpConnectionHeldBodyBytes.loadRelaxed();
@@ -117,11 +137,19 @@ bool QHttpConnection::holdBodyBytes(QHttpRequest *request, qint64 bytes)
 {
     if (bytes <= 0)
         return true;
+    bool roomMade = false;
     qint64 held = httpConnectionHeldBodyBytes.loadRelaxed();
-    do {
-        if (held + bytes > MaxHeldBodyBytes)
-            return false;
-    } while (!httpConnectionHeldBodyBytes.testAndSetOrdered(held, held + bytes, held));
+    for (;;) {
+        if (held + bytes > MaxHeldBodyBytes) {
+            if (roomMade || !m_bodyRoomMaker || !m_bodyRoomMaker(this, bytes))
+                return false;
+            roomMade = true;
+            held = httpConnectionHeldBodyBytes.loadRelaxed();
+            continue;
+        }
+        if (httpConnectionHeldBodyBytes.testAndSetOrdered(held, held + bytes, held))
+            break;
+    }
     // Given back when the request (and the body the server keeps) goes.
     request->m_heldBodyBytes += bytes;
     return true;
@@ -136,6 +164,7 @@ void QHttpConnection::updateIdleTimer()
     } else {
         m_idleTimer->start();
         m_waitingSince = httpConnectionWaits.fetchAndAddRelaxed(1);
+        m_answered.start();
     }
 }
 
@@ -146,11 +175,27 @@ qint64 QHttpConnection::waitingOnClientSince() const
     return m_waitingSince;
 }
 
-QHttpConnection::Delivered QHttpConnection::delivered() const
+qint64 QHttpConnection::mayGiveWaySince() const
 {
-    if (!m_spoke)
-        return Delivered::Nothing;
-    return m_inHead ? Delivered::PartOfHead : Delivered::Head;
+    if (!m_requestUnderWay && m_answered.isValid() && !m_answered.hasExpired(KeepAliveGraceMs))
+        return -1;
+    return waitingOnClientSince();
+}
+
+qint64 QHttpConnection::heldIncompleteBodyBytes() const
+{
+    if (m_stopped || !m_request || m_request->m_complete)
+        return 0;
+    return m_request->m_heldBodyBytes;
+}
+
+void QHttpConnection::readArrived()
+{
+    // Takes what the system holds into the socket, which parses it through
+    // readyRead; what was there already is parsed here.
+    if (m_socket->bytesAvailable() == 0)
+        m_socket->waitForReadyRead(0);
+    parseRequest();
 }
 
 bool QHttpConnection::hasUnreadBytes() const
@@ -181,6 +226,12 @@ void QHttpConnection::closeIdle()
     // Its requests, responses and buffers are children of this object and go
     // with it; the server hears of it through the responses' destruction.
     m_stopped = true;
+    // The bytes of a body cut off are free for others now, not once the
+    // request is deleted.
+    if (m_request && !m_request->m_complete) {
+        releaseHeldBodyBytes(m_request->m_heldBodyBytes);
+        m_request->m_heldBodyBytes = 0;
+    }
     m_socket->abort();
     deleteLater();
 }
@@ -209,7 +260,6 @@ void QHttpConnection::parseRequest()
             data = m_socket->read(httpConnectionReadChunk);
         else
             break;
-        m_spoke = true;
         if (m_stopped)
             continue;
         const size_t parsed
@@ -353,7 +403,7 @@ int QHttpConnection::onMessageBegin(http_parser *parser)
     connection->m_bodySize = 0;
     connection->m_badHeader = false;
     connection->m_currentResponse = nullptr;
-    connection->m_inHead = true;
+    connection->m_requestUnderWay = true;
     if (!connection->m_headTimer->isActive())
         connection->m_headTimer->start();
     connection->m_request = new QHttpRequest(connection);
@@ -391,7 +441,6 @@ int QHttpConnection::onHeaderValue(http_parser *parser, const char *at, size_t l
 int QHttpConnection::onHeadersComplete(http_parser *parser)
 {
     auto *connection = static_cast<QHttpConnection *>(parser->data);
-    connection->m_inHead = false;
     connection->m_headTimer->stop();
     QHttpRequest *request = connection->m_request;
     if (!request)
@@ -435,13 +484,8 @@ int QHttpConnection::onHeadersComplete(http_parser *parser)
         connection->refuse(response, 413);
         return 0;
     }
-    // The declared body counts before a byte of it is read.
-    if (!chunked && parser->content_length != ULLONG_MAX
-        && !connection->holdBodyBytes(request, static_cast<qint64>(parser->content_length))) {
-        RefusedRequestLog::log(request->path(), QStringLiteral("Too many bodies at once"));
-        connection->refuse(response, 503);
-        return 0;
-    }
+    if (chunked || (parser->content_length != ULLONG_MAX && parser->content_length > 0))
+        connection->m_bodyTimer->start();
 
     emit connection->newRequest(request, response);
     return 0;
@@ -458,7 +502,7 @@ int QHttpConnection::onBody(http_parser *parser, const char *at, size_t length)
         connection->refuse(connection->m_currentResponse, 413);
         return 0;
     }
-    // A chunked body counts as it grows.
+    // A body counts as it arrives, whatever it declared.
     QHttpRequest *request = connection->m_request;
     if (connection->m_bodySize > request->m_heldBodyBytes
         && !connection->holdBodyBytes(request, connection->m_bodySize - request->m_heldBodyBytes)) {
@@ -477,6 +521,8 @@ int QHttpConnection::onMessageComplete(http_parser *parser)
     if (!request || connection->m_stopped)
         return 0;
     request->m_complete = true;
+    connection->m_requestUnderWay = false;
+    connection->m_bodyTimer->stop();
     if (!request->m_answered) {
         ++connection->m_requestsAwaitingAnswer;
         connection->updateIdleTimer();

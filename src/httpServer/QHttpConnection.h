@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 struct http_parser;
@@ -21,8 +23,9 @@ class QTimer;
 // requests without reading the answers waits on its own socket instead of
 // filling the memory. While it waits for the client, a client that sends
 // nothing for the idle time-out is cut off, and so is one whose request head
-// takes longer than the head time-out, so stalled sockets cannot hold the
-// server's connections.
+// takes longer than the head time-out (from the connect, for its first
+// request), or whose body takes longer than the body time-out from its head,
+// so stalled sockets cannot hold the server's connections.
 class QHttpConnection : public QObject
 {
     Q_OBJECT
@@ -32,14 +35,21 @@ public:
     // the connection is closed.
     static const qint64 MaxBodySize = qint64(32) * 1024 * 1024;
 
-    // What the bodies of all open requests together may hold; a request
-    // whose declared or growing body would pass it is answered with 503.
+    // What the bodies of all open requests together may hold, counted as
+    // the bytes arrive (a declared length holds nothing yet). When a body
+    // would pass it, older incomplete bodies give way; a request that has
+    // waited longest itself is answered with 503.
     static const qint64 MaxHeldBodyBytes = 2 * MaxBodySize;
 
     static const int DefaultIdleTimeoutMs = 30000;
     // What a request head may take from its first byte (a new connection's
     // first head: from its start).
-    static const int DefaultHeadTimeoutMs = 5000;
+    static const int DefaultHeadTimeoutMs = 10000;
+    // What a request body may take from the end of its head.
+    static const int DefaultBodyTimeoutMs = 20000;
+    // A connection answered this recently is not closed to make room: its
+    // client may be about to reuse it.
+    static const int KeepAliveGraceMs = 1000;
 
     // What one connection holds of bytes received and not yet parsed, and of
     // answers not yet sent before it reads the next request.
@@ -57,20 +67,30 @@ public:
     // The head time-out of connections accepted from now on.
     static void setHeadTimeout(int milliseconds);
     static int headTimeout();
+    // The body time-out of connections accepted from now on.
+    static void setBodyTimeout(int milliseconds);
+    static int bodyTimeout();
     // The body bytes the open requests of all connections hold or announced.
     static qint64 heldBodyBytes();
     // Gives a gone request's body bytes back to that budget.
     static void releaseHeldBodyBytes(qint64 bytes);
 
-    // What its client has delivered of the request it waits for, as far as
-    // read: nothing since it connected, part of a head, or a whole head or
-    // more (a body under way, or the requests before on a kept-alive
-    // connection).
-    enum class Delivered { Nothing, PartOfHead, Head };
-    Delivered delivered() const;
     // Whether its client sent bytes not parsed yet, also those the system
     // still holds for it.
     bool hasUnreadBytes() const;
+    // Reads and parses what its client sent so far, without waiting.
+    void readArrived();
+    // waitingOnClientSince() while the connection may be closed to make
+    // room; -1 also while it was answered too recently (KeepAliveGraceMs).
+    qint64 mayGiveWaySince() const;
+    // What its request under way holds of the shared body budget.
+    qint64 heldIncompleteBodyBytes() const;
+    // Asked when a body would pass the shared budget: may close others to
+    // make room for the bytes; says whether it did.
+    void setBodyRoomMaker(std::function<bool(QHttpConnection *, qint64)> roomMaker)
+    {
+        m_bodyRoomMaker = std::move(roomMaker);
+    }
 
     // When the connection began to wait on its client for a request (also
     // one that has begun to arrive), as a number that grows with every
@@ -121,6 +141,12 @@ private:
     QMetaObject::Connection m_refusalWritten;
     QTimer *m_idleTimer;
     QTimer *m_headTimer;
+    QTimer *m_bodyTimer;
+    std::function<bool(QHttpConnection *, qint64)> m_bodyRoomMaker;
+    // Since its last answer; invalid before the first.
+    QElapsedTimer m_answered;
+    // Between the first byte of a request and its end.
+    bool m_requestUnderWay = false;
     qint64 m_waitingSince = 0;
     std::unique_ptr<http_parser> m_parser;
     std::unique_ptr<http_parser_settings> m_parserSettings;
@@ -136,10 +162,6 @@ private:
     bool m_badHeader = false;
     int m_requestsAwaitingAnswer = 0;
     bool m_stopped = false;
-    // Some bytes were read from the socket.
-    bool m_spoke = false;
-    // Between the first byte of a request and the end of its head.
-    bool m_inHead = false;
     // Read from the socket but not parsed: what followed the last request.
     QByteArray m_unparsed;
     // The parser stopped after a whole request.

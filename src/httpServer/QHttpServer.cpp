@@ -3,6 +3,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
+
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include "httpServer/QHttpConnection.h"
@@ -15,6 +18,30 @@ QHttpServer::QHttpServer(QObject *parent)
 
 QHttpServer::~QHttpServer() = default;
 
+int QHttpServer::defaultMaxConnections()
+{
+    static const int connections = [] {
+        rlimit limit {};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return 64;
+        // Programs are often started with a low soft limit under a high hard
+        // one; a server raises its own, as far as it needs.
+        const rlim_t wanted = 4096;
+        if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted
+            && (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > limit.rlim_cur)) {
+            rlimit raised = limit;
+            raised.rlim_cur
+                    = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+            if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+                limit = raised;
+        }
+        // Half of them stay for the library, the files and everything else.
+        const rlim_t half = limit.rlim_cur == RLIM_INFINITY ? wanted : limit.rlim_cur / 2;
+        return int(std::max<rlim_t>(1, std::min<rlim_t>(1024, half)));
+    }();
+    return connections;
+}
+
 bool QHttpServer::listen(const QHostAddress &address, quint16 port)
 {
     delete m_tcpServer;
@@ -24,7 +51,7 @@ bool QHttpServer::listen(const QHostAddress &address, quint16 port)
     // event loop and no client would be read. So it stops there, and they
     // are taken on the next pass, after the sockets that have data; enough
     // at a time that a real client's connect does not queue for long.
-    m_tcpServer->setMaxPendingConnections(4 * MaxConnections);
+    m_tcpServer->setMaxPendingConnections(AcceptBatch);
     connect(m_tcpServer, &QTcpServer::newConnection, this, [this] {
         if (m_acceptScheduled)
             return;
@@ -62,7 +89,7 @@ void QHttpServer::newConnection()
         return;
     while (m_tcpServer->hasPendingConnections()) {
         QTcpSocket *socket = m_tcpServer->nextPendingConnection();
-        if (m_connections.size() >= MaxConnections && !makeRoom()) {
+        if (m_connections.size() >= m_maxConnections && !makeRoom()) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -70,6 +97,9 @@ void QHttpServer::newConnection()
         auto *connection = new QHttpConnection(socket, this);
         if (m_maxBodySize >= 0)
             connection->setMaxBodySize(m_maxBodySize);
+        connection->setBodyRoomMaker([this](QHttpConnection *asking, qint64 bytes) {
+            return makeRoomForBody(asking, bytes);
+        });
         m_connections.insert(connection);
         connect(connection, &QObject::destroyed, this,
                 [this, connection] { m_connections.remove(connection); });
@@ -79,32 +109,24 @@ void QHttpServer::newConnection()
 
 bool QHttpServer::makeRoom()
 {
-    // Bytes not read yet may finish what the client delivered: such a
-    // connection is judged as if it had sent a whole head. Only the choice is
-    // looked at that closely, as looking asks the system.
-    QSet<QHttpConnection *> withUnreadBytes;
+    // Bytes that arrived but are not read yet may finish a request: the
+    // connection chosen reads them first and is judged again.
+    QSet<QHttpConnection *> readNow;
     for (;;) {
         QHttpConnection *chosen = nullptr;
-        QHttpConnection::Delivered chosenDelivered = QHttpConnection::Delivered::Head;
         qint64 chosenSince = 0;
         for (QHttpConnection *connection : qAsConst(m_connections)) {
-            const qint64 since = connection->waitingOnClientSince();
-            if (since < 0)
-                continue;
-            const QHttpConnection::Delivered delivered = withUnreadBytes.contains(connection)
-                    ? QHttpConnection::Delivered::Head
-                    : connection->delivered();
-            if (!chosen || delivered < chosenDelivered
-                || (delivered == chosenDelivered && since < chosenSince)) {
+            const qint64 since = connection->mayGiveWaySince();
+            if (since >= 0 && (!chosen || since < chosenSince)) {
                 chosen = connection;
-                chosenDelivered = delivered;
                 chosenSince = since;
             }
         }
         if (!chosen)
             return false;
-        if (chosenDelivered != QHttpConnection::Delivered::Head && chosen->hasUnreadBytes()) {
-            withUnreadBytes.insert(chosen);
+        if (!readNow.contains(chosen) && chosen->hasUnreadBytes()) {
+            readNow.insert(chosen);
+            chosen->readArrived();
             continue;
         }
         // It is deleted later; it counts no more from now on.
@@ -112,6 +134,29 @@ bool QHttpServer::makeRoom()
         chosen->closeIdle();
         return true;
     }
+}
+
+bool QHttpServer::makeRoomForBody(QHttpConnection *asking, qint64 bytes)
+{
+    while (QHttpConnection::heldBodyBytes() + bytes > QHttpConnection::MaxHeldBodyBytes) {
+        QHttpConnection *oldest = asking;
+        qint64 oldestSince = asking->waitingOnClientSince();
+        for (QHttpConnection *connection : qAsConst(m_connections)) {
+            if (connection == asking || connection->heldIncompleteBodyBytes() <= 0)
+                continue;
+            const qint64 since = connection->waitingOnClientSince();
+            if (since >= 0 && (oldestSince < 0 || since < oldestSince)) {
+                oldest = connection;
+                oldestSince = since;
+            }
+        }
+        // The asking one has waited longest itself: it is the one refused.
+        if (oldest == asking)
+            return false;
+        m_connections.remove(oldest);
+        oldest->closeIdle();
+    }
+    return true;
 }
 
 #include "moc_QHttpServer.cpp"

@@ -11,22 +11,23 @@ class QHttpResponse;
 class QTcpServer;
 
 // The TCP listener of the local HTTP server: one QHttpConnection per accepted
-// socket, up to a fixed number of open connections. When all are taken, one
-// that waits on its client makes room for the newcomer: first one that never
-// sent a byte, then one stuck in a request head, then any other (a body under
-// way, a kept-alive connection between requests), each time the one that has
-// waited longest. So clients that connect and send nothing, trickle a request
-// or hold connections open cannot lock everyone else out. A connection whose
-// request waits on our answer is never cut; when all do, the newcomer is
-// turned away instead.
+// socket, up to a limit set well above what local clients open (as far as
+// the process's descriptors allow), so connections that hold, trickle or
+// flood rarely make anyone wait. Past the limit, the connection whose
+// request has been incomplete longest makes room, or one that has idled
+// over a second since its last answer; never the newcomer, never one whose
+// request waits on our answer and never one answered a moment ago, whose
+// client may reuse it. When none may go, the newcomer is turned away.
 class QHttpServer : public QObject
 {
     Q_OBJECT
 
 public:
-    // Connections beyond this many are closed as soon as they are accepted,
-    // unless one of the open ones is waiting on its client and can go.
-    static const int MaxConnections = 64;
+    // Connections taken from the listener per pass of the event loop, so a
+    // flood of connects leaves the loop free to read the clients in between.
+    static const int AcceptBatch = 256;
+    // The default limit: min(1024, half the descriptors the process may open).
+    static int defaultMaxConnections();
 
     explicit QHttpServer(QObject *parent = nullptr);
     ~QHttpServer() override;
@@ -36,6 +37,8 @@ public:
     quint16 serverPort() const;
     QString errorString() const;
     int connectionCount() const { return m_connections.size(); }
+    int maxConnections() const { return m_maxConnections; }
+    void setMaxConnections(int connections) { m_maxConnections = connections; }
     // The body limit of the connections accepted from now on.
     void setMaxBodySize(qint64 bytes) { m_maxBodySize = bytes; }
 
@@ -48,11 +51,16 @@ private slots:
 private:
     QTcpServer *m_tcpServer = nullptr;
     // Closes the connection that gives way first (see above); false when
-    // every open connection waits on an answer of ours.
+    // none may.
     bool makeRoom();
+    // Closes other connections whose incomplete bodies are older than the
+    // asking one's until the bytes fit the shared budget; false when they
+    // do not.
+    bool makeRoomForBody(QHttpConnection *asking, qint64 bytes);
 
     QSet<QHttpConnection *> m_connections;
     // Taking the accepted connections is queued for the next pass.
     bool m_acceptScheduled = false;
+    int m_maxConnections = defaultMaxConnections();
     qint64 m_maxBodySize = -1; // the connection's own default
 };

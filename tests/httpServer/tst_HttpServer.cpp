@@ -51,6 +51,7 @@ public:
         addPostRoute(QStringLiteral("/raw"), "echo", Route::AnyMimeType);
         addGetRoute(QStringLiteral("/nothing"), "nothing");
         addGetRoute(QStringLiteral("/later"), "later");
+        addPostRoute(QStringLiteral("/later"), "later", Route::AnyMimeType);
         addRoute(
                 Route::Put, QStringLiteral("/callable"),
                 [](HttpRequest *request, HttpResponseData *response) {
@@ -147,17 +148,20 @@ private:
     pid_t m_pid;
 };
 
-// Connections that send the first byte of a request and hold it; one that is
-// cut off connects again at once and does the same.
-class OneByteHolders
+// Connections that send the same bytes (the first byte of a request, a whole
+// head, a whole request) and hold the connection, reading what they are
+// answered; one that is cut off connects again at once and does the same.
+class Holders
 {
 public:
-    OneByteHolders(quint16 port, int count)
+    Holders(quint16 port, int count, const QByteArray &bytes)
     {
         for (int i = 0; i < count; ++i) {
             m_sockets.emplace_back(new QTcpSocket);
             QTcpSocket *socket = m_sockets.back().get();
-            QObject::connect(socket, &QTcpSocket::connected, [socket] { socket->write("G"); });
+            QObject::connect(socket, &QTcpSocket::connected,
+                             [socket, bytes] { socket->write(bytes); });
+            QObject::connect(socket, &QTcpSocket::readyRead, [socket] { socket->readAll(); });
             QObject::connect(socket, &QTcpSocket::disconnected, [this, socket, port] {
                 ++m_cut;
                 QMetaObject::invokeMethod(
@@ -170,7 +174,7 @@ public:
             socket->connectToHost(QStringLiteral("127.0.0.1"), port);
         }
     }
-    ~OneByteHolders()
+    ~Holders()
     {
         for (const auto &socket : m_sockets)
             socket->disconnect();
@@ -211,6 +215,12 @@ class HttpServerTest : public QObject
     Q_OBJECT
 
 private:
+    // What the real client does beside the holders.
+    enum Client { GetAfterConnect, BodyAfterHead, ReuseAfterAnswer };
+
+    // Most tests fill the server; with this limit they do so quickly.
+    static const int SmallLimit = 64;
+
     std::unique_ptr<HttpServer> m_server;
     HttpServerTestCommand *m_command = nullptr;
     quint16 m_port = 0;
@@ -246,6 +256,17 @@ private:
                 && QHttpRequest::liveCount() == 0 && QHttpResponse::liveCount() == 0;
     }
 
+    // Answers every request of /later still waiting.
+    void answerAllLater()
+    {
+        for (HttpResponseData *response : qAsConst(m_command->allPending)) {
+            response->replyWithHtml(200, "late");
+            response->notifyComplete();
+        }
+        m_command->allPending.clear();
+        m_command->pending = nullptr;
+    }
+
     QString url(const QString &path) const
     {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
@@ -258,6 +279,7 @@ private slots:
         m_command = new HttpServerTestCommand;
         m_server->addCommand(m_command);
         QVERIFY(m_server->setup(HttpServer::AvailableListeningPort));
+        m_server->setMaxConnections(SmallLimit);
         m_port = m_server->listeningPort();
         QVERIFY(m_port != 0);
     }
@@ -266,6 +288,7 @@ private slots:
     {
         QHttpConnection::setIdleTimeout(QHttpConnection::DefaultIdleTimeoutMs);
         QHttpConnection::setHeadTimeout(QHttpConnection::DefaultHeadTimeoutMs);
+        QHttpConnection::setBodyTimeout(QHttpConnection::DefaultBodyTimeoutMs);
         m_server.reset();
         // Let deferred deletions run before the next server starts.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -636,35 +659,30 @@ private slots:
     void connectionLimit()
     {
         std::vector<std::unique_ptr<HttpTestClient>> clients;
-        for (int i = 0; i < QHttpServer::MaxConnections; ++i) {
+        for (int i = 0; i < SmallLimit; ++i) {
             clients.emplace_back(new HttpTestClient);
             QVERIFY(clients.back()->connectTo(m_port));
             clients.back()->send(HttpTestClient::request("GET", "/later", m_port));
         }
-        QVERIFY(TestTime::waitFor([this] {
-            return m_command->allPending.size() == QHttpServer::MaxConnections;
-        }));
+        QVERIFY(TestTime::waitFor([this] { return m_command->allPending.size() == SmallLimit; }));
         HttpTestClient extra;
         extra.connectTo(m_port);
         QVERIFY(extra.waitForDisconnected());
-        QCOMPARE(m_server->connectionCount(), QHttpServer::MaxConnections);
+        QCOMPARE(m_server->connectionCount(), SmallLimit);
         for (const auto &client : clients)
             QVERIFY(client->isConnected());
 
         // Once answered, a connection waits on its client again and can go.
-        for (HttpResponseData *response : qAsConst(m_command->allPending)) {
-            response->replyWithHtml(200, "late");
-            response->notifyComplete();
-        }
-        m_command->allPending.clear();
-        m_command->pending = nullptr;
+        answerAllLater();
         for (const auto &client : clients)
             QCOMPARE(client->readResponse().status(), 200);
+        // Its client may reuse it at once; past a moment it can go.
+        QTest::qWait(QHttpConnection::KeepAliveGraceMs + 100);
         HttpTestClient again;
         QVERIFY(again.connectTo(m_port));
         again.send(HttpTestClient::request("GET", "/echo", m_port));
         QCOMPARE(again.readResponse().status(), 200);
-        QCOMPARE(m_server->connectionCount(), QHttpServer::MaxConnections);
+        QCOMPARE(m_server->connectionCount(), SmallLimit);
     }
 
     // Clients that connect and send nothing, or half a request, cannot lock
@@ -678,15 +696,13 @@ private slots:
         waiting.send(HttpTestClient::request("GET", "/later", m_port));
         QVERIFY(TestTime::waitFor([this] { return m_command->pending != nullptr; }));
         std::vector<std::unique_ptr<HttpTestClient>> stalled;
-        for (int i = 0; i < QHttpServer::MaxConnections; ++i) {
+        for (int i = 0; i < SmallLimit; ++i) {
             stalled.emplace_back(new HttpTestClient);
             QVERIFY(stalled.back()->connectTo(m_port));
             if (i % 2)
                 stalled.back()->send("GET /echo HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\nX-");
         }
-        QVERIFY(TestTime::waitFor([this] {
-            return m_server->connectionCount() == QHttpServer::MaxConnections;
-        }));
+        QVERIFY(TestTime::waitFor([this] { return m_server->connectionCount() == SmallLimit; }));
 
         for (int round = 0; round < 3; ++round) {
             QElapsedTimer timer;
@@ -758,10 +774,9 @@ private slots:
         QFETCH(QByteArray, method);
         QFETCH(QByteArray, path);
         QFETCH(QByteArray, body);
-        OneByteHolders holders(m_port, QHttpServer::MaxConnections);
+        Holders holders(m_port, SmallLimit, "G");
         // Each holds a request begun.
-        QVERIFY(TestTime::waitFor(
-                [] { return QHttpRequest::liveCount() == QHttpServer::MaxConnections; }));
+        QVERIFY(TestTime::waitFor([] { return QHttpRequest::liveCount() == SmallLimit; }));
         for (int round = 0; round < 3; ++round) {
             QElapsedTimer timer;
             timer.start();
@@ -776,6 +791,202 @@ private slots:
         QVERIFY(holders.cutCount() >= 3);
     }
 
+    // Up to a thousand local connections that hold a request begun, a whole
+    // POST head, a kept-alive connection or a huge declared body, coming
+    // back as soon as they are cut off, stay within the connection limit
+    // and the body budget: a real client that sends its request within a
+    // second of its connect, pauses up to a second between head and body,
+    // or reuses its connection a second after an answer, is answered.
+    void aRealClientIsServedBesideHolders_data()
+    {
+        QTest::addColumn<QByteArray>("holding");
+        QTest::addColumn<int>("holders");
+        QTest::addColumn<int>("client");
+        QTest::addColumn<int>("pauseMs");
+        const QByteArray host = "Host: 127.0.0.1:PORT\r\n";
+        const QByteArray oneByte("G");
+        const QByteArray postHead = "POST /raw HTTP/1.1\r\n" + host + "Content-Length: 10\r\n\r\n";
+        const QByteArray get = "GET /echo HTTP/1.1\r\n" + host + "\r\n";
+        const QByteArray huge
+                = "POST /raw HTTP/1.1\r\n" + host + "Content-Length: 33554432\r\n\r\n";
+        for (int pause : {5, 20, 100})
+            QTest::addRow("G x64, GET %d ms after the connect", pause)
+                    << oneByte << 64 << int(GetAfterConnect) << pause;
+        QTest::newRow("G x1000, GET 100 ms after the connect")
+                << oneByte << 1000 << int(GetAfterConnect) << 100;
+        for (int pause : {50, 200, 1000})
+            QTest::addRow("POST heads x64, body %d ms after the head", pause)
+                    << postHead << 64 << int(BodyAfterHead) << pause;
+        QTest::newRow("POST heads x1000, body 1000 ms after the head")
+                << postHead << 1000 << int(BodyAfterHead) << 1000;
+        for (int pause : {50, 300, 1000})
+            QTest::addRow("POST heads x64, reuse %d ms after the answer", pause)
+                    << postHead << 64 << int(ReuseAfterAnswer) << pause;
+        for (int pause : {50, 300, 1000})
+            QTest::addRow("kept-alive GETs x64, reuse %d ms after the answer", pause)
+                    << get << 64 << int(ReuseAfterAnswer) << pause;
+        QTest::newRow("two 32 MiB bodies declared, none sent; a POST")
+                << huge << 2 << int(BodyAfterHead) << 0;
+    }
+
+    void aRealClientIsServedBesideHolders()
+    {
+        QFETCH(QByteArray, holding);
+        QFETCH(int, holders);
+        QFETCH(int, client);
+        QFETCH(int, pauseMs);
+        m_server->setMaxConnections(QHttpServer::defaultMaxConnections());
+        // The limit follows the descriptors the process may open.
+        if (holders + 16 > m_server->maxConnections())
+            QSKIP(qPrintable(QStringLiteral("this process may hold %1 connections only")
+                                     .arg(m_server->maxConnections())));
+        Holders held(m_port, holders, holding.replace("PORT", QByteArray::number(m_port)));
+        QVERIFY(TestTime::waitFor([&] { return m_server->connectionCount() >= holders; }, 20000));
+        QTest::qWait(200);
+
+        const QByteArray get = HttpTestClient::request("GET", "/echo", m_port);
+        const QByteArray post = HttpTestClient::request("POST", "/raw", m_port, {}, "0123456789");
+        const int headEnd = post.indexOf("\r\n\r\n") + 4;
+        const int timeout = TestTime::scaled(2000);
+        int served = 0;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            HttpTestClient real;
+            if (!real.connectTo(m_port))
+                continue;
+            bool answered = false;
+            switch (client) {
+            case GetAfterConnect:
+                QTest::qWait(pauseMs);
+                real.send(get);
+                answered = real.readResponse(timeout).status() == 200;
+                break;
+            case BodyAfterHead:
+                real.send(post.left(headEnd));
+                QTest::qWait(pauseMs);
+                real.send(post.mid(headEnd));
+                answered = real.readResponse(timeout).status() == 200;
+                break;
+            case ReuseAfterAnswer:
+                real.send(get);
+                answered = real.readResponse(timeout).status() == 200;
+                QTest::qWait(pauseMs);
+                real.send(get);
+                answered = answered && real.readResponse(timeout).status() == 200;
+                break;
+            }
+            if (answered)
+                ++served;
+        }
+        QCOMPARE(served, 5);
+    }
+
+    // A connection chosen to make room whose whole request has arrived but
+    // is not read yet is read first, and served: the client wrote its GET
+    // before the event loop ran, then half-heads and a newcomer came.
+    void aRequestArrivedButUnreadIsNotTakenForASilentOne()
+    {
+        const int limit = 32;
+        m_server->setMaxConnections(limit);
+        const sockaddr_in address = ForkedPeer::loopback(m_port);
+        std::vector<int> sockets;
+        auto connected = [&](const QByteArray &bytes) {
+            const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockets.push_back(socket);
+            return socket >= 0
+                    && ::connect(socket, reinterpret_cast<const sockaddr *>(&address),
+                                 sizeof address)
+                    == 0
+                    && ::write(socket, bytes.constData(), size_t(bytes.size()))
+                    == ssize_t(bytes.size());
+        };
+        // All of them connect and write before the server takes any.
+        bool all = connected(HttpTestClient::request("GET", "/echo", m_port));
+        for (int i = 1; i < limit; ++i)
+            all = connected("GET /echo HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_port))
+                    && all;
+        all = connected("G") && all;
+        QByteArray answer;
+        if (all) {
+            TestTime::waitFor(
+                    [&] {
+                        char buffer[4096];
+                        const ssize_t got
+                                = ::recv(sockets.front(), buffer, sizeof buffer, MSG_DONTWAIT);
+                        if (got > 0)
+                            answer.append(buffer, int(got));
+                        return got == 0 || answer.contains("\r\n\r\n");
+                    },
+                    5000);
+        }
+        for (int socket : sockets)
+            ::close(socket);
+        QVERIFY(all);
+        QVERIFY2(answer.startsWith("HTTP/1.1 200 "), answer.constData());
+    }
+
+    // A thousand connects queued before the event loop runs are taken a
+    // batch per pass, so the sockets that have data are read in between.
+    void queuedConnectsAreTakenOverSeveralPasses()
+    {
+        m_server->setMaxConnections(QHttpServer::defaultMaxConnections());
+        const int count = qMin(1000, m_server->maxConnections());
+        const sockaddr_in address = ForkedPeer::loopback(m_port);
+        std::vector<int> sockets;
+        for (int i = 0; i < count; ++i) {
+            const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (socket < 0)
+                break;
+            sockets.push_back(socket);
+            if (::connect(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address)
+                != 0)
+                break;
+        }
+        const bool allConnected = int(sockets.size()) == count;
+        int passes = 0;
+        int mostInOnePass = 0;
+        QElapsedTimer timer;
+        timer.start();
+        while (allConnected && m_server->connectionCount() < count && timer.elapsed() < 10000) {
+            const int before = m_server->connectionCount();
+            QCoreApplication::processEvents();
+            mostInOnePass = qMax(mostInOnePass, m_server->connectionCount() - before);
+            ++passes;
+        }
+        const int taken = m_server->connectionCount();
+        for (int socket : sockets)
+            ::close(socket);
+        QVERIFY(allConnected);
+        QCOMPARE(taken, count);
+        QVERIFY2(mostInOnePass <= QHttpServer::AcceptBatch,
+                 QByteArray::number(mostInOnePass).constData());
+        QVERIFY(passes >= count / QHttpServer::AcceptBatch);
+    }
+
+    // A body has its own deadline from the end of its head, not from the
+    // connect: one that stalls is cut, one that takes a while is served.
+    void requestBodiesHaveADeadline()
+    {
+        QHttpConnection::setBodyTimeout(500);
+        const QByteArray post = HttpTestClient::request("POST", "/raw", m_port, {}, "0123456789");
+        const int headEnd = post.indexOf("\r\n\r\n") + 4;
+
+        HttpTestClient late;
+        QVERIFY(late.connectTo(m_port));
+        QTest::qWait(400);
+        late.send(post.left(headEnd));
+        QTest::qWait(300);
+        late.send(post.mid(headEnd));
+        QCOMPARE(late.readResponse().status(), 200);
+
+        HttpTestClient stalled;
+        QVERIFY(stalled.connectTo(m_port));
+        stalled.send(post.left(headEnd + 3));
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(stalled.waitForDisconnected(TestTime::scaled(3000)));
+        QVERIFY2(timer.elapsed() >= 400, QByteArray::number(timer.elapsed()).constData());
+    }
+
     // Clients that open a connection, ask once, read the answer and keep it
     // open, fifty a second, push out the connection idle the longest: a real
     // client reusing its connection after a pause is still answered, and so
@@ -783,8 +994,7 @@ private slots:
     void aKeepAliveFloodLeavesRealClientsServed()
     {
         KeepAliveFlood flood(m_port);
-        QVERIFY(TestTime::waitFor(
-                [this] { return m_server->connectionCount() == QHttpServer::MaxConnections; }));
+        QVERIFY(TestTime::waitFor([this] { return m_server->connectionCount() == SmallLimit; }));
         const QByteArray request = HttpTestClient::request("GET", "/echo", m_port);
         HttpTestClient kept;
         QVERIFY(kept.connectAndSend(m_port, request));
@@ -806,8 +1016,9 @@ private slots:
     }
 
     // Thousands of connects a second from another process, none of which
-    // says a word, cut no real POST, however long it pauses between its
-    // head and its body.
+    // says a word and 256 of which are open at a time, cut no real POST,
+    // however long it pauses between its head and its body: they stay
+    // within the connection limit.
     void aFloodOfSilentConnectsCutsNoPost_data()
     {
         QTest::addColumn<int>("pauseMs");
@@ -818,6 +1029,7 @@ private slots:
     void aFloodOfSilentConnectsCutsNoPost()
     {
         QFETCH(int, pauseMs);
+        m_server->setMaxConnections(QHttpServer::defaultMaxConnections());
         const sockaddr_in address = ForkedPeer::loopback(m_port);
         ForkedPeer flood([&address] {
             // The oldest of them is closed with a reset, leaving no port
@@ -839,8 +1051,7 @@ private slots:
             }
         });
         QVERIFY(flood.isRunning());
-        QVERIFY(TestTime::waitFor(
-                [this] { return m_server->connectionCount() == QHttpServer::MaxConnections; }));
+        QVERIFY(TestTime::waitFor([this] { return m_server->connectionCount() >= SmallLimit; }));
         const QByteArray request = HttpTestClient::request("POST", "/raw", m_port, {}, "payload");
         const int headEnd = request.indexOf("\r\n\r\n") + 4;
         int answered = 0;
@@ -956,30 +1167,34 @@ private slots:
         }
     }
 
-    // A flood of new connections that send nothing pushes out its own
-    // oldest: never a connection receiving a request, nor a keep-alive one
-    // between requests. The slow body is answered, the kept connection
-    // serves its next request.
+    // A flood of new connections that send nothing, beyond the limit,
+    // pushes out the oldest incomplete connections, its own once the older
+    // ones are gone: never the newest, never a connection whose request
+    // waits on our answer, nor a keep-alive one answered a moment ago. The
+    // waiting request is answered, the kept connection serves its next one.
     void aFloodOfIdleConnectionsCutsNoRequest()
     {
+        HttpTestClient waiting;
+        QVERIFY(waiting.connectTo(m_port));
+        waiting.send(HttpTestClient::request("GET", "/later", m_port));
+        QVERIFY(TestTime::waitFor([this] { return m_command->pending != nullptr; }));
+        HttpTestClient older;
+        QVERIFY(older.connectTo(m_port));
+        older.send("GET /echo HTTP/1.1\r\n");
         HttpTestClient kept;
         QVERIFY(kept.connectTo(m_port));
         kept.send(HttpTestClient::request("GET", "/echo", m_port));
         QCOMPARE(kept.readResponse().status(), 200);
-        HttpTestClient slow;
-        QVERIFY(slow.connectTo(m_port));
-        slow.send("POST /raw HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_port)
-                  + "\r\nContent-Length: 4\r\n\r\n");
-        QVERIFY(TestTime::waitFor([] { return QHttpRequest::liveCount() == 1; }));
 
-        const int floodSize = 3 * QHttpServer::MaxConnections;
+        // All at once: the kept connection was answered a moment ago.
+        const int floodSize = 3 * SmallLimit;
         std::vector<std::unique_ptr<HttpTestClient>> flood;
         for (int i = 0; i < floodSize; ++i) {
             flood.emplace_back(new HttpTestClient);
-            flood.back()->connectTo(m_port);
+            flood.back()->socket().connectToHost(QStringLiteral("127.0.0.1"), m_port);
         }
-        // Room for the flood is what the two clients leave.
-        const int room = QHttpServer::MaxConnections - 2;
+        // Room for the flood is what the two kept clients leave.
+        const int room = SmallLimit - 2;
         QVERIFY(TestTime::waitFor([&] {
             return std::count_if(flood.begin(), flood.end(),
                                  [](const std::unique_ptr<HttpTestClient> &client) {
@@ -987,16 +1202,19 @@ private slots:
                                  })
                     >= floodSize - room;
         }));
+        QVERIFY(older.waitForDisconnected(1000));
         QVERIFY(!flood.front()->isConnected());
         QVERIFY(flood.back()->isConnected());
-        QVERIFY(slow.isConnected());
+        QVERIFY(waiting.isConnected());
         QVERIFY(kept.isConnected());
 
-        slow.send("body");
-        QCOMPARE(slow.readResponse().status(), 200);
         kept.send(HttpTestClient::request("GET", "/echo", m_port));
         QCOMPARE(kept.readResponse().status(), 200);
-        QCOMPARE(m_server->connectionCount(), QHttpServer::MaxConnections);
+        m_command->pending->replyWithHtml(200, "late");
+        m_command->pending->notifyComplete();
+        m_command->pending = nullptr;
+        QCOMPARE(waiting.readResponse().status(), 200);
+        QCOMPARE(m_server->connectionCount(), SmallLimit);
     }
 
     void malformedRequestClosesConnection()
@@ -1027,7 +1245,7 @@ private slots:
                         + "\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nab",
         };
         std::vector<std::unique_ptr<HttpTestClient>> clients;
-        for (int i = 0; i < QHttpServer::MaxConnections; ++i) {
+        for (int i = 0; i < SmallLimit; ++i) {
             clients.emplace_back(new HttpTestClient);
             QVERIFY(clients.back()->connectTo(m_port));
             clients.back()->send(stalls.at(i % stalls.size()));
@@ -1114,34 +1332,61 @@ private slots:
         QVERIFY(client.waitForDisconnected(2000));
     }
 
-    // Bodies just under the limit, held open together, are refused before
-    // they are read once they would pass what all requests may hold.
+    // The bodies of all requests share a budget of the bytes that arrived.
+    // Incomplete bodies that would pass it push out the oldest incomplete
+    // one, not the newest; bodies read whole, waiting on our answer, never
+    // give way, and a body that has waited longest itself is refused.
     void bodiesCountTogether()
     {
-        const QByteArray head
-                = "POST /raw HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_port)
-                + "\r\nContent-Length: " + QByteArray::number(QHttpConnection::MaxBodySize - 1)
-                + "\r\n\r\n" + QByteArray(1000, 'x');
-        std::vector<std::unique_ptr<HttpTestClient>> clients;
-        int refusedAt = -1;
-        for (int i = 0; i < 24 && refusedAt < 0; ++i) {
-            clients.emplace_back(new HttpTestClient);
-            QVERIFY(clients.back()->connectTo(m_port));
-            clients.back()->send(head);
-            const HttpTestClient::Response answer = clients.back()->readResponse(300);
-            if (answer.complete) {
-                QCOMPARE(answer.status(), 503);
-                refusedAt = i;
-            }
+        const QByteArray port = QByteArray::number(m_port);
+        const qint64 part = QHttpConnection::MaxHeldBodyBytes / 2 - (2 << 20);
+        const QByteArray head = "POST /raw HTTP/1.1\r\nHost: 127.0.0.1:" + port
+                + "\r\nContent-Length: " + QByteArray::number(QHttpConnection::MaxBodySize)
+                + "\r\n\r\n";
+        std::vector<std::unique_ptr<HttpTestClient>> uploads;
+        for (int i = 0; i < 3; ++i) {
+            uploads.emplace_back(new HttpTestClient);
+            QVERIFY(uploads.back()->connectTo(m_port));
+            uploads.back()->send(head + QByteArray(int(part), 'x'));
+            QVERIFY2(TestTime::waitFor(
+                             [&] {
+                                 return !uploads.front()->isConnected()
+                                         || QHttpConnection::heldBodyBytes() >= (i + 1) * part;
+                             },
+                             20000),
+                     QByteArray::number(QHttpConnection::heldBodyBytes()).constData());
+            QVERIFY(QHttpConnection::heldBodyBytes() <= QHttpConnection::MaxHeldBodyBytes);
         }
-        QVERIFY2(refusedAt >= 1 && refusedAt <= 3, QByteArray::number(refusedAt).constData());
-        // The bodies held go with their connections; room comes back.
-        clients.clear();
+        QVERIFY(uploads.at(0)->waitForDisconnected());
+        QVERIFY(uploads.at(1)->isConnected());
+        QVERIFY(uploads.at(2)->isConnected());
+        QTRY_COMPARE(QHttpConnection::heldBodyBytes(), 2 * part);
+        uploads.clear();
         QTRY_VERIFY(nothingLeftOpen());
-        HttpTestClient again;
-        QVERIFY(again.connectTo(m_port));
-        again.send(head);
-        QVERIFY(!again.readResponse(300).complete);
+        QCOMPARE(QHttpConnection::heldBodyBytes(), qint64(0));
+
+        // Two bodies read whole, waiting on answers, hold the budget.
+        const QByteArray whole = QByteArray(int(part), 'w');
+        std::vector<std::unique_ptr<HttpTestClient>> waiting;
+        for (int i = 0; i < 2; ++i) {
+            waiting.emplace_back(new HttpTestClient);
+            QVERIFY(waiting.back()->connectTo(m_port));
+            waiting.back()->send(HttpTestClient::request("POST", "/later", m_port, {}, whole));
+        }
+        QVERIFY(TestTime::waitFor([this] { return m_command->allPending.size() == 2; }, 20000));
+        HttpTestClient refused;
+        QVERIFY(refused.connectTo(m_port));
+        refused.send(HttpTestClient::request("POST", "/raw", m_port, {}, QByteArray(5 << 20, 'r')));
+        QCOMPARE(refused.readResponse(10000).status(), 503);
+        answerAllLater();
+        for (const auto &client : waiting)
+            QCOMPARE(client->readResponse().status(), 200);
+        waiting.clear();
+        QTRY_VERIFY(nothingLeftOpen());
+        QCOMPARE(exchange(HttpTestClient::request("POST", "/raw", m_port, {},
+                                                  QByteArray(5 << 20, 'r')))
+                         .status(),
+                 200);
     }
 
     // Uploads that never finish, a chunked body over the limit and malformed

@@ -1,11 +1,14 @@
+#include "common/StyledNote.h"
 #include "common/TestRegistry.h"
 #include "importExport/BibtexImportPlugin.h"
 #include "importExport/EndnoteXmlImportPlugin.h"
 #include "importExport/OtherProgramsFileRows.h"
 #include "importExport/RisImportPlugin.h"
+#include "importExport/RisReading.h"
 
 #include "shared/text/NoteFormatter.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 // The note of a bibliography file is plain text: whatever it holds that
@@ -126,6 +129,29 @@ private slots:
         QFETCH(QString, markup);
         const QString note = importedNote(format, bytes);
         QCOMPARE(note, markup);
+    }
+
+    // A thousand notes, each with a style sheet whose rules a styler would
+    // match against its thousands of elements for half a minute, import in
+    // seconds: their rules are dropped.
+    void manyStyledNotesImportQuickly()
+    {
+        const QByteArray note = styledNote(QStringLiteral(".q%1 i{color:red}")).toUtf8();
+        const int count = 1000;
+        QByteArray bytes;
+        bytes.reserve(count * (note.size() + 40));
+        for (int i = 0; i < count; ++i)
+            bytes += "TY  - JOUR\r\nTI  - Styled " + QByteArray::number(i) + "\r\nN1  - " + note
+                    + "\r\nER  - \r\n";
+        QElapsedTimer timer;
+        timer.start();
+        const QList<Document::Pointer> documents = importBytesWith<RisImportPlugin>(bytes);
+        const qint64 elapsed = timer.elapsed();
+        qInfo("%d styled notes imported in %lld ms", count, elapsed);
+        QCOMPARE(documents.size(), count);
+        const QString imported = documents.last()->fieldValue<QString>(DocumentEnums::NoteField);
+        QVERIFY2(imported.startsWith(QLatin1String("<i>x")), qPrintable(imported.left(200)));
+        QVERIFY2(elapsed < 60000, QByteArray::number(elapsed).constData());
     }
 };
 

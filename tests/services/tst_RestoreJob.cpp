@@ -257,9 +257,12 @@ private:
     }
 
     // The account's library with one document, recording each uuid given as
-    // a self profile; plain: decrypted to a bare SQLite file, as one can make
-    // of any library one can open.
-    QByteArray libraryRecording(const QStringList &selfUuids, bool plain)
+    // a self profile (with the flag given, or as the word for the first and 1
+    // for the others) and run through the statements given; plain: decrypted
+    // to a bare SQLite file, as one can make of any library one can open.
+    QByteArray libraryRecording(const QStringList &selfUuids, bool plain,
+                                const QStringList &statements = {},
+                                const QString &selfFlag = QString())
     {
         QTemporaryDir folder;
         const QString keyed = folder.filePath(QStringLiteral("keyed.sqlite"));
@@ -280,7 +283,14 @@ private:
                 SqliteUtils::exec(database,
                                   QStringLiteral("INSERT INTO Profiles (uuid, displayName, isSelf) "
                                                  "VALUES ('%1', 'Someone', %2)")
-                                          .arg(selfUuids.at(i), i == 0 ? "'true'" : "1"));
+                                          .arg(selfUuids.at(i),
+                                               !selfFlag.isEmpty() ? selfFlag
+                                                       : i == 0    ? "'true'"
+                                                                   : "1"));
+            }
+            for (const QString &statement : statements) {
+                if (!SqliteUtils::exec(database, statement))
+                    return QByteArray();
             }
             database->commitAutoTransaction();
             if (plain) {
@@ -302,19 +312,25 @@ private:
         return bytes;
     }
 
-    QStringList documentUuids(const QString &path)
+    // The first column of what the statement selects in the account's library.
+    QStringList selected(const QString &path, const QString &statement)
     {
         const SqlDatabaseKey key(Corvanta::Uuid::fromString(m_account.profileUuid()));
         SqliteDatabase::Pointer database
                 = SqliteDatabase::create(path, SqliteDatabase::ReadWrite, &key);
-        QStringList uuids;
+        QStringList values;
         if (!database || !database->isReallyOpen())
-            return uuids;
+            return values;
         SqliteQuery query(database);
-        query.exec(QStringLiteral("SELECT uuid FROM Documents ORDER BY uuid"));
+        query.exec(statement);
         while (query.next())
-            uuids.append(query.value(0).toString());
-        return uuids;
+            values.append(query.value(0).toString());
+        return values;
+    }
+
+    QStringList documentUuids(const QString &path)
+    {
+        return selected(path, QStringLiteral("SELECT uuid FROM Documents ORDER BY uuid"));
     }
 
     QString remoteState(const QString &path)
@@ -820,6 +836,65 @@ private slots:
         QCOMPARE(restoreTestRead(monitorPath()), QByteArray("current monitor"));
         QCOMPARE(QDir(dataDir()).entryList({".restore-*"}, QDir::AllEntries | QDir::Hidden),
                  QStringList());
+    }
+
+    // The account's uuid is no secret: a library recording it in any of the
+    // shapes its self profile takes is restored, but nothing the file says
+    // of accounts, keys, servers or places comes with it. Settings naming
+    // them are dropped, and files outside the library's folders are not
+    // attached; the account check stays.
+    void aRestoreBringsInNoCredentialsOrPlaces_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<bool>("upperCase");
+        QTest::newRow("isSelf 1") << "1" << false;
+        QTest::newRow("isSelf 'true'") << "'true'" << false;
+        QTest::newRow("{UPPER-CASE} uuid") << "1" << true;
+    }
+
+    void aRestoreBringsInNoCredentialsOrPlaces()
+    {
+        QFETCH(QString, flag);
+        QFETCH(bool, upperCase);
+        const QString uuid = upperCase ? "{" + m_account.profileUuid().toUpper() + "}"
+                                       : m_account.profileUuid();
+        const QString inside
+                = QUrl::fromLocalFile(QDir(dataDir()).filePath("files/kept.pdf")).toString();
+        const QString key = QDir::home().filePath(".ssh/id_rsa");
+        const QStringList statements {
+                "INSERT OR REPLACE INTO Settings (key, value) VALUES "
+                "('ZoteroSync/apiUserId', '666999'), ('ZoteroSync/apiKey', 'forged-key'), "
+                "('CorvantaWeb/server', 'https://elsewhere.example'), "
+                "('Zotero/apiServer', 'https://elsewhere.example'), "
+                "('PersonalLibrary_OwnerUuid', 'someone-else'), "
+                "('Features/unknown', 'https://elsewhere.example/x'), "
+                "('view/citationStyle', 'kept-style'), ('toolbar/largeIcons', 'false')",
+                "INSERT INTO Files (hash, localUrl) VALUES ('" + QString(40, 'a')
+                        + "', 'file:///etc/passwd'), ('" + QString(40, 'b') + "', '" + inside
+                        + "'), ('" + QString(40, 'c') + "', '" + QUrl::fromLocalFile(key).toString()
+                        + "'), ('" + QString(40, 'd') + "', 'file://" + dataDir()
+                        + "/../../outside.pdf')",
+                "INSERT INTO DocumentFiles (documentId, hash, unlinked) SELECT Documents.id, "
+                "Files.hash, 0 "
+                "FROM Documents, Files"};
+        const QByteArray database = libraryRecording({uuid}, true, statements, flag);
+        QVERIFY(!database.isEmpty());
+        const QString path = makeZip(
+                {qMakePair(QStringLiteral("info.json"), infoJson(m_account.profileUuid())),
+                 qMakePair(QStringLiteral("database.sqlite"), database)});
+        RestoreObserverRecorder *observer = restore(path);
+        QVERIFY2(observer->outcomes == QStringList {"succeeded"},
+                 qPrintable(observer->messages.join('|')));
+        QCOMPARE(documentUuids(libraryPath()), QStringList {"restored"});
+
+        const QStringList settings = selected(libraryPath(), "SELECT key FROM Settings");
+        for (const char *foreign :
+             {"ZoteroSync/apiUserId", "ZoteroSync/apiKey", "CorvantaWeb/server", "Zotero/apiServer",
+              "PersonalLibrary_OwnerUuid", "Features/unknown"})
+            QVERIFY2(!settings.contains(QLatin1String(foreign)), foreign);
+        QVERIFY(settings.contains("view/citationStyle"));
+        QVERIFY(settings.contains("toolbar/largeIcons"));
+        QCOMPARE(selected(libraryPath(), "SELECT localUrl FROM Files"), QStringList {inside});
     }
 
     void oldLayoutOfAnotherAddressFindsNoDatabase()

@@ -1,7 +1,10 @@
+#include "common/StyledNote.h"
 #include "common/TestRegistry.h"
 
 #include "shared/text/SafeTextDocument.h"
 
+#include <QElapsedTimer>
+#include <QTextCursor>
 #include <QtTest>
 
 class SafeTextDocumentTest : public QObject
@@ -50,6 +53,10 @@ private slots:
         QTest::newRow("name beginning like a break") << times("<br-x>", 100) << past;
         QTest::newRow("character reference in a name") << times("<b><&#98;></b>", 100) << past;
         QTest::newRow("space after the slash") << times("<b>x</ b>", 100) << past;
+        // A self-closed paragraph or cell still ends the inline elements of
+        // the one open, as an open one would.
+        QTest::newRow("self-closed paragraph") << times("<p><b>x<p/><i>", 100) << past;
+        QTest::newRow("self-closed cell") << "<table><tr>" + times("<td><b>x<td/><i>", 100) << 4;
     }
 
     void nestingDepthFollowsTheParser()
@@ -87,6 +94,99 @@ private slots:
         if (!within)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("plain text")));
         QCOMPARE(SafeTextDocument::isWithinLimits(markup), within);
+    }
+
+    // The 131 kB note of 4,000 rules over 8,000 elements the styler would
+    // match against each other (a minute of work): its rules are dropped, as
+    // they are past what the editor shows, and it converts at once.
+    void styleSheetsAreBounded_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::newRow("class and descendant") << QStringLiteral(".q%1 i{color:red}");
+        QTest::newRow("universal") << QStringLiteral("* .q%1 *{color:red}");
+        QTest::newRow("universal alone") << QStringLiteral("*{color:red}");
+    }
+
+    void styleSheetsAreBounded()
+    {
+        QFETCH(QString, rule);
+        int ruleCount = 0;
+        const QString note = styledNote(rule, &ruleCount);
+        QVERIFY(ruleCount >= 3000);
+
+        QElapsedTimer timer;
+        timer.start();
+        SafeTextDocument document;
+        QVERIFY(document.setBoundedHtml(note));
+        QVERIFY2(timer.elapsed() < 5000, QByteArray::number(timer.elapsed()).constData());
+        const QTextCursor italic = document.find(QStringLiteral("x"));
+        QVERIFY(!italic.isNull());
+        QVERIFY(italic.charFormat().fontItalic());
+        QVERIFY(italic.charFormat().foreground().color() != QColor(Qt::red));
+    }
+
+    // What the editor shows of styles is kept: simple rules up to the
+    // bound, short style attributes, styles that only look like elements.
+    void stylesWithinTheBoundsAreKept_data()
+    {
+        QTest::addColumn<QString>("markup");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("color");
+        QString rules;
+        QString spans;
+        for (int i = 0; i <= SafeTextDocument::MaxStyleRules; ++i) {
+            rules += QStringLiteral(".k%1{color:green}").arg(i);
+            spans += QStringLiteral("<span class=\"k%1\">k%1</span> ").arg(i);
+        }
+        const QString many = "<style>" + rules + "</style>" + spans;
+        const QString last = QStringLiteral("k%1").arg(SafeTextDocument::MaxStyleRules);
+        QTest::newRow("element rule") << "<style>b{color:blue}</style><b>x</b>"
+                                      << "x"
+                                      << "#0000ff";
+        QTest::newRow("class rule, comments")
+                << "<style>/* c */ .k , p.j{color:green}<!-- x --></style><span class=k>y</span>"
+                << "y"
+                << "#008000";
+        QTest::newRow("first of many rules") << many << "k0"
+                                             << "#008000";
+        QTest::newRow("one rule too many") << many << last << "#000000";
+        QTest::newRow("descendant rule") << "<style>div b{color:blue}</style><div><b>x</b></div>"
+                                         << "x"
+                                         << "#000000";
+        QTest::newRow("at-rule") << "<style>@media all{b{color:blue}}</style><b>x</b>"
+                                 << "x"
+                                 << "#000000";
+        QTest::newRow("name by character reference")
+                << "<st&#121;le>b i{color:blue}</style><b><i>x</i></b>"
+                << "x"
+                << "#000000";
+        QTest::newRow("short style attribute") << "<span style=\"color:blue\">x</span>"
+                                               << "x"
+                                               << "#0000ff";
+        QTest::newRow("long style attribute")
+                << "<span style=\"color:blue;" + QString(2000, QLatin1Char(' ')) + "\">x</span>"
+                << "x"
+                << "#000000";
+        QTest::newRow("style inside an attribute")
+                << "<b title=\"<style>\">x</b><style>i{color:blue}</style><i>y</i>"
+                << "x"
+                << "#000000";
+    }
+
+    void stylesWithinTheBoundsAreKept()
+    {
+        QFETCH(QString, markup);
+        QFETCH(QString, text);
+        QFETCH(QString, color);
+        SafeTextDocument document;
+        QVERIFY(document.setBoundedHtml(markup));
+        const QTextCursor found = document.find(text);
+        QVERIFY2(!found.isNull(), qPrintable(document.toPlainText()));
+        const QTextCharFormat format = found.charFormat();
+        const QColor shown = format.hasProperty(QTextFormat::ForegroundBrush)
+                ? format.foreground().color()
+                : QColor(Qt::black);
+        QCOMPARE(shown.name(), color);
     }
 
     void plainText_data()

@@ -1,11 +1,20 @@
 #include "RestoreJobCleanupHelper.h"
 
+#include <functional>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QUrl>
 
 #include "shared/log/ApplicationLog.h"
+#include "shared/settings/Locations.h"
+#include "shared/settings/Settings.h"
 #include "shared/sqlite/ExceptionSqlQuery.h"
 #include "shared/sqlite/SqlTransaction.h"
 #include "shared/sqlite/SqliteQuery.h"
+#include "shared/sqlite/SqliteUtils.h"
 
 namespace {
 
@@ -20,7 +29,113 @@ void restoreCleanupPerTable(const SqliteDatabase::Pointer &database, const QStri
     }
 }
 
+// A setting that names an account, a key, a server or a place on disk, by
+// its key or its value: the file's word on any of these is nobody's.
+bool restoreCleanupIsForeignSetting(const QString &key, const QString &value)
+{
+    static const QRegularExpression naming(
+            QStringLiteral("server|proxy|oauth|token|secret|password|key|user|account|owner|"
+                           "session|path|folder|location|dir|url|host|port|email|debug"),
+            QRegularExpression::CaseInsensitiveOption);
+    return key.contains(naming) || value.contains(QLatin1String("://"))
+            || value.startsWith(QLatin1Char('/')) || value.startsWith(QLatin1Char('~'))
+            || value.contains(QLatin1Char('\\'));
+}
+
+// The path with its links resolved, as far as it exists.
+QString restoreCleanupResolved(const QString &path)
+{
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString rest;
+    while (!QFileInfo::exists(existing) && existing != QLatin1String("/")) {
+        rest = QLatin1Char('/') + QFileInfo(existing).fileName() + rest;
+        existing = QFileInfo(existing).absolutePath();
+    }
+    return QDir::cleanPath(QFileInfo(existing).canonicalFilePath() + rest);
+}
+
+// The folders this account's library keeps its files in.
+QStringList restoreCleanupLibraryFolders()
+{
+    QStringList folders {Locations::dataLocation(), Locations::downloadLocation()};
+    folders.append(Settings::global()->value(Settings::Organiser_OrganiserLocation).toString());
+    QStringList resolved;
+    for (const QString &folder : qAsConst(folders)) {
+        if (!folder.isEmpty())
+            resolved.append(restoreCleanupResolved(folder));
+    }
+    return resolved;
+}
+
+// Whether a stored file URL names a file inside one of the folders; a link
+// inside that leads out counts as outside.
+bool restoreCleanupIsInside(const QString &storedUrl, const QStringList &folders)
+{
+    const QUrl url(storedUrl);
+    if (!url.isLocalFile())
+        return false;
+    const QString path = restoreCleanupResolved(url.toLocalFile());
+    for (const QString &folder : folders) {
+        if (!path.isEmpty() && path.startsWith(folder + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+// The keys of the rows the statement selects (key, value) that pass.
+QStringList
+restoreCleanupSelectedKeys(const SqliteDatabase::Pointer &database, const QString &statement,
+                           const std::function<bool(const QString &, const QString &)> &passes)
+{
+    QStringList keys;
+    SqliteQuery query(database);
+    if (!query.exec(statement))
+        return keys;
+    while (query.next()) {
+        if (passes(query.value(0).toString(), query.value(1).toString()))
+            keys.append(query.value(0).toString());
+    }
+    return keys;
+}
+
+void restoreCleanupDelete(ExceptionSqlQuery &query, const QString &statement,
+                          const QStringList &keys)
+{
+    for (const QString &key : keys) {
+        query.prepare(statement);
+        query.bindValue(0, key);
+        query.exec();
+    }
+}
+
 } // namespace
+
+bool RestoreJobCleanupHelper::dropForeignRows(const SqliteDatabase::Pointer &database,
+                                              ExceptionSqlQuery &query)
+{
+    int dropped = 0;
+    if (SqliteUtils::containsTable(database, QStringLiteral("Settings"))) {
+        const QStringList settings = restoreCleanupSelectedKeys(
+                database, QStringLiteral("SELECT key, value FROM Settings"),
+                restoreCleanupIsForeignSetting);
+        restoreCleanupDelete(query, QStringLiteral("DELETE FROM Settings WHERE key = ?"), settings);
+        dropped += settings.size();
+    }
+    if (SqliteUtils::containsTable(database, QStringLiteral("Files"))) {
+        const QStringList folders = restoreCleanupLibraryFolders();
+        const QStringList files = restoreCleanupSelectedKeys(
+                database, QStringLiteral("SELECT hash, localUrl FROM Files"),
+                [&folders](const QString &, const QString &url) {
+                    return !restoreCleanupIsInside(url, folders);
+                });
+        // The document keeps its file entry, as one not downloaded yet.
+        restoreCleanupDelete(query, QStringLiteral("DELETE FROM Files WHERE hash = ?"), files);
+        dropped += files.size();
+    }
+    if (dropped > 0)
+        LOG << "Dropped" << dropped << "settings and file places of the restored library";
+    return true;
+}
 
 bool RestoreJobCleanupHelper::cleanup(const SqliteDatabase::Pointer &database)
 {
@@ -102,6 +217,7 @@ bool RestoreJobCleanupHelper::cleanup(const SqliteDatabase::Pointer &database)
         query.exec(
                 QStringLiteral("DELETE FROM DocumentNotes WHERE length(DocumentNotes.text) = 0"));
         query.exec(QStringLiteral("DROP VIEW RemovedDocumentIds"));
+        dropForeignRows(database, query);
     } catch (const ExceptionSqlQuery::Exception &exception) {
         LOG << "RestoreJobCleanupHelper::cleanup failed:" << exception.error()
             << "\nQuery:" << exception.query;

@@ -138,7 +138,7 @@ QString NoteFormatter::fromBoundedHtml(const QString &html)
     if (!SafeTextDocument::isWithinLimits(html))
         return fromPlainText(SafeTextDocument::plainTextOf(html).trimmed());
     SafeTextDocument document;
-    document.setHtml(html);
+    document.setHtml(SafeTextDocument::withBoundedStyles(html));
     return format(&document);
 }
 

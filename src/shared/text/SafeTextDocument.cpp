@@ -103,12 +103,33 @@ bool safeTextElementAllowedIn(SafeTextElementKind kind, SafeTextElementKind pare
     }
 }
 
+// Whether the parser takes a tag or attribute name for "style" (it decodes
+// character references in names).
+bool safeTextIsStyleName(const QString &name)
+{
+    if (name.compare(QLatin1String("style"), Qt::CaseInsensitive) == 0)
+        return true;
+    return name.contains(QLatin1Char('&'))
+            && SafeTextDocument::decodeCharacterReferences(name).compare(QLatin1String("style"),
+                                                                         Qt::CaseInsensitive)
+            == 0;
+}
+
 // Reads markup the way Qt's HTML parser does (the same tag ends, quotes,
 // comments and placing of elements) and keeps the chain of open elements,
 // so the depth it reports is the depth the parser will build.
 class SafeTextMarkupScanner
 {
 public:
+    // Where the parser reads CSS: the text of a style element when an end
+    // tag follows it (sheet), or a style attribute's value with its quotes.
+    struct StyleSpan
+    {
+        int start;
+        int end;
+        bool sheet;
+    };
+
     struct Limits
     {
         int depth;
@@ -139,6 +160,7 @@ public:
     }
 
     int deepest() const { return m_deepest; }
+    const QVector<StyleSpan> &styleSpans() const { return m_styleSpans; }
 
 private:
     bool at(QChar c) const { return m_pos < m_length && m_html.at(m_pos) == c; }
@@ -185,6 +207,7 @@ private:
 
     void readTag()
     {
+        const int tagStart = m_pos - 1;
         skipSpace();
         if (at(QLatin1Char('!'))) {
             ++m_pos;
@@ -198,6 +221,10 @@ private:
             return;
         }
         if (at(QLatin1Char('/'))) {
+            // Any end tag makes the parser read the style element before it.
+            if (m_styleSheetStart >= 0)
+                m_styleSpans.append({m_styleSheetStart, tagStart, true});
+            m_styleSheetStart = -1;
             ++m_pos;
             const QString name = readWord().toString().toLower().trimmed();
             skipPast(QLatin1Char('>'));
@@ -214,6 +241,8 @@ private:
             ++m_pos;
         }
         ++m_pos;
+        // Its text goes on to the next tag; a comment does not end it.
+        m_styleSheetStart = !selfClosed && safeTextIsStyleName(name) ? qMin(m_pos, m_length) : -1;
         open(name, selfClosed);
     }
 
@@ -223,13 +252,18 @@ private:
             skipSpace();
             if (at(QLatin1Char('>')) || at(QLatin1Char('/')))
                 return;
-            if (readWord().isEmpty())
+            const QStringRef key = readWord();
+            if (key.isEmpty())
                 return;
+            const bool style = safeTextIsStyleName(key.toString());
             skipSpace();
             if (at(QLatin1Char('='))) {
                 ++m_pos;
                 skipSpace();
+                const int valueStart = m_pos;
                 readWord();
+                if (style)
+                    m_styleSpans.append({valueStart, m_pos, false});
             }
         }
     }
@@ -316,7 +350,69 @@ private:
     int m_deepest = 0;
     int m_listItems = 0;
     int m_images = 0;
+    QVector<StyleSpan> m_styleSpans;
+    // Where the text of a style element begins while it is the last one.
+    int m_styleSheetStart = -1;
 };
+
+// A selector list the parser matches at once: names, classes and ids, no
+// combinators, no universal selector, no attributes or pseudo-classes.
+bool safeTextIsSimpleSelector(const QString &selectors)
+{
+    static const QRegularExpression simple(
+            QStringLiteral("^\\s*([A-Za-z][A-Za-z0-9]*)?([.#][A-Za-z_-][A-Za-z0-9_-]*)?\\s*$"));
+    const QStringList parts = selectors.split(QLatin1Char(','));
+    if (parts.size() > SafeTextDocument::MaxStyleSelectors)
+        return false;
+    for (const QString &part : parts) {
+        if (part.trimmed().isEmpty() || !simple.match(part).hasMatch())
+            return false;
+    }
+    return true;
+}
+
+// The simple rules of a style sheet, as long as *rulesLeft allows.
+QString safeTextKeptStyleRules(const QString &sheetText, int *rulesLeft)
+{
+    static const QRegularExpression markupComment(QStringLiteral("<!-[\\s\\S]*?-->|<![^>]*>"));
+    static const QRegularExpression cssComment(QStringLiteral("/\\*[\\s\\S]*?\\*/"));
+    static const QRegularExpression unsafe(QStringLiteral("[<>&{}]"));
+    QString css = sheetText;
+    css.remove(markupComment);
+    css = SafeTextDocument::decodeCharacterReferences(css);
+    css.remove(cssComment);
+    QString kept;
+    int pos = 0;
+    while (*rulesLeft > 0) {
+        const int open = css.indexOf(QLatin1Char('{'), pos);
+        if (open < 0)
+            break;
+        // A block holding blocks is an at-rule: dropped whole.
+        int end = open + 1;
+        int depth = 1;
+        bool nested = false;
+        for (; end < css.size() && depth > 0; ++end) {
+            if (css.at(end) == QLatin1Char('{')) {
+                ++depth;
+                nested = true;
+            } else if (css.at(end) == QLatin1Char('}')) {
+                --depth;
+            }
+        }
+        if (depth > 0)
+            break;
+        const QString selectors = css.mid(pos, open - pos).trimmed();
+        const QString declarations = css.mid(open + 1, end - open - 2).trimmed();
+        pos = end;
+        if (nested || !safeTextIsSimpleSelector(selectors)
+            || declarations.size() > SafeTextDocument::MaxStyleAttributeLength
+            || declarations.contains(unsafe))
+            continue;
+        kept += selectors + QLatin1Char('{') + declarations + QLatin1String("}\n");
+        --*rulesLeft;
+    }
+    return kept;
+}
 
 } // namespace
 
@@ -327,7 +423,7 @@ SafeTextDocument::SafeTextDocument(QObject *parent)
 bool SafeTextDocument::setBoundedHtml(const QString &html)
 {
     if (isWithinLimits(html)) {
-        setHtml(html);
+        setHtml(withBoundedStyles(html));
         return true;
     }
     setPlainText(plainTextOf(html));
@@ -346,6 +442,31 @@ bool SafeTextDocument::isWithinLimits(const QString &html)
                                            "nested to read as HTML; kept as plain text")
                                     .arg(html.size());
     return false;
+}
+
+QString SafeTextDocument::withBoundedStyles(const QString &html)
+{
+    SafeTextMarkupScanner scanner(html);
+    const int unbounded = std::numeric_limits<int>::max();
+    scanner.scan({unbounded, unbounded, unbounded});
+    if (scanner.styleSpans().isEmpty())
+        return html;
+    QString bounded;
+    int last = 0;
+    int rulesLeft = MaxStyleRules;
+    for (const SafeTextMarkupScanner::StyleSpan &span : scanner.styleSpans()) {
+        bounded += html.midRef(last, span.start - last);
+        const QStringRef text = html.midRef(span.start, span.end - span.start);
+        if (span.sheet)
+            bounded += safeTextKeptStyleRules(text.toString(), &rulesLeft);
+        else if (text.size() <= MaxStyleAttributeLength + 2)
+            bounded += text;
+        else
+            bounded += QLatin1String("\"\"");
+        last = span.end;
+    }
+    bounded += html.midRef(last);
+    return bounded;
 }
 
 int SafeTextDocument::nestingDepth(const QString &html, int stopAt)

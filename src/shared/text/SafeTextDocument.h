@@ -5,7 +5,9 @@
 // A text document for markup from outside (notes, imported files, stored
 // text): it loads no resource the markup names (style sheets, images, links
 // to files or servers), and markup too large or too deeply nested for the
-// HTML parser to read in proportionate time is kept as its plain text.
+// HTML parser to read in proportionate time is kept as its plain text. Of
+// its styles it keeps what the editor shows at a bounded cost: a few simple
+// rules and short style attributes.
 class SafeTextDocument : public QTextDocument
 {
 public:
@@ -17,15 +19,28 @@ public:
     static const int MaxHtmlDepth = 64;
     static const int MaxHtmlListItems = 1000;
     static const int MaxHtmlImages = 500;
+    // The styler matches every rule against every element, and a selector
+    // with combinators against its ancestors too: of the style elements only
+    // this many rules are kept, each of at most MaxStyleSelectors names,
+    // classes or ids.
+    static const int MaxStyleRules = 32;
+    static const int MaxStyleSelectors = 8;
+    // Longer style attributes and rule bodies are dropped.
+    static const int MaxStyleAttributeLength = 1024;
 
     explicit SafeTextDocument(QObject *parent = nullptr);
 
-    // Sets the markup as HTML when it is within the limits; otherwise sets
-    // its text without the tags, logs a warning and returns false.
+    // Sets the markup as HTML with its styles bounded when it is within the
+    // limits; otherwise sets its text without the tags, logs a warning and
+    // returns false.
     bool setBoundedHtml(const QString &html);
 
     // Whether the parser may be given the markup; logs a warning when not.
     static bool isWithinLimits(const QString &html);
+    // The markup with its style elements cut to their first simple rules
+    // (MaxStyleRules in all) and its style attributes longer than
+    // MaxStyleAttributeLength dropped; the rest as it was.
+    static QString withBoundedStyles(const QString &html);
     // The deepest nesting of elements the HTML parser builds from the markup:
     // end tags that close nothing change nothing, and elements the parser
     // ends by itself (a paragraph or item before the next) do not nest.
