@@ -300,6 +300,12 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
         return BibtexParser::isVerbatimField(field) ? value
                                                     : BibtexTextDecoder::removeBraces(value);
     };
+    // biblatex's fields, which most entries lack, are looked up without
+    // making a key.
+    const auto optionalText = [&entry](const QString &name) {
+        const auto found = entry.fields.constFind(name);
+        return found == entry.fields.cend() ? QString() : BibtexTextDecoder::removeBraces(*found);
+    };
     const auto setText = [&document, &text](DocumentEnums::Field field, const char *name) {
         document->setFieldValue(field, text(name));
     };
@@ -311,7 +317,7 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     document->setSourceType(entry.type);
     // biblatex gives a subtitle apart; BibTeX's tools join it to the title.
     QString title = text("title");
-    const QString subtitle = text("subtitle");
+    const QString subtitle = optionalText(QStringLiteral("subtitle"));
     if (!subtitle.isEmpty())
         title = joinedTitle(title, subtitle);
     document->setFieldValue(DocumentEnums::TitleField, title);
@@ -365,7 +371,7 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     setText(DocumentEnums::ChapterField, "chapter");
     // An electronic article's id stands where its pages would.
     const QString pages = entry.pages();
-    const QString eid = text("eid");
+    const QString eid = optionalText(QStringLiteral("eid"));
     document->setFieldValue(DocumentEnums::PagesField, pages.isEmpty() ? eid : pages);
     document->setFieldValue(DocumentEnums::AuthorsField, toPersonList(entry.authors()));
     document->setFieldValue(DocumentEnums::EditorsField, toPersonList(entry.editors()));
@@ -396,15 +402,16 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     const QString dateText = entry.dateTextNotHeld();
     if (!dateText.isEmpty())
         addNoteLine(QCoreApplication::translate("BibtexImportPlugin", "Date: %1").arg(dateText));
-    QString mainTitle = text("maintitle");
-    if (!mainTitle.isEmpty() && !text("mainsubtitle").isEmpty())
-        mainTitle = joinedTitle(mainTitle, text("mainsubtitle"));
+    QString mainTitle = optionalText(QStringLiteral("maintitle"));
+    const QString mainSubtitle = optionalText(QStringLiteral("mainsubtitle"));
+    if (!mainTitle.isEmpty() && !mainSubtitle.isEmpty())
+        mainTitle = joinedTitle(mainTitle, mainSubtitle);
     if (!mainTitle.isEmpty())
         addNoteLine(
                 QCoreApplication::translate("BibtexImportPlugin", "Main title: %1").arg(mainTitle));
-    if (!text("volumes").isEmpty())
-        addNoteLine(QCoreApplication::translate("BibtexImportPlugin", "Volumes: %1")
-                            .arg(text("volumes")));
+    const QString volumes = optionalText(QStringLiteral("volumes"));
+    if (!volumes.isEmpty())
+        addNoteLine(QCoreApplication::translate("BibtexImportPlugin", "Volumes: %1").arg(volumes));
     if (!pages.isEmpty() && !eid.isEmpty())
         addNoteLine(QCoreApplication::translate("BibtexImportPlugin", "EID: %1").arg(eid));
     document->setFieldValue(DocumentEnums::NoteField, NoteFormatter::fromImportedText(note));
@@ -465,9 +472,9 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     }
     setText(DocumentEnums::EditionField, "edition");
     setText(DocumentEnums::MediumField, "howpublished");
-    const QString language = text("language");
+    const QString language = optionalText(QStringLiteral("language"));
     document->setFieldValue(DocumentEnums::LanguageField,
-                            language.isEmpty() ? text("langid") : language);
+                            language.isEmpty() ? optionalText(QStringLiteral("langid")) : language);
 
     readLocalFileFields(document, entry, bibtexFilePath);
 

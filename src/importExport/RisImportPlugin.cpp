@@ -77,15 +77,21 @@ void parseDate(const QString &text, int *year, int *month, int *day)
     *year = 0;
     *month = 0;
     *day = 0;
-    static const QRegularExpression numeric(
-            QStringLiteral("^(\\d{0,4})(?:([-/])(\\d{0,2})(?:\\2(\\d{0,2}))?)?(?:/.*)?$"));
-    const QRegularExpressionMatch parts = numeric.match(date);
-    if (parts.hasMatch()) {
-        *year = parts.captured(1).toInt();
-        *month = parts.captured(3).toInt();
-        *day = parts.captured(4).toInt();
-        if (*year == 0 && *month == 0)
-            ImportUtilities::parseMonthAndDay(date, month, day);
+    // "2019-04-12T10:00" too: its time is no part of the date.
+    const bool isoStart = date.size() > 5 && date.at(4) == QLatin1Char('-') && date.at(5).isDigit()
+            && std::all_of(date.cbegin(), date.cbegin() + 4, [](QChar c) { return c.isDigit(); });
+    const bool numeric = isoStart || date.contains(QLatin1Char('/'))
+            || std::all_of(date.cbegin(), date.cend(),
+                           [](QChar c) { return c.isDigit() || c == QLatin1Char('-'); });
+    if (numeric) {
+        const QStringList parts
+                = date.split(date.contains(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('-'));
+        const auto number = [&parts](int index) {
+            return index < parts.size() ? parts.at(index).trimmed().toInt() : 0;
+        };
+        *year = number(0);
+        *month = number(1);
+        *day = number(2);
     } else {
         // A year of four digits standing apart, and the month and day
         // written around it.
