@@ -78,7 +78,10 @@ bool RisTextStream::fillAhead()
         const QByteArray bytes = m_device->read(RisTextStreamDecoding::chunkSize);
         if (bytes.isEmpty()) {
             m_deviceAtEnd = true;
-            return false;
+            // A sequence the end cut off, held back from the last chunk.
+            if (m_useFallback)
+                m_ahead = m_fallback.decode(QByteArray(), true);
+            return !m_ahead.isEmpty();
         }
         m_ahead = m_useFallback ? m_fallback.decode(bytes, m_device->atEnd())
                                 : m_decoder->toUnicode(bytes);
