@@ -181,7 +181,7 @@ QString ImportTextDecoder::decodeAll(const QByteArray &bytes, QString *warning)
 {
     ImportTextDecoder decoder;
     decoder.scan(bytes);
-    const QString text = decoder.decode(bytes, true);
+    QString text = decoder.decode(bytes, true);
     if (warning)
         *warning = decoder.warning();
     return text;
