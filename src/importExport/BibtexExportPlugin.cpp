@@ -201,12 +201,9 @@ BibtexParser::Entry BibtexExportPlugin::entryFor(const Document::Pointer &docume
     set("translator", people(DocumentEnums::TranslatorsField));
     entry.fields.replace(institutionFieldName(entry.type), text(DocumentEnums::InstitutionField));
 
-    const QString accessed = text(DocumentEnums::DateAccessedField);
-    // BibTeX keeps web pages in "misc" entries, which read back as generic
-    // documents: theirs goes out too, or it would be lost on the next pass.
-    if ((document->type() == DocumentEnums::WebPage || document->type() == DocumentEnums::Generic)
-        && !accessed.isEmpty())
-        set("urldate", accessed);
+    // Any type may hold the date a link was read on (an article's, a
+    // manual's); the reader takes it from every entry.
+    set("urldate", text(DocumentEnums::DateAccessedField));
     set("address", text(DocumentEnums::CityField));
     set("annote", NoteFormatter::noteToPlainText(text(DocumentEnums::NoteField)));
     set("publisher", text(DocumentEnums::PublisherField));

@@ -6,13 +6,16 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QIODevice>
+#include <QMap>
 #include <QRegExp>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextCodec>
 #include <QUrl>
 
 #include "data/DocumentFile.h"
 #include "importExport/BibtexTextDecoder.h"
+#include "importExport/ImportTextDecoder.h"
 #include "importExport/ImportUtilities.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/text/DoiText.h"
@@ -21,44 +24,40 @@
 
 namespace BibtexImportPluginTables {
 
-// Filled once, on first use from whichever thread comes first.
-const QHash<QString, DocumentEnums::Type> &bibtexToDocumentTypes()
-{
-    static const QHash<QString, DocumentEnums::Type> table {
-            {QStringLiteral("article"), DocumentEnums::JournalArticle},
-            {QStringLiteral("book"), DocumentEnums::Book},
-            {QStringLiteral("booklet"), DocumentEnums::Generic},
-            {QStringLiteral("conference"), DocumentEnums::ConferenceProceedings},
-            {QStringLiteral("inbook"), DocumentEnums::BookSection},
-            {QStringLiteral("incollection"), DocumentEnums::BookSection},
-            {QStringLiteral("inproceedings"), DocumentEnums::ConferenceProceedings},
-            {QStringLiteral("manual"), DocumentEnums::Generic},
-            {QStringLiteral("mastersthesis"), DocumentEnums::Thesis},
-            {QStringLiteral("misc"), DocumentEnums::Generic},
-            {QStringLiteral("phdthesis"), DocumentEnums::Thesis},
-            {QStringLiteral("proceedings"), DocumentEnums::ConferenceProceedings},
-            {QStringLiteral("techreport"), DocumentEnums::Report},
-            {QStringLiteral("unpublished"), DocumentEnums::WorkingPaper},
-    };
-    return table;
-}
-
-// biblatex's entry types that BibTeX lacks: the document type each is read
-// as, and the BibTeX type a document read from one is written as.
-struct BiblatexEntryType
+// One table for both directions: the document type each entry type is read
+// as, and the entry type a document read from one is written as (null:
+// itself). Every written type is a row of its own whose document type is
+// the same, so that what the export writes reads back as it was.
+struct EntryTypeRow
 {
     const char *name;
     DocumentEnums::Type type;
-    const char *bibtex;
+    const char *written;
 };
 
-const BiblatexEntryType biblatexEntryTypes[] = {
-        {"online", DocumentEnums::WebPage, "misc"},
-        {"www", DocumentEnums::WebPage, "misc"},
-        {"electronic", DocumentEnums::WebPage, "misc"},
+const EntryTypeRow entryTypeRows[] = {
+        {"article", DocumentEnums::JournalArticle, nullptr},
+        {"book", DocumentEnums::Book, nullptr},
+        {"booklet", DocumentEnums::Generic, nullptr},
+        {"conference", DocumentEnums::ConferenceProceedings, nullptr},
+        {"inbook", DocumentEnums::BookSection, nullptr},
+        {"incollection", DocumentEnums::BookSection, nullptr},
+        {"inproceedings", DocumentEnums::ConferenceProceedings, nullptr},
+        {"manual", DocumentEnums::Generic, nullptr},
+        {"mastersthesis", DocumentEnums::Thesis, nullptr},
+        {"misc", DocumentEnums::Generic, nullptr},
+        {"phdthesis", DocumentEnums::Thesis, nullptr},
+        {"proceedings", DocumentEnums::ConferenceProceedings, nullptr},
+        {"techreport", DocumentEnums::Report, nullptr},
+        {"unpublished", DocumentEnums::WorkingPaper, nullptr},
+        // biblatex's types. Web pages and patents have no BibTeX type that
+        // reads back as one; BibTeX's styles print an unknown type as misc.
+        {"online", DocumentEnums::WebPage, nullptr},
+        {"www", DocumentEnums::WebPage, "online"},
+        {"electronic", DocumentEnums::WebPage, "online"},
+        {"patent", DocumentEnums::Patent, nullptr},
         {"thesis", DocumentEnums::Thesis, "phdthesis"},
         {"report", DocumentEnums::Report, "techreport"},
-        {"patent", DocumentEnums::Patent, "misc"},
         {"collection", DocumentEnums::Book, "book"},
         {"mvcollection", DocumentEnums::Book, "book"},
         {"mvbook", DocumentEnums::Book, "book"},
@@ -71,15 +70,17 @@ const BiblatexEntryType biblatexEntryTypes[] = {
         {"mvproceedings", DocumentEnums::ConferenceProceedings, "proceedings"},
 };
 
-const BiblatexEntryType *biblatexEntryType(const QString &type)
+const EntryTypeRow *entryTypeRow(const QString &type)
 {
-    for (const BiblatexEntryType &row : biblatexEntryTypes) {
+    for (const EntryTypeRow &row : entryTypeRows) {
         if (type == QLatin1String(row.name))
             return &row;
     }
     return nullptr;
 }
 
+// The entry type each document type is written as; every one is a row of
+// entryTypeRows read as that document type.
 const QHash<int, QString> &documentToBibtexTypes()
 {
     static const QHash<int, QString> table {
@@ -92,6 +93,8 @@ const QHash<int, QString> &documentToBibtexTypes()
             {DocumentEnums::Generic, QStringLiteral("misc")},
             {DocumentEnums::Thesis, QStringLiteral("phdthesis")},
             {DocumentEnums::Report, QStringLiteral("techreport")},
+            {DocumentEnums::WebPage, QStringLiteral("online")},
+            {DocumentEnums::Patent, QStringLiteral("patent")},
     };
     return table;
 }
@@ -142,7 +145,42 @@ QString biblatexTypeName(const QString &type)
     return names.value(type, type);
 }
 
+// The fields fillDocument and the parser read; an entry's others are
+// named in the import's warnings.
+bool isReadField(const QString &name)
+{
+    static const QSet<QString> names {
+            "title",        "subtitle",    "shorttitle",    "isbn",
+            "issn",         "doi",         "abstract",      "url",
+            "publisher",    "journal",     "journaltitle",  "journalsubtitle",
+            "shortjournal", "booktitle",   "issue",         "number",
+            "volume",       "series",      "type",          "chapter",
+            "pages",        "eid",         "author",        "editor",
+            "translator",   "year",        "month",         "day",
+            "date",         "urldate",     "institution",   "school",
+            "organization", "address",     "location",      "annote",
+            "note",         "comment",     "annotation",    "maintitle",
+            "mainsubtitle", "volumes",     "keywords",      "pmid",
+            "arxivid",      "eprint",      "archiveprefix", "eprinttype",
+            "primaryclass", "eprintclass", "edition",       "howpublished",
+            "language",     "langid",      "local-url",     "file",
+            "pdf",          "sentelink",   "corvanta-tags", "crossref",
+            "xdata",        "entryset"};
+    return names.contains(name);
+}
+
 } // namespace BibtexImportPluginTables
+
+QString BibtexImportPlugin::joinedTitle(const QString &title, const QString &subtitle)
+{
+    if (title.isEmpty())
+        return subtitle;
+    // "Why?" takes no colon before its subtitle.
+    const QChar last = title.at(title.size() - 1);
+    const bool punctuated = last == QLatin1Char('?') || last == QLatin1Char('!')
+            || last == QLatin1Char('.') || last == QLatin1Char(':');
+    return title + (punctuated ? QLatin1String(" ") : QLatin1String(": ")) + subtitle;
+}
 
 BibtexImportPlugin::BibtexImportPlugin()
     : ImportPlugin(QStringLiteral("bibtex"))
@@ -181,13 +219,13 @@ QList<Document::Pointer> BibtexImportPlugin::importDocuments(ImportJob::Pointer 
     if (const char *codec = BibtexImportPluginTables::utf16CodecName(bytes)) {
         bytes = QTextCodec::codecForName(codec)->toUnicode(bytes).toUtf8();
     } else if (!BibtexImportPluginTables::isValidUtf8(bytes)) {
-        // Many older files are Latin-1; read as UTF-8 every accented letter
-        // would be lost to a replacement character.
-        bytes = QString::fromLatin1(bytes).toUtf8();
-        if (job)
-            job->addWarning(QCoreApplication::translate(
-                    "BibtexImportPlugin",
-                    "The file is not UTF-8 encoded; its text was read as Latin-1."));
+        // Many older files are Windows-1252 or Latin-1, and some UTF-8 files
+        // hold a stray byte of them; read as UTF-8 every such letter would
+        // be lost to a replacement character.
+        QString warning;
+        bytes = ImportTextDecoder::decodeAll(bytes, &warning).toUtf8();
+        if (job && !warning.isEmpty())
+            job->addWarning(warning);
     }
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -210,6 +248,7 @@ QList<Document::Pointer> BibtexImportPlugin::importDocuments(ImportJob::Pointer 
     const QString bibtexFilePath = job ? job->url(false).toLocalFile() : QString();
     QList<Document::Pointer> documents;
     documents.reserve(entries.size());
+    QMap<QString, int> unreadFields;
     for (int i = 0; i < entries.size(); ++i) {
         if (job)
             job->reportProgress(50, 50, i, entries.size());
@@ -218,9 +257,31 @@ QList<Document::Pointer> BibtexImportPlugin::importDocuments(ImportJob::Pointer 
         if (entries.at(i).type == QLatin1String("set")
             || entries.at(i).type == QLatin1String("xdata"))
             continue;
+        QStringList unread;
+        const auto &fields = entries.at(i).fields;
+        for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+            if (!it.value().isEmpty() && !BibtexImportPluginTables::isReadField(it.key())
+                && !unread.contains(it.key()))
+                unread.append(it.key());
+        }
+        for (const QString &name : qAsConst(unread))
+            ++unreadFields[name];
         Document::Pointer document = Document::create();
         fillDocument(document, entries.at(i), bibtexFilePath);
         documents.append(document);
+    }
+    if (job && !unreadFields.isEmpty()) {
+        QStringList counted;
+        for (auto it = unreadFields.cbegin(); it != unreadFields.cend(); ++it)
+            counted.append(
+                    it.value() == 1
+                            ? QCoreApplication::translate("BibtexImportPlugin", "%1 (1 entry)")
+                                      .arg(it.key())
+                            : QCoreApplication::translate("BibtexImportPlugin", "%1 (%2 entries)")
+                                      .arg(it.key())
+                                      .arg(it.value()));
+        job->addWarning(QCoreApplication::translate("BibtexImportPlugin", "Fields not imported: %1")
+                                .arg(counted.join(QLatin1String(", "))));
     }
     if (job)
         job->reportProgress(0, 100, 1, 1);
@@ -239,6 +300,12 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
         return BibtexParser::isVerbatimField(field) ? value
                                                     : BibtexTextDecoder::removeBraces(value);
     };
+    // biblatex's fields, which most entries lack, are looked up without
+    // making a key.
+    const auto optionalText = [&entry](const QString &name) {
+        const auto found = entry.fields.constFind(name);
+        return found == entry.fields.cend() ? QString() : BibtexTextDecoder::removeBraces(*found);
+    };
     const auto setText = [&document, &text](DocumentEnums::Field field, const char *name) {
         document->setFieldValue(field, text(name));
     };
@@ -248,7 +315,12 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     document->setFieldValue(DocumentEnums::CitationKeyField, entry.key);
     document->setType(bibtexToDocumentType(entry.type));
     document->setSourceType(entry.type);
-    setText(DocumentEnums::TitleField, "title");
+    // biblatex gives a subtitle apart; BibTeX's tools join it to the title.
+    QString title = text("title");
+    const QString subtitle = optionalText(QStringLiteral("subtitle"));
+    if (!subtitle.isEmpty())
+        title = joinedTitle(title, subtitle);
+    document->setFieldValue(DocumentEnums::TitleField, title);
     setText(DocumentEnums::ShortTitleField, "shorttitle");
     setText(DocumentEnums::IsbnField, "isbn");
     setText(DocumentEnums::IssnField, "issn");
@@ -297,7 +369,10 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     document->setFieldValue(DocumentEnums::UserTypeField,
                             BibtexImportPluginTables::biblatexTypeName(text("type")));
     setText(DocumentEnums::ChapterField, "chapter");
-    document->setFieldValue(DocumentEnums::PagesField, entry.pages());
+    // An electronic article's id stands where its pages would.
+    const QString pages = entry.pages();
+    const QString eid = optionalText(QStringLiteral("eid"));
+    document->setFieldValue(DocumentEnums::PagesField, pages.isEmpty() ? eid : pages);
     document->setFieldValue(DocumentEnums::AuthorsField, toPersonList(entry.authors()));
     document->setFieldValue(DocumentEnums::EditorsField, toPersonList(entry.editors()));
     document->setFieldValue(DocumentEnums::TranslatorsField, toPersonList(entry.translators()));
@@ -316,14 +391,29 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     document->setFieldValue(DocumentEnums::CityField,
                             address.isEmpty() ? text("location") : address);
     QString note = BibtexTextDecoder::removeBraces(entry.note());
-    // A date the year, month and day fields cannot hold whole is kept as
-    // written, so that no part of it is lost.
-    const QString dateText = entry.dateTextNotHeld();
-    if (!dateText.isEmpty()) {
+    // Values the library has no field for are kept in labelled lines of
+    // the note, so that no part of them is lost: a date the year, month
+    // and day fields cannot hold whole, among them.
+    const auto addNoteLine = [&note](const QString &line) {
         if (!note.isEmpty())
             note += QLatin1Char('\n');
-        note += QCoreApplication::translate("BibtexImportPlugin", "Date: %1").arg(dateText);
-    }
+        note += line;
+    };
+    const QString dateText = entry.dateTextNotHeld();
+    if (!dateText.isEmpty())
+        addNoteLine(QCoreApplication::translate("BibtexImportPlugin", "Date: %1").arg(dateText));
+    QString mainTitle = optionalText(QStringLiteral("maintitle"));
+    const QString mainSubtitle = optionalText(QStringLiteral("mainsubtitle"));
+    if (!mainTitle.isEmpty() && !mainSubtitle.isEmpty())
+        mainTitle = joinedTitle(mainTitle, mainSubtitle);
+    if (!mainTitle.isEmpty())
+        addNoteLine(
+                QCoreApplication::translate("BibtexImportPlugin", "Main title: %1").arg(mainTitle));
+    const QString volumes = optionalText(QStringLiteral("volumes"));
+    if (!volumes.isEmpty())
+        addNoteLine(QCoreApplication::translate("BibtexImportPlugin", "Volumes: %1").arg(volumes));
+    if (!pages.isEmpty() && !eid.isEmpty())
+        addNoteLine(QCoreApplication::translate("BibtexImportPlugin", "EID: %1").arg(eid));
     document->setFieldValue(DocumentEnums::NoteField, NoteFormatter::fromImportedText(note));
 
     const QStringList keywordValues = entry.fields.values(QStringLiteral("keywords"));
@@ -382,6 +472,9 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     }
     setText(DocumentEnums::EditionField, "edition");
     setText(DocumentEnums::MediumField, "howpublished");
+    const QString language = optionalText(QStringLiteral("language"));
+    document->setFieldValue(DocumentEnums::LanguageField,
+                            language.isEmpty() ? optionalText(QStringLiteral("langid")) : language);
 
     readLocalFileFields(document, entry, bibtexFilePath);
 
@@ -392,24 +485,21 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
 
 DocumentEnums::Type BibtexImportPlugin::bibtexToDocumentType(const QString &type)
 {
-    const auto found = BibtexImportPluginTables::bibtexToDocumentTypes().constFind(type);
-    if (found != BibtexImportPluginTables::bibtexToDocumentTypes().constEnd())
-        return *found;
-    const BibtexImportPluginTables::BiblatexEntryType *biblatex
-            = BibtexImportPluginTables::biblatexEntryType(type);
-    return biblatex ? biblatex->type : DocumentEnums::Generic;
+    const BibtexImportPluginTables::EntryTypeRow *row
+            = BibtexImportPluginTables::entryTypeRow(type);
+    return row ? row->type : DocumentEnums::Generic;
 }
 
 QString BibtexImportPlugin::bibtexEntryType(const QString &type, const QString &thesisType)
 {
-    const BibtexImportPluginTables::BiblatexEntryType *biblatex
-            = BibtexImportPluginTables::biblatexEntryType(type);
-    if (!biblatex)
+    const BibtexImportPluginTables::EntryTypeRow *row
+            = BibtexImportPluginTables::entryTypeRow(type);
+    if (!row || !row->written)
         return type;
-    if (biblatex->type == DocumentEnums::Thesis
+    if (row->type == DocumentEnums::Thesis
         && thesisType.contains(QLatin1String("master"), Qt::CaseInsensitive))
         return QStringLiteral("mastersthesis");
-    return QLatin1String(biblatex->bibtex);
+    return QLatin1String(row->written);
 }
 
 QString BibtexImportPlugin::documentToBibtexType(DocumentEnums::Type type)

@@ -29,12 +29,17 @@ public:
 
     // Generic for an entry type it does not know; the type is lower case.
     static DocumentEnums::Type bibtexToDocumentType(const QString &type);
-    // "misc" for a document type without an entry type of its own.
+    // "misc" for a document type without an entry type of its own; every
+    // other type written reads back as the document type it came from.
     static QString documentToBibtexType(DocumentEnums::Type type);
-    // The BibTeX entry type that stands for one of biblatex's own ("online"
-    // as "misc"; a thesis whose type names a master's as "mastersthesis");
-    // any other type as it is.
+    // The entry type an entry read as `type` is written as: a BibTeX type
+    // for one of biblatex's own where one reads back the same ("mvbook" as
+    // "book"; a thesis whose type names a master's as "mastersthesis"); any
+    // other type, "online" and "patent" among them, as it is.
     static QString bibtexEntryType(const QString &type, const QString &thesisType);
+    // A subtitle after its title as BibTeX's tools join them: "Title:
+    // Subtitle", without the colon after a title's own punctuation.
+    static QString joinedTitle(const QString &title, const QString &subtitle);
     // Each BibTeX name as name parts, given names first.
     static QList<QStringList> toPersonList(const QList<QString> &names);
     // Copies the fields an entry lacks from the entry its "crossref" names

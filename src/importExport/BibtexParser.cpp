@@ -523,7 +523,7 @@ QString BibtexParser::simplifiedPreservingNewLines(const QString &text)
 bool BibtexParser::preserveNewLinesInField(const QString &name)
 {
     return name == QLatin1String("note") || name == QLatin1String("annote")
-            || name == QLatin1String("abstract");
+            || name == QLatin1String("annotation") || name == QLatin1String("abstract");
 }
 
 bool BibtexParser::isVerbatimField(const QString &name)
@@ -783,7 +783,7 @@ QString BibtexParser::Entry::pages() const
 QString BibtexParser::Entry::note() const
 {
     QStringList parts;
-    for (const char *name : {"annote", "note", "comment"}) {
+    for (const char *name : {"annote", "note", "comment", "annotation"}) {
         const QString value = fields.value(QLatin1String(name));
         if (!value.isEmpty())
             parts.append(value);

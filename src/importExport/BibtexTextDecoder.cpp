@@ -210,8 +210,12 @@ int linkArgument(const QString &text, int end, const QString &command, QString *
         out->append(BibtexTextDecoder::unescapeSpecials(link));
         return labelEnd < 0 ? linkEnd : labelEnd;
     }
-    // The text is read on as the rest is.
-    return linkEnd;
+    // The text is read on as the rest is; the blanks TeX skips between the
+    // two arguments are no part of it.
+    int labelStart = linkEnd;
+    while (labelStart < text.size() && text.at(labelStart) == QLatin1Char(' '))
+        ++labelStart;
+    return labelStart;
 }
 
 // The next dollar sign at or after `from` that is not escaped, or -1.
@@ -496,9 +500,14 @@ QString BibtexTextDecoder::decode(const QString &text, bool typography)
         }
         // Spacing commands: a thin space ("P.\,G.") or a control space is a
         // space; a discretionary hyphen or italic correction is nothing.
+        // One space however written around it ("} \ (" is one), as the
+        // parser makes every run of blanks one.
         if (command.size() == 1 && QStringLiteral(", ;:").contains(command.at(0))) {
-            out.append(QLatin1Char(' '));
+            if (!out.endsWith(QLatin1Char(' ')))
+                out.append(QLatin1Char(' '));
             i = end;
+            while (i < size && text.at(i) == QLatin1Char(' '))
+                ++i;
             continue;
         }
         if (command.size() == 1 && QStringLiteral("-/@").contains(command.at(0))) {

@@ -1,5 +1,6 @@
 #include "importExport/EndnoteXmlReader.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include "importExport/EndnoteXmlImportPlugin.h"
 #include "importExport/ImportPlugin.h"
 #include "importExport/ImportUtilities.h"
+#include "importExport/PersonNameShapes.h"
 #include "libCorvanta/RegularFile.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
@@ -23,6 +25,7 @@
 namespace {
 
 enum class EndnoteRecordElement {
+    AuthorAddress,
     Database,
     ReferenceType,
     Contributors,
@@ -83,6 +86,7 @@ const QHash<QString, EndnoteRecordElement> &endnoteRecordElements()
                 {QStringLiteral("orig-pub"), E::OrigPub},
                 {QStringLiteral("isbn"), E::Isbn},
                 {QStringLiteral("accession-num"), E::AccessionNumber},
+                {QStringLiteral("auth-address"), E::AuthorAddress},
                 {QStringLiteral("electronic-resource-num"), E::ElectronicResourceNumber},
                 {QStringLiteral("abstract"), E::Abstract},
                 {QStringLiteral("label"), E::Label},
@@ -102,7 +106,6 @@ const QHash<QString, EndnoteRecordElement> &endnoteRecordElements()
         for (const char *name : {"source-app",
                                  "rec-number",
                                  "foreign-keys",
-                                 "auth-address",
                                  "auth-affiliation",
                                  "secondary-volume",
                                  "secondary-issue",
@@ -213,8 +216,13 @@ void EndnoteXmlReader::readRecord(const Document::Pointer &document)
 {
     using E = EndnoteRecordElement;
     const QStringRef element = name();
+    // EndNote's free fields ("custom2" often holds a PMCID) have no place
+    // of their own: they go into the note under their names, not lost.
     if (endnoteIsIgnoredElement(element)) {
-        readNestedElementText(false);
+        const QString label = element.startsWith(QLatin1String("custom"))
+                ? QStringLiteral("Custom %1").arg(element.at(6))
+                : QStringLiteral("Misc %1").arg(element.at(4));
+        appendNoteLine(document, label, readNestedElementText(true));
         return;
     }
     const auto found = endnoteRecordElements().constFind(element.toString().toLower());
@@ -280,9 +288,20 @@ void EndnoteXmlReader::readRecord(const Document::Pointer &document)
     case E::Isbn:
         setText(DocumentEnums::IsbnField);
         break;
-    case E::AccessionNumber:
-        document->setFieldValue(DocumentEnums::PmidField,
-                                QVariant::fromValue(elementText().toULongLong(nullptr, 10)));
+    case E::AccessionNumber: {
+        // Databases put their own record numbers here ("WOS:000123",
+        // "2-s2.0-85012"); only a number of a PubMed id's size is one.
+        const QString number = elementText().trimmed();
+        static const QRegularExpression pmidShape(QStringLiteral("^[1-9][0-9]{0,8}$"));
+        if (pmidShape.match(number).hasMatch())
+            document->setFieldValue(DocumentEnums::PmidField,
+                                    QVariant::fromValue(number.toULongLong(nullptr, 10)));
+        else
+            appendNoteLine(document, QStringLiteral("Accession number"), number);
+        break;
+    }
+    case E::AuthorAddress:
+        appendNoteLine(document, QStringLiteral("Author address"), elementText());
         break;
     case E::ElectronicResourceNumber:
         setText(DocumentEnums::DoiField);
@@ -382,15 +401,8 @@ void EndnoteXmlReader::readPerson(const Document::Pointer &document, DocumentEnu
         skipUnexpectedElement();
         return;
     }
-    // One element is one person, whatever commas or "and" it holds. More
-    // commas than "Family, Given, Jr." has cannot be parted into a family
-    // name and given names that read back the same: such a text is kept as
-    // written, as one part, or each export would regroup it.
-    const QString text = elementText();
-    setPeople(document, field,
-              text.count(QLatin1Char(',')) >= 3
-                      ? QStringList {text.trimmed()}
-                      : NameParser::parseName(text, NameParser::CommaSeparatedInput));
+    // One element is one person, whatever commas or "and" it holds.
+    setPeople(document, field, PersonNameShapes::personOfText(elementText()));
 }
 
 void EndnoteXmlReader::setPeople(const Document::Pointer &document, DocumentEnums::Field field,
@@ -643,6 +655,18 @@ QStringList EndnoteXmlReader::splitTags(const QString &text)
 {
     static const QRegExp separator(QStringLiteral("\\s*(,|;|\\n|\\r|&#xD;)\\s*"));
     return text.split(QRegExp(separator), Qt::SkipEmptyParts);
+}
+
+void EndnoteXmlReader::appendNoteLine(const Document::Pointer &document, const QString &label,
+                                      const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    const QString line
+            = QCoreApplication::translate("EndnoteXmlReader", "%1: %2").arg(label, text.trimmed());
+    document->setFieldValue(DocumentEnums::NoteField,
+                            appendedNote(document->fieldValue<QString>(DocumentEnums::NoteField),
+                                         NoteFormatter::fromImportedText(line)));
 }
 
 QString EndnoteXmlReader::appendedNote(const QString &current, const QString &text)

@@ -45,6 +45,9 @@ public:
     static QString abstractOnOneLine(QString text);
     static QStringList splitTags(const QString &text);
     static QString appendedNote(const QString &current, const QString &text);
+    // A "Label: text" line after the note, for a value without a field.
+    static void appendNoteLine(const Document::Pointer &document, const QString &label,
+                               const QString &text);
 
 private:
     QString elementText();

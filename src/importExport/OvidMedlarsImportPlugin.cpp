@@ -56,26 +56,26 @@ QList<Document::Pointer> OvidMedlarsImportPlugin::importDocuments(ImportJob::Poi
         QBuffer source(&bytes);
         source.open(QIODevice::ReadOnly);
         RisTextStream sourceStream(&source);
-        parser.reportEncoding(sourceStream);
         QString text;
         while (!sourceStream.atEnd()) {
             text += sourceStream.readLine();
             text += QLatin1Char('\n');
             sourceStream.clearBuffer();
         }
+        parser.reportEncoding(sourceStream);
         bytes = OvidMedlarsFileParser::taggedLayout(text).toUtf8();
     }
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     RisTextStream stream(&buffer);
-    if (!relaid)
-        parser.reportEncoding(stream);
     QList<Document::Pointer> documents;
     while (!stream.atEnd()) {
         const RisFileParser::Entry entry = parser.parseEntry(&stream);
         if (!entry.isEmpty())
             documents.append(convertEntryToDocument(entry));
     }
+    if (!relaid)
+        parser.reportEncoding(stream);
     return documents;
 }
 

@@ -94,9 +94,9 @@ void RisFileParser::addWarning(const QString &warning) const
 
 void RisFileParser::reportEncoding(const RisTextStream &stream) const
 {
-    if (stream.isReadAsLatin1())
-        addWarning(QCoreApplication::translate(
-                "RisFileParser", "The file is not UTF-8 encoded; its text was read as Latin-1."));
+    const QString warning = stream.encodingWarning();
+    if (!warning.isEmpty())
+        addWarning(warning);
 }
 
 QString RisFileParser::parseTag(const QString &line)

@@ -83,7 +83,8 @@ public:
     // when its tag is not one this reader knows.
     static bool isRisTagLine(const QString &line);
 
-    // Tells the job when the data is read as Latin-1 rather than UTF-8.
+    // Tells the job when the data was not all read as UTF-8; called once
+    // the stream is at its end.
     void reportEncoding(const RisTextStream &stream) const;
 
 protected:
@@ -109,12 +110,12 @@ QList<Document::Pointer> importTaggedLineEntries(const ImportJob::Pointer &job, 
 {
     RisTextStream stream(device);
     Parser parser(job);
-    parser.reportEncoding(stream);
     QList<Document::Pointer> documents;
     while (!stream.atEnd()) {
         const RisFileParser::Entry entry = parser.parseEntry(&stream);
         if (!entry.isEmpty())
             documents.append(convert(entry));
     }
+    parser.reportEncoding(stream);
     return documents;
 }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QObject>
 #include <QRegExp>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QVector>
 
@@ -13,6 +14,7 @@
 
 #include "data/DocumentFile.h"
 #include "importExport/ImportUtilities.h"
+#include "importExport/PersonNameShapes.h"
 #include "importExport/RisTextStream.h"
 #include "shared/text/NameParser.h"
 #include "shared/text/NoteFormatter.h"
@@ -67,20 +69,46 @@ bool appendDocumentFile(QList<DocumentFile> *files, const QString &path)
     return true;
 }
 
-// Reads "2019/04/12/other", "2019-04-12", "2019", "Apr 12" and "Apr".
+// Reads "2019/04/12/other", "2019-04-12", "2019", "Apr 12", "Apr" and the
+// forms the databases write: "2020 Mar 15", "2020 Mar", "Mar 15 2020".
 void parseDate(const QString &text, int *year, int *month, int *day)
 {
     const QString date = text.trimmed();
-    const QStringList parts
-            = date.split(date.contains(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('-'));
-    const auto number = [&parts](int index) {
-        return index < parts.size() ? parts.at(index).trimmed().toInt() : 0;
-    };
-    *year = number(0);
-    *month = number(1);
-    *day = number(2);
-    if (*year == 0 && *month == 0)
-        ImportUtilities::parseMonthAndDay(date, month, day);
+    *year = 0;
+    *month = 0;
+    *day = 0;
+    // "2019-04-12T10:00" too: its time is no part of the date.
+    const bool isoStart = date.size() > 5 && date.at(4) == QLatin1Char('-') && date.at(5).isDigit()
+            && std::all_of(date.cbegin(), date.cbegin() + 4, [](QChar c) { return c.isDigit(); });
+    const bool numeric = isoStart || date.contains(QLatin1Char('/'))
+            || std::all_of(date.cbegin(), date.cend(),
+                           [](QChar c) { return c.isDigit() || c == QLatin1Char('-'); });
+    if (numeric) {
+        const QStringList parts
+                = date.split(date.contains(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('-'));
+        const auto number = [&parts](int index) {
+            return index < parts.size() ? parts.at(index).trimmed().toInt() : 0;
+        };
+        *year = number(0);
+        *month = number(1);
+        *day = number(2);
+    } else {
+        // A year of four digits standing apart, and the month and day
+        // written around it.
+        static const QRegularExpression yearWord(QStringLiteral("(^|[\\s(/-])(\\d{4})(?!\\d)"));
+        const QRegularExpressionMatch found = yearWord.match(date);
+        QString rest = date;
+        if (found.hasMatch()) {
+            *year = found.captured(2).toInt();
+            rest = date.left(found.capturedStart(2)) + date.mid(found.capturedEnd(2));
+            rest.replace(QLatin1Char(','), QLatin1Char(' '));
+            rest = rest.simplified();
+        }
+        if (!ImportUtilities::parseMonthAndDay(rest, month, day) && rest.size() > 3) {
+            // "Mar-Apr", "Spring": the first month named, if any.
+            ImportUtilities::parseMonthAndDay(rest.left(3), month, day);
+        }
+    }
     if (*month < 0 || *month > 12)
         *month = 0;
     if (*day < 0 || *day > 31)
@@ -126,7 +154,6 @@ QList<Document::Pointer> RisImportPlugin::importDocuments(ImportJob::Pointer job
 
     RisTextStream stream(device);
     RisFileParser parser(job);
-    parser.reportEncoding(stream);
     QList<Document::Pointer> documents;
     while (!stream.atEnd()) {
         RisFileParser::Entry entry = parser.parseEntry(&stream);
@@ -137,6 +164,8 @@ QList<Document::Pointer> RisImportPlugin::importDocuments(ImportJob::Pointer job
         if (job && total > 0)
             job->reportProgress(0, 100, stream.pos(), int(qMin<qint64>(total, INT_MAX)));
     }
+    // After the reading, which finds the lines of stray bytes.
+    parser.reportEncoding(stream);
     m_job.reset();
     return documents;
 }
@@ -192,35 +221,8 @@ QString RisImportPlugin::documentToRisType(DocumentEnums::Type type)
 QList<QStringList> RisImportPlugin::parsePeople(const QStringList &names)
 {
     QList<QStringList> people;
-    for (const QString &name : names) {
-        // An empty name line is no person.
-        if (name.trimmed().isEmpty())
-            continue;
-        // "Family, Given" and "Family, Given, Jr." are one person. A comma
-        // after those is a list of people on one line ("Ek, Bo, Wu, Tom");
-        // read as one, its family name would hold the commas and regroup
-        // on every export.
-        if (name.count(QLatin1Char(',')) < 3) {
-            people.append(NameParser::parseName(name, NameParser::CommaSeparatedInput));
-            continue;
-        }
-        QStringList parts;
-        for (const QString &part : name.split(QLatin1Char(','))) {
-            if (!part.trimmed().isEmpty())
-                parts.append(part.trimmed());
-        }
-        // Each part of several words is a person ("Ann Lee, Bo Ek, ..."),
-        // otherwise they pair up as family and given names.
-        const bool givenFirst = std::all_of(parts.cbegin(), parts.cend(), [](const QString &part) {
-            return part.contains(QLatin1Char(' '));
-        });
-        for (int i = 0; i < parts.size(); i += givenFirst ? 1 : 2) {
-            const QString person = givenFirst || i + 1 == parts.size()
-                    ? parts.at(i)
-                    : parts.at(i) + QLatin1String(", ") + parts.at(i + 1);
-            people.append(NameParser::parseName(person, NameParser::CommaSeparatedInput));
-        }
-    }
+    for (const QString &name : names)
+        people.append(PersonNameShapes::peopleOfLine(name));
     return people;
 }
 
@@ -304,6 +306,13 @@ void RisImportPlugin::convertYearNotesAbstractFields(const RisFileParser::Entry 
 
     QStringList notes = entry.fieldValues(QStringLiteral("N1"));
     notes.append(entry.fieldValues(QStringLiteral("RN")));
+    // The authors' addresses (affiliations, as the databases write them)
+    // have no field of their own; they are no place of publication.
+    for (const QString &address : entry.fieldValues(QStringLiteral("AD"))) {
+        if (!address.trimmed().isEmpty())
+            notes.append(QCoreApplication::translate("RisImportPlugin", "Author address: %1")
+                                 .arg(address.trimmed()));
+    }
     // Each note is HTML or plain text of its own.
     for (QString &note : notes)
         note = NoteFormatter::fromImportedText(note);
@@ -368,9 +377,6 @@ void RisImportPlugin::convertPeriodicalPublisherFields(const RisFileParser::Entr
                                             ? DocumentEnums::IssnField
                                             : DocumentEnums::IsbnField,
                                     "SN");
-    const QString address = entry.firstValue(QStringLiteral("AD"));
-    if (!address.isEmpty())
-        document->setFieldValue(DocumentEnums::CityField, address);
 }
 
 void RisImportPlugin::convertMiscFields(const RisFileParser::Entry &entry,

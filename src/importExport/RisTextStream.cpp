@@ -8,31 +8,23 @@ namespace RisTextStreamDecoding {
 
 const int chunkSize = 64 * 1024;
 
-// Whether the bytes from the device's position on are valid UTF-8. The
+// Scans the bytes from the device's position on for their encoding. The
 // device is left where it was; of a sequential device only what is already
 // buffered can be looked at.
-bool readsAsUtf8(QIODevice *device)
+void scanEncoding(QIODevice *device, ImportTextDecoder *decoder)
 {
-    QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     if (device->isSequential()) {
-        const QByteArray head = device->peek(chunkSize);
-        utf8->toUnicode(head.constData(), head.size(), &state);
-        return state.invalidChars == 0;
+        decoder->scan(device->peek(chunkSize));
+        return;
     }
     const qint64 start = device->pos();
-    bool valid = true;
-    while (valid) {
+    for (;;) {
         const QByteArray chunk = device->read(chunkSize);
         if (chunk.isEmpty())
             break;
-        utf8->toUnicode(chunk.constData(), chunk.size(), &state);
-        valid = state.invalidChars == 0;
+        decoder->scan(chunk);
     }
-    // A sequence cut off by the end of the data is no UTF-8 either.
-    valid = valid && state.remainingChars == 0;
     device->seek(start);
-    return valid;
 }
 
 } // namespace RisTextStreamDecoding
@@ -63,13 +55,13 @@ RisTextStream::RisTextStream(QIODevice *device)
     }
     if (markLength > 0) {
         device->read(markLength);
-    } else if (RisTextStreamDecoding::readsAsUtf8(device)) {
-        codecName = "UTF-8";
     } else {
-        // Older files without a mark are often Latin-1; read as UTF-8 their
-        // accented letters would become replacement characters.
-        codecName = "ISO-8859-1";
-        m_readAsLatin1 = true;
+        // Older files without a mark are often Windows-1252 or Latin-1, and
+        // some UTF-8 files hold a stray byte of them; read as UTF-8 their
+        // letters would become replacement characters.
+        RisTextStreamDecoding::scanEncoding(device, &m_fallback);
+        codecName = "UTF-8";
+        m_useFallback = m_fallback.encoding() != ImportTextDecoder::Utf8;
     }
     m_decoder.reset(QTextCodec::codecForName(codecName)->makeDecoder(QTextCodec::IgnoreHeader));
 }
@@ -86,9 +78,13 @@ bool RisTextStream::fillAhead()
         const QByteArray bytes = m_device->read(RisTextStreamDecoding::chunkSize);
         if (bytes.isEmpty()) {
             m_deviceAtEnd = true;
-            return false;
+            // A sequence the end cut off, held back from the last chunk.
+            if (m_useFallback)
+                m_ahead = m_fallback.decode(QByteArray(), true);
+            return !m_ahead.isEmpty();
         }
-        m_ahead = m_decoder->toUnicode(bytes);
+        m_ahead = m_useFallback ? m_fallback.decode(bytes, m_device->atEnd())
+                                : m_decoder->toUnicode(bytes);
     }
     return true;
 }

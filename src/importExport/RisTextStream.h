@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "importExport/ImportTextDecoder.h"
+
 class QIODevice;
 class QTextDecoder;
 
@@ -39,9 +41,10 @@ public:
     // The 1-based number of the line holding the current position.
     int lineNumber() const;
 
-    // True when the data had no byte-order mark and was not valid UTF-8, so
-    // it is read as Latin-1 instead.
-    bool isReadAsLatin1() const { return m_readAsLatin1; }
+    // For data without a byte-order mark that is not valid UTF-8, the
+    // sentence that says how it was read; empty otherwise. Complete once
+    // the stream is at its end.
+    QString encodingWarning() const { return m_useFallback ? m_fallback.warning() : QString(); }
 
 private:
     bool fillAhead();
@@ -57,5 +60,7 @@ private:
     // Line terminators in the text before m_bufferStart.
     int m_linesBeforeBuffer = 0;
     bool m_deviceAtEnd = false;
-    bool m_readAsLatin1 = false;
+    // Decodes data that is not valid UTF-8, in place of m_decoder.
+    ImportTextDecoder m_fallback;
+    bool m_useFallback = false;
 };

@@ -19,13 +19,13 @@ QList<RisFileParser::Entry> readRisEntries(const QByteArray &bytes,
     buffer.open(QIODevice::ReadOnly);
     RisTextStream stream(&buffer);
     Parser parser(job);
-    parser.reportEncoding(stream);
     QList<RisFileParser::Entry> entries;
     while (!stream.atEnd()) {
         const RisFileParser::Entry entry = parser.parseEntry(&stream);
         if (!entry.isEmpty())
             entries.append(entry);
     }
+    parser.reportEncoding(stream);
     return entries;
 }
 

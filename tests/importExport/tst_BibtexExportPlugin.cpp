@@ -135,14 +135,22 @@ private slots:
                 << QVariantMap({{"type", "JournalArticle"}, {"SeriesNumber", "42"}, {"Issue", "7"}})
                 << "article" << QVariantMap({{"number", "7"}});
         QTest::newRow("web page access date")
-                << QVariantMap({{"type", "WebPage"}, {"DateAccessed", "2020-01-02"}}) << "misc"
+                << QVariantMap({{"type", "WebPage"}, {"DateAccessed", "2020-01-02"}}) << "online"
                 << QVariantMap({{"urldate", "2020-01-02"}});
+        QTest::newRow("patent") << QVariantMap({{"type", "Patent"}}) << "patent" << QVariantMap();
         QTest::newRow("generic access date")
                 << QVariantMap({{"type", "Generic"}, {"DateAccessed", "2020-01-02"}}) << "misc"
                 << QVariantMap({{"urldate", "2020-01-02"}});
-        // biblatex's own entry types go out as the BibTeX types for them.
+        // biblatex's own entry types go out as the BibTeX types for them,
+        // where one reads back as the same document type.
         QTest::newRow("biblatex online")
-                << with(bibtexImported, {{"SourceType", "online"}, {"type", "WebPage"}}) << "misc"
+                << with(bibtexImported, {{"SourceType", "online"}, {"type", "WebPage"}}) << "online"
+                << QVariantMap();
+        QTest::newRow("biblatex www")
+                << with(bibtexImported, {{"SourceType", "www"}, {"type", "WebPage"}}) << "online"
+                << QVariantMap();
+        QTest::newRow("biblatex patent")
+                << with(bibtexImported, {{"SourceType", "patent"}, {"type", "Patent"}}) << "patent"
                 << QVariantMap();
         QTest::newRow("biblatex thesis")
                 << with(bibtexImported,
@@ -162,7 +170,14 @@ private slots:
                 << "proceedings" << QVariantMap();
         QTest::newRow("article access date")
                 << QVariantMap({{"type", "JournalArticle"}, {"DateAccessed", "2020-01-02"}})
-                << "article" << QVariantMap({{"urldate", ""}});
+                << "article" << QVariantMap({{"urldate", "2020-01-02"}});
+        QTest::newRow("manual access date") << with(
+                bibtexImported,
+                {{"SourceType", "manual"}, {"type", "Generic"}, {"DateAccessed", "2021-05-06"}})
+                                            << "manual" << QVariantMap({{"urldate", "2021-05-06"}});
+        QTest::newRow("working paper access date")
+                << QVariantMap({{"type", "WorkingPaper"}, {"DateAccessed", "2020-01-02"}})
+                << "unpublished" << QVariantMap({{"urldate", "2020-01-02"}});
         QTest::newRow("pmid 0") << QVariantMap({{"Pmid", QVariant::fromValue<qulonglong>(0)}})
                                 << "misc" << QVariantMap({{"pmid", ""}});
         QTest::newRow("pmid") << QVariantMap({{"Pmid", QVariant::fromValue<qulonglong>(12345678)}})

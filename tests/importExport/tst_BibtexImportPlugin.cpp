@@ -5,6 +5,7 @@
 #include "importExport/BibtexImportThroughJob.h"
 #include "importExport/DocumentFieldText.h"
 #include "importExport/ImportJobFixture.h"
+#include "shared/text/NoteFormatter.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -340,6 +341,8 @@ private slots:
                 {DocumentEnums::Generic, "misc"},
                 {DocumentEnums::Thesis, "phdthesis"},
                 {DocumentEnums::Report, "techreport"},
+                {DocumentEnums::WebPage, "online"},
+                {DocumentEnums::Patent, "patent"},
         };
         const QMetaEnum types = QMetaEnum::fromType<DocumentEnums::Type>();
         int unlisted = 0;
@@ -353,8 +356,8 @@ private slots:
             QVERIFY2(BibtexImportPlugin::documentToBibtexType(type) == expected, types.key(i));
         }
         // Bill, Case, ComputerProgram, EncyclopediaArticle, Film, Hearing,
-        // NewspaperArticle, Patent, Statute, TelevisionBroadcast, WebPage.
-        QCOMPARE(unlisted, 11);
+        // NewspaperArticle, Statute, TelevisionBroadcast.
+        QCOMPARE(unlisted, 9);
     }
 
     void attachedFiles_data()
@@ -440,24 +443,54 @@ private slots:
         QCOMPARE(files.at(1).localFile(), QUrl::fromLocalFile(folder.filePath("c.pdf")));
     }
 
-    void latin1File()
+    // Files without a byte-order mark that are not all UTF-8: a UTF-8 file
+    // with a stray byte keeps its UTF-8 and names the byte's line; any
+    // other is read as Windows-1252, which covers Latin-1.
+    void notUtf8Files_data()
     {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("author");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("warning");
         // "Müller" and "Grüße" in Latin-1: bytes that are no UTF-8.
-        const QString path = writeFile(QStringLiteral("latin1.bib"),
-                                       "@article{m, author = {M\xfcller, Hans}, title = {Gr\xfc\xdf"
-                                       "e}}\n"
-                                       "@article{n, title = {Caf\xe9}}\n");
+        QTest::newRow("Latin-1") << QByteArray(
+                "@article{m, author = {M\xfcller, Hans}, title = {Gr\xfc\xdf"
+                "e}}\n@article{n, title = {Caf\xe9}}\n")
+                                 << "Hans/Müller"
+                                 << "Grüße"
+                                 << "Windows-1252";
+        QTest::newRow("Windows-1252") << QByteArray("@article{m, author = {M\xfcller, Hans},\n"
+                                                    " title = {\x93Quoted\x94 \x96 \x80"
+                                                    "5}}\n@article{n, title = {Caf\xe9}}\n")
+                                      << "Hans/Müller"
+                                      << "“Quoted” – €5"
+                                      << "Windows-1252";
+        QTest::newRow("UTF-8 with a stray byte")
+                << QByteArray("@article{m, author = {M\xc3\xbcller, Hans},\n"
+                              " title = {Gr\xfc\xdf"
+                              "e \xc3\xa0 Z\xc3\xbcrich}}\n@article{n, title = {Caf\xc3\xa9}}\n")
+                << "Hans/Müller"
+                << "Grüße à Zürich"
+                << "line 2";
+    }
+
+    void notUtf8Files()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, author);
+        QFETCH(QString, title);
+        QFETCH(QString, warning);
+        const QString path = writeFile(QStringLiteral("encoded.bib"), bytes);
         QStringList warnings;
         const QList<Document::Pointer> documents
                 = importBibtexFileThroughJob(path, nullptr, &warnings);
         QCOMPARE(documents.size(), 2);
-        QCOMPARE(documents.at(0)->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField),
-                 QList<QStringList>({{"Hans", "Müller"}}));
-        QCOMPARE(documents.at(0)->fieldValue<QString>(DocumentEnums::TitleField),
-                 QStringLiteral("Grüße"));
+        QCOMPARE(documentFieldText(documents.at(0), QStringLiteral("authors")), author);
+        QCOMPARE(documents.at(0)->fieldValue<QString>(DocumentEnums::TitleField), title);
         QCOMPARE(documents.at(1)->fieldValue<QString>(DocumentEnums::TitleField),
                  QStringLiteral("Café"));
         QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.at(0).contains(warning), qPrintable(warnings.at(0)));
     }
 
     void utf8File()
@@ -475,6 +508,60 @@ private slots:
         QCOMPARE(documents.at(0)->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField),
                  QList<QStringList>({{"Hans", "Müller"}}));
         QVERIFY(warnings.isEmpty());
+    }
+
+    // Every field goes where the library has a place for it, or into a
+    // labelled line of the note, or is named in the import's warnings.
+    void fieldsNotDropped_data()
+    {
+        QTest::addColumn<QByteArray>("fields");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("annotation") << QByteArray("annotation = {Read it.}") << "note"
+                                    << "Read it." << QString();
+        QTest::newRow("subtitle") << QByteArray("title = {Main}, subtitle = {The Sub}") << "title"
+                                  << "Main: The Sub" << QString();
+        QTest::newRow("subtitle after a question")
+                << QByteArray("title = {Why?}, subtitle = {An Answer}") << "title"
+                << "Why? An Answer" << QString();
+        QTest::newRow("maintitle") << QByteArray("maintitle = {Collected Works}") << "note"
+                                   << "Main title: Collected Works" << QString();
+        QTest::newRow("eid as pages") << QByteArray("eid = {e1234}") << "pages"
+                                      << "e1234" << QString();
+        QTest::newRow("eid beside pages") << QByteArray("eid = {e1234}, pages = {1-9}") << "note"
+                                          << "EID: e1234" << QString();
+        QTest::newRow("volumes") << QByteArray("volumes = {3}") << "note"
+                                 << "Volumes: 3" << QString();
+        QTest::newRow("language") << QByteArray("language = {german}") << "language"
+                                  << "german" << QString();
+        QTest::newRow("langid") << QByteArray("langid = {ngerman}") << "language"
+                                << "ngerman" << QString();
+        QTest::newRow("field without a place")
+                << QByteArray("title = {T}, titleaddon = {Extra}, venue = {Oslo}") << "title"
+                << "T"
+                << "Fields not imported: titleaddon (1 entry), venue (1 entry)";
+    }
+
+    void fieldsNotDropped()
+    {
+        QFETCH(QByteArray, fields);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        QFETCH(QString, warning);
+        QByteArray text = "@article{k, " + fields + "}\n";
+        QBuffer buffer(&text);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        BibtexImportPlugin plugin;
+        const ImportJob::Pointer job(new ImportJob);
+        const QList<Document::Pointer> documents = plugin.importDocuments(job, &buffer);
+        QCOMPARE(documents.size(), 1);
+        const QString value = field == QLatin1String("note")
+                ? NoteFormatter::noteToPlainText(
+                        documents.at(0)->fieldValue<QString>(DocumentEnums::NoteField))
+                : documentFieldText(documents.at(0), field);
+        QCOMPARE(value, expected);
+        QCOMPARE(job->warnings(), warning.isEmpty() ? QStringList() : QStringList {warning});
     }
 
     void notBibtex_data()

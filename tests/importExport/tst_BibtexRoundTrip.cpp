@@ -28,17 +28,17 @@ class BibtexRoundTripTest : public QObject
     // The text fields both directions map one to one.
     static QList<DocumentEnums::Field> textFields()
     {
-        return {DocumentEnums::CitationKeyField, DocumentEnums::TitleField,
-                DocumentEnums::ShortTitleField,  DocumentEnums::IsbnField,
-                DocumentEnums::IssnField,        DocumentEnums::PublicationField,
-                DocumentEnums::PagesField,       DocumentEnums::ChapterField,
-                DocumentEnums::VolumeField,      DocumentEnums::SeriesField,
-                DocumentEnums::IssueField,       DocumentEnums::UserTypeField,
-                DocumentEnums::InstitutionField, DocumentEnums::CityField,
-                DocumentEnums::PublisherField,   DocumentEnums::AbstractField,
-                DocumentEnums::DoiField,         DocumentEnums::MediumField,
-                DocumentEnums::ArxivIdField,     DocumentEnums::EditionField,
-                DocumentEnums::DateAccessedField};
+        return {DocumentEnums::CitationKeyField,  DocumentEnums::TitleField,
+                DocumentEnums::ShortTitleField,   DocumentEnums::IsbnField,
+                DocumentEnums::IssnField,         DocumentEnums::PublicationField,
+                DocumentEnums::PagesField,        DocumentEnums::ChapterField,
+                DocumentEnums::VolumeField,       DocumentEnums::SeriesField,
+                DocumentEnums::IssueField,        DocumentEnums::UserTypeField,
+                DocumentEnums::InstitutionField,  DocumentEnums::CityField,
+                DocumentEnums::PublisherField,    DocumentEnums::AbstractField,
+                DocumentEnums::DoiField,          DocumentEnums::MediumField,
+                DocumentEnums::ArxivIdField,      DocumentEnums::EditionField,
+                DocumentEnums::DateAccessedField, DocumentEnums::LanguageField};
     }
 
     static QString people(const Document::Pointer &document, DocumentEnums::Field field)
@@ -88,10 +88,8 @@ class BibtexRoundTripTest : public QObject
 
     // The format's known differences, once: tags come back among the
     // keywords too; the document type goes through the two type tables;
-    // folders and the language are not read; a report's series number comes
-    // back as its issue; the access date is written for web pages and
-    // generic documents only; a person's given names come back as one part
-    // each.
+    // folders are not read; a report's series number comes back as its
+    // issue; a person's given names come back as one part each.
     static QMap<QString, QString> expectedAfterRoundTrip(const Document::Pointer &document)
     {
         QMap<QString, QString> values = view(document);
@@ -123,9 +121,6 @@ class BibtexRoundTripTest : public QObject
                 = document->fieldValue<QString>(DocumentEnums::SeriesNumberField);
         if (document->type() == DocumentEnums::Report && !seriesNumber.isEmpty())
             values.insert(QStringLiteral("IssueField"), seriesNumber);
-        if (document->type() != DocumentEnums::WebPage
-            && document->type() != DocumentEnums::Generic)
-            values.insert(QStringLiteral("DateAccessedField"), QString());
         return values;
     }
 

@@ -136,7 +136,7 @@ private slots:
                 "<tertiary-authors><author>Third, T.</author></tertiary-authors>"
                 "</contributors>")
                                  << "authors"
-                                 << "John/A./Smith|Jane/and/Roe/Doe  Rick|T./Third";
+                                 << "John/A./Smith|Doe, Jane and Roe, Rick|T./Third";
         QTest::newRow("secondary authors are editors")
                 << QByteArray("<contributors><secondary-authors><author>Lee, Ann</author>"
                               "</secondary-authors></contributors>")
@@ -234,10 +234,14 @@ private slots:
         QTest::newRow("accession-num")
                 << QByteArray("<accession-num>12345</accession-num>") << "Pmid"
                 << "12345";
+        // Databases put their own record numbers there: a note, not a PMID.
         QTest::newRow("accession-num not a number")
                 << QByteArray("<accession-num>7</accession-num><accession-num>WOS:1"
                               "</accession-num>")
                 << "Pmid"
+                << "7";
+        QTest::newRow("accession-num of a database")
+                << QByteArray("<accession-num>WOS:000123456700001</accession-num>") << "Pmid"
                 << "0";
         QTest::newRow("abstract controls become spaces")
                 << QByteArray("<abstract>One\nTwo\tThree&#13;\nFour</abstract>") << "Abstract"

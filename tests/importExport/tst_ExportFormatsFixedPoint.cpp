@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QtTest>
 
 #include <memory>
@@ -315,6 +316,36 @@ private slots:
                 << QByteArray("@set{s1,\nentryset = {key1}\n}\n@xdata{x1,\npublisher = {Pub}\n}\n"
                               "@book{key1,\ntitle = {One},\nxdata = {x1}\n}\n")
                 << QStringList {"title=One", "publisher=Pub"} << QStringList {"No Title"};
+        QTest::newRow("\\href with a blank between its arguments")
+                << "bibtex" << bib("title = {See \\href{http://x.org/a} {the site} now}")
+                << QStringList {"title=See the site now"} << QStringList {"  "};
+        QTest::newRow("control space after a brace")
+                << "bibtex" << bib("title = {{ABC} \\ (2nd ed.)}")
+                << QStringList {"title=ABC (2nd ed.)"} << QStringList {"  "};
+        QTest::newRow("biblatex fields without a place of their own")
+                << "bibtex"
+                << bib("title = {Main},\nsubtitle = {Sub},\nannotation = {Good.},\n"
+                       "eid = {e12},\nlanguage = {english}")
+                << QStringList {"title=Main: Sub", "pages=e12", "note=Good."}
+                << QStringList {"subtitle", "eid"};
+        QTest::newRow("RIS author address")
+                << "ris" << QByteArray("TY  - JOUR\nTI  - T\nAD  - MIT, Cambridge\nER  - \n")
+                << QStringList {"city=", "note=Author address: MIT, Cambridge"} << QStringList();
+        QTest::newRow("RIS list of pairs")
+                << "ris"
+                << QByteArray("TY  - JOUR\nTI  - T\nAU  - De la Cruz, Maria Elena, Van Dyke, "
+                              "John Paul\nER  - \n")
+                << QStringList {"authors=Maria/Elena/De la Cruz|John/Paul/Van Dyke"}
+                << QStringList();
+        QTest::newRow("EndNote XML custom fields and accession number")
+                << "endnote"
+                << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><xml><records><record>"
+                              "<ref-type name=\"Journal Article\">17</ref-type>"
+                              "<titles><title>T</title></titles>"
+                              "<accession-num>WOS:000123</accession-num>"
+                              "<custom2>PMC1234567</custom2></record></records></xml>")
+                << QStringList {"pmid=0", "note=Accession number: WOS:000123\nCustom 2: PMC1234567"}
+                << QStringList();
         QTest::newRow("link in \\url")
                 << "bibtex" << bib("howpublished = {\\url{http://x.org/~user/a--b_c}}")
                 << QStringList {"medium=http://x.org/~user/a--b_c"} << QStringList();
@@ -382,12 +413,75 @@ private slots:
         QVERIFY(!read.isEmpty());
         for (const QString &check : fields) {
             const int equals = check.indexOf(QLatin1Char('='));
-            QCOMPARE(documentFieldText(read.at(0), check.left(equals)), check.mid(equals + 1));
+            const QString name = check.left(equals);
+            // A note by its text, whatever markup holds it.
+            const QString value = name == QLatin1String("note")
+                    ? NoteFormatter::noteToPlainText(
+                            read.at(0)->fieldValue<QString>(DocumentEnums::NoteField))
+                    : documentFieldText(read.at(0), name);
+            QCOMPARE(value, check.mid(equals + 1));
         }
         const QString written = QString::fromUtf8(exported(format, read));
         for (const QString &text : absent)
             QVERIFY2(!written.contains(text), qPrintable(written));
         checkFixedPoint(format, file, QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    // BibTeX's and biblatex's entry types, and a few other tools'.
+    static QStringList bibtexEntryTypes()
+    {
+        return {"article",      "book",           "booklet",     "conference",     "inbook",
+                "incollection", "inproceedings",  "manual",      "mastersthesis",  "misc",
+                "phdthesis",    "proceedings",    "techreport",  "unpublished",    "online",
+                "www",          "electronic",     "patent",      "thesis",         "report",
+                "collection",   "mvcollection",   "mvbook",      "reference",      "mvreference",
+                "bookinbook",   "suppbook",       "inreference", "suppcollection", "mvproceedings",
+                "periodical",   "suppperiodical", "dataset",     "software",       "artwork",
+                "audio",        "image",          "movie",       "music",          "performance",
+                "video",        "letter",         "review",      "standard",       "jurisdiction",
+                "legislation",  "legal",          "commentary"};
+    }
+
+    // Every document type an entry reads as is written as an entry type
+    // that reads as it again, and the text is a fixed point.
+    void everyEntryTypeReadsBackAsItsType_data()
+    {
+        QTest::addColumn<QString>("entryType");
+        for (const QString &type : bibtexEntryTypes())
+            QTest::newRow(qPrintable(type)) << type;
+    }
+
+    void everyEntryTypeReadsBackAsItsType()
+    {
+        QFETCH(QString, entryType);
+        const QByteArray file = "@" + entryType.toUtf8()
+                + "{key1,\n title = {Title},\n author = {Lee, Ann},\n year = {2020}\n}\n";
+        const QList<Document::Pointer> read = imported(QStringLiteral("bibtex"), file);
+        QCOMPARE(read.size(), 1);
+        const QByteArray first = exported(QStringLiteral("bibtex"), read);
+        const QList<Document::Pointer> again = imported(QStringLiteral("bibtex"), first);
+        QCOMPARE(again.size(), 1);
+        QVERIFY2(again.at(0)->type() == read.at(0)->type(), first.constData());
+        checkFixedPoint(QStringLiteral("bibtex"), file, entryType);
+    }
+
+    // The same from the library: a document of a type the reader gives,
+    // whatever its origin, comes back as that type.
+    void everyTypeTheReaderGivesComesBack()
+    {
+        QSet<int> given;
+        for (const QString &entryType : bibtexEntryTypes())
+            given.insert(BibtexImportPlugin::bibtexToDocumentType(entryType));
+        for (const int type : qAsConst(given)) {
+            const Document::Pointer document = Document::create();
+            document->setType(DocumentEnums::Type(type));
+            document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Title"));
+            m_library->add(document);
+            const QByteArray text = exported(QStringLiteral("bibtex"), {document});
+            const QList<Document::Pointer> read = imported(QStringLiteral("bibtex"), text);
+            QCOMPARE(read.size(), 1);
+            QVERIFY2(read.at(0)->type() == type, text.constData());
+        }
     }
 
     // A body's name is one part; written as people are, it would come back
@@ -400,10 +494,10 @@ private slots:
         QTest::addColumn<QString>("withCommas");
         QTest::newRow("ris") << "ris"
                              << "A1  - World Health Organization,\n"
-                             << "William/Buynak  Chyron Corp";
+                             << "Buynak, William, Chyron Corp";
         QTest::newRow("endnote") << "endnote"
                                  << "<author>World Health Organization,</author>"
-                                 << "William/Buynak  Chyron Corp";
+                                 << "Buynak, William, Chyron Corp";
         QTest::newRow("bibtex") << "bibtex"
                                 << "{World Health Organization}"
                                 << "Buynak, William, Chyron Corp";
@@ -439,8 +533,7 @@ private slots:
                  QStringLiteral("Centre for Disease Control"));
         QCOMPARE(exported(format, read), text);
 
-        // A part that holds commas cannot stay whole in the comma form; a
-        // comma after it would only make it regroup on the next pass.
+        // A part that holds commas goes out braced, and reads back whole.
         document->setFieldValue(
                 DocumentEnums::AuthorsField,
                 QVariant::fromValue(QList<QStringList> {{"Buynak, William, Chyron Corp"}}));

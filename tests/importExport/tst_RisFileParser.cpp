@@ -78,6 +78,27 @@ private slots:
         QVERIFY(job->warnings().at(0).contains(QLatin1String("Latin-1")));
     }
 
+    // The stream reads in chunks of 64 KiB: a letter cut by a chunk's end
+    // stays one letter, and a stray byte of a later chunk is named by its
+    // line.
+    void strayByteAfterTheFirstChunk()
+    {
+        QByteArray bytes = "TY  - JOUR\nTI  - ";
+        bytes += QByteArray(64 * 1024 - 1 - bytes.size(), 'a');
+        bytes += "\xc3\xbc end\nN1  - Z\xc3\xbcrich and \xc3\xa0 and \xc3\xa9\nAU  - M\xfc"
+                 "ller, Hans\nER  - \n";
+        ImportJob::Pointer job(new ImportJob);
+        const QList<RisFileParser::Entry> read = readRisEntries(bytes, job);
+        QCOMPARE(read.size(), 1);
+        QVERIFY(read.at(0).firstValue("TI").endsWith(QString::fromUtf8("a\u00fc end")));
+        QCOMPARE(read.at(0).firstValue("N1"),
+                 QString::fromUtf8("Z\u00fcrich and \u00e0 and \u00e9"));
+        QCOMPARE(read.at(0).firstValue("AU"), QString::fromUtf8("M\u00fcller, Hans"));
+        QCOMPARE(job->warnings().size(), 1);
+        QVERIFY2(job->warnings().at(0).contains(QLatin1String("line 4")),
+                 qPrintable(job->warnings().at(0)));
+    }
+
     void lineEndsEndLines_data()
     {
         QTest::addColumn<QByteArray>("bytes");

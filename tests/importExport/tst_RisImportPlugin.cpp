@@ -6,6 +6,7 @@
 #include "importExport/ImportJobFixture.h"
 #include "importExport/ImportJobFixture.h"
 #include "importExport/RisImportPlugin.h"
+#include "shared/text/NoteFormatter.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -119,9 +120,10 @@ private slots:
         QTest::newRow("SN of a book is the ISBN")
                 << QByteArray("TY  - BOOK\nSN  - 978-3-16\n") << "isbn"
                 << "978-3-16" << none;
-        QTest::newRow("AD replaces CY")
+        // AD is the authors' address, no place of publication.
+        QTest::newRow("AD is no city")
                 << QByteArray("TY  - BOOK\nAD  - Paris\nCY  - London\n") << "city"
-                << "Paris" << none;
+                << "London" << none;
         QTest::newRow("CY alone") << QByteArray("TY  - BOOK\nCY  - London\n") << "city"
                                   << "London" << none;
         QTest::newRow("BT is the title of a book")
@@ -177,6 +179,135 @@ private slots:
         QCOMPARE(documents.size(), 1);
         QCOMPARE(documentFieldText(documents.at(0), field), expected);
         QCOMPARE(given, warnings);
+    }
+
+    // A name line is parted into people only where its shape says so.
+    void nameLines_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("people");
+        QTest::newRow("pairs of family names with particles and given names")
+                << QByteArray("AU  - De la Cruz, Maria Elena, Van Dyke, John Paul\n") << "authors"
+                << "Maria/Elena/De la Cruz|John/Paul/Van Dyke";
+        QTest::newRow("corporate name with commas")
+                << QByteArray("AU  - Department of Health, Education, and Welfare, Office of "
+                              "Research\n")
+                << "authors"
+                << "Department of Health, Education, and Welfare, Office of Research";
+        QTest::newRow("university and its campus")
+                << QByteArray("AU  - University of California, Berkeley\n") << "authors"
+                << "University of California, Berkeley";
+        QTest::newRow("suffix after a pair")
+                << QByteArray("AU  - Smith, John, Jr., Doe, Jane, Roe, Max\n") << "authors"
+                << "John/Smith  Jr.|Jane/Doe|Max/Roe";
+        // Family names alone cannot tell family from given names: as written.
+        const QByteArray familyNames
+                = "Abbott, Baker, Carter, Dawson, Ellis, Fisher, Graham, Hughes, Irving, Jensen, "
+                  "Keller, Lawson, Morgan, Nolan, Osborne, Palmer, Quinn, Reed, Stone, Turner, "
+                  "Underwood, Vance, Walker, Young, Zimmer, Adler, Barker, Cole, Dunn, Ford, "
+                  "Grant, Hayes, Ibsen, Jordan, Kerr, Lowe, Mason, Nash";
+        QTest::newRow("family names only") << QByteArray("A2  - " + familyNames + "\n") << "editors"
+                                           << QString::fromUtf8(familyNames);
+        QTest::newRow("semicolons between people")
+                << QByteArray("AU  - Lee, Ann; Ek, Bo; World Health Organization\n") << "authors"
+                << "Ann/Lee|Bo/Ek|World Health Organization";
+        QTest::newRow("corporate name without a comma")
+                << QByteArray("AU  - World Health Organization\nAU  - Institute of Medicine\n")
+                << "authors"
+                << "World Health Organization|Institute of Medicine";
+        QTest::newRow("braced name as the export writes it")
+                << QByteArray("AU  - {Buynak, William, Chyron Corp}\n") << "authors"
+                << "Buynak, William, Chyron Corp";
+        QTest::newRow("given names first, no comma")
+                << QByteArray("AU  - John Smith\nAU  - Smith A\n") << "authors"
+                << "John/Smith|A/Smith";
+    }
+
+    void nameLines()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QString, field);
+        QFETCH(QString, people);
+        const QList<Document::Pointer> documents = importBytes("TY  - BOOK\n" + lines + "ER  - \n");
+        QCOMPARE(documents.size(), 1);
+        QCOMPARE(documentFieldText(documents.at(0), field), people);
+    }
+
+    // The date forms the big databases write.
+    void dates_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("Y1 year, month name and day")
+                << QByteArray("Y1  - 2020 Mar 15\n") << "2020-3-15";
+        QTest::newRow("PY year and month name") << QByteArray("PY  - 2020 Mar\n") << "2020-3-0";
+        QTest::newRow("PY with slashes") << QByteArray("PY  - 2020/03/15/\n") << "2020-3-15";
+        QTest::newRow("DA with hyphens") << QByteArray("DA  - 2020-03-15\n") << "2020-3-15";
+        QTest::newRow("month range") << QByteArray("PY  - 2019 Nov-Dec\n") << "2019-11-0";
+        QTest::newRow("month, day and year") << QByteArray("DA  - March 15, 2020\n") << "2020-3-15";
+        QTest::newRow("year range") << QByteArray("PY  - 2005-2006\n") << "2005-0-0";
+        QTest::newRow("year and other text") << QByteArray("Y1  - 1999///Spring\n") << "1999-0-0";
+    }
+
+    void dates()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QString, date);
+        const QList<Document::Pointer> documents = importBytes("TY  - JOUR\n" + lines + "ER  - \n");
+        QCOMPARE(documents.size(), 1);
+        QCOMPARE(documentFieldText(documents.at(0), QStringLiteral("date")), date);
+    }
+
+    void authorAddressGoesToTheNote()
+    {
+        const QList<Document::Pointer> documents = importBytes(
+                "TY  - JOUR\nAU  - Lee, Ann\nAD  - Dept. of Physics, MIT, Cambridge, MA, USA\n"
+                "N1  - Read twice\nER  - \n");
+        QCOMPARE(documents.size(), 1);
+        QCOMPARE(documentFieldText(documents.at(0), QStringLiteral("city")), QString());
+        const QString note = NoteFormatter::noteToPlainText(
+                documents.at(0)->fieldValue<QString>(DocumentEnums::NoteField));
+        QVERIFY2(note.contains(QLatin1String("Read twice")), qPrintable(note));
+        QVERIFY2(note.contains(QLatin1String(
+                         "Author address: Dept. of Physics, MIT, Cambridge, MA, USA")),
+                 qPrintable(note));
+    }
+
+    // Files without a byte-order mark that are not all UTF-8.
+    void encodings_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("authors");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("Windows-1252")
+                << QByteArray("TY  - JOUR\nTI  - \x93"
+                              "Caf\xe9\x94 \x96 5 \x80\nAU  - M\xfcller, Hans\n"
+                              "ER  - \n")
+                << QString::fromUtf8("\u201cCaf\u00e9\u201d \u2013 5 \u20ac")
+                << QString::fromUtf8("Hans/M\u00fcller") << "Windows-1252";
+        QTest::newRow("UTF-8 with one stray Latin-1 byte")
+                << QByteArray("TY  - JOUR\nTI  - Gr\xc3\xbc\xc3\x9f"
+                              "e \xc3\xa0 Z\xc3\xbcrich\n"
+                              "AU  - M\xfcller, Hans\nER  - \n")
+                << QString::fromUtf8("Gr\u00fc\u00dfe \u00e0 Z\u00fcrich")
+                << QString::fromUtf8("Hans/M\u00fcller") << "line 3";
+    }
+
+    void encodings()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, title);
+        QFETCH(QString, authors);
+        QFETCH(QString, warning);
+        QStringList warnings;
+        const QList<Document::Pointer> documents = importBytes(bytes, &warnings);
+        QCOMPARE(documents.size(), 1);
+        QCOMPARE(documentFieldText(documents.at(0), QStringLiteral("title")), title);
+        QCOMPARE(documentFieldText(documents.at(0), QStringLiteral("authors")), authors);
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.at(0).contains(warning), qPrintable(warnings.at(0)));
     }
 
     void recordsAreNeverRejected()

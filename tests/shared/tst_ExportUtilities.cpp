@@ -58,6 +58,28 @@ private slots:
         QFETCH(QString, expected);
         QCOMPARE(ExportUtilities::cleanPageRange(pages), expected);
     }
+
+    // How RIS and EndNote XML write a person, so that their readers take
+    // it back the same.
+    void commaFormName_data()
+    {
+        QTest::addColumn<QStringList>("person");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("person") << QStringList {"Ann", "M.", "Lee"} << "Lee, Ann M.";
+        QTest::newRow("one word") << QStringList {"Aristotle"} << "Aristotle";
+        QTest::newRow("body") << QStringList {"World Health Organization"}
+                              << "World Health Organization,";
+        QTest::newRow("body with commas")
+                << QStringList {"Department of Health, Education, and Welfare"}
+                << "{Department of Health, Education, and Welfare}";
+    }
+
+    void commaFormName()
+    {
+        QFETCH(QStringList, person);
+        QFETCH(QString, written);
+        QCOMPARE(ExportUtilities::commaFormName(person), written);
+    }
 };
 
 CORVANTA_TEST_CLASS(ExportUtilitiesTest)

@@ -41,10 +41,13 @@ QString ExportUtilities::cleanPageRange(const QString &pages)
 QString ExportUtilities::commaFormName(const QStringList &person)
 {
     QString name = NameParser::formatName(person, NameParser::LastFirstOutput);
-    // A comma inside the part already splits it; a trailing one would not
-    // keep it whole.
-    if (person.size() == 1 && !name.contains(QLatin1Char(','))
-        && NameParser::parseName(name, NameParser::CommaSeparatedInput) != person)
+    if (person.size() != 1 || name.isEmpty())
+        return name;
+    // A body's name holding commas would read back as people; the readers
+    // take a braced text whole, as BibTeX does.
+    if (name.contains(QLatin1Char(',')))
+        return QLatin1Char('{') + name + QLatin1Char('}');
+    if (NameParser::parseName(name, NameParser::CommaSeparatedInput) != person)
         name += QLatin1Char(',');
     return name;
 }

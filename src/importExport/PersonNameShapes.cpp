@@ -1,0 +1,356 @@
+#include "importExport/PersonNameShapes.h"
+
+#include <QVector>
+
+#include <algorithm>
+#include <vector>
+
+#include "shared/text/NameParser.h"
+
+namespace PersonNameShapesWords {
+
+// A word list sorted for lookups in the given letter case; made once.
+class WordTable
+{
+public:
+    WordTable(std::initializer_list<QLatin1String> words, Qt::CaseSensitivity cs)
+        : m_words(words)
+        , m_cs(cs)
+    {
+        std::sort(m_words.begin(), m_words.end(),
+                  [cs](QLatin1String a, QLatin1String b) { return QString(a).compare(b, cs) < 0; });
+    }
+
+    bool contains(const QStringRef &word) const
+    {
+        const auto found = std::lower_bound(m_words.cbegin(), m_words.cend(), word,
+                                            [this](QLatin1String entry, const QStringRef &w) {
+                                                return w.compare(entry, m_cs) > 0;
+                                            });
+        return found != m_words.cend() && word.compare(*found, m_cs) == 0;
+    }
+
+private:
+    std::vector<QLatin1String> m_words;
+    Qt::CaseSensitivity m_cs;
+};
+
+// The small words that lead a family name or close the given names.
+bool isParticle(const QStringRef &word)
+{
+    static const WordTable particles(
+            {QLatin1String("van"), QLatin1String("von"), QLatin1String("der"),
+             QLatin1String("den"), QLatin1String("de"),  QLatin1String("du"),
+             QLatin1String("le"),  QLatin1String("la"),  QLatin1String("di"),
+             QLatin1String("da"),  QLatin1String("del"), QLatin1String("della"),
+             QLatin1String("dos"), QLatin1String("das"), QLatin1String("ter"),
+             QLatin1String("ten"), QLatin1String("ibn"), QLatin1String("bin"),
+             QLatin1String("al"),  QLatin1String("el"),  QLatin1String("y"),
+             QLatin1String("zu"),  QLatin1String("dei"), QLatin1String("degli"),
+             QLatin1String("des"), QLatin1String("do"),  QLatin1String("af"),
+             QLatin1String("av")},
+            Qt::CaseInsensitive);
+    return particles.contains(word);
+}
+
+// Words that join the words of a body's name, never a person's. Not "in"
+// nor "ten": they open Dutch family names ("in 't Veld").
+bool isConnector(const QStringRef &word)
+{
+    static const WordTable connectors(
+            {QLatin1String("of"), QLatin1String("for"), QLatin1String("and"), QLatin1String("the"),
+             QLatin1String("&"), QLatin1String("und"), QLatin1String("f\xfcr"),
+             QLatin1String("pour"), QLatin1String("against")},
+            Qt::CaseSensitive);
+    return connectors.contains(word);
+}
+
+// Heads of the names of bodies.
+bool isBodyWord(const QStringRef &word)
+{
+    static const WordTable words({QLatin1String("organization"),
+                                  QLatin1String("organisation"),
+                                  QLatin1String("organizations"),
+                                  QLatin1String("institute"),
+                                  QLatin1String("institut"),
+                                  QLatin1String("instituto"),
+                                  QLatin1String("institutes"),
+                                  QLatin1String("university"),
+                                  QLatin1String("universit\xe4t"),
+                                  QLatin1String("universit\xe9"),
+                                  QLatin1String("universidad"),
+                                  QLatin1String("association"),
+                                  QLatin1String("society"),
+                                  QLatin1String("council"),
+                                  QLatin1String("committee"),
+                                  QLatin1String("commission"),
+                                  QLatin1String("department"),
+                                  QLatin1String("ministry"),
+                                  QLatin1String("agency"),
+                                  QLatin1String("foundation"),
+                                  QLatin1String("group"),
+                                  QLatin1String("consortium"),
+                                  QLatin1String("collaboration"),
+                                  QLatin1String("collaborative"),
+                                  QLatin1String("centre"),
+                                  QLatin1String("center"),
+                                  QLatin1String("centers"),
+                                  QLatin1String("centres"),
+                                  QLatin1String("office"),
+                                  QLatin1String("board"),
+                                  QLatin1String("bureau"),
+                                  QLatin1String("network"),
+                                  QLatin1String("corporation"),
+                                  QLatin1String("corp"),
+                                  QLatin1String("corp."),
+                                  QLatin1String("company"),
+                                  QLatin1String("inc"),
+                                  QLatin1String("inc."),
+                                  QLatin1String("ltd"),
+                                  QLatin1String("ltd."),
+                                  QLatin1String("llc"),
+                                  QLatin1String("gmbh"),
+                                  QLatin1String("laboratory"),
+                                  QLatin1String("laboratories"),
+                                  QLatin1String("services"),
+                                  QLatin1String("federation"),
+                                  QLatin1String("union"),
+                                  QLatin1String("academy"),
+                                  QLatin1String("panel"),
+                                  QLatin1String("trust"),
+                                  QLatin1String("authority"),
+                                  QLatin1String("team"),
+                                  QLatin1String("project"),
+                                  QLatin1String("programme"),
+                                  QLatin1String("program"),
+                                  QLatin1String("school"),
+                                  QLatin1String("college"),
+                                  QLatin1String("hospital"),
+                                  QLatin1String("league"),
+                                  QLatin1String("alliance"),
+                                  QLatin1String("investigators"),
+                                  QLatin1String("initiative"),
+                                  QLatin1String("forum"),
+                                  QLatin1String("administration"),
+                                  QLatin1String("government"),
+                                  QLatin1String("nations"),
+                                  QLatin1String("coalition"),
+                                  QLatin1String("trialists"),
+                                  QLatin1String("taskforce"),
+                                  QLatin1String("registry")},
+                                 Qt::CaseInsensitive);
+    return words.contains(word);
+}
+
+// The blank-separated words of a text, without commas after them.
+QVector<QStringRef> wordsOf(const QString &text)
+{
+    QVector<QStringRef> words = text.splitRef(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (QStringRef &word : words) {
+        while (word.endsWith(QLatin1Char(',')))
+            word.chop(1);
+    }
+    return words;
+}
+
+// Whether a word of the text, without the commas after it, passes the
+// test; allocates nothing, as most names hold no such word.
+template<typename Test>
+bool anyWord(const QString &text, Test test)
+{
+    const int size = text.size();
+    for (int start = 0; start < size;) {
+        while (start < size && text.at(start) == QLatin1Char(' '))
+            ++start;
+        int end = start;
+        while (end < size && text.at(end) != QLatin1Char(' '))
+            ++end;
+        int last = end;
+        while (last > start && text.at(last - 1) == QLatin1Char(','))
+            --last;
+        if (last > start && test(text.midRef(start, last - start)))
+            return true;
+        start = end;
+    }
+    return false;
+}
+
+// "Ann", "Jean-Paul", "O'Neil", "SMITH", "J.", "J.-P.": letters with
+// hyphens, apostrophes and full stops, a capital first.
+bool isNameWord(const QStringRef &word)
+{
+    if (word.isEmpty() || !word.at(0).isUpper())
+        return false;
+    return std::all_of(word.cbegin(), word.cend(), [](QChar c) {
+        return c.isLetter() || c == QLatin1Char('-') || c == QLatin1Char('\'') || c == QChar(0x2019)
+                || c == QLatin1Char('.');
+    });
+}
+
+// "J.", "JP", "J.-P.": capitals only, at most three.
+bool isInitials(const QStringRef &word)
+{
+    int capitals = 0;
+    for (const QChar c : word) {
+        if (c.isUpper())
+            ++capitals;
+        else if (c != QLatin1Char('.') && c != QLatin1Char('-'))
+            return false;
+    }
+    return capitals >= 1 && capitals <= 3;
+}
+
+bool isSuffix(const QString &part)
+{
+    for (const char *suffix : {"Jr", "Jr.", "Sr", "Sr.", "II", "III", "IV"}) {
+        if (part == QLatin1String(suffix))
+            return true;
+    }
+    return false;
+}
+
+// One to four words, each a name word or a particle, one of them a name.
+bool hasNameShape(const QString &part)
+{
+    const QVector<QStringRef> words = wordsOf(part);
+    if (words.isEmpty() || words.size() > 4)
+        return false;
+    bool named = false;
+    for (const QStringRef &word : words) {
+        if (isBodyWord(word))
+            return false;
+        if (isNameWord(word))
+            named = true;
+        else if (!isParticle(word))
+            return false;
+    }
+    return named;
+}
+
+// "Ann Lee", "Ann M. de la Cruz": given names first, then a family name
+// that is no initial.
+bool isGivenFamilyName(const QString &part)
+{
+    const QVector<QStringRef> words = wordsOf(part);
+    return words.size() >= 2 && hasNameShape(part) && isNameWord(words.first())
+            && !isParticle(words.first()) && isNameWord(words.last()) && !isInitials(words.last());
+}
+
+// A family name alone: one word that is no initial.
+bool isBareFamilyName(const QString &part)
+{
+    const QVector<QStringRef> words = wordsOf(part);
+    return words.size() == 1 && isNameWord(words.first()) && !isInitials(words.first())
+            && !words.first().contains(QLatin1Char('.'));
+}
+
+bool isBraced(const QString &text)
+{
+    if (text.size() < 2 || !text.startsWith(QLatin1Char('{')) || !text.endsWith(QLatin1Char('}')))
+        return false;
+    // "{A} and {B}" opens and closes twice: not one braced text.
+    int depth = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('{'))
+            ++depth;
+        else if (text.at(i) == QLatin1Char('}') && --depth == 0 && i + 1 < text.size())
+            return false;
+    }
+    return depth == 0;
+}
+
+} // namespace PersonNameShapesWords
+
+bool PersonNameShapes::looksCorporate(const QString &text)
+{
+    using namespace PersonNameShapesWords;
+    // One word is a name of its own ("Aristotle").
+    if (!text.trimmed().contains(QLatin1Char(' ')))
+        return false;
+    return anyWord(text,
+                   [](const QStringRef &word) { return isConnector(word) || isBodyWord(word); });
+}
+
+QStringList PersonNameShapes::personOfText(const QString &text)
+{
+    using namespace PersonNameShapesWords;
+    const QString name = text.trimmed();
+    if (name.isEmpty())
+        return {};
+    // The exports brace a body's name that holds commas.
+    if (isBraced(name))
+        return {name.mid(1, name.size() - 2).trimmed()};
+    const int comma = name.indexOf(QLatin1Char(','));
+    if (comma < 0) {
+        if (looksCorporate(name))
+            return {name};
+        return NameParser::parseName(name, NameParser::CommaSeparatedInput);
+    }
+    // "World Health Organization," is the comma form of a body's name.
+    if (comma == name.size() - 1)
+        return {name.left(comma).trimmed()};
+    // More commas than "Family, Given, Jr." cannot be parted so that the
+    // name reads back the same; nor can a family part with words that join
+    // a body's name ("University of California, Berkeley").
+    if (name.count(QLatin1Char(',')) >= 3)
+        return {name};
+    if (anyWord(name, isConnector))
+        return {name};
+    return NameParser::parseName(name, NameParser::CommaSeparatedInput);
+}
+
+QList<QStringList> PersonNameShapes::peopleOfLine(const QString &line)
+{
+    using namespace PersonNameShapesWords;
+    const QString text = line.trimmed();
+    if (text.isEmpty())
+        return {};
+    if (isBraced(text))
+        return {personOfText(text)};
+    QList<QStringList> people;
+    if (text.contains(QLatin1Char(';'))) {
+        for (const QString &piece : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QStringList person = personOfText(piece);
+            if (!person.isEmpty())
+                people.append(person);
+        }
+        return people;
+    }
+    if (text.count(QLatin1Char(',')) < 3)
+        return {personOfText(text)};
+
+    QStringList parts;
+    for (const QString &part : text.split(QLatin1Char(','))) {
+        if (!part.trimmed().isEmpty())
+            parts.append(part.trimmed());
+    }
+    // "Ann Lee, Bo Ek, Tom Wu": a person each.
+    if (std::all_of(parts.cbegin(), parts.cend(), isGivenFamilyName)) {
+        for (const QString &part : qAsConst(parts))
+            people.append(NameParser::parseName(part, NameParser::CommaSeparatedInput));
+        return people;
+    }
+    // Family names only cannot tell a family name from a given one.
+    if (std::all_of(parts.cbegin(), parts.cend(), isBareFamilyName))
+        return {{text}};
+    // "Family, Given" pairs, a suffix after a pair, a family name alone at
+    // the end; any other part and the line is kept as written.
+    for (int i = 0; i < parts.size();) {
+        if (!hasNameShape(parts.at(i)))
+            return {{text}};
+        if (i + 1 == parts.size()) {
+            people.append({parts.at(i)});
+            break;
+        }
+        if (!hasNameShape(parts.at(i + 1)) || isSuffix(parts.at(i + 1)))
+            return {{text}};
+        QString person = parts.at(i) + QLatin1String(", ") + parts.at(i + 1);
+        i += 2;
+        if (i < parts.size() && isSuffix(parts.at(i))) {
+            person += QLatin1String(", ") + parts.at(i);
+            ++i;
+        }
+        people.append(NameParser::parseName(person, NameParser::CommaSeparatedInput));
+    }
+    return people;
+}

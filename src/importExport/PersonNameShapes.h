@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Reads the name lines of tagged and XML bibliography files into people:
+// a line is parted into several people only where its shape says it lists
+// them, and the names of bodies stay whole, commas and all.
+class PersonNameShapes
+{
+public:
+    // One line of a name tag: one person, or those of a ";"-separated
+    // list, a list of "Given Family" names, or of "Family, Given[, Jr.]"
+    // pairs whose every given part has a given name's shape. A line of
+    // family names only, or of no shape above, is kept as written.
+    static QList<QStringList> peopleOfLine(const QString &line);
+    // One person as name parts, given names first; a body's name, a braced
+    // text or one the comma form cannot part is one part as written.
+    static QStringList personOfText(const QString &text);
+    // Whether a text without a given name's comma reads as the name of a
+    // body ("World Health Organization", "Institute of Medicine").
+    static bool looksCorporate(const QString &text);
+};
