@@ -1,6 +1,8 @@
 #include "ui/preferences/ZoteroApiConfiguration.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -41,6 +43,17 @@ ZoteroApiConfiguration::ExportStarter &zoteroExportStarter()
     return starter;
 }
 
+ZoteroApiConfiguration::FolderChooser &zoteroFolderChooser()
+{
+    static ZoteroApiConfiguration::FolderChooser chooser;
+    return chooser;
+}
+
+QString storedLinkedFolder()
+{
+    return Settings::global()->value(Settings::Zotero_LinkedAttachmentsFolder).toString();
+}
+
 // Without a network the request for the first token may wait for the
 // network's own time-outs, a minute or more, with nothing to show for it.
 int &zoteroConnectTimeout()
@@ -65,6 +78,11 @@ ZoteroApiConfiguration::ZoteroApiConfiguration(QWidget *parent)
             &ZoteroApiConfiguration::importRequested);
     connect(m_ui->keepInSyncCheck, &QCheckBox::toggled, this, &ZoteroApiConfiguration::formChanged);
     connect(m_ui->farRightButton, &QPushButton::clicked, this, &ZoteroApiConfiguration::onExport);
+    connect(m_ui->linkedFolderButton, &QPushButton::clicked, this,
+            &ZoteroApiConfiguration::chooseLinkedFolder);
+    connect(m_ui->linkedFolderEdit, &QLineEdit::textChanged, this,
+            &ZoteroApiConfiguration::formChanged);
+    m_ui->linkedFolderEdit->setText(QDir::toNativeSeparators(storedLinkedFolder()));
     m_ui->keepInSyncCheck->hide();
     m_ui->warningLabel->hide();
     configureAuth();
@@ -78,7 +96,9 @@ ZoteroApiConfiguration::~ZoteroApiConfiguration()
 
 bool ZoteroApiConfiguration::isChanged() const
 {
-    return m_ui->keepInSyncCheck->isChecked() != m_authenticator->readZoteroApiSyncEnabled();
+    return m_ui->keepInSyncCheck->isChecked() != m_authenticator->readZoteroApiSyncEnabled()
+            || QDir::fromNativeSeparators(m_ui->linkedFolderEdit->text().trimmed())
+            != storedLinkedFolder();
 }
 
 QString ZoteroApiConfiguration::label() const
@@ -111,6 +131,23 @@ void ZoteroApiConfiguration::writeZoteroApiSyncEnabled(bool enabled)
 void ZoteroApiConfiguration::setExportStarter(const ExportStarter &starter)
 {
     zoteroExportStarter() = starter;
+}
+
+void ZoteroApiConfiguration::setFolderChooser(const FolderChooser &chooser)
+{
+    zoteroFolderChooser() = chooser;
+}
+
+void ZoteroApiConfiguration::chooseLinkedFolder()
+{
+    const QString current = QDir::fromNativeSeparators(m_ui->linkedFolderEdit->text().trimmed());
+    const QString start = current.isEmpty() ? QDir::homePath() : current;
+    const FolderChooser &chooser = zoteroFolderChooser();
+    const QString chosen = chooser
+            ? chooser(this, start)
+            : QFileDialog::getExistingDirectory(this, tr("Folder of linked Zotero files"), start);
+    if (!chosen.isEmpty())
+        m_ui->linkedFolderEdit->setText(QDir::toNativeSeparators(chosen));
 }
 
 void ZoteroApiConfiguration::setConnectTimeout(int milliseconds)
@@ -238,12 +275,17 @@ void ZoteroApiConfiguration::onExportSuccess(const QString &text)
 void ZoteroApiConfiguration::loadSettings()
 {
     m_ui->keepInSyncCheck->setChecked(m_authenticator->readZoteroApiSyncEnabled());
+    m_ui->linkedFolderEdit->setText(QDir::toNativeSeparators(storedLinkedFolder()));
     onConfigureUi();
 }
 
 bool ZoteroApiConfiguration::saveSettings()
 {
     writeZoteroApiSyncEnabled(m_ui->keepInSyncCheck->isChecked());
+    // Kept as the user gave it: the sync resolves links in it each pass.
+    Settings::global()->setValue(
+            Settings::Zotero_LinkedAttachmentsFolder,
+            QDir::fromNativeSeparators(m_ui->linkedFolderEdit->text().trimmed()));
     emit formChanged();
     emit settingsSaved();
     return true;

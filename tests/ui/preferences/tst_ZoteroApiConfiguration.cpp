@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QScopeGuard>
@@ -83,6 +84,8 @@ private slots:
     void cleanup()
     {
         ZoteroApiConfiguration::setExportStarter({});
+        ZoteroApiConfiguration::setFolderChooser({});
+        Settings::global()->remove(Settings::Zotero_LinkedAttachmentsFolder);
         // The API key is kept in the credential store, outside the library.
         DatabaseSettingStoreEncrypted credentials;
         credentials.removeSecret(Settings::Zotero_ApiKey);
@@ -429,6 +432,49 @@ private slots:
         QCOMPARE(boxes.title(), QStringLiteral("Error while exporting"));
         QTRY_COMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(dialog));
         QVERIFY(dialog->findChildren<QProgressBar *>().isEmpty());
+    }
+
+    // The folder linked Zotero files must lie in is chosen on the page: the
+    // chooser starts at the home folder (what an empty setting stands for),
+    // a choice marks the page changed, a cancelled dialog changes nothing,
+    // and OK stores the folder where the sync reads it.
+    void linkedFilesFolderIsChosenOnThePage()
+    {
+        Settings::global()->remove(Settings::Zotero_LinkedAttachmentsFolder);
+        QTemporaryDir papers;
+        QVERIFY(papers.isValid());
+        ZoteroPreferencesHost host(true);
+        host.open();
+        AbstractPreferencesWidget *page = host.chooseTab(QStringLiteral("Zotero"));
+        auto *edit = formField<QLineEdit>(page, "linkedFolderEdit");
+        QPushButton *choose = pageButton(page, "linkedFolderButton");
+        QVERIFY(edit->isVisible() && choose->isVisible() && choose->isEnabled());
+        QVERIFY(edit->text().isEmpty());
+        QVERIFY(!page->isChanged());
+
+        QStringList startedAt;
+        QString answer;
+        ZoteroApiConfiguration::setFolderChooser([&](QWidget *parent, const QString &start) {
+            startedAt.append(start);
+            return parent == page ? answer : QStringLiteral("/wrong/parent");
+        });
+        QTest::mouseClick(choose, Qt::LeftButton); // cancelled
+        QVERIFY(edit->text().isEmpty());
+        QVERIFY(!page->isChanged());
+        answer = papers.path();
+        QTest::mouseClick(choose, Qt::LeftButton);
+        QCOMPARE(startedAt, (QStringList {QDir::homePath(), QDir::homePath()}));
+        QCOMPARE(edit->text(), QDir::toNativeSeparators(papers.path()));
+        QVERIFY(page->isChanged());
+        // Chosen again, the dialog starts where the last choice was.
+        QTest::mouseClick(choose, Qt::LeftButton);
+        QCOMPARE(startedAt.last(), papers.path());
+
+        QTest::mouseClick(host.button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QCOMPARE(Settings::global()->value(Settings::Zotero_LinkedAttachmentsFolder).toString(),
+                 papers.path());
+        QCOMPARE(storedGlobalSetting("Zotero/linkedAttachmentsFolder").toString(), papers.path());
+        QVERIFY(!page->isChanged());
     }
 
     void grabThePage()
