@@ -14,7 +14,9 @@
 #include "remote/OpenApiRequestServiceStatus.h"
 #include "remote/ZoteroApiRequestItems.h"
 #include "shared/settings/Settings.h"
+#include "updateDownloader/UpdateDownloader.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -33,7 +35,7 @@ class HostilePeersTest : public QObject
     Q_OBJECT
 
 public:
-    enum Path { ApiCall, ZoteroListing, FileDownload, PlainReply };
+    enum Path { ApiCall, ZoteroListing, FileDownload, PlainReply, UpdateCheck };
     Q_ENUM(Path)
 
 private:
@@ -128,6 +130,21 @@ private:
             });
             return [reply] {};
         }
+        case UpdateCheck: {
+            auto downloader = std::make_shared<UpdateDownloader>(
+                    QStringLiteral("127.0.0.1:%1").arg(peer.url().port()), QStringLiteral("1.2.3"),
+                    QDir(QDir::tempPath()), nullptr, Account(), UpdateDownloader::SilentCheck,
+                    UpdateDownloader::ReleaseChannel);
+            UpdateDownloader *raw = downloader.get();
+            QObject::connect(raw, &UpdateDownloader::changelogFound,
+                             [done] { done(false, QString()); });
+            QObject::connect(raw, &UpdateDownloader::changelogNotFound,
+                             [done] { done(true, QStringLiteral("not found")); });
+            QObject::connect(raw, &UpdateDownloader::changelogCheckFailed,
+                             [done](const QString &text) { done(true, text); });
+            raw->checkForUpdate();
+            return [downloader] {};
+        }
         }
         return [] {};
     }
@@ -170,7 +187,8 @@ private slots:
         } paths[] = {{ApiCall, "web service call"},
                      {ZoteroListing, "Zotero listing"},
                      {FileDownload, "file download"},
-                     {PlainReply, "plain reply"}};
+                     {PlainReply, "plain reply"},
+                     {UpdateCheck, "update check"}};
         for (const auto &peer : peers) {
             for (const auto &path : paths) {
                 QString said = QString::fromLatin1(peer.said);
