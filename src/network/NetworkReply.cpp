@@ -1,7 +1,6 @@
 #include "network/NetworkReply.h"
 
 #include <QAtomicInt>
-#include <climits>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -9,6 +8,8 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QTimer>
+
+#include <climits>
 
 #include "libCorvanta/StringUtils.h"
 #include "network/LocalNetworkReply.h"

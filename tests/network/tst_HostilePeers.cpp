@@ -20,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QtTest>
 
@@ -245,6 +247,36 @@ private slots:
         // A listing asks for no page after the one that repeated.
         if (behaviour == HostilePeer::RepeatingPages && path == ZoteroListing)
             QCOMPARE(peer.requests(), 2);
+    }
+
+    // A call that needs other limits names them in its attributes: they
+    // replace the ones every request starts with, for that call alone.
+    void aCallsOwnLimitsReplaceTheDefaults()
+    {
+        HostilePeer peer(HostilePeer::NeverAnswers, peerTiming());
+        Settings::global()->setValue(Settings::Zotero_ApiServer, peer.url().toString(),
+                                     Settings::RunOnlyStorage);
+        const auto resetServer
+                = qScopeGuard([] { Settings::global()->remove(Settings::Zotero_ApiServer); });
+        NetworkAccess access;
+        ZoteroApiRequestItems request(&access);
+        request.setApiKey(QStringLiteral("hostile-key"));
+        QSignalSpy failed(&request, &ApiRequest::callFailed);
+        NetworkReply::RequestLimits own = NetworkReply::requestLimits();
+        own.firstByteMs = 200;
+        CallDetails::Attributes attributes;
+        attributes.limits = own;
+        QElapsedTimer clock;
+        clock.start();
+        request.call(QStringLiteral("get"), QStringLiteral("/users/77/items"), attributes);
+        QVERIFY(failed.wait(TestTime::scaled(5000)));
+        QVERIFY2(clock.elapsed() < TestTime::scaled(2000),
+                 qPrintable(QString::number(clock.elapsed())));
+        const QString text = failed.first().at(1).value<ApiError>().toString();
+        QVERIFY2(text.contains(QStringLiteral("No answer from 127.0.0.1 within 0.2 seconds")),
+                 qPrintable(text));
+        // The next call starts with the usual limits again.
+        QCOMPARE(NetworkReply::requestLimits().firstByteMs, 30000);
     }
 };
 
