@@ -1,6 +1,7 @@
 #include "ui/preferences/ZoteroApiConfiguration.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -29,9 +30,16 @@ namespace {
 // loop runs again: the page connects to the notifier first, so that a run
 // that ends at once (no credentials, say) still closes its progress dialog.
 // The deferred call and then the export thread keep the worker alive.
+std::weak_ptr<Fareweller> &runningZoteroExport()
+{
+    static std::weak_ptr<Fareweller> worker;
+    return worker;
+}
+
 QObject *startZoteroExport()
 {
     std::shared_ptr<Fareweller> worker = FarewellService::instance()->createWorker();
+    runningZoteroExport() = worker;
     FarewellNotifier *notifier = worker->notifier();
     QTimer::singleShot(0, notifier, [worker]() { worker->start(); });
     return notifier;
@@ -240,6 +248,15 @@ void ZoteroApiConfiguration::onExport()
     layout->addWidget(new QLabel(tr("Exporting to Zotero"), progressDialog));
     auto *progressBar = new QProgressBar(progressDialog);
     layout->addWidget(progressBar);
+    // Cancel (or Escape) ends the export at once; it then reports the
+    // cancel and says done, which removes the dialog.
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, progressDialog);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, progressDialog, &QDialog::reject);
+    connect(progressDialog, &QDialog::rejected, progressDialog, [] {
+        if (const std::shared_ptr<Fareweller> worker = runningZoteroExport().lock())
+            worker->cancel();
+    });
     progressDialog->show();
 
     const ExportStarter &starter = zoteroExportStarter();

@@ -17,6 +17,9 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -416,6 +419,45 @@ private slots:
                 QCOMPARE(site.file(it.key()), pdf);
         }
         QVERIFY(!log.text().contains(site.apiKey()));
+    }
+
+    // The export's dialog cancels it: a call the web library never answers
+    // ends at once, the dialog goes and the user reads that it was
+    // cancelled.
+    void cancelEndsAnExportAtOnce()
+    {
+        ZoteroWebLibrary site;
+        site.servePublishedSchema();
+        TestHttpServer::Response hang;
+        hang.hang = true;
+        site.api.script("/itemTypes", {hang});
+        const ZoteroApiHost apiHost(site);
+        ZoteroPreferencesHost host(true);
+        host.library->writeSetting(Settings::Zotero_ApiUserId, site.userId());
+        host.library->writeSetting(Settings::Zotero_ApiKey, site.apiKey().toUtf8());
+        PreferencesDialog *dialog = host.open();
+        AbstractPreferencesWidget *page = host.chooseTab(QStringLiteral("Zotero"));
+        MessageBoxWatcher boxes;
+        userClick(pageButton(page, "farRightButton"));
+        auto *progress = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(progress);
+        const QPointer<QDialog> watched(progress);
+        QTRY_VERIFY_WITH_TIMEOUT(!site.api.requestsTo("/itemTypes").isEmpty(),
+                                 TestTime::scaled(10000));
+        auto *buttons = progress->findChild<QDialogButtonBox *>();
+        QVERIFY(buttons);
+        QElapsedTimer clock;
+        clock.start();
+        userClick(buttons->button(QDialogButtonBox::Cancel));
+        QTRY_VERIFY_WITH_TIMEOUT(!watched, TestTime::scaled(5000));
+        QTRY_COMPARE(boxes.count(), 1);
+        QVERIFY2(clock.elapsed() < TestTime::scaled(1500),
+                 qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(boxes.title(), QStringLiteral("Error while exporting"));
+        QVERIFY2(boxes.text().contains(QStringLiteral("The Zotero export was cancelled.")),
+                 qPrintable(boxes.text()));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(site.api.requestsTo("/itemTypes").size(), 1);
     }
 
     void anExportThatCannotStartSaysSo()
