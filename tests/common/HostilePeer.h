@@ -46,7 +46,7 @@ public:
         int trickleBytes = 17 * 1024;
         // Nothing without end really is: past this the peer stops sending,
         // so a client without a bound fails its test instead of the machine.
-        qint64 sendCap = 128 * 1024 * 1024;
+        qint64 sendCap = qint64(128) * 1024 * 1024;
     };
 
     HostilePeer(Behaviour behaviour, const Timing &timing)
@@ -164,7 +164,7 @@ private:
     {
         const QByteArray zeros(64 * 1024, '\0');
         const auto more = [this, socket, zeros] {
-            while (socket->bytesToWrite() + socket->encryptedBytesToWrite() < 512 * 1024
+            while (socket->bytesToWrite() + socket->encryptedBytesToWrite() < qint64(512) * 1024
                    && m_sent.loadAcquire() < m_timing.sendCap && !m_stop.loadAcquire())
                 send(socket, zeros);
         };

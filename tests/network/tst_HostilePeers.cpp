@@ -55,9 +55,9 @@ private:
         limits.stallMs = 300;
         limits.stallMinBytes = 1024;
         limits.overallMs = 800;
-        limits.minBytesPerSecond = 8 * 1024 * 1024;
-        limits.memoryBytes = 1024 * 1024;
-        limits.fileBytes = 1024 * 1024;
+        limits.minBytesPerSecond = qint64(8) * 1024 * 1024;
+        limits.memoryBytes = qint64(1024) * 1024;
+        limits.fileBytes = qint64(1024) * 1024;
         return limits;
     }
 
@@ -239,7 +239,7 @@ private slots:
         QVERIFY2(elapsed < TestTime::scaled(2500), qPrintable(QString::number(elapsed)));
         // A limit of 1 MiB: Qt's buffers, the TLS layer and the test's own
         // allocations come on top, the peer's 128 MiB never.
-        QVERIFY2(grown < 48 * 1024 * 1024, qPrintable(QString::number(grown)));
+        QVERIFY2(grown < qint64(48) * 1024 * 1024, qPrintable(QString::number(grown)));
         if (!said.isEmpty()) {
             QVERIFY2(outcome.failed, qPrintable(outcome.text));
             QVERIFY2(outcome.text.contains(said), qPrintable(outcome.text));
