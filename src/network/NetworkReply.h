@@ -86,8 +86,8 @@ public:
         int stallMs = 30000;
         qint64 stallMinBytes = 16384;
         int overallMs = 120000;
-        qint64 minBytesPerSecond = 64 * 1024;
-        qint64 memoryBytes = 32 * 1024 * 1024; // JSON pages and the like
+        qint64 minBytesPerSecond = qint64(64) * 1024;
+        qint64 memoryBytes = qint64(32) * 1024 * 1024; // JSON pages and the like
         qint64 fileBytes = 262144000; // 250 MB, as the service's attachments
     };
     // The limits requests start with; tests shorten them.
