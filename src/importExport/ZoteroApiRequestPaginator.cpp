@@ -71,4 +71,13 @@ QString refusedNextPage(bool alreadyRead, int pagesRead, int total, int firstPag
     return QString();
 }
 
+QString repeatedPageText(int page)
+{
+    return QCoreApplication::translate("ZoteroApiPaging",
+                                       "The Zotero server sent a page of a listing (page %1) "
+                                       "that repeats objects it had sent already; the listing "
+                                       "was not read to its end.")
+            .arg(page);
+}
+
 } // namespace ZoteroApiPaging

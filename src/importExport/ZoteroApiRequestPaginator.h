@@ -38,6 +38,9 @@ QString pageIdentity(const QUrl &next);
 // library that grew meanwhile. A listing without a total is only checked
 // for repeats.
 QString refusedNextPage(bool alreadyRead, int pagesRead, int total, int firstPageSize);
+// Why a listing stopped at its page number page, which held only objects of
+// the pages before.
+QString repeatedPageText(int page);
 
 } // namespace ZoteroApiPaging
 
@@ -73,6 +76,19 @@ public:
     {
         if (m_pagesRead++ == 0)
             m_firstPageSize = page.size();
+        // A page that brings no object the listing has not had is one sent
+        // before under another address: asking on would never end.
+        int fresh = 0;
+        for (const auto &entry : page) {
+            if (!m_keysSeen.contains(entry.key())) {
+                m_keysSeen.insert(entry.key());
+                ++fresh;
+            }
+        }
+        if (!page.isEmpty() && fresh == 0) {
+            m_notifier->emitFailed(ZoteroApiPaging::repeatedPageText(m_pagesRead));
+            return;
+        }
         m_results += page;
         const QUrl next = ZoteroApiPaging::nextPageUrl(headers);
         // A listing ends at its first empty page, whatever next page and
@@ -111,6 +127,7 @@ private:
     List m_results;
     // What the loop and length checks of the listing go by.
     QSet<QString> m_pagesAsked;
+    QSet<QString> m_keysSeen;
     int m_pagesRead = 0;
     int m_firstPageSize = 0;
     int m_announcedTotal = 0;

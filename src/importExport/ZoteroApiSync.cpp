@@ -119,6 +119,8 @@ void ZoteroApiSync::sync()
     m_failedDownloads.clear();
     m_refusedDownloads.clear();
     m_limitedDownloads.clear();
+    m_tooLargeDownloads.clear();
+    m_missingLinkedFiles.clear();
     m_refusedLinkedFiles.clear();
     m_attachedMd5s.clear();
     m_listingVersions.clear();
@@ -645,6 +647,7 @@ void ZoteroApiSync::processFilesToCopy(const QList<ZoteroAttachment> &attachment
             LOG << "ZoteroApiSync: a local file referenced by the API can't be read in the local "
                    "machine, skipping"
                 << path;
+            m_missingLinkedFiles.append(path);
             continue;
         }
         addFileToDocument(document, QUrl::fromLocalFile(canonical), hash);
@@ -795,7 +798,10 @@ void ZoteroApiSync::fileDownloadFinished(const FilesDownloader::Result &result)
         LOG << "Error downloading file from Zotero:" << shownUrl << result.httpStatus
             << result.error;
         // The other files go on; this one is fetched at the next pass.
-        (result.hitLimit ? m_limitedDownloads : m_failedDownloads).append(shownUrl);
+        if (result.tooLarge)
+            m_tooLargeDownloads.append(shownUrl);
+        else
+            (result.hitLimit ? m_limitedDownloads : m_failedDownloads).append(shownUrl);
         break;
     }
     m_job->incrementCurrentActionProgress(1);
@@ -889,33 +895,61 @@ void ZoteroApiSync::processDeleted(const ZoteroApiDeleted &deleted)
         problems.append(tr("%n file(s) could not be downloaded from the Zotero API; the next "
                            "sync fetches them again.",
                            "", m_failedDownloads.size()));
-    if (!m_refusedDownloads.isEmpty())
-        problems.append(tr("%n Zotero file(s) were refused: their download address is not https.",
-                           "", m_refusedDownloads.size()));
     if (!m_limitedDownloads.isEmpty())
-        problems.append(tr("%n Zotero file(s) were stopped at a download limit (larger than %1 MB, "
-                           "or sent too slowly); the next sync tries again.",
-                           "", m_limitedDownloads.size())
-                                .arg(NetworkReply::downloadLimits().sizeBytes / (1024 * 1024)));
-    if (!m_refusedLinkedFiles.isEmpty()) {
-        // Named, so that the user can tell a file of theirs from a stranger's.
-        const int shown = 5;
-        QStringList named = m_refusedLinkedFiles.mid(0, shown);
-        if (m_refusedLinkedFiles.size() > shown)
-            named.append(QStringLiteral("…"));
-        problems.append(tr("%n linked Zotero file(s) were not attached, as only regular files "
-                           "in the folder for linked attachments are: %1",
-                           "", m_refusedLinkedFiles.size())
-                                .arg(named.join(QLatin1String(", "))));
-    }
+        problems.append(tr("%n Zotero file(s) were stopped at a download limit (sent too "
+                           "slowly); the next sync tries again.",
+                           "", m_limitedDownloads.size()));
+    const QStringList lasting = lastingProblems();
     if (!problems.isEmpty()) {
         // Without these files the pass is no success: its version is not
         // stored, so the next pass lists their attachments again.
-        endPassWithError(problems.join(QLatin1Char(' ')));
+        endPassWithError((problems + lasting).join(QLatin1Char(' ')));
         return;
     }
     m_running = false;
+    if (!lasting.isEmpty()) {
+        // Asking again would bring the same: the pass stores its version
+        // and says so once, instead of failing every pass after it.
+        const QString text = lasting.join(QLatin1Char(' '));
+        LOG << "ZoteroApiSync:" << text;
+        emit warning(QSharedPointer<SyncNotification>(new SyncNotification(
+                SyncNotification::Unknown, text, QString(), SyncNotification::UserWarningNotFatal,
+                SyncNotification::ZoteroProvider)));
+    }
     emit success();
+}
+
+QStringList ZoteroApiSync::lastingProblems() const
+{
+    // Named, so that the user can tell a file of theirs from a stranger's.
+    const auto named = [](const QStringList &paths) {
+        const int shown = 5;
+        QStringList names = paths.mid(0, shown);
+        if (paths.size() > shown)
+            names.append(QStringLiteral("…"));
+        return names.join(QLatin1String(", "));
+    };
+    QStringList problems;
+    if (!m_refusedDownloads.isEmpty())
+        problems.append(tr("%n Zotero file(s) were refused: their download address is not https.",
+                           "", m_refusedDownloads.size()));
+    if (!m_tooLargeDownloads.isEmpty())
+        problems.append(tr("%n Zotero file(s) were not downloaded, as they are larger than the "
+                           "limit of %1 MB: %2",
+                           "", m_tooLargeDownloads.size())
+                                .arg(NetworkReply::requestLimits().fileBytes / (1024 * 1024))
+                                .arg(named(m_tooLargeDownloads)));
+    if (!m_refusedLinkedFiles.isEmpty())
+        problems.append(tr("%n linked Zotero file(s) were not attached, as only regular files "
+                           "in the folder for linked attachments are: %1",
+                           "", m_refusedLinkedFiles.size())
+                                .arg(named(m_refusedLinkedFiles)));
+    if (!m_missingLinkedFiles.isEmpty())
+        problems.append(tr("%n linked Zotero file(s) were not attached, as they are not on this "
+                           "computer: %1",
+                           "", m_missingLinkedFiles.size())
+                                .arg(named(m_missingLinkedFiles)));
+    return problems;
 }
 
 bool ZoteroApiSync::onlyLinkedDocumentsDeleted(const ZoteroApiDeleted &deleted)
@@ -995,10 +1029,15 @@ void ZoteroApiSync::removeWhatTheListingLacks(const ZoteroApiDeleted &deleted)
 
 void ZoteroApiSync::cancel()
 {
-    // The downloads end at once: one of them may take long, or never end.
-    // Before them the pass goes on; it ends when they start.
-    if (m_running && m_downloader)
-        endPassWithError(QString());
+    // Ends the pass at whatever step it is: a listing or a download may
+    // take long, or never end. Their requests go with their objects, which
+    // aborts them; answers still queued belong to an ended pass.
+    if (!m_running)
+        return;
+    m_itemsPaginator.reset();
+    m_collectionsPaginator.reset();
+    m_deletedRequest.reset();
+    endPassWithError(QString());
 }
 
 void ZoteroApiSync::syncFinishedSuccess()

@@ -65,6 +65,10 @@ public:
 
 signals:
     void error(QSharedPointer<SyncNotification> syncNotification);
+    // Before success(): files that can never be had as the library names
+    // them (refused, too large, missing); the pass stored its version all
+    // the same, and the next one asks only for what changed.
+    void warning(QSharedPointer<SyncNotification> syncNotification);
     void success();
     void synchronising(bool running, ZoteroApiSyncJob::Pointer job);
 
@@ -120,6 +124,8 @@ private:
     QList<ZoteroAttachment> filesPendingToDownload(const QList<ZoteroAttachment> &attachments);
     void attachDownloadedFile(const FilesDownloader::Result &result);
     void endPassWithError(const QString &message);
+    // What the pass could not have and will not have by asking again.
+    QStringList lastingProblems() const;
     void stepFailed(const ApiError &apiError, const QString &message);
     void callFailed(const ApiError &apiError, const QString &resource, const QString &message);
     void removeWhatTheListingLacks(const ZoteroApiDeleted &deleted);
@@ -143,8 +149,12 @@ private:
     QStringList m_failedDownloads;
     // The files of this pass refused for their address (not https).
     QStringList m_refusedDownloads;
-    // The files of this pass stopped at a download limit (size, stall).
+    // The files of this pass that stalled, fetched at the next.
     QStringList m_limitedDownloads;
+    // The files of this pass above the size limit: the same at every pass.
+    QStringList m_tooLargeDownloads;
+    // The linked files of this pass that are not on this computer.
+    QStringList m_missingLinkedFiles;
     // The linked files of this pass refused for where they lie.
     QStringList m_refusedLinkedFiles;
     QString m_userId;

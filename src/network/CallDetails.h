@@ -1,6 +1,7 @@
 #pragma once
 
 #include "network/NetworkReply.h"
+#include "shared/utils/Option.h"
 
 #include <QByteArray>
 #include <QExplicitlySharedDataPointer>
@@ -56,6 +57,9 @@ public:
         // (none when negative) fails the call.
         QString bodyFile;
         qint64 bodyLimit = -1;
+        // This call's own time and size limits, where the usual ones
+        // (NetworkReply::requestLimits) do not fit it.
+        Option<NetworkReply::RequestLimits> limits;
     };
 
     CallDetails() = default;

@@ -64,7 +64,7 @@ void FileDownloader::download(QUrl url)
     // The reply writes the body into the file as it arrives, within the
     // size and stall limits of every download, Qt's buffer bounded.
     m_tempFile->close();
-    if (!m_reply->writeBodyTo(m_tempFile->fileName(), NetworkReply::downloadLimits().sizeBytes)) {
+    if (!m_reply->writeBodyTo(m_tempFile->fileName(), NetworkReply::requestLimits().fileBytes)) {
         m_tempFile.reset();
         reportError(QStringLiteral("Failed to write file data"));
         m_reply->cancel();
@@ -123,6 +123,7 @@ void FileDownloader::replyFinished()
     QNetworkReply *hop = reply->internalReply();
     const bool succeeded = hop && hop->error() == QNetworkReply::NoError;
     m_hitLimit = reply->hitLimit();
+    m_hitSizeLimit = reply->hitSizeLimit();
     m_tempFile->setAutoRemove(false);
     const QString tempPath = m_tempFile->fileName();
     m_tempFile.reset();

@@ -40,6 +40,8 @@ public:
     QString error() const { return m_error; }
     // Whether the download failed at its size limit or stalled.
     bool hitLimit() const { return m_hitLimit; }
+    // Ended for the size of the file: asking again brings the same.
+    bool hitSizeLimit() const { return m_hitSizeLimit; }
     QUrl url() const { return m_url; }
     FileInfo fileInfo() const { return m_fileInfo; }
     // The status and a header of the last answer, once the download ended:
@@ -81,6 +83,7 @@ private:
     QUrl m_url;
     int m_httpStatus = 0;
     bool m_hitLimit = false;
+    bool m_hitSizeLimit = false;
     QList<QNetworkReply::RawHeaderPair> m_replyHeaders;
     // The headers of the redirects followed, each redirect once.
     QList<QNetworkReply::RawHeaderPair> m_redirectHeaders;

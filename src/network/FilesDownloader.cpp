@@ -173,6 +173,7 @@ void FilesDownloader::fileDownloadFailed()
     Result result = answerResult();
     result.error = m_downloader->error();
     result.hitLimit = m_downloader->hitLimit();
+    result.tooLarge = m_downloader->hitSizeLimit();
     const bool busy = result.httpStatus == 429 || result.httpStatus == 503;
     if (busy && result.waitSeconds >= 0 && !waitTooLong(result.waitSeconds)
         && m_tries < m_maxTries) {

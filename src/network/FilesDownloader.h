@@ -51,8 +51,10 @@ public:
         // The file's MD5, when it was checked.
         QString md5;
         QString error;
-        // Failed at the size limit or stalled (NetworkReply::downloadLimits).
+        // Failed at the size limit or stalled (NetworkReply::requestLimits).
         bool hitLimit = false;
+        // Failed at the size limit: the same file fails the same way again.
+        bool tooLarge = false;
         int httpStatus = 0;
         // The longest wait (Backoff, Retry-After) the last answer asked
         // for, in seconds; -1 when it asked for none.

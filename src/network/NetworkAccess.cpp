@@ -25,6 +25,8 @@
 
 namespace {
 
+const int BackstopTransferTimeoutMs = 5 * 60 * 1000;
+
 QMutex &userAgentMutex()
 {
     static QMutex mutex;
@@ -97,6 +99,10 @@ NetworkAccess::NetworkAccess(QObject *parent, BackendType type)
         m_offline = true;
     setCookieJar(new CookieJar(sharedCookieStore(), this));
     new ProxyAuthenticationHandler(this, this);
+    // Each NetworkReply watches its request with the limits and says which
+    // one ended it; Qt's own watch ends a request that bypasses that
+    // wrapper, or that sends and hears nothing for much longer.
+    setTransferTimeout(BackstopTransferTimeoutMs);
 }
 
 NetworkAccess::~NetworkAccess()

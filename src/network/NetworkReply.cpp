@@ -9,7 +9,10 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <climits>
+
 #include "libCorvanta/StringUtils.h"
+#include "network/LocalNetworkReply.h"
 #include "network/NetworkAccess.h"
 #include "network/NetworkLogRedaction.h"
 #include "network/NetworkReplyBase.h"
@@ -55,21 +58,26 @@ struct ReplyErrorSetter : QNetworkReply
     }
 };
 
-QMutex downloadLimitsMutex;
-NetworkReply::DownloadLimits currentDownloadLimits;
+QMutex requestLimitsMutex;
+NetworkReply::RequestLimits currentRequestLimits;
+
+QString limitSeconds(int ms)
+{
+    return QString::number(ms / 1000.0);
+}
 
 } // namespace
 
-NetworkReply::DownloadLimits NetworkReply::downloadLimits()
+NetworkReply::RequestLimits NetworkReply::requestLimits()
 {
-    const QMutexLocker locker(&downloadLimitsMutex);
-    return currentDownloadLimits;
+    const QMutexLocker locker(&requestLimitsMutex);
+    return currentRequestLimits;
 }
 
-void NetworkReply::setDownloadLimits(const DownloadLimits &limits)
+void NetworkReply::setRequestLimits(const RequestLimits &limits)
 {
-    const QMutexLocker locker(&downloadLimitsMutex);
-    currentDownloadLimits = limits;
+    const QMutexLocker locker(&requestLimitsMutex);
+    currentRequestLimits = limits;
 }
 
 NetworkReply::NetworkReply()
@@ -82,6 +90,11 @@ NetworkReply::NetworkReply()
 NetworkReply::Pointer NetworkReply::create(QNetworkReply *reply)
 {
     Pointer wrapper(new NetworkReply);
+    wrapper->m_limits = requestLimits();
+    // What the program serves itself (chrome: and fetcher URLs) has no
+    // server to wait for.
+    wrapper->m_watching = reply && !qobject_cast<LocalNetworkReply *>(reply);
+    wrapper->m_clock.start();
     wrapper->setReply(reply);
     if (reply) {
         if (auto *manager = qobject_cast<NetworkAccess *>(reply->manager()))
@@ -127,20 +140,187 @@ void NetworkReply::setReply(QNetworkReply *reply)
             m_bodyFile->resize(0);
         }
         m_bodyBytes = 0;
-        // A new window for the new hop: its server may take a moment.
-        m_stallWindowStart = m_stallBytes;
-        if (m_stallTimer)
-            m_stallTimer->start();
-        reply->setReadBufferSize(NetworkReplyBodyReadBuffer);
         connect(reply, &QIODevice::readyRead, this, &NetworkReply::writeAvailableBody,
                 Qt::QueuedConnection);
     }
+    watchHop();
+}
+
+void NetworkReply::watchHop()
+{
+    QNetworkReply *reply = m_internalReply;
+    if (!m_watching || !reply)
+        return;
+    m_answerStarted = false;
+    m_stallBytes = 0;
+    m_stallWindowStart = 0;
+    m_uploadTotal = 0;
+    // Qt reads no more of the socket than this before it is read, so an
+    // answer too large is seen before it is held, however fast it comes.
+    reply->setReadBufferSize(m_bodyFile ? NetworkReplyBodyReadBuffer : m_limits.memoryBytes + 1);
+    if (!m_firstByteTimer) {
+        m_firstByteTimer = new QTimer(this);
+        m_firstByteTimer->setSingleShot(true);
+        connect(m_firstByteTimer, &QTimer::timeout, this, &NetworkReply::firstByteTimedOut);
+        m_stallTimer = new QTimer(this);
+        connect(m_stallTimer, &QTimer::timeout, this, &NetworkReply::checkStall);
+        m_deadlineTimer = new QTimer(this);
+        m_deadlineTimer->setSingleShot(true);
+        connect(m_deadlineTimer, &QTimer::timeout, this, &NetworkReply::deadlinePassed);
+    }
+    m_stallTimer->stop();
+    m_firstByteTimer->start(m_limits.firstByteMs);
+    updateDeadline();
+    // Counted as they come, ahead of the queued hand-over to the callers.
+    connect(reply, &QNetworkReply::metaDataChanged, this, &NetworkReply::answerStarted);
+    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+        answerStarted();
+        movedBytes(received);
+    });
+    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+        if (total > m_uploadTotal) {
+            m_uploadTotal = total;
+            updateDeadline();
+        }
+        movedBytes(sent);
+        // A request body still going out is no server keeping silent.
+        if (!m_answerStarted && sent > 0)
+            m_firstByteTimer->start(m_limits.firstByteMs);
+    });
+    if (!m_bodyFile)
+        connect(reply, &QIODevice::readyRead, this, &NetworkReply::checkMemoryBody,
+                Qt::QueuedConnection);
+}
+
+void NetworkReply::setLimits(const RequestLimits &limits)
+{
+    m_limits = limits;
+    if (m_internalReply && m_watching) {
+        disconnect(m_internalReply.data(), &QNetworkReply::metaDataChanged, this, nullptr);
+        disconnect(m_internalReply.data(), &QNetworkReply::downloadProgress, this, nullptr);
+        disconnect(m_internalReply.data(), &QNetworkReply::uploadProgress, this, nullptr);
+        disconnect(m_internalReply.data(), &QIODevice::readyRead, this,
+                   &NetworkReply::checkMemoryBody);
+        // The re-emitting connections made by setReply() stay.
+        connect(m_internalReply.data(), &QNetworkReply::downloadProgress, this,
+                &NetworkReply::downloadProgress, Qt::QueuedConnection);
+        connect(m_internalReply.data(), &QNetworkReply::uploadProgress, this,
+                &NetworkReply::uploadProgress, Qt::QueuedConnection);
+        watchHop();
+    }
+}
+
+QString NetworkReply::hostName() const
+{
+    const QString host = m_internalReply ? m_internalReply->url().host() : QString();
+    return host.isEmpty() ? QStringLiteral("the server") : host;
+}
+
+qint64 NetworkReply::answerSizeLimit() const
+{
+    return m_bodyFile ? m_bodySizeLimit : m_limits.memoryBytes;
+}
+
+void NetworkReply::answerStarted()
+{
+    if (m_answerStarted || !m_firstByteTimer)
+        return;
+    m_answerStarted = true;
+    m_firstByteTimer->stop();
+    m_stallWindowStart = m_stallBytes;
+    m_stallTimer->start(m_limits.stallMs);
+    updateDeadline(); // the announced length may shorten it
+    if (!m_internalReply)
+        return;
+    const QVariant announced = m_internalReply->header(QNetworkRequest::ContentLengthHeader);
+    const qint64 limit = answerSizeLimit();
+    if (limit >= 0 && announced.isValid() && announced.toLongLong() > limit)
+        endAtLimit(SizeLimit,
+                   QStringLiteral("The answer from %1 is larger than the limit of %2 bytes")
+                           .arg(hostName())
+                           .arg(limit));
+}
+
+void NetworkReply::movedBytes(qint64 bytes)
+{
+    m_stallBytes = qMax(m_stallBytes, bytes);
+}
+
+void NetworkReply::updateDeadline()
+{
+    if (!m_deadlineTimer || !m_watching)
+        return;
+    // In proportion to what the answer may bring: its announced length
+    // when it is within the limit, else the limit itself.
+    qint64 expected = answerSizeLimit();
+    if (m_internalReply && m_answerStarted) {
+        const QVariant announced = m_internalReply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() >= 0
+            && (expected < 0 || announced.toLongLong() < expected))
+            expected = announced.toLongLong();
+    }
+    expected = qMax<qint64>(0, expected) + m_uploadTotal;
+    const qint64 rate = qMax<qint64>(1, m_limits.minBytesPerSecond);
+    const qint64 total = qint64(m_limits.overallMs) + expected * 1000 / rate;
+    const qint64 left = qBound<qint64>(0, total - m_clock.elapsed(), INT_MAX);
+    m_deadlineMs = total;
+    m_deadlineTimer->start(int(left));
+}
+
+void NetworkReply::stopWatching()
+{
+    if (!m_firstByteTimer)
+        return;
+    m_firstByteTimer->stop();
+    m_stallTimer->stop();
+    m_deadlineTimer->stop();
+}
+
+void NetworkReply::firstByteTimedOut()
+{
+    if (m_hasFinished || !m_internalReply || m_internalReply->isFinished())
+        return;
+    endAtLimit(TimeLimit,
+               QStringLiteral("No answer from %1 within %2 seconds")
+                       .arg(hostName(), limitSeconds(m_limits.firstByteMs)));
+}
+
+void NetworkReply::deadlinePassed()
+{
+    if (m_hasFinished || !m_internalReply || m_internalReply->isFinished())
+        return;
+    endAtLimit(TimeLimit,
+               QStringLiteral("%1 did not finish its answer within %2 seconds")
+                       .arg(hostName(), limitSeconds(int(qMin<qint64>(INT_MAX, m_deadlineMs)))));
+}
+
+void NetworkReply::checkMemoryBody()
+{
+    if (!m_internalReply || m_bodyFile || !m_bodyRefusal.isEmpty())
+        return;
+    answerStarted();
+    movedBytes(m_internalReply->bytesAvailable());
+    if (m_internalReply->bytesAvailable() > m_limits.memoryBytes)
+        endAtLimit(SizeLimit,
+                   QStringLiteral("The answer from %1 is larger than the limit of %2 bytes")
+                           .arg(hostName())
+                           .arg(m_limits.memoryBytes));
+}
+
+void NetworkReply::endAtLimit(LimitKind kind, const QString &reason)
+{
+    if (!m_bodyRefusal.isEmpty())
+        return;
+    m_limitHit = kind;
+    stopWatching();
+    LOG << m_requestId << "Request ended:" << reason;
+    refuseBody(reason);
 }
 
 bool NetworkReply::writeBodyTo(const QString &path, qint64 sizeLimit)
 {
     m_bodyFile = std::make_unique<QFile>(path);
-    m_bodySizeLimit = sizeLimit;
+    m_bodySizeLimit = sizeLimit >= 0 ? sizeLimit : m_limits.fileBytes;
     m_bodyBytes = 0;
     m_bodyRefusal.clear();
     // Unbuffered: each chunk is in the file once written, for all to see.
@@ -149,43 +329,37 @@ bool NetworkReply::writeBodyTo(const QString &path, qint64 sizeLimit)
         return false;
     }
     if (m_internalReply) {
+        disconnect(m_internalReply.data(), &QIODevice::readyRead, this,
+                   &NetworkReply::checkMemoryBody);
         m_internalReply->setReadBufferSize(NetworkReplyBodyReadBuffer);
         connect(m_internalReply.data(), &QIODevice::readyRead, this,
                 &NetworkReply::writeAvailableBody, Qt::QueuedConnection);
     }
-    // A server that stops sending, or sends a byte now and then, would hold
-    // the caller for ever: each window must bring some data.
-    const DownloadLimits limits = downloadLimits();
-    m_stallMinBytes = limits.stallMinBytes;
-    m_stallBytes = 0;
-    m_stallWindowStart = 0;
-    if (!m_stallTimer) {
-        m_stallTimer = new QTimer(this);
-        connect(m_stallTimer, &QTimer::timeout, this, &NetworkReply::checkStall);
-    }
-    m_stallTimer->start(limits.stallMs);
+    updateDeadline(); // in proportion to the file's limit now
     return true;
 }
 
 void NetworkReply::checkStall()
 {
-    if (m_hasFinished || !m_bodyRefusal.isEmpty() || !m_internalReply) {
+    if (m_hasFinished || !m_bodyRefusal.isEmpty() || !m_internalReply
+        || m_internalReply->isFinished()) {
         m_stallTimer->stop();
         return;
     }
     writeAvailableBody(); // what arrived but waits in the event queue counts
+    if (!m_bodyFile)
+        movedBytes(m_internalReply->bytesAvailable());
     if (!m_bodyRefusal.isEmpty())
         return;
-    if (m_stallBytes - m_stallWindowStart >= m_stallMinBytes) {
+    if (m_stallBytes - m_stallWindowStart >= m_limits.stallMinBytes) {
         m_stallWindowStart = m_stallBytes;
         return;
     }
-    m_stallTimer->stop();
-    m_limitHit = true;
-    refuseBody(QStringLiteral("The server sent the answer too slowly: fewer than %1 bytes in %2 "
-                              "seconds")
-                       .arg(m_stallMinBytes)
-                       .arg(m_stallTimer->interval() / 1000.0));
+    endAtLimit(TimeLimit,
+               QStringLiteral("%1 sent the answer too slowly: fewer than %2 bytes in %3 seconds")
+                       .arg(hostName())
+                       .arg(m_limits.stallMinBytes)
+                       .arg(limitSeconds(m_limits.stallMs)));
 }
 
 QString NetworkReply::bodyFile() const
@@ -204,12 +378,12 @@ void NetworkReply::writeAvailableBody()
     if (!m_bodyFile || !m_bodyFile->isOpen() || !m_internalReply || !m_bodyRefusal.isEmpty())
         return;
     const QString tooLarge
-            = QStringLiteral("The answer from the server is larger than the limit of %1 bytes")
+            = QStringLiteral("The answer from %1 is larger than the limit of %2 bytes")
+                      .arg(hostName())
                       .arg(m_bodySizeLimit);
     const QVariant announced = m_internalReply->header(QNetworkRequest::ContentLengthHeader);
     if (m_bodySizeLimit >= 0 && announced.isValid() && announced.toLongLong() > m_bodySizeLimit) {
-        m_limitHit = true;
-        refuseBody(tooLarge);
+        endAtLimit(SizeLimit, tooLarge);
         return;
     }
     char buffer[64 * 1024];
@@ -218,10 +392,9 @@ void NetworkReply::writeAvailableBody()
         if (count <= 0)
             return;
         m_bodyBytes += count;
-        m_stallBytes += count;
+        movedBytes(m_bodyBytes);
         if (m_bodySizeLimit >= 0 && m_bodyBytes > m_bodySizeLimit) {
-            m_limitHit = true;
-            refuseBody(tooLarge);
+            endAtLimit(SizeLimit, tooLarge);
             return;
         }
         if (m_bodyFile->write(buffer, count) != count) {
@@ -408,8 +581,7 @@ QStringList NetworkReply::parseContentDisposition(const QString &value)
 
 void NetworkReply::cancel()
 {
-    if (m_stallTimer)
-        m_stallTimer->stop();
+    stopWatching();
     if (m_internalReply)
         m_internalReply->abort();
 }
@@ -419,6 +591,8 @@ void NetworkReply::replyFinished()
     if (m_hasFinished && m_internalReply
         && m_internalReply->error() == QNetworkReply::OperationCanceledError)
         return;
+    if (m_internalReply && m_internalReply->isFinished() && !isFollowedRedirectStatus(httpStatus()))
+        stopWatching();
     const int delay = Settings::global()->value(Settings::Debug_NetworkResponseDelay).toInt();
     if (delay > 0)
         QTimer::singleShot(delay, this, &NetworkReply::handleFinishedReply);
@@ -435,17 +609,24 @@ void NetworkReply::handleFinishedReply()
             return;
         }
     }
-    if (m_stallTimer)
-        m_stallTimer->stop();
+    stopWatching();
     if (m_bodyFile) {
         writeAvailableBody(); // what came after the last readyRead() handled
         if (m_bodyRefusal.isEmpty() && m_bodyFile->isOpen() && !m_bodyFile->flush())
             refuseBody(bodyWriteFailure());
         m_bodyFile->close();
-        // Set after the abort, whose "canceled" would read as a cancel by the user.
-        if (!m_bodyRefusal.isEmpty())
-            setError(QNetworkReply::UnknownContentError, m_bodyRefusal);
+    } else if (m_internalReply && m_bodyRefusal.isEmpty()
+               && m_internalReply->bytesAvailable() > m_limits.memoryBytes && m_watching) {
+        endAtLimit(SizeLimit,
+                   QStringLiteral("The answer from %1 is larger than the limit of %2 bytes")
+                           .arg(hostName())
+                           .arg(m_limits.memoryBytes));
     }
+    // Set after the abort, whose "canceled" would read as a cancel by the user.
+    if (!m_bodyRefusal.isEmpty())
+        setError(m_limitHit == TimeLimit ? QNetworkReply::TimeoutError
+                                         : QNetworkReply::UnknownContentError,
+                 m_bodyRefusal);
     if (m_responseBody && m_internalReply) {
         m_responseBody->write(m_internalReply->readAll());
         m_responseBody->seek(0);

@@ -4,6 +4,7 @@
 #include "shared/utils/Option.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QExplicitlySharedDataPointer>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -72,30 +73,44 @@ public:
     Option<QByteArray> requestBody() const { return m_requestBody; }
     void cacheResponseBody();
 
-    // What a download may take: a body above sizeBytes, or fewer than
-    // stallMinBytes arriving in any stallMs (a server that stopped sending
-    // or trickles), ends it with an error.
-    struct DownloadLimits
+    // What a request may take, for every request the program makes: to
+    // connect and hear the first byte of the answer (an upload counts as
+    // being heard), fewer than stallMinBytes moving in any stallMs once the
+    // answer began, longer than overallMs plus the time its bytes take at
+    // minBytesPerSecond, or an answer above memoryBytes (read into memory)
+    // or fileBytes (written to a file) ends it with an error that names the
+    // host and the limit.
+    struct RequestLimits
     {
-        qint64 sizeBytes = 262144000; // 250 MB, as the service's attachments
+        int firstByteMs = 30000;
         int stallMs = 30000;
         qint64 stallMinBytes = 16384;
+        int overallMs = 120000;
+        qint64 minBytesPerSecond = qint64(64) * 1024;
+        qint64 memoryBytes = qint64(32) * 1024 * 1024; // JSON pages and the like
+        qint64 fileBytes = 262144000; // 250 MB, as the service's attachments
     };
-    // The limits downloads start with; tests shorten them.
-    static DownloadLimits downloadLimits();
-    static void setDownloadLimits(const DownloadLimits &limits);
+    // The limits requests start with; tests shorten them.
+    static RequestLimits requestLimits();
+    static void setRequestLimits(const RequestLimits &limits);
+    // This request's own limits, for a call that needs more (or less).
+    void setLimits(const RequestLimits &limits);
+    RequestLimits limits() const { return m_limits; }
 
     // The body of the last hop is written to the file (made or emptied) as
-    // it arrives, never gathered in memory; a body above sizeLimit bytes (no
-    // limit when negative) ends the reply with an error, and so does a
-    // stall (downloadLimits()). The file is closed before finished().
+    // it arrives, never gathered in memory; a body above sizeLimit bytes
+    // (the limits' fileBytes when negative) ends the reply with an error.
+    // The file is closed before finished().
     bool writeBodyTo(const QString &path, qint64 sizeLimit);
     QString bodyFile() const;
-    // Why the body was not written whole (too large, the file unwritable);
-    // empty when it was.
+    // Why the request was ended at a limit, or the body not written whole
+    // (the file unwritable); empty when it was not.
     QString bodyRefusal() const { return m_bodyRefusal; }
-    // Whether the body was refused for its size or a stall.
-    bool hitLimit() const { return m_limitHit; }
+    // Whether the request was ended at one of its limits.
+    bool hitLimit() const { return m_limitHit != NoLimit; }
+    // Whether it was ended for the size of its answer: asking again brings
+    // the same.
+    bool hitSizeLimit() const { return m_limitHit == SizeLimit; }
     // The first bytes of the body file, for the text of an error answer.
     QByteArray bodyFileStart(qint64 maxSize) const;
 
@@ -126,12 +141,26 @@ private slots:
     void replyDestroyed();
     void handleFinishedReply();
     void writeAvailableBody();
+    void checkMemoryBody();
     void checkStall();
+    void firstByteTimedOut();
+    void deadlinePassed();
 
 private:
+    enum LimitKind { NoLimit, SizeLimit, TimeLimit };
+
     NetworkReply();
     bool followRedirect();
     void refuseBody(const QString &reason);
+    void endAtLimit(LimitKind kind, const QString &reason);
+    // Watches the current hop with the limits: clocks and read buffer.
+    void watchHop();
+    void answerStarted();
+    void movedBytes(qint64 bytes);
+    void updateDeadline();
+    void stopWatching();
+    QString hostName() const;
+    qint64 answerSizeLimit() const;
     QString bodyWriteFailure() const;
     QNetworkRequest createRedirectRequest(const QNetworkRequest &request, const QUrl &target) const;
 
@@ -151,13 +180,20 @@ private:
     qint64 m_bodySizeLimit = -1;
     qint64 m_bodyBytes = 0;
     QString m_bodyRefusal;
-    bool m_limitHit = false;
-    // Ends a body written to a file that comes too slowly: the bytes read
-    // so far, and those read when the current window began.
+    LimitKind m_limitHit = NoLimit;
+    RequestLimits m_limits;
+    bool m_watching = false;
+    bool m_answerStarted = false;
+    QElapsedTimer m_clock; // from the first hop's start
+    QTimer *m_firstByteTimer = nullptr;
+    QTimer *m_deadlineTimer = nullptr;
+    qint64 m_deadlineMs = 0; // from m_clock's start
+    // The stall watch: bytes moved on this hop (up or down), and those
+    // moved when the current window began.
     QTimer *m_stallTimer = nullptr;
-    qint64 m_stallMinBytes = 0;
     qint64 m_stallBytes = 0;
     qint64 m_stallWindowStart = 0;
+    qint64 m_uploadTotal = 0;
 };
 
 Q_DECLARE_METATYPE(NetworkReply::Pointer)

@@ -236,6 +236,8 @@ void ApiRequest::onCall(CallDetails::Pointer callDetails)
     }
 
     const NetworkReply::Pointer wrapped = NetworkReply::create(reply);
+    if (callDetails->attributes.limits.hasValue())
+        wrapped->setLimits(callDetails->attributes.limits.value());
     if (!callDetails->attributes.bodyFile.isEmpty())
         wrapped->writeBodyTo(callDetails->attributes.bodyFile, callDetails->attributes.bodyLimit);
     callDetails->reply = wrapped;

@@ -219,7 +219,8 @@ void OpenApiRequest::replyFinished()
     QByteArray body;
     if (reply->bodyFile().isEmpty()) {
         QIODevice *content = reply->content();
-        body = content ? content->readAll() : QByteArray();
+        // A reply ended at a limit has no open body.
+        body = content && content->isOpen() ? content->readAll() : QByteArray();
     } else if (reply->hadError() && reply->bodyRefusal().isEmpty()) {
         // The body went to its file; an error answer's text is at its start.
         body = reply->bodyFileStart(OpenApiErrorTextBytes);

@@ -191,7 +191,16 @@ void ZoteroApiRequest::replyFinished()
             = internal ? internal->error() : QNetworkReply::UnknownNetworkError;
     const QVariant userData = attributesFromNetworkReply(reply).userData;
 
-    if (version != apiVersion()) {
+    if (reply->hitLimit()) {
+        // A limit names itself and the host: the user can tell a slow or
+        // odd server from a broken sync. It may have come before any header.
+        handleCallFailed(
+                url,
+                ApiError(
+                        NetworkError(reply), ApiError::CommandFailed,
+                        tr("The Zotero server's answer was stopped: %1").arg(reply->bodyRefusal())),
+                userData);
+    } else if (version != apiVersion()) {
         handleCallFailed(url,
                          ApiError(NetworkError(reply), ApiError::CommandFailed,
                                   tr("Zotero API version mismatch. Returned: %1 Expected: %2")

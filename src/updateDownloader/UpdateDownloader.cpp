@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
+#include <utility>
+
 #include "network/CorvantaWebQueryFactory.h"
 #include "network/NetworkAccess.h"
 #include "shared/log/DebugLog.h"
@@ -94,9 +96,21 @@ void UpdateDownloader::checkForUpdate()
     const QUrl url = urlWithQuery(QStringLiteral("changelog.html"));
     if (m_log)
         m_log->log(DebugLog::Verbose) << "Requesting changelog:" << url;
-    QNetworkReply *reply = m_networkAccess->get(QNetworkRequest(url));
-    connect(reply, &QNetworkReply::finished, this, &UpdateDownloader::getFinished);
-    m_outstandingRequests.insert(reply);
+    startGet(url);
+}
+
+NetworkReply *UpdateDownloader::startGet(const QUrl &url)
+{
+    const NetworkReply::Pointer reply
+            = NetworkReply::create(m_networkAccess->get(QNetworkRequest(url)));
+    // Update files are read whole: they may be as large as a file body,
+    // more than an answer of the web service.
+    NetworkReply::RequestLimits limits = reply->limits();
+    limits.memoryBytes = limits.fileBytes;
+    reply->setLimits(limits);
+    connect(reply.data(), &NetworkReply::finished, this, &UpdateDownloader::getFinished);
+    m_outstandingRequests.insert(reply.data(), reply);
+    return reply.data();
 }
 
 void UpdateDownloader::downloadUpdate()
@@ -105,8 +119,7 @@ void UpdateDownloader::downloadUpdate()
     const QUrl url = urlWithQuery(QStringLiteral("file_list.xml"));
     if (m_log)
         m_log->log(DebugLog::Verbose) << "Requesting file_list.xml:" << url;
-    QNetworkReply *reply = m_networkAccess->get(QNetworkRequest(url));
-    connect(reply, &QNetworkReply::finished, this, &UpdateDownloader::getFinished);
+    startGet(url);
 }
 
 void UpdateDownloader::failUpdate(const QString &message)
@@ -124,28 +137,36 @@ void UpdateDownloader::cancelUpdate()
 {
     if (m_log)
         m_log->log(DebugLog::Verbose) << "Update download canceled";
-    // Aborting finishes each reply at once; the copy keeps the loop safe.
-    const QSet<QNetworkReply *> requests = m_outstandingRequests;
-    m_outstandingRequests.clear();
+    // Each reply ends at once; its end, reported later, finds nothing to do.
+    const QHash<NetworkReply *, NetworkReply::Pointer> requests
+            = std::exchange(m_outstandingRequests, {});
     m_state = UpdateFailed;
-    for (QNetworkReply *reply : requests)
-        reply->abort();
+    for (const NetworkReply::Pointer &reply : requests)
+        reply->cancel();
     emit downloadCanceled();
 }
 
 void UpdateDownloader::getFinished()
 {
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    auto *finished = qobject_cast<NetworkReply *>(sender());
+    if (!finished)
+        return;
+    // Held to the end of this call; the last holder deletes it.
+    const NetworkReply::Pointer wrapper(finished);
+    m_outstandingRequests.remove(finished);
+    QNetworkReply *reply = wrapper->internalReply();
     if (!reply)
         return;
-    reply->deleteLater();
-    m_outstandingRequests.remove(reply);
+    QIODevice *content = wrapper->content();
+    const auto body = [content] {
+        return content && content->isOpen() ? content->readAll() : QByteArray();
+    };
 
     if (reply->error() != QNetworkReply::NoError) {
-        const QString requested = reply->request().url().toString();
+        const QString requested = wrapper->originalRequest().url().toString();
         if (reply->error() != QNetworkReply::OperationCanceledError && m_state != CheckingChangelog) {
             m_state = UpdateFailed;
-            emit downloadFailed(downloadFailedMessage(reply->errorString(), requested));
+            emit downloadFailed(downloadFailedMessage(wrapper->errorString(), requested));
             if (m_log)
                 m_log->log(DebugLog::Standard)
                         << "Auto-update failed.  Error requesting" << requested << "\nFetching"
@@ -157,7 +178,7 @@ void UpdateDownloader::getFinished()
         if (reply->error() == QNetworkReply::ContentNotFoundError)
             emit changelogNotFound();
         else
-            emit changelogCheckFailed(reply->errorString());
+            emit changelogCheckFailed(wrapper->errorString());
         return;
     }
 
@@ -166,7 +187,7 @@ void UpdateDownloader::getFinished()
         // Only the changelog itself means an update: a redirect (to a login
         // page, say) or any other answer is a failed check.
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool moved = reply->url().path() != reply->request().url().path();
+        const bool moved = reply->url().path() != wrapper->originalRequest().url().path();
         if (status != 200 || moved) {
             if (m_log)
                 m_log->log(DebugLog::Verbose)
@@ -177,22 +198,22 @@ void UpdateDownloader::getFinished()
         }
         if (m_log)
             m_log->log(DebugLog::Verbose) << "Found changelog" << reply->url();
-        emit changelogFound(reply->url(), reply->readAll());
+        emit changelogFound(reply->url(), body());
         break;
     }
     case FetchingFileList:
         if (m_log)
             m_log->log(DebugLog::Verbose) << "Received update file list" << reply->url();
-        downloadFiles(reply->readAll());
+        downloadFiles(body());
         break;
     case DownloadingFiles: {
-        const QSharedPointer<DownloadFileInfo> info = m_fileRequests.value(reply);
+        const QSharedPointer<DownloadFileInfo> info = m_fileRequests.value(finished);
         if (!info) {
             if (m_log)
                 m_log->log(DebugLog::Verbose) << "Received an unrequested file. Ignoring.";
             break;
         }
-        checkAndSaveFile(reply, info);
+        checkAndSaveFile(body(), info);
         break;
     }
     case FilesComplete:
@@ -296,22 +317,20 @@ void UpdateDownloader::downloadFiles(const QByteArray &fileList)
         if (m_log)
             m_log->log(DebugLog::Verbose) << "Downloading file" << file.name() << "from"
                                           << download.second;
-        QNetworkReply *reply = m_networkAccess->get(QNetworkRequest(download.second));
-        connect(reply, &QNetworkReply::finished, this, &UpdateDownloader::getFinished);
-        connect(reply, &QNetworkReply::downloadProgress, this,
+        NetworkReply *reply = startGet(download.second);
+        connect(reply, &NetworkReply::downloadProgress, this,
                 &UpdateDownloader::onDownloadProgressed);
-        m_fileRequests.insert(reply, QSharedPointer<DownloadFileInfo>::create(
-                                             file.name(), file.hash(), file.permissions(),
-                                             quint64(qMax(file.size(), 0))));
-        m_outstandingRequests.insert(reply);
+        m_fileRequests.insert(reply,
+                              QSharedPointer<DownloadFileInfo>::create(
+                                      file.name(), file.hash(), file.permissions(),
+                                      quint64(qMax(file.size(), 0))));
     }
 }
 
-void UpdateDownloader::checkAndSaveFile(QNetworkReply *reply,
+void UpdateDownloader::checkAndSaveFile(const QByteArray &body,
                                         const QSharedPointer<DownloadFileInfo> &info)
 {
     const QString target = m_downloadDirectory.absoluteFilePath(info->name());
-    const QByteArray body = reply->readAll();
     const QString digest =
             QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha1).toHex());
     if (digest != info->hash()) {
@@ -348,7 +367,7 @@ void UpdateDownloader::checkAndSaveFile(QNetworkReply *reply,
 
 void UpdateDownloader::onDownloadProgressed(qint64 bytesReceived, qint64 bytesTotal)
 {
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    auto *reply = qobject_cast<NetworkReply *>(sender());
     const QSharedPointer<DownloadFileInfo> info = m_fileRequests.value(reply);
     if (!info)
         return;

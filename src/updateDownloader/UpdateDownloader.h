@@ -3,18 +3,18 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFileDevice>
+#include <QHash>
 #include <QMap>
 #include <QObject>
-#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QUrl>
 
+#include "network/NetworkReply.h"
 #include "shared/account/Account.h"
 
 class DebugLog;
 class NetworkAccess;
-class QNetworkReply;
 class QWidget;
 class Settings;
 
@@ -123,11 +123,14 @@ private slots:
 private:
     QUrl urlWithQuery(const QString &file) const;
     void downloadFiles(const QByteArray &fileList);
-    void checkAndSaveFile(QNetworkReply *reply, const QSharedPointer<DownloadFileInfo> &info);
+    // A request of the update through the network layer's limits.
+    NetworkReply *startGet(const QUrl &url);
+    void checkAndSaveFile(const QByteArray &body, const QSharedPointer<DownloadFileInfo> &info);
     QString downloadFailedMessage(const QString &details, const QString &url) const;
 
-    QMap<QNetworkReply *, QSharedPointer<DownloadFileInfo>> m_fileRequests;
-    QSet<QNetworkReply *> m_outstandingRequests;
+    QMap<NetworkReply *, QSharedPointer<DownloadFileInfo>> m_fileRequests;
+    // Every request still out, held until its end.
+    QHash<NetworkReply *, NetworkReply::Pointer> m_outstandingRequests;
     int m_completedFiles = 0;
     DownloaderState m_state = CheckingChangelog;
     quint64 m_downloadedBytes = 0;

@@ -2,25 +2,31 @@
 
 #include "network/NetworkReply.h"
 
-// Shortens the limits every download starts with for the life of the
+// Shortens the limits every request starts with for the life of the
 // object, so a test of a stall ends in a moment.
 class ShortDownloadLimits
 {
 public:
     ShortDownloadLimits(qint64 sizeBytes, int stallMs, qint64 stallMinBytes)
-        : m_saved(NetworkReply::downloadLimits())
+        : m_saved(NetworkReply::requestLimits())
     {
-        NetworkReply::DownloadLimits limits;
-        limits.sizeBytes = sizeBytes;
+        NetworkReply::RequestLimits limits;
+        limits.fileBytes = sizeBytes;
         limits.stallMs = stallMs;
+        limits.firstByteMs = stallMs;
         limits.stallMinBytes = stallMinBytes;
-        NetworkReply::setDownloadLimits(limits);
+        NetworkReply::setRequestLimits(limits);
     }
-    ~ShortDownloadLimits() { NetworkReply::setDownloadLimits(m_saved); }
+    explicit ShortDownloadLimits(const NetworkReply::RequestLimits &limits)
+        : m_saved(NetworkReply::requestLimits())
+    {
+        NetworkReply::setRequestLimits(limits);
+    }
+    ~ShortDownloadLimits() { NetworkReply::setRequestLimits(m_saved); }
 
     ShortDownloadLimits(const ShortDownloadLimits &) = delete;
     ShortDownloadLimits &operator=(const ShortDownloadLimits &) = delete;
 
 private:
-    NetworkReply::DownloadLimits m_saved;
+    NetworkReply::RequestLimits m_saved;
 };

@@ -73,13 +73,16 @@ public:
 
     Group *group() const { return store->groupFromId(-1); }
 
-    // Runs one pass to its end: "success", or "error: " and the summary.
+    // Runs one pass to its end: "success" (followed by "; warning: " and
+    // the text when the pass reported files it can never have), or "error: "
+    // and the summary.
     // Waits in an event loop of its own: QTest::qWaitFor sleeps between its
     // rounds, which would slow every request of a large library.
     QString pass(int timeoutMs = 60000)
     {
         QSignalSpy succeeded(sync.get(), &ZoteroApiSync::success);
         QSignalSpy failed(sync.get(), &ZoteroApiSync::error);
+        QSignalSpy warned(sync.get(), &ZoteroApiSync::warning);
         QEventLoop loop;
         QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
         bool ended = false;
@@ -98,6 +101,13 @@ public:
         QObject::disconnect(end);
         if (!ended)
             return QStringLiteral("timeout");
+        const auto textOf = [](const QSignalSpy &spy) {
+            return spy.first().at(0).value<QSharedPointer<SyncNotification>>()->text();
+        };
+        if (!succeeded.isEmpty() && warned.size() > 1)
+            return QStringLiteral("success; more than one warning");
+        if (!succeeded.isEmpty() && !warned.isEmpty())
+            return QStringLiteral("success; warning: ") + textOf(warned);
         if (!succeeded.isEmpty())
             return QStringLiteral("success");
         if (failed.isEmpty())

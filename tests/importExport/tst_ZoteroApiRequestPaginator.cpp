@@ -230,21 +230,25 @@ private slots:
     void endlessListingsStop_data()
     {
         QTest::addColumn<QByteArray>("link");
-        QTest::addColumn<QByteArray>("total");
+        QTest::addColumn<int>("items");
         QTest::addColumn<int>("requests");
         QTest::addColumn<QString>("message");
-        // The first page is asked for again once, then recognised.
+        // The first page is asked for again once, and brings nothing new.
         QTest::newRow("next link back to the first page")
                 << QByteArray("<https://127.0.0.1:1/users/77/items?since=0&includeTrashed=0>; "
                               "rel=\"next\"")
-                << QByteArray("30") << 2 << "one already read";
+                << 30 << 2 << "(page 2) that repeats objects it had sent already";
         QTest::newRow("next link to the same page")
-                << QByteArray("<https://127.0.0.1:1/users/77/items?start=25>; rel=\"next\"")
-                << QByteArray("30") << 2 << "one already read";
-        // 30 objects in pages of 25: two pages, and one more for a library
-        // that grew. Every page names a new one that is never empty.
-        QTest::newRow("always a new page") << QByteArray() << QByteArray("30") << 3
-                                           << "more pages of a listing than the 30 objects";
+                << QByteArray("<https://127.0.0.1:1/users/77/items?start=25>; rel=\"next\"") << 30
+                << 2 << "one already read";
+        // Every page names a new address, each the first page again.
+        QTest::newRow("always the first page under a new address")
+                << QByteArray("first") << 30 << 2
+                << "(page 2) that repeats objects it had sent already";
+        // Pages of new objects beyond the 30 announced: two pages, and one
+        // more for a library that grew.
+        QTest::newRow("more pages than the total") << QByteArray("onwards") << 100 << 3
+                                                   << "more pages of a listing than the 30 objects";
     }
 
     // A listing whose pages go round or never end stops with a failure
@@ -252,24 +256,27 @@ private slots:
     void endlessListingsStop()
     {
         QFETCH(QByteArray, link);
-        QFETCH(QByteArray, total);
+        QFETCH(int, items);
         QFETCH(int, requests);
         QFETCH(QString, message);
         ZoteroWebLibrary library;
         const ZoteroApiHost host(library);
-        zoteroPagingAddItems(library, 30);
+        zoteroPagingAddItems(library, items);
         const TestHttpServer::Handler original = library.api.handler();
         int served = 0;
         library.api.setHandler([&](const TestHttpServer::Request &request) {
             TestHttpServer::Response response = original(request);
             zoteroPagingDropHeaders(response);
             ++served;
-            const QByteArray next = link.isEmpty()
-                    ? "<https://127.0.0.1:1/users/77/items?start=0&page="
-                            + QByteArray::number(served) + ">; rel=\"next\""
-                    : link;
+            QByteArray next = link;
+            if (link == "first")
+                next = "<https://127.0.0.1:1/users/77/items?start=0&page="
+                        + QByteArray::number(served) + ">; rel=\"next\"";
+            else if (link == "onwards")
+                next = "<https://127.0.0.1:1/users/77/items?start="
+                        + QByteArray::number(served * 25) + ">; rel=\"next\"";
             response.header("Link", next);
-            response.header("Total-Results", total);
+            response.header("Total-Results", "30");
             return response;
         });
         ZoteroItemPaging paging(library);

@@ -47,6 +47,28 @@ class ZoteroApiSyncTest : public QObject
 
     static int countOf(const QString &text, const QString &part) { return text.count(part); }
 
+    // Cancels the running pass, as the user does, when the server receives
+    // the first request to the path; the clock starts then. The caller
+    // disconnects the library's sync and the server when done.
+    static void cancelAtRequest(ZoteroSyncLibrary &library, TestHttpServer &server,
+                                const QByteArray &path, QElapsedTimer &sinceCancel)
+    {
+        auto job = std::make_shared<ZoteroApiSyncJob::Pointer>();
+        QObject::connect(library.sync.get(), &ZoteroApiSync::synchronising, library.sync.get(),
+                         [job](bool running, ZoteroApiSyncJob::Pointer pass) {
+                             if (running)
+                                 *job = pass;
+                         });
+        QObject::connect(&server, &TestHttpServer::requestReceived, library.sync.get(),
+                         [job, &server, path, &sinceCancel] {
+                             if (*job && !sinceCancel.isValid()
+                                 && server.requests().last().path() == path) {
+                                 sinceCancel.start();
+                                 (*job)->cancel();
+                             }
+                         });
+    }
+
     // The "since" of each listing request to the path from the given one on.
     static QStringList sinceOf(const ZoteroWebLibrary &web, const QByteArray &path, int from = 0)
     {
@@ -112,7 +134,12 @@ private slots:
         ZoteroSyncLibrary library(web);
         // A second request while the pass runs is ignored.
         QSignalSpy started(library.sync.get(), &ZoteroApiSync::synchronising);
-        QCOMPARE(library.pass(), QStringLiteral("success"));
+        // The missing linked file is named; the pass succeeds all the same.
+        const QString result = library.pass();
+        QVERIFY2(result.startsWith("success; warning: 1 linked Zotero file(s) were not attached, "
+                                   "as they are not on this computer: ")
+                         && result.endsWith(home.filePath("missing.pdf")),
+                 qPrintable(result));
         QCOMPARE(countOf(log.text(), "Some Zotero folder from the API can't be processed"), 1);
         library.sync->sync();
         library.sync->sync();
@@ -1005,7 +1032,8 @@ private slots:
 
     // File bytes come from an https server only, redirects included, and
     // only the bytes the listing names are attached; the pass says what it
-    // refused.
+    // refused. An address that is no https one stays so: that pass stores
+    // its version all the same; other bytes may be right at the next pass.
     void hostileDownloadLinksAreRefused()
     {
         QFETCH(QString, link);
@@ -1040,8 +1068,12 @@ private slots:
 
         ZoteroSyncLibrary library(web);
         const QString result = library.pass();
-        QVERIFY2(result.startsWith("error: ") && result.contains(reported), qPrintable(result));
-        QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), 0);
+        const bool lasting = link == QLatin1String("file") || link == QLatin1String("http");
+        QVERIFY2(result.startsWith(lasting ? "success; warning: " : "error: ")
+                         && result.contains(reported),
+                 qPrintable(result));
+        QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(),
+                 lasting ? highestItemVersion(web) : 0);
         QCOMPARE(plain.requestCount(), 0);
         QCOMPARE(ZoteroSyncLibrary::fileMd5s(library.documentsByKey().value(item)),
                  QStringList {ZoteroSyncLibrary::md5("%PDF-1.4 kept")});
@@ -1149,10 +1181,13 @@ private slots:
             QCOMPARE(files.size(), 1);
             QCOMPARE(files.first().localFilePath(), QFileInfo(path).canonicalFilePath());
         } else {
-            QVERIFY2(result.startsWith("error: ") && result.contains("not attached")
+            // Named once; the pass stores its version all the same.
+            QVERIFY2(result.startsWith("success; warning: ") && result.contains("not attached")
                              && result.contains(path),
                      qPrintable(result));
             QCOMPARE(files.size(), 0);
+            QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(),
+                     highestItemVersion(web));
         }
     }
 
@@ -1211,20 +1246,9 @@ private slots:
         web.storage.script(silent, {hang});
 
         ZoteroSyncLibrary library(web);
-        ZoteroApiSyncJob::Pointer job;
-        QObject::connect(library.sync.get(), &ZoteroApiSync::synchronising, library.sync.get(),
-                         [&job](bool running, ZoteroApiSyncJob::Pointer pass) {
-                             if (running)
-                                 job = pass;
-                         });
         // The user cancels while the silent download is under way.
         QElapsedTimer sinceCancel;
-        QObject::connect(&web.storage, &TestHttpServer::requestReceived, library.sync.get(), [&] {
-            if (job && web.storage.requests().last().path() == silent) {
-                sinceCancel.start();
-                job->cancel();
-            }
-        });
+        cancelAtRequest(library, web.storage, silent, sinceCancel);
         QCOMPARE(library.pass(10000), QStringLiteral("error: User Cancelled"));
         QVERIFY(sinceCancel.isValid());
         QVERIFY2(sinceCancel.elapsed() < TestTime::scaled(3000),
@@ -1247,6 +1271,45 @@ private slots:
         QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), highestItemVersion(web));
     }
 
+    void cancelEndsThePassAtEveryStep_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("collections") << QByteArray("/users/77/collections");
+        QTest::newRow("items") << QByteArray("/users/77/items");
+        QTest::newRow("deleted") << QByteArray("/users/77/deleted");
+    }
+
+    // Whatever request of the pass a server holds without an answer, the
+    // user's cancel ends the pass at once, and the next pass runs.
+    void cancelEndsThePassAtEveryStep()
+    {
+        QFETCH(QByteArray, path);
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        const QString item = web.addItem(article("Held"));
+        ZoteroSyncLibrary library(web);
+        if (path.endsWith("/deleted")) {
+            // The deleted listing opens a pass once a version is stored.
+            QCOMPARE(library.pass(), QStringLiteral("success"));
+            web.addItem(article("Changed"));
+        }
+        TestHttpServer::Response hang;
+        hang.hang = true;
+        web.api.script(path, {hang});
+        QElapsedTimer sinceCancel;
+        cancelAtRequest(library, web.api, path, sinceCancel);
+        QCOMPARE(library.pass(10000), QStringLiteral("error: User Cancelled"));
+        QVERIFY(sinceCancel.isValid());
+        QVERIFY2(sinceCancel.elapsed() < TestTime::scaled(1000),
+                 qPrintable(QString::number(sinceCancel.elapsed())));
+
+        QObject::disconnect(library.sync.get(), &ZoteroApiSync::synchronising, nullptr, nullptr);
+        QObject::disconnect(&web.api, &TestHttpServer::requestReceived, nullptr, nullptr);
+        QCOMPARE(library.pass(), QStringLiteral("success"));
+        QVERIFY(library.documentsByKey().contains(item));
+        QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), highestItemVersion(web));
+    }
+
     void filesThatHitALimitAreReported_data()
     {
         QTest::addColumn<bool>("tooLarge");
@@ -1255,8 +1318,9 @@ private slots:
     }
 
     // A file that hits a download limit is named as such in the pass's
-    // report and leaves the pass without success (the next one tries
-    // again); the other files come in.
+    // report; one that stalled leaves the pass without success (the next
+    // one tries again), one too large would be too large again: the pass
+    // succeeds and says so. The other files come in.
     void filesThatHitALimitAreReported()
     {
         QFETCH(bool, tooLarge);
@@ -1276,13 +1340,86 @@ private slots:
 
         ZoteroSyncLibrary library(web);
         const QString result = library.pass(15000);
-        QVERIFY2(result.startsWith("error: ")
-                         && result.contains("1 Zotero file(s) were stopped at a download limit")
-                         && !result.contains("could not be downloaded"),
-                 qPrintable(result));
-        QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), 0);
+        if (tooLarge) {
+            QVERIFY2(result.startsWith("success; warning: ")
+                             && result.contains("1 Zotero file(s) were not downloaded, as they are "
+                                                "larger than the limit")
+                             && result.contains(limited),
+                     qPrintable(result));
+            QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(),
+                     highestItemVersion(web));
+        } else {
+            QVERIFY2(result.startsWith("error: ")
+                             && result.contains("1 Zotero file(s) were stopped at a download limit")
+                             && !result.contains("could not be downloaded"),
+                     qPrintable(result));
+            QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), 0);
+        }
         QCOMPARE(ZoteroSyncLibrary::fileMd5s(library.documentsByKey().value(item)),
                  QStringList {ZoteroSyncLibrary::md5("%PDF-1.4 good")});
+    }
+
+    void lastingFileFailuresDoNotRepeatTheWholeListing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("linked file outside the folder") << "refused";
+        QTest::newRow("stored file over the limit") << "too large";
+        QTest::newRow("linked file missing") << "missing";
+    }
+
+    // A file the library names that can never be had as named is reported
+    // by the pass that met it, which stores its version all the same: the
+    // next pass asks only for what changed since, and says nothing of it.
+    void lastingFileFailuresDoNotRepeatTheWholeListing()
+    {
+        QFETCH(QString, kind);
+        const ShortDownloadLimits limits(4096, 2000, 64);
+        QTemporaryDir chosen;
+        QTemporaryDir outside;
+        QVERIFY(chosen.isValid() && outside.isValid());
+        Settings::global()->setValue(Settings::Zotero_LinkedAttachmentsFolder, chosen.path(),
+                                     Settings::RunOnlyStorage);
+        const auto resetFolder = qScopeGuard([] {
+            Settings::global()->setValue(Settings::Zotero_LinkedAttachmentsFolder, QString(),
+                                         Settings::RunOnlyStorage);
+        });
+        QFile stranger(outside.filePath("stranger.pdf"));
+        QVERIFY(stranger.open(QIODevice::WriteOnly));
+        stranger.write("%PDF-1.4 not yours");
+        stranger.close();
+
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        const QString item = web.addItem(article("Lasting"));
+        if (kind == QLatin1String("refused"))
+            web.addLinkedFile(item, stranger.fileName());
+        else if (kind == QLatin1String("missing"))
+            web.addLinkedFile(item, chosen.filePath("gone.pdf"));
+        else
+            web.addStoredFile(item, "%PDF-1.4 " + QByteArray(8192, 'x'));
+        web.addStoredFile(item, "%PDF-1.4 fine");
+
+        ZoteroSyncLibrary library(web);
+        const QString first = library.pass(15000);
+        QVERIFY2(first.startsWith("success; warning: 1 "), qPrintable(first));
+        const int stored = library.store->zoteroItemApiMapper()->currentVersion();
+        QCOMPARE(stored, highestItemVersion(web));
+        QCOMPARE(ZoteroSyncLibrary::fileMd5s(library.documentsByKey().value(item)),
+                 QStringList {ZoteroSyncLibrary::md5("%PDF-1.4 fine")});
+
+        // One change: the next pass lists what changed since the stored
+        // version, not the whole library, and has nothing to report.
+        const QString added = web.addItem(article("Added later"));
+        const int itemsBefore = web.api.requestsTo("/users/77/items").size();
+        const int downloadsBefore = web.storage.requestCount();
+        QCOMPARE(library.pass(15000), QStringLiteral("success"));
+        const QStringList since = sinceOf(web, "/users/77/items", itemsBefore);
+        QVERIFY(!since.isEmpty());
+        for (const QString &value : since)
+            QCOMPARE(value, QString::number(stored));
+        QCOMPARE(web.storage.requestCount(), downloadsBefore);
+        QVERIFY(library.documentsByKey().contains(added));
+        QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), highestItemVersion(web));
     }
 
     // The API key goes to the API host only.

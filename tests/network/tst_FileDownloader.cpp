@@ -172,7 +172,8 @@ private slots:
         QTest::newRow("zeros without a length") << int(StreamingHttpServer::Zeros) << tooLarge;
         QTest::newRow("chunked zeros") << int(StreamingHttpServer::ChunkedZeros) << tooLarge;
         QTest::newRow("silent before the headers")
-                << int(StreamingHttpServer::SilentBeforeHeaders) << tooSlow;
+                << int(StreamingHttpServer::SilentBeforeHeaders)
+                << QStringLiteral("No answer from 127.0.0.1 within 0.4 seconds");
         QTest::newRow("silent after the headers")
                 << int(StreamingHttpServer::SilentAfterHeaders) << tooSlow;
         // Never quiet for a whole stall time, yet far too slow.
@@ -221,7 +222,7 @@ private slots:
         QFile::remove(after.fileInfo.filePath);
         QTRY_COMPARE_WITH_TIMEOUT(endless.connectionsEnded(), 1, TestTime::scaled(5000));
         QCOMPARE(temporaryDownloads(), before);
-        if (reason == QLatin1String("too slowly")) {
+        if (!reason.contains(QLatin1String("larger than"))) {
             QVERIFY2(clock.elapsed() < TestTime::scaled(4000),
                      qPrintable(QString::number(clock.elapsed())));
         } else {

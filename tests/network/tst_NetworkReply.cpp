@@ -152,9 +152,14 @@ private slots:
     void bodyToFileEndsWhenTheServerStalls_data()
     {
         QTest::addColumn<int>("mode");
-        QTest::newRow("silent before the headers") << int(StreamingHttpServer::SilentBeforeHeaders);
-        QTest::newRow("silent after the headers") << int(StreamingHttpServer::SilentAfterHeaders);
-        QTest::newRow("a byte every 50 ms") << int(StreamingHttpServer::Trickle);
+        QTest::addColumn<QString>("reason");
+        const QString tooSlow = QStringLiteral("127.0.0.1 sent the answer too slowly");
+        QTest::newRow("silent before the headers")
+                << int(StreamingHttpServer::SilentBeforeHeaders)
+                << QStringLiteral("No answer from 127.0.0.1 within 0.4 seconds");
+        QTest::newRow("silent after the headers")
+                << int(StreamingHttpServer::SilentAfterHeaders) << tooSlow;
+        QTest::newRow("a byte every 50 ms") << int(StreamingHttpServer::Trickle) << tooSlow;
     }
 
     // A body written to a file ends with an error soon after the server
@@ -162,6 +167,7 @@ private slots:
     void bodyToFileEndsWhenTheServerStalls()
     {
         QFETCH(int, mode);
+        QFETCH(QString, reason);
         const ShortDownloadLimits limits(1024 * 1024, 400, 64);
         StreamingHttpServer server {StreamingHttpServer::Mode(mode)};
         QVERIFY(server.isListening());
@@ -179,8 +185,9 @@ private slots:
                  qPrintable(QString::number(clock.elapsed())));
         QVERIFY(reply->hadError());
         QVERIFY(reply->hitLimit());
-        QVERIFY2(reply->bodyRefusal().contains(QLatin1String("too slowly")),
-                 qPrintable(reply->bodyRefusal()));
+        QVERIFY2(reply->bodyRefusal().contains(reason), qPrintable(reply->bodyRefusal()));
+        // The reply's own error says the same, for callers that read only it.
+        QCOMPARE(reply->errorString(), reply->bodyRefusal());
         QCOMPARE(QFileInfo(path).size(), qint64(0));
         QTRY_COMPARE_WITH_TIMEOUT(server.connectionsEnded(), 1, TestTime::scaled(5000));
     }

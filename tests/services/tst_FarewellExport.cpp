@@ -1,10 +1,12 @@
 #include "common/LogCapture.h"
+#include "common/ShortDownloadLimits.h"
 #include "common/TestRegistry.h"
 #include "common/ZoteroApiHost.h"
 #include "common/ZoteroWebLibrary.h"
 #include "services/FarewellLinkedLibrary.h"
 
 #include "network/NetworkFileLogger.h"
+#include "network/NetworkReply.h"
 #include "services/farewell/FarewellJobScheduler.h"
 #include "services/farewell/FarewellNotifierInternal.h"
 #include "services/farewell/FarewellSanityCheckJob.h"
@@ -13,6 +15,7 @@
 #include "services/farewell/WorkPlan.h"
 #include "shared/settings/Settings.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -315,6 +318,65 @@ private slots:
         QCOMPARE(library.credentialReads(),
                  (QList<QThread *> {QThread::currentThread(), QThread::currentThread()}));
         QCOMPARE(recorder.saidOn(), QSet<QThread *> {QThread::currentThread()});
+    }
+
+    void unansweredCallsEndTheExport_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("reading the item types, at the deadline")
+                << QByteArray("/itemTypes") << false;
+        QTest::newRow("writing the collections, at the deadline")
+                << QByteArray("/users/77/collections") << false;
+        QTest::newRow("reading the item types, cancelled") << QByteArray("/itemTypes") << true;
+        QTest::newRow("writing the collections, cancelled")
+                << QByteArray("/users/77/collections") << true;
+    }
+
+    // A call the Zotero server reads and never answers ends the export at
+    // the network layer's deadline, or at once when the user cancels; the
+    // export says which, and done.
+    void unansweredCallsEndTheExport()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(bool, cancel);
+        NetworkReply::RequestLimits limits = NetworkReply::requestLimits();
+        if (!cancel)
+            limits.firstByteMs = 500;
+        const ShortDownloadLimits shortLimits(limits);
+        ZoteroWebLibrary zotero;
+        zotero.servePublishedSchema();
+        ZoteroApiHost host(zotero);
+        FarewellLinkedLibrary library(zotero);
+        TestHttpServer::Response hang;
+        hang.hang = true;
+        zotero.api.script(path, {hang});
+        std::shared_ptr<Fareweller> worker = FarewellService::instance()->createWorker();
+        FarewellRecorder recorder(*worker);
+        QElapsedTimer sinceHang;
+        QObject::connect(&zotero.api, &TestHttpServer::requestReceived, &recorder, [&] {
+            if (sinceHang.isValid() || zotero.api.requests().last().path() != path)
+                return;
+            sinceHang.start();
+            if (cancel)
+                worker->cancel();
+        });
+        worker->start();
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.said.contains(QStringLiteral("done")),
+                                 TestTime::scaled(20000));
+        QVERIFY(sinceHang.isValid());
+        const qint64 elapsed = sinceHang.elapsed();
+        QVERIFY2(elapsed < TestTime::scaled(cancel ? 1000 : 3000),
+                 qPrintable(QString::number(elapsed)));
+        QCOMPARE(recorder.said.size(), 2);
+        const QString said = recorder.said.first();
+        QVERIFY2(said.startsWith(QStringLiteral("error: "))
+                         && said.contains(cancel ? QStringLiteral("export was cancelled")
+                                                 : QStringLiteral("No answer from 127.0.0.1 "
+                                                                  "within 0.5 seconds")),
+                 qPrintable(said));
+        QCOMPARE(recorder.said.last(), QStringLiteral("done"));
+        QCOMPARE(zotero.api.requestsTo(path).size(), 1);
     }
 
     void quitDuringAnExportEndsIt()

@@ -153,8 +153,11 @@ QString AbstractFarewellJob::describeApiError(const ApiError &apiError)
 
 QString AbstractFarewellJob::failedCallMessage(const ApiError &apiError)
 {
-    QString message
-            = apiError.errorMessage() + QStringLiteral(". ") + apiError.networkError().errorString();
+    QString message = apiError.errorMessage();
+    // A limit's text is the message already; it is not said twice.
+    const QString networkText = apiError.networkError().errorString();
+    if (!message.contains(networkText))
+        message += QStringLiteral(". ") + networkText;
     // The status says what the service refused (a used write token, a quota).
     if (apiError.httpStatus().hasValue())
         message += QStringLiteral(" (HTTP status %1)").arg(apiError.httpStatus().value());

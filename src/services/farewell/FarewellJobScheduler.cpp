@@ -14,6 +14,7 @@
 #include "services/farewell/AbstractFarewellJob.h"
 #include "services/farewell/FarewellGuiThreadCall.h"
 #include "services/farewell/FarewellSanityCheckJob.h"
+#include "services/farewell/FarewellThread.h"
 #include "services/farewell/FarewellWorkCompactorJob.h"
 #include "services/farewell/WorkPlan.h"
 #include "services/farewell/FarewellWorkFinderJob.h"
@@ -120,6 +121,16 @@ void FarewellJobScheduler::Internal::maybeSortReadyJobs()
     m_readySorted = true;
 }
 
+void FarewellJobScheduler::Internal::reportStop() const
+{
+    setError(FarewellThread::currentWasCancelled()
+                     ? QStringLiteral("The Zotero export was cancelled. Your Zotero library may "
+                                      "hold part of the export.")
+                     : QStringLiteral("The Zotero export was stopped because the program is "
+                                      "quitting. Your Zotero library may hold part of the "
+                                      "export."));
+}
+
 bool FarewellJobScheduler::Internal::stopRequested()
 {
     return QThread::currentThread()->isInterruptionRequested();
@@ -132,8 +143,7 @@ bool FarewellJobScheduler::Internal::runOne()
     if (stopRequested()) {
         if (!m_stopReported) {
             m_stopReported = true;
-            setError(QStringLiteral("The Zotero export was stopped because the program is "
-                                    "quitting. Your Zotero library may hold part of the export."));
+            reportStop();
         }
         return false;
     }
@@ -175,8 +185,7 @@ void FarewellJobScheduler::Internal::reportFailure(const AbstractFarewellJob &jo
     if (stopRequested()) {
         if (!m_stopReported) {
             m_stopReported = true;
-            setError(QStringLiteral("The Zotero export was stopped because the program is "
-                                    "quitting. Your Zotero library may hold part of the export."));
+            reportStop();
         }
         return;
     }

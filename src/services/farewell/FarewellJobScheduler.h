@@ -96,6 +96,8 @@ private:
     // Jobs finished of those known so far, for the progress bar.
     void reportProgress() const;
     static bool stopRequested();
+    // Why the export stops early: a cancel by the user, or the quit.
+    void reportStop() const;
 
     FarewellNotifierInternal *m_notifier;
     std::vector<std::shared_ptr<AbstractFarewellJob>> m_allJobs;

@@ -38,6 +38,19 @@ void FarewellThread::run()
     scheduler.reset();
 }
 
+void FarewellThread::cancel()
+{
+    m_cancelled = true;
+    requestInterruption();
+    quit(); // ends the loop the running job waits in
+}
+
+bool FarewellThread::currentWasCancelled()
+{
+    const auto *thread = qobject_cast<FarewellThread *>(QThread::currentThread());
+    return thread && thread->m_cancelled;
+}
+
 void FarewellThread::stopForQuit()
 {
     if (!isRunning())

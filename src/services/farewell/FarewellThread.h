@@ -2,6 +2,7 @@
 
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 
 class Fareweller;
@@ -17,6 +18,13 @@ public:
     explicit FarewellThread(std::shared_ptr<Fareweller> worker);
     ~FarewellThread() override;
 
+    // Ends the export from any thread: the job's wait for its reply ends
+    // (the reply goes with the job's request) and the scheduler reports the
+    // cancel instead of the next job.
+    void cancel();
+    // Whether the export running on the calling thread was cancelled.
+    static bool currentWasCancelled();
+
 protected:
     void run() override;
 
@@ -25,4 +33,5 @@ private slots:
 
 private:
     std::shared_ptr<Fareweller> m_worker;
+    std::atomic<bool> m_cancelled {false};
 };

@@ -41,3 +41,9 @@ void Fareweller::start()
     m_data->thread = thread;
     thread->start(QThread::InheritPriority);
 }
+
+void Fareweller::cancel()
+{
+    if (m_data->thread)
+        m_data->thread->cancel();
+}

@@ -41,6 +41,8 @@ public:
     // Runs the export on a thread of its own; throws std::bad_weak_ptr when
     // the worker is not owned by a shared pointer.
     void start();
+    // Stops a running export at once; it reports the cancel and says done.
+    void cancel();
 
 private:
     std::unique_ptr<Data> m_data;

@@ -1,23 +1,26 @@
 #include "ProfileImage.h"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include "network/MemoryCookieJar.h"
+#include "network/NetworkAccess.h"
 #include "shared/log/ApplicationLog.h"
 
 const int ProfileImage::PROFILE_IMAGE_NETWORK_STALE_TIME = 7200;
 
 namespace {
 
-// Photos are public files: a plain manager without the program's
-// credentials, shared by every image and gone at exit.
-QNetworkAccessManager *networkManager()
+// Photos are public files: a manager of the program's network layer (its
+// limits and log) without its credentials - no middleware, cookies of its
+// own - shared by every image and gone at exit.
+NetworkAccess *networkManager()
 {
-    static QNetworkAccessManager *manager = [] {
-        auto *created = new QNetworkAccessManager;
+    static NetworkAccess *manager = [] {
+        auto *created = new NetworkAccess;
+        created->setCookieJar(new MemoryCookieJar(created));
         qAddPostRoutine([] { delete networkManager(); });
         return created;
     }();
@@ -37,19 +40,10 @@ bool isWebUrl(const QUrl &url)
 ProfileImage::ProfileImage(const CorvantaWebProfile::Pointer &profile)
     : m_profile(profile)
     , m_requestTag(NetworkIdTracker::create(profile ? profile->id() : QString()))
-{
-    connect(networkManager(), &QNetworkAccessManager::finished, this,
-            &ProfileImage::onGetNetworkImageComplete, Qt::QueuedConnection);
-}
+{ }
 
-ProfileImage::~ProfileImage()
-{
-    // Nobody would delete a download that outlives its image.
-    if (m_currentReply) {
-        m_currentReply->abort();
-        m_currentReply->deleteLater();
-    }
-}
+// The last holder of the reply deletes it, which aborts the download.
+ProfileImage::~ProfileImage() = default;
 
 ProfileImage::Pointer ProfileImage::create(const CorvantaWebProfile::Pointer &profile)
 {
@@ -77,7 +71,10 @@ void ProfileImage::refreshImage()
     }
     QNetworkRequest request(url);
     request.setOriginatingObject(m_requestTag.data());
-    m_currentReply = networkManager()->get(request);
+    const NetworkReply::Pointer reply = NetworkReply::create(networkManager()->get(request));
+    m_currentReply = reply;
+    connect(reply.data(), &NetworkReply::finished, this,
+            [this, raw = reply.data()] { onGetNetworkImageComplete(NetworkReply::Pointer(raw)); });
 }
 
 void ProfileImage::refreshPixelMap()
@@ -99,21 +96,20 @@ void ProfileImage::cancel()
     // The reply stays current: its finished() reports the abort, and the
     // handler deletes it.
     if (m_currentReply)
-        m_currentReply->abort();
+        m_currentReply->cancel();
 }
 
-void ProfileImage::onGetNetworkImageComplete(QNetworkReply *reply)
+void ProfileImage::onGetNetworkImageComplete(const NetworkReply::Pointer &reply)
 {
     if (!reply || reply != m_currentReply)
         return;
-    reply->deleteLater();
-    m_currentReply = nullptr;
+    m_currentReply.reset();
 
-    auto *tracker = qobject_cast<NetworkIdTracker *>(reply->request().originatingObject());
+    auto *tracker = qobject_cast<NetworkIdTracker *>(reply->originalRequest().originatingObject());
     if (!tracker || !m_profile || tracker->id() != m_profile->id())
         return;
 
-    if (reply->error() != QNetworkReply::NoError) {
+    if (reply->hadError()) {
         LOG_VERBOSE << reply->errorString();
         emit getPixelMapFailure(
                 tracker->id(),
@@ -122,7 +118,8 @@ void ProfileImage::onGetNetworkImageComplete(QNetworkReply *reply)
     }
 
     QPixmap picture;
-    if (!picture.loadFromData(reply->readAll())) {
+    QIODevice *content = reply->content();
+    if (!content || !picture.loadFromData(content->readAll())) {
         emit getPixelMapFailure(
                 tracker->id(),
                 ApiError(ApiError::UnknownError, QStringLiteral("Invalid Image Data")));

@@ -8,10 +8,9 @@
 #include <QString>
 
 #include "data/CorvantaWebProfile.h"
+#include "network/NetworkReply.h"
 #include "remote/ApiError.h"
 #include "remote/NetworkIdTracker.h"
-
-class QNetworkReply;
 
 // Downloads the photo of one web profile from the profile's photo URL, puts
 // it on the profile and reports the outcome; a photo it fetched moments ago
@@ -46,14 +45,12 @@ signals:
     void getPixelMapSuccess(const QString &profileUuid, const QPixmap &image);
     void getPixelMapFailure(const QString &profileUuid, const ApiError &error);
 
-private slots:
-    void onGetNetworkImageComplete(QNetworkReply *reply);
-
 private:
     explicit ProfileImage(const CorvantaWebProfile::Pointer &profile);
+    void onGetNetworkImageComplete(const NetworkReply::Pointer &reply);
 
     CorvantaWebProfile::Pointer m_profile;
     QElapsedTimer m_freshness;
-    QNetworkReply *m_currentReply = nullptr;
+    NetworkReply::Pointer m_currentReply;
     QExplicitlySharedDataPointer<NetworkIdTracker> m_requestTag;
 };

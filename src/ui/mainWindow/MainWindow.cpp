@@ -223,6 +223,8 @@ MainWindow::MainWindow(const WidgetFactory *factory, QWidget *parent)
                                             NetworkAccess::sharedNetworkAccess(), this);
         connect(m_zoteroApiSync, &ZoteroApiSync::error, this, &MainWindow::showSyncNotification,
                 Qt::QueuedConnection);
+        connect(m_zoteroApiSync, &ZoteroApiSync::warning, this, &MainWindow::showSyncNotification,
+                Qt::QueuedConnection);
         connect(m_zoteroApiSync, &ZoteroApiSync::synchronising, this,
                 &MainWindow::zoteroApiSynchronising);
     }

@@ -1,6 +1,9 @@
 #include "ui/preferences/ZoteroApiConfiguration.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -27,9 +30,16 @@ namespace {
 // loop runs again: the page connects to the notifier first, so that a run
 // that ends at once (no credentials, say) still closes its progress dialog.
 // The deferred call and then the export thread keep the worker alive.
+std::weak_ptr<Fareweller> &runningZoteroExport()
+{
+    static std::weak_ptr<Fareweller> worker;
+    return worker;
+}
+
 QObject *startZoteroExport()
 {
     std::shared_ptr<Fareweller> worker = FarewellService::instance()->createWorker();
+    runningZoteroExport() = worker;
     FarewellNotifier *notifier = worker->notifier();
     QTimer::singleShot(0, notifier, [worker]() { worker->start(); });
     return notifier;
@@ -39,6 +49,17 @@ ZoteroApiConfiguration::ExportStarter &zoteroExportStarter()
 {
     static ZoteroApiConfiguration::ExportStarter starter;
     return starter;
+}
+
+ZoteroApiConfiguration::FolderChooser &zoteroFolderChooser()
+{
+    static ZoteroApiConfiguration::FolderChooser chooser;
+    return chooser;
+}
+
+QString storedLinkedFolder()
+{
+    return Settings::global()->value(Settings::Zotero_LinkedAttachmentsFolder).toString();
 }
 
 // Without a network the request for the first token may wait for the
@@ -65,6 +86,11 @@ ZoteroApiConfiguration::ZoteroApiConfiguration(QWidget *parent)
             &ZoteroApiConfiguration::importRequested);
     connect(m_ui->keepInSyncCheck, &QCheckBox::toggled, this, &ZoteroApiConfiguration::formChanged);
     connect(m_ui->farRightButton, &QPushButton::clicked, this, &ZoteroApiConfiguration::onExport);
+    connect(m_ui->linkedFolderButton, &QPushButton::clicked, this,
+            &ZoteroApiConfiguration::chooseLinkedFolder);
+    connect(m_ui->linkedFolderEdit, &QLineEdit::textChanged, this,
+            &ZoteroApiConfiguration::formChanged);
+    m_ui->linkedFolderEdit->setText(QDir::toNativeSeparators(storedLinkedFolder()));
     m_ui->keepInSyncCheck->hide();
     m_ui->warningLabel->hide();
     configureAuth();
@@ -78,7 +104,9 @@ ZoteroApiConfiguration::~ZoteroApiConfiguration()
 
 bool ZoteroApiConfiguration::isChanged() const
 {
-    return m_ui->keepInSyncCheck->isChecked() != m_authenticator->readZoteroApiSyncEnabled();
+    return m_ui->keepInSyncCheck->isChecked() != m_authenticator->readZoteroApiSyncEnabled()
+            || QDir::fromNativeSeparators(m_ui->linkedFolderEdit->text().trimmed())
+            != storedLinkedFolder();
 }
 
 QString ZoteroApiConfiguration::label() const
@@ -111,6 +139,23 @@ void ZoteroApiConfiguration::writeZoteroApiSyncEnabled(bool enabled)
 void ZoteroApiConfiguration::setExportStarter(const ExportStarter &starter)
 {
     zoteroExportStarter() = starter;
+}
+
+void ZoteroApiConfiguration::setFolderChooser(const FolderChooser &chooser)
+{
+    zoteroFolderChooser() = chooser;
+}
+
+void ZoteroApiConfiguration::chooseLinkedFolder()
+{
+    const QString current = QDir::fromNativeSeparators(m_ui->linkedFolderEdit->text().trimmed());
+    const QString start = current.isEmpty() ? QDir::homePath() : current;
+    const FolderChooser &chooser = zoteroFolderChooser();
+    const QString chosen = chooser
+            ? chooser(this, start)
+            : QFileDialog::getExistingDirectory(this, tr("Folder of linked Zotero files"), start);
+    if (!chosen.isEmpty())
+        m_ui->linkedFolderEdit->setText(QDir::toNativeSeparators(chosen));
 }
 
 void ZoteroApiConfiguration::setConnectTimeout(int milliseconds)
@@ -203,6 +248,15 @@ void ZoteroApiConfiguration::onExport()
     layout->addWidget(new QLabel(tr("Exporting to Zotero"), progressDialog));
     auto *progressBar = new QProgressBar(progressDialog);
     layout->addWidget(progressBar);
+    // Cancel (or Escape) ends the export at once; it then reports the
+    // cancel and says done, which removes the dialog.
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, progressDialog);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, progressDialog, &QDialog::reject);
+    connect(progressDialog, &QDialog::rejected, progressDialog, [] {
+        if (const std::shared_ptr<Fareweller> worker = runningZoteroExport().lock())
+            worker->cancel();
+    });
     progressDialog->show();
 
     const ExportStarter &starter = zoteroExportStarter();
@@ -238,12 +292,17 @@ void ZoteroApiConfiguration::onExportSuccess(const QString &text)
 void ZoteroApiConfiguration::loadSettings()
 {
     m_ui->keepInSyncCheck->setChecked(m_authenticator->readZoteroApiSyncEnabled());
+    m_ui->linkedFolderEdit->setText(QDir::toNativeSeparators(storedLinkedFolder()));
     onConfigureUi();
 }
 
 bool ZoteroApiConfiguration::saveSettings()
 {
     writeZoteroApiSyncEnabled(m_ui->keepInSyncCheck->isChecked());
+    // Kept as the user gave it: the sync resolves links in it each pass.
+    Settings::global()->setValue(
+            Settings::Zotero_LinkedAttachmentsFolder,
+            QDir::fromNativeSeparators(m_ui->linkedFolderEdit->text().trimmed()));
     emit formChanged();
     emit settingsSaved();
     return true;

@@ -25,6 +25,8 @@ public:
     // progressValue(int), error(QString), success(QString), done()); null when
     // no export could start.
     using ExportStarter = std::function<QObject *()>;
+    // Asks for a folder, starting at the given one; empty when none was chosen.
+    using FolderChooser = std::function<QString(QWidget *parent, const QString &start)>;
 
     explicit ZoteroApiConfiguration(QWidget *parent = nullptr);
     ~ZoteroApiConfiguration() override;
@@ -39,6 +41,8 @@ public:
     static void writeZoteroApiSyncEnabled(bool enabled);
     // Replaces how an export starts; an empty starter restores the default.
     static void setExportStarter(const ExportStarter &starter);
+    // Replaces the folder dialog; an empty chooser restores the default.
+    static void setFolderChooser(const FolderChooser &chooser);
     // How long CONNECT waits for the Zotero web site before it gives up.
     static void setConnectTimeout(int milliseconds);
 
@@ -53,6 +57,7 @@ public slots:
     void onExportSuccess(const QString &text);
     void onConfigureUi();
     void configureAuth();
+    void chooseLinkedFolder();
 
 private slots:
     void connectTimedOut();

@@ -17,7 +17,11 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QScopeGuard>
@@ -83,6 +87,8 @@ private slots:
     void cleanup()
     {
         ZoteroApiConfiguration::setExportStarter({});
+        ZoteroApiConfiguration::setFolderChooser({});
+        Settings::global()->remove(Settings::Zotero_LinkedAttachmentsFolder);
         // The API key is kept in the credential store, outside the library.
         DatabaseSettingStoreEncrypted credentials;
         credentials.removeSecret(Settings::Zotero_ApiKey);
@@ -415,6 +421,45 @@ private slots:
         QVERIFY(!log.text().contains(site.apiKey()));
     }
 
+    // The export's dialog cancels it: a call the web library never answers
+    // ends at once, the dialog goes and the user reads that it was
+    // cancelled.
+    void cancelEndsAnExportAtOnce()
+    {
+        ZoteroWebLibrary site;
+        site.servePublishedSchema();
+        TestHttpServer::Response hang;
+        hang.hang = true;
+        site.api.script("/itemTypes", {hang});
+        const ZoteroApiHost apiHost(site);
+        ZoteroPreferencesHost host(true);
+        host.library->writeSetting(Settings::Zotero_ApiUserId, site.userId());
+        host.library->writeSetting(Settings::Zotero_ApiKey, site.apiKey().toUtf8());
+        PreferencesDialog *dialog = host.open();
+        AbstractPreferencesWidget *page = host.chooseTab(QStringLiteral("Zotero"));
+        MessageBoxWatcher boxes;
+        userClick(pageButton(page, "farRightButton"));
+        auto *progress = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(progress);
+        const QPointer<QDialog> watched(progress);
+        QTRY_VERIFY_WITH_TIMEOUT(!site.api.requestsTo("/itemTypes").isEmpty(),
+                                 TestTime::scaled(10000));
+        auto *buttons = progress->findChild<QDialogButtonBox *>();
+        QVERIFY(buttons);
+        QElapsedTimer clock;
+        clock.start();
+        userClick(buttons->button(QDialogButtonBox::Cancel));
+        QTRY_VERIFY_WITH_TIMEOUT(!watched, TestTime::scaled(5000));
+        QTRY_COMPARE(boxes.count(), 1);
+        QVERIFY2(clock.elapsed() < TestTime::scaled(1500),
+                 qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(boxes.title(), QStringLiteral("Error while exporting"));
+        QVERIFY2(boxes.text().contains(QStringLiteral("The Zotero export was cancelled.")),
+                 qPrintable(boxes.text()));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(site.api.requestsTo("/itemTypes").size(), 1);
+    }
+
     void anExportThatCannotStartSaysSo()
     {
         ZoteroPreferencesHost host(true);
@@ -429,6 +474,49 @@ private slots:
         QCOMPARE(boxes.title(), QStringLiteral("Error while exporting"));
         QTRY_COMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(dialog));
         QVERIFY(dialog->findChildren<QProgressBar *>().isEmpty());
+    }
+
+    // The folder linked Zotero files must lie in is chosen on the page: the
+    // chooser starts at the home folder (what an empty setting stands for),
+    // a choice marks the page changed, a cancelled dialog changes nothing,
+    // and OK stores the folder where the sync reads it.
+    void linkedFilesFolderIsChosenOnThePage()
+    {
+        Settings::global()->remove(Settings::Zotero_LinkedAttachmentsFolder);
+        QTemporaryDir papers;
+        QVERIFY(papers.isValid());
+        ZoteroPreferencesHost host(true);
+        host.open();
+        AbstractPreferencesWidget *page = host.chooseTab(QStringLiteral("Zotero"));
+        auto *edit = formField<QLineEdit>(page, "linkedFolderEdit");
+        QPushButton *choose = pageButton(page, "linkedFolderButton");
+        QVERIFY(edit->isVisible() && choose->isVisible() && choose->isEnabled());
+        QVERIFY(edit->text().isEmpty());
+        QVERIFY(!page->isChanged());
+
+        QStringList startedAt;
+        QString answer;
+        ZoteroApiConfiguration::setFolderChooser([&](QWidget *parent, const QString &start) {
+            startedAt.append(start);
+            return parent == page ? answer : QStringLiteral("/wrong/parent");
+        });
+        QTest::mouseClick(choose, Qt::LeftButton); // cancelled
+        QVERIFY(edit->text().isEmpty());
+        QVERIFY(!page->isChanged());
+        answer = papers.path();
+        QTest::mouseClick(choose, Qt::LeftButton);
+        QCOMPARE(startedAt, (QStringList {QDir::homePath(), QDir::homePath()}));
+        QCOMPARE(edit->text(), QDir::toNativeSeparators(papers.path()));
+        QVERIFY(page->isChanged());
+        // Chosen again, the dialog starts where the last choice was.
+        QTest::mouseClick(choose, Qt::LeftButton);
+        QCOMPARE(startedAt.last(), papers.path());
+
+        QTest::mouseClick(host.button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QCOMPARE(Settings::global()->value(Settings::Zotero_LinkedAttachmentsFolder).toString(),
+                 papers.path());
+        QCOMPARE(storedGlobalSetting("Zotero/linkedAttachmentsFolder").toString(), papers.path());
+        QVERIFY(!page->isChanged());
     }
 
     void grabThePage()
