@@ -827,8 +827,9 @@ private slots:
     {
         QTest::addColumn<int>("delayMs");
         QTest::newRow("at finished importing") << 0;
-        // Into a new library 10,000 entries take some seconds to file.
-        QTest::newRow("during the filing") << 3000;
+        // Into a new library 10,000 entries take some seconds to check and
+        // file: 3 s on falls in the check or the filing, by the machine's load.
+        QTest::newRow("3 s after it") << 3000;
     }
 
     void aKillAfterAnImportLeavesItsDocumentsOrItsRecord()
