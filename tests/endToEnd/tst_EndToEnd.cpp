@@ -820,9 +820,9 @@ private slots:
     }
 
     // A kill -9 once the import says it is finished, at once or while its
-    // documents go into the library a slice at a time: the library file
-    // holds every one of them, or its journal the import for the next start
-    // to offer again.
+    // documents go into the library: the library file holds every one of
+    // them, or its journal the import, which the next start offers again
+    // and, told to, imports with each entry once.
     void aKillAfterAnImportLeavesItsDocumentsOrItsRecord_data()
     {
         QTest::addColumn<int>("delayMs");
@@ -850,6 +850,7 @@ private slots:
 
         const Account account = libraryAccount(email);
         QVERIFY(!account.profileUuid().isEmpty());
+        bool cut = false;
         {
             RemoteDataStore store(libraryFolder(home), account);
             QVERIFY(store.isOpen());
@@ -865,6 +866,40 @@ private slots:
                      qPrintable(QStringLiteral("%1 documents, journal: %2")
                                         .arg(documents)
                                         .arg(sources.join(QLatin1Char(',')))));
+            cut = !sources.isEmpty();
+        }
+        IDatabaseService::instance()->setDatabase({});
+        IDatabaseService::instance()->setErrorHandler(nullptr);
+        if (!cut)
+            return;
+
+        // The next start says which import was cut short; its default
+        // answer runs it again, and what the kill left is not doubled.
+        QProcess again;
+        startProgram(again, home);
+        const qulonglong next = waitForMainWindow(again);
+        QVERIFY2(next, qPrintable(programOutput(home)));
+        const qulonglong box = waitForWindow(QStringLiteral("Import Cut Short"), again, 30000);
+        QVERIFY2(box, qPrintable(programOutput(home)));
+        focus(box);
+        keys({QStringLiteral("Return")});
+        QVERIFY2(TestTime::waitFor(
+                         [&] {
+                             return programOutput(home).count(QStringLiteral("Finished importing"))
+                                     >= 2;
+                         },
+                         120000),
+                 qPrintable(programOutput(home)));
+        QCOMPARE(quit(again, next), 0);
+        {
+            RemoteDataStore store(libraryFolder(home), account);
+            QVERIFY(store.isOpen());
+            QSet<QString> titles;
+            for (const Document::Pointer &document : store.groupFromId(0)->documents())
+                titles.insert(document->fieldValue<QString>(DocumentEnums::TitleField));
+            QCOMPARE(store.groupFromId(0)->documents().size(), entries);
+            QCOMPARE(titles.size(), entries);
+            QVERIFY(PendingImportJournal(&store).entries().isEmpty());
         }
         IDatabaseService::instance()->setDatabase({});
         IDatabaseService::instance()->setErrorHandler(nullptr);
