@@ -11,7 +11,11 @@ FolderManagerImportJobCollection::FolderManagerImportJobCollection(
     : ImportJobCollection(jobs, filter, policy, store, parent)
     , m_importer(importer)
     , m_store(store)
-{ }
+{
+    // The watched-folder database marks a file seen only once its document
+    // is filed: a file cut short is imported again at the next start.
+    setJournaled(false);
+}
 
 void FolderManagerImportJobCollection::addToFilter(const QList<Document::Pointer> &documents,
                                                    WorkerJob::Pointer job, Filter *)

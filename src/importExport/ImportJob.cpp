@@ -103,6 +103,14 @@ ImportExportManager *ImportJob::manager() const
 
 QStringList ImportJob::documentsWithContentHash(const QString &contentHash) const
 {
+    return askManagerThread([contentHash](ImportExportManager *manager) {
+        return manager->existingDocuments(contentHash);
+    });
+}
+
+QStringList ImportJob::askManagerThread(
+        const std::function<QStringList(ImportExportManager *manager)> &call) const
+{
     std::unique_lock<std::mutex> lock(m_managerMutex);
     if (!m_manager)
         return QStringList();
@@ -110,7 +118,7 @@ QStringList ImportJob::documentsWithContentHash(const QString &contentHash) cons
         // Run on the manager's own thread: it cannot go away meanwhile.
         ImportExportManager *manager = m_manager;
         lock.unlock();
-        return manager->existingDocuments(contentHash);
+        return call(manager);
     }
 
     // Posted while the lock keeps the manager from detaching, so the manager
@@ -121,8 +129,8 @@ QStringList ImportJob::documentsWithContentHash(const QString &contentHash) cons
     m_lookupAnswer.clear();
     ImportExportManager *manager = m_manager;
     const Pointer self(const_cast<ImportJob *>(this));
-    HandOverOrder::call(manager, [manager, self, contentHash] {
-        self->answerExistingDocuments(manager->existingDocuments(contentHash));
+    HandOverOrder::call(manager, [manager, self, call] {
+        self->answerExistingDocuments(call(manager));
     });
     // A cancel (the application quitting) must not wait for a GUI thread that
     // waits for this one.
@@ -206,6 +214,19 @@ void ImportJob::run()
     if (m_documents.isEmpty()) {
         LOG << "Nothing to import in" << m_url.fileName();
         emit importError(NoRecords);
+        emit finished();
+        return;
+    }
+    // Nothing is reported before the library has recorded the import: its
+    // documents still wait in memory for the duplicate search and the filing.
+    if (manager()) {
+        askManagerThread([self = Pointer(this)](ImportExportManager *) {
+            emit self->aboutToReportDocuments();
+            return QStringList();
+        });
+    }
+    if (isCanceled()) {
+        LOG << "Finished importing but import was canceled" << m_url.toString();
         emit finished();
         return;
     }

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 #include "data/Document.h"
@@ -98,6 +99,11 @@ signals:
     void importCompleted(QList<Document::Pointer> documents);
     void importExistingDocuments(QStringList documentIds);
     void importError(ImportJob::Error error);
+    // On the manager's thread, before the job reports its documents (its
+    // importCompleted and its "Finished importing"): a listener records the
+    // import where a crash cannot lose it. The job waits for the listeners;
+    // a job without a manager does not emit it.
+    void aboutToReportDocuments();
 
 protected:
     // The uuids of library documents whose attachment has this hash. Asked
@@ -108,6 +114,10 @@ protected:
 private:
     void normalizeDocuments();
     void answerExistingDocuments(const QStringList &uuids);
+    // Runs the call on the manager's thread and waits for its answer; an
+    // empty answer when the manager goes or the job is cancelled first.
+    QStringList askManagerThread(
+            const std::function<QStringList(ImportExportManager *manager)> &call) const;
 
     ImportPlugin *m_plugin = nullptr;
     QIODevice *m_device = nullptr;

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMap>
+#include <QThread>
 #include <QTimer>
 
 #include <utility>
@@ -15,6 +16,8 @@
 #include "data/Folder.h"
 #include "data/Group.h"
 #include "data/search/SearchEngineDuplicateFinder.h"
+#include "importExport/PendingImportJournal.h"
+#include "importExport/ImportPlugin.h"
 #include "shared/jobs/HandOverOrder.h"
 #include "shared/log/ApplicationLog.h"
 
@@ -68,6 +71,15 @@ void ImportJobCollection::addJobs(const QList<ImportJob::Pointer> &jobs)
                 handOver(&ImportJobCollection::watchedJobImportError), Qt::DirectConnection);
         connect(emitter, &ImportJob::finished, this,
                 handOver(&ImportJobCollection::watchedJobFinished), Qt::DirectConnection);
+        // Emitted on the manager's thread while the job waits; recorded only
+        // on this one, where the store is written.
+        connect(
+                emitter, &ImportJob::aboutToReportDocuments, this,
+                [this, emitter] {
+                    if (QThread::currentThread() == thread())
+                        recordImport(ImportJob::Pointer(emitter));
+                },
+                Qt::DirectConnection);
         m_jobs.append(job);
     }
 }
@@ -78,12 +90,91 @@ bool ImportJobCollection::allTasksFinished() const
             && !m_addingScheduled;
 }
 
+void ImportJobCollection::recordImport(const ImportJob::Pointer &job)
+{
+    if (!job || !m_journaled || m_jobRecords.contains(job.data()))
+        return;
+    // Pasted data has no source to import again.
+    const QUrl source = job->url(true).isEmpty() ? job->url(false) : job->url(true);
+    if (source.isEmpty())
+        return;
+    if (!m_journal)
+        m_journal.reset(new PendingImportJournal(m_store));
+    if (!m_journal->isValid())
+        return;
+    PendingImportJournal::Entry entry;
+    entry.source = source.toString();
+    entry.format = job->plugin() ? job->plugin()->formatName() : QString();
+    entry.target = PendingImportJournal::targetOf(m_store, m_filter);
+    entry.total = job->documents().size();
+    const qint64 record = m_journal->add(entry);
+    if (record == 0)
+        return;
+    m_jobRecords.insert(job.data(), record);
+    m_records.insert(record, PendingRecord());
+}
+
+qint64 ImportJobCollection::recordOf(const ImportJob::Pointer &job) const
+{
+    return job ? m_jobRecords.value(job.data()) : 0;
+}
+
+void ImportJobCollection::closeRecordIfDone(qint64 record)
+{
+    const auto found = m_records.constFind(record);
+    if (found == m_records.cend() || !m_journal)
+        return;
+    const PendingRecord &state = found.value();
+    if (state.searching || !state.delivered || state.unchecked > 0 || state.filed < state.queued) {
+        m_journal->setProgress(record, state.filed, state.unchecked);
+        return;
+    }
+    m_journal->remove(record);
+    m_records.remove(record);
+}
+
+bool ImportJobCollection::mayBeInLibrary(const Document::Pointer &document,
+                                         QSet<QString> *titles) const
+{
+    // Letters and digits only, as a title is typed differently by each source.
+    const auto key = [](const Document::Pointer &entry) {
+        QString text;
+        for (const QChar c : entry->fieldValue<QString>(DocumentEnums::TitleField)) {
+            if (c.isLetterOrNumber())
+                text += c.toLower();
+        }
+        return text;
+    };
+    if (titles->isEmpty()) {
+        Group *group = m_filter ? m_filter->ascendToGroup() : nullptr;
+        if (!group && m_store)
+            group = m_store->groupFromId(0);
+        if (group) {
+            for (const Document::Pointer &entry : group->documents()) {
+                // What this import filed itself is no earlier entry.
+                if (!m_documents.contains(entry))
+                    titles->insert(key(entry));
+            }
+        }
+        // Built once, even for a library without titles.
+        titles->insert(QString());
+    }
+    const QString own = key(document);
+    return !own.isEmpty() && titles->contains(own);
+}
+
 void ImportJobCollection::watchedJobImportCompleted(const ImportJob::Pointer &job,
                                                     const QList<Document::Pointer> &documents)
 {
     ImportTask task;
     if (job) {
         task.url = job->url(false);
+        // A job without a manager reports without waiting: recorded now,
+        // still before anything of it is filed.
+        recordImport(job);
+        task.record = recordOf(job);
+        if (m_records.contains(task.record))
+            m_records[task.record].delivered = true;
         for (const Document::Pointer &document : qAsConst(documents)) {
             const QStringList names = job->documentFolders(document);
             if (!names.isEmpty())
@@ -128,9 +219,14 @@ void ImportJobCollection::startDuplicateSearch(const QList<Document::Pointer> &d
                                                ImportTask task)
 {
     if (!m_duplicateFinder) {
+        m_finishingRecord = task.record;
         finishImport(documents);
+        m_finishingRecord = 0;
+        closeRecordIfDone(task.record);
         return;
     }
+    if (m_records.contains(task.record))
+        m_records[task.record].searching = true;
     const DuplicateFinderJob::Pointer job = m_duplicateFinder->findDuplicates(documents);
     connect(job.data(), &WorkerJob::finished, this, &ImportJobCollection::finishedDuplicateSearch);
     job->setPriority(-1);
@@ -148,21 +244,47 @@ void ImportJobCollection::finishedDuplicateSearch()
     // One whose documents were filed without waiting for it.
     if (!m_duplicateTasks.contains(job))
         return;
-    fileSearchedDocuments(job, m_duplicateTasks.value(job).url);
+    fileSearchedDocuments(job, m_duplicateTasks.value(job));
     m_duplicateTasks.remove(job);
     emitIfAllFinished();
 }
 
 void ImportJobCollection::fileSearchedDocuments(const DuplicateFinderJob::Pointer &job,
-                                                const QUrl &url)
+                                                const ImportTask &task, bool quitting)
 {
-    processDuplicateSearchResults(job->results(), url);
+    m_finishingRecord = task.record;
+    processDuplicateSearchResults(job->results(), task.url);
     // A search cut short (the window closing cancels every job) ends the
     // check, not the import, which has already reported its documents: the
-    // ones not checked are filed as they are rather than lost.
-    const QList<Document::Pointer> unchecked = job->uncheckedDocuments();
+    // ones not checked are filed as they are rather than lost. At a quit,
+    // those that may be in the library already stay with the journal, whose
+    // next run checks them; without a journal entry they are filed too.
+    QList<Document::Pointer> unchecked = job->uncheckedDocuments();
+    const bool journaled = m_records.contains(task.record);
+    if (quitting && journaled && !unchecked.isEmpty()) {
+        QSet<QString> titles;
+        QList<Document::Pointer> unknown;
+        int left = 0;
+        for (const Document::Pointer &document : qAsConst(unchecked)) {
+            if (mayBeInLibrary(document, &titles))
+                ++left;
+            else
+                unknown.append(document);
+        }
+        if (left > 0)
+            LOG << left << "documents from" << task.url.toString()
+                << "were not filed: the quit cut their duplicate check short; the next start "
+                   "offers to import the file again";
+        m_records[task.record].unchecked += left;
+        unchecked = unknown;
+    }
     if (!unchecked.isEmpty())
         finishImport(unchecked);
+    m_finishingRecord = 0;
+    if (journaled) {
+        m_records[task.record].searching = false;
+        closeRecordIfDone(task.record);
+    }
 }
 
 void ImportJobCollection::processDuplicateSearchResults(
@@ -264,6 +386,10 @@ void ImportJobCollection::finishImport(const QList<Document::Pointer> &documents
         m_documents.insert(document);
     }
     m_waitingDocuments.append(documents);
+    for (int i = 0; i < documents.size(); ++i)
+        m_waitingRecords.append(m_finishingRecord);
+    if (m_records.contains(m_finishingRecord))
+        m_records[m_finishingRecord].queued += documents.size();
     if (!m_addingScheduled)
         addWaitingDocuments();
 }
@@ -283,11 +409,12 @@ void ImportJobCollection::addWaitingDocuments()
     qint64 lastSlice = 0;
     while (!m_waitingDocuments.isEmpty() && spent.elapsed() + lastSlice < sliceTime) {
         const QList<Document::Pointer> slice = m_waitingDocuments.mid(0, m_sliceSize);
+        const QList<qint64> records = m_waitingRecords.mid(0, slice.size());
         m_waitingDocuments.erase(m_waitingDocuments.begin(),
                                  m_waitingDocuments.begin() + slice.size());
+        m_waitingRecords.erase(m_waitingRecords.begin(), m_waitingRecords.begin() + slice.size());
         const qint64 before = spent.elapsed();
-        addToFilter(slice, WorkerJob::Pointer(), nullptr);
-        addToNamedFolders(slice);
+        fileSlice(slice, records);
         lastSlice = spent.elapsed() - before;
         if (lastSlice > sliceTime / 2)
             m_sliceSize = qMax(1, int(slice.size() * sliceTime / 2 / lastSlice));
@@ -310,18 +437,38 @@ void ImportJobCollection::fileWaitingDocuments()
     const QList<DuplicateFinderJob::Pointer> searches = m_duplicateTasks.keys();
     for (const DuplicateFinderJob::Pointer &search : searches) {
         search->cancel();
-        fileSearchedDocuments(search, m_duplicateTasks.value(search).url);
+        fileSearchedDocuments(search, m_duplicateTasks.value(search), true);
         m_duplicateTasks.remove(search);
     }
     // In large slices: the window is going, so its lists need not keep up.
     const int sliceSize = 1000;
     while (!m_waitingDocuments.isEmpty()) {
         const QList<Document::Pointer> slice = m_waitingDocuments.mid(0, sliceSize);
+        const QList<qint64> records = m_waitingRecords.mid(0, slice.size());
         m_waitingDocuments.erase(m_waitingDocuments.begin(),
                                  m_waitingDocuments.begin() + slice.size());
-        addToFilter(slice, WorkerJob::Pointer(), nullptr);
-        addToNamedFolders(slice);
+        m_waitingRecords.erase(m_waitingRecords.begin(), m_waitingRecords.begin() + slice.size());
+        fileSlice(slice, records);
     }
+}
+
+void ImportJobCollection::fileSlice(const QList<Document::Pointer> &slice,
+                                    const QList<qint64> &records)
+{
+    const DataStore::Transaction transaction(m_journal ? m_store : nullptr);
+    addToFilter(slice, WorkerJob::Pointer(), nullptr);
+    addToNamedFolders(slice);
+    QList<qint64> touched;
+    for (const qint64 record : records) {
+        const auto found = m_records.find(record);
+        if (found == m_records.end())
+            continue;
+        ++found->filed;
+        if (!touched.contains(record))
+            touched.append(record);
+    }
+    for (const qint64 record : qAsConst(touched))
+        closeRecordIfDone(record);
 }
 
 void ImportJobCollection::addToNamedFolders(const QList<Document::Pointer> &documents)
@@ -391,6 +538,15 @@ void ImportJobCollection::addToFilter(const QList<Document::Pointer> &documents,
 
 void ImportJobCollection::watchedJobFinished(const ImportJob::Pointer &job)
 {
+    // A job recorded but cut off before it reported (cancelled) has nothing
+    // for a next start to finish.
+    const qint64 record = recordOf(job);
+    if (record != 0 && !m_records.value(record).delivered && m_journal) {
+        m_journal->remove(record);
+        m_records.remove(record);
+    }
+    if (job)
+        m_jobRecords.remove(job.data());
     m_jobs.removeOne(job);
     emitIfAllFinished();
 }

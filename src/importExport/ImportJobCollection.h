@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <QVector>
 
+#include <memory>
+
 #include "data/Document.h"
 #include "data/DocumentObserver.h"
 #include "data/DuplicateFinderJob.h"
@@ -16,6 +18,7 @@
 
 class DataStore;
 class DocumentCopyMovePolicy;
+class PendingImportJournal;
 class Filter;
 class SearchEngineDuplicateFinder;
 
@@ -32,6 +35,9 @@ public:
     {
         // Where the imported file is, to link existing entries to.
         QUrl url;
+        // The import's entry in the library's journal of pending imports; 0
+        // for none.
+        qint64 record = 0;
     };
 
     // The filter must not be null.
@@ -44,6 +50,10 @@ public:
     void addJobs(const QList<ImportJob::Pointer> &jobs);
     // Without one no duplicate search is made.
     void setDuplicateFinder(SearchEngineDuplicateFinder *finder) { m_duplicateFinder = finder; }
+    // On by default: each job's import is entered in the library's journal
+    // of pending imports before it is reported, and left when all its
+    // documents are filed. Off for an owner that keeps its own record.
+    void setJournaled(bool journaled) { m_journaled = journaled; }
 
     Filter *filter() const { return m_filter; }
     DocumentCopyMovePolicy *existingDocumentPolicy() const { return m_policy; }
@@ -64,8 +74,11 @@ public:
     // For an owner about to let the collection go (a quit, a sign-out):
     // files at once every document that finished jobs handed over and that
     // still waits for a duplicate search or for its turn of the event loop,
-    // so that nothing an import reported as finished is lost. Documents a
-    // running duplicate search has not reached yet are filed unchecked.
+    // so that nothing an import reported as finished is lost. Of the
+    // documents a running duplicate search has not reached yet, those that
+    // may be in the library already (a title it holds) are left to the
+    // journal, whose import the next start offers to run again with the
+    // check; the others are filed unchecked.
     void fileWaitingDocuments();
 
     void onDocumentRemoved(const Document::Pointer &document) override;
@@ -102,12 +115,32 @@ private:
     // for seconds.
     void addWaitingDocuments();
     // Files what a duplicate search found, and what it did not reach.
-    void fileSearchedDocuments(const DuplicateFinderJob::Pointer &job, const QUrl &url);
+    void fileSearchedDocuments(const DuplicateFinderJob::Pointer &job, const ImportTask &task,
+                               bool quitting = false);
     void connectFilterParent();
     void emitIfAllFinished();
     // Puts documents whose plug-in named folders for them into top-level
     // folders of those names in the target group, made where missing.
     void addToNamedFolders(const QList<Document::Pointer> &documents);
+    // Files one slice; the journal learns of it in the same transaction.
+    void fileSlice(const QList<Document::Pointer> &slice, const QList<qint64> &records);
+
+    // The journal's side of one job's import.
+    struct PendingRecord
+    {
+        // Documents handed to finishImport, and of them filed.
+        int queued = 0;
+        int filed = 0;
+        // Left unfiled by a quit during the duplicate search.
+        int unchecked = 0;
+        bool searching = false;
+        bool delivered = false;
+    };
+    void recordImport(const ImportJob::Pointer &job);
+    qint64 recordOf(const ImportJob::Pointer &job) const;
+    // Drops the entry of a record all of whose documents are filed.
+    void closeRecordIfDone(qint64 record);
+    bool mayBeInLibrary(const Document::Pointer &document, QSet<QString> *titles) const;
 
     QList<ImportJob::Pointer> m_jobs;
     QSet<Document::Pointer> m_documents;
@@ -118,6 +151,14 @@ private:
     QHash<DuplicateFinderJob::Pointer, ImportTask> m_duplicateTasks;
     QStringList m_failures;
     QList<Document::Pointer> m_waitingDocuments;
+    // Beside each waiting document, the journal record it belongs to.
+    QList<qint64> m_waitingRecords;
+    // The record of the documents finishImport is given now.
+    qint64 m_finishingRecord = 0;
+    bool m_journaled = true;
+    std::unique_ptr<PendingImportJournal> m_journal;
+    QHash<const ImportJob *, qint64> m_jobRecords;
+    QHash<qint64, PendingRecord> m_records;
     bool m_addingScheduled = false;
     // Documents added in one go: sized from the time the last slice took.
     int m_sliceSize = 20;

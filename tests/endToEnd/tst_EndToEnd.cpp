@@ -6,6 +6,7 @@
 #include "data/Document.h"
 #include "data/Group.h"
 #include "data/RemoteDataStore.h"
+#include "importExport/PendingImportJournal.h"
 #include "services/database/IDatabaseService.h"
 #include "shared/account/Account.h"
 #include "shared/settings/Settings.h"
@@ -51,6 +52,24 @@ private:
     const QString m_password = QStringLiteral("first steps");
 
     QString path(const QString &name) const { return m_root.filePath(name); }
+
+    // A BibTeX file of that many surveys in the home's own files folder;
+    // empty when it cannot be written.
+    QString writeSurveys(const QString &home, int entries) const
+    {
+        const QString bib = path(home + QStringLiteral("-files/surveys.bib"));
+        QDir().mkpath(QFileInfo(bib).path());
+        QFile file(bib);
+        if (!file.open(QIODevice::WriteOnly))
+            return QString();
+        for (int i = 0; i < entries; ++i)
+            file.write(QStringLiteral("@article{survey%1,\n  title = {Survey %1 of the tidal "
+                                      "flats},\n  author = {Leeward, Annabel},\n  year = "
+                                      "{2019},\n  journal = {Coastal Botany}\n}\n\n")
+                               .arg(i)
+                               .toUtf8());
+        return bib;
+    }
 
     // The program's home and XDG folders, under the given name.
     QProcessEnvironment programEnvironment(const QString &home) const
@@ -554,6 +573,20 @@ private:
         return windowGone(welcome) ? window : 0;
     }
 
+    // A newcomer's first start that adds the file and waits until the log
+    // says "Finished importing"; the window, or 0 when any step fails.
+    qulonglong importAsNewcomer(QProcess &program, const QString &home, const QString &email,
+                                const QString &file)
+    {
+        const qulonglong window = startAsNewcomer(program, home, email);
+        if (!window || !addFile(program, window, file))
+            return 0;
+        const bool finished = TestTime::waitFor(
+                [&] { return programOutput(home).contains(QStringLiteral("Finished importing")); },
+                60000);
+        return finished ? window : 0;
+    }
+
     static QString fixturePdf()
     {
         return qEnvironmentVariable("CORVANTA_SOURCE_DIR") + QStringLiteral("/tests/fixtures/end-to-end.pdf");
@@ -759,30 +792,11 @@ private slots:
                                         : QStringLiteral("importer");
         const QString email = home + QStringLiteral("@example.org");
         const int entries = 2000;
-        const QString bib = path(home + QStringLiteral("-files/surveys.bib"));
-        QVERIFY(QDir().mkpath(QFileInfo(bib).path()));
-        {
-            QFile file(bib);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            for (int i = 0; i < entries; ++i)
-                file.write(QStringLiteral("@article{survey%1,\n  title = {Survey %1 of the tidal "
-                                          "flats},\n  author = {Leeward, Annabel},\n  year = "
-                                          "{2019},\n  journal = {Coastal Botany}\n}\n\n")
-                                   .arg(i)
-                                   .toUtf8());
-        }
-
+        const QString bib = writeSurveys(home, entries);
+        QVERIFY(!bib.isEmpty());
         QProcess program;
-        const qulonglong window = startAsNewcomer(program, home, email);
+        const qulonglong window = importAsNewcomer(program, home, email, bib);
         QVERIFY2(window, qPrintable(programOutput(home)));
-        QVERIFY(addFile(program, window, bib));
-        QVERIFY2(TestTime::waitFor(
-                         [&] {
-                             return programOutput(home).contains(
-                                     QStringLiteral("Finished importing"));
-                         },
-                         60000),
-                 qPrintable(programOutput(home)));
         if (terminated) {
             QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
             QVERIFY2(program.waitForFinished(60000), "still running 60 s after SIGTERM");
@@ -800,6 +814,92 @@ private slots:
             Group *library = store.groupFromId(0);
             QVERIFY(library);
             QCOMPARE(library->documents().size(), entries);
+        }
+        IDatabaseService::instance()->setDatabase({});
+        IDatabaseService::instance()->setErrorHandler(nullptr);
+    }
+
+    // A kill -9 once the import says it is finished, at once or while its
+    // documents go into the library: the library file holds every one of
+    // them, or its journal the import, which the next start offers again
+    // and, told to, imports with each entry once.
+    void aKillAfterAnImportLeavesItsDocumentsOrItsRecord_data()
+    {
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("at finished importing") << 0;
+        // Into a new library 10,000 entries take some seconds to check and
+        // file: 3 s on falls in the check or the filing, by the machine's load.
+        QTest::newRow("3 s after it") << 3000;
+    }
+
+    void aKillAfterAnImportLeavesItsDocumentsOrItsRecord()
+    {
+        QFETCH(int, delayMs);
+        const QString home = QStringLiteral("killed-importer-%1").arg(delayMs);
+        const QString email = home + QStringLiteral("@example.org");
+        const int entries = 10000;
+        const QString bib = writeSurveys(home, entries);
+        QVERIFY(!bib.isEmpty());
+        QProcess program;
+        const qulonglong window = importAsNewcomer(program, home, email, bib);
+        QVERIFY2(window, qPrintable(programOutput(home)));
+        if (delayMs > 0)
+            QTest::qWait(delayMs);
+        QCOMPARE(::kill(pid_t(program.processId()), SIGKILL), 0);
+        QVERIFY(program.waitForFinished(30000));
+
+        const Account account = libraryAccount(email);
+        QVERIFY(!account.profileUuid().isEmpty());
+        bool cut = false;
+        {
+            RemoteDataStore store(libraryFolder(home), account);
+            QVERIFY(store.isOpen());
+            Group *library = store.groupFromId(0);
+            QVERIFY(library);
+            const int documents = library->documents().size();
+            QStringList sources;
+            for (const PendingImportJournal::Entry &entry : PendingImportJournal(&store).entries())
+                sources.append(entry.source);
+            qInfo() << "after the kill:" << documents << "of" << entries
+                    << "documents in the library, journal:" << sources;
+            QVERIFY2(documents == entries || sources.contains(QUrl::fromLocalFile(bib).toString()),
+                     qPrintable(QStringLiteral("%1 documents, journal: %2")
+                                        .arg(documents)
+                                        .arg(sources.join(QLatin1Char(',')))));
+            cut = !sources.isEmpty();
+        }
+        IDatabaseService::instance()->setDatabase({});
+        IDatabaseService::instance()->setErrorHandler(nullptr);
+        if (!cut)
+            return;
+
+        // The next start says which import was cut short; its default
+        // answer runs it again, and what the kill left is not doubled.
+        QProcess again;
+        startProgram(again, home);
+        const qulonglong next = waitForMainWindow(again);
+        QVERIFY2(next, qPrintable(programOutput(home)));
+        const qulonglong box = waitForWindow(QStringLiteral("Import Cut Short"), again, 30000);
+        QVERIFY2(box, qPrintable(programOutput(home)));
+        focus(box);
+        keys({QStringLiteral("Return")});
+        QVERIFY2(TestTime::waitFor(
+                         [&] {
+                             return programOutput(home).count(QStringLiteral("Finished importing"))
+                                     >= 2;
+                         },
+                         120000),
+                 qPrintable(programOutput(home)));
+        QCOMPARE(quit(again, next), 0);
+        {
+            RemoteDataStore store(libraryFolder(home), account);
+            QVERIFY(store.isOpen());
+            QSet<QString> titles;
+            for (const Document::Pointer &document : store.groupFromId(0)->documents())
+                titles.insert(document->fieldValue<QString>(DocumentEnums::TitleField));
+            QCOMPARE(store.groupFromId(0)->documents().size(), entries);
+            QCOMPARE(titles.size(), entries);
+            QVERIFY(PendingImportJournal(&store).entries().isEmpty());
         }
         IDatabaseService::instance()->setDatabase({});
         IDatabaseService::instance()->setErrorHandler(nullptr);

@@ -4,6 +4,8 @@
 #include "importExport/ManagerFixture.h"
 
 #include "data/DocumentCopyMovePolicy.h"
+#include "data/search/SearchEngineDuplicateFinder.h"
+#include "data/search/SqliteSearchEngine.h"
 #include "importExport/FolderManagerImport.h"
 #include "importExport/FolderManagerImportJobCollection.h"
 #include "importExport/ImportExportManager.h"
@@ -21,6 +23,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 // Imports a watched PDF as one new document holding the file; a file whose
 // content says "broken" gives no document, as a failed import does.
@@ -49,6 +53,19 @@ public:
     }
 
     std::atomic<int> calls {0};
+};
+
+// Holds a task thread until the gate opens.
+class HoldingTask : public Task
+{
+public:
+    explicit HoldingTask(std::shared_ptr<ThreadGate> gate)
+        : m_gate(std::move(gate))
+    { }
+    void run() override { m_gate->wait(TestTime::scaled(60000)); }
+
+private:
+    std::shared_ptr<ThreadGate> m_gate;
 };
 
 class FolderManagerImportTest : public QObject
@@ -81,6 +98,24 @@ private:
         for (FolderMonitor *monitor : manager.monitors())
             result.append(monitor->directory());
         return result;
+    }
+
+    // The next start's importer over the same monitor database, started
+    // once the first lets go of its folders; the files it takes are
+    // appended to the list.
+    std::unique_ptr<FolderManagerImport> startAgain(FolderManagerImport *first,
+                                                    ImportExportManager *manager, DataStore *store,
+                                                    DocumentCopyMovePolicy *policy,
+                                                    QStringList *taken)
+    {
+        std::unique_ptr<FolderManagerImport> next(
+                new FolderManagerImport({{watched(), 2}}, manager, store, policy));
+        next->setSettleTime(0);
+        connect(next->monitors().first(), &FolderMonitor::fileAdded, this,
+                [taken](const QString &path) { taken->append(path); });
+        first->removeAllDirectories();
+        next->start();
+        return next;
     }
 
     QMap<QString, QDateTime> storedFiles() const
@@ -295,16 +330,63 @@ private slots:
         QCOMPARE(plugin->calls.load(), 3);
 
         // The next start tries the failed file again, and only that one.
-        FolderManagerImport next({{watched(), 2}}, &manager, library.store.store.data(), &policy);
-        next.setSettleTime(0);
         QStringList retried;
-        connect(next.monitors().first(), &FolderMonitor::fileAdded, this,
-                [&](const QString &path) { retried.append(path); });
-        importer.removeAllDirectories();
-        next.start();
+        const std::unique_ptr<FolderManagerImport> next
+                = startAgain(&importer, &manager, library.store.store.data(), &policy, &retried);
         QTRY_COMPARE_WITH_TIMEOUT(retried, QStringList {broken}, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(plugin->calls.load(), 4, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(next.importJobs().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(next->importJobs().isEmpty(), 10000);
+    }
+
+    // A watched file whose document was reported but not yet filed (its
+    // duplicate check, which the window gives every import, still runs) is
+    // not stored as seen: a kill then leaves it for the next start, which
+    // imports it again.
+    void aFileCutShortIsImportedAgainAtTheNextStart()
+    {
+        CollectionsFixture library;
+        ImportPluginRegistry registry;
+        registry.registerImportPlugin(new WatchedPdfPlugin);
+        ImportExportManager manager;
+        manager.setPluginRegistry(&registry);
+        manager.setDocumentsModel(library.documents.data());
+        DocumentCopyMovePolicy policy;
+        SqliteSearchEngine engine;
+        engine.setDataStore(library.store.store.data());
+        SearchEngineDuplicateFinder finder(&engine, library.store.store.data());
+        // The search thread held: the check cannot end before the cut.
+        const auto held = std::make_shared<ThreadGate>();
+        engine.taskThread()->enqueue(Task::Pointer(new HoldingTask(held)));
+        engine.taskThread()->start();
+        // Opened on every way out, a failed check too.
+        const std::shared_ptr<void> opener(nullptr, [held](void *) { held->open(); });
+
+        FolderManagerImport importer({{watched(), 2}}, &manager, library.store.store.data(), &policy);
+        importer.setSettleTime(0);
+        QPointer<ImportJobCollection> collection;
+        connect(&importer, &FolderManagerImport::importCollectionCreated, this,
+                [&](ImportJobCollection *created) {
+                    collection = created;
+                    created->setDuplicateFinder(&finder);
+                });
+        importer.start();
+        FolderMonitor *monitor = importer.monitors().first();
+        QTRY_VERIFY_WITH_TIMEOUT(monitor->scansStarted() == 1 && !monitor->isScanning(), 10000);
+        const QString cut = write(QStringLiteral("cut.pdf"), "%PDF-1.4 cut");
+        QTRY_VERIFY_WITH_TIMEOUT(collection && collection->jobs().isEmpty(), 10000);
+        QVERIFY(!collection->allTasksFinished());
+        QCOMPARE(library.library->documents().size(), 0);
+        QVERIFY(!storedFiles().contains(cut));
+
+        // The next start, over what the cut left.
+        QStringList retried;
+        const std::unique_ptr<FolderManagerImport> next
+                = startAgain(&importer, &manager, library.store.store.data(), &policy, &retried);
+        QTRY_COMPARE_WITH_TIMEOUT(retried, QStringList {cut}, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(next->importJobs().isEmpty(), 10000);
+        held->open();
+        QTRY_VERIFY_WITH_TIMEOUT(!collection || collection->allTasksFinished(), 10000);
+        engine.setDataStore(nullptr);
     }
 
     void theSummaryIsSetOnlyForAJob()

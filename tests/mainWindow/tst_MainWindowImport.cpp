@@ -2,10 +2,12 @@
 #include "common/TestTime.h"
 #include "mainWindow/MainWindowImportFixture.h"
 
+#include "data/DocumentCopyMovePolicy.h"
 #include "data/Folder.h"
 #include "data/LibraryGroup.h"
 #include "data/NoOpFilter.h"
 #include "importExport/ImportJobCollection.h"
+#include "importExport/PendingImportJournal.h"
 #include "importExport/ZoteroScenario.h"
 #include "importExport/ZoteroTestDatabase.h"
 #include "ui/details/DocumentEditor.h"
@@ -23,11 +25,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
@@ -482,6 +486,94 @@ private slots:
                              .toInt();
         }
         QCOMPARE(stored, records);
+    }
+
+    // The next start after a kill during an import: the window says which
+    // import was cut short and, asked to, runs it again through the normal
+    // import, whose duplicate check keeps what was filed before the cut
+    // from being doubled; dismissed, it is not asked again.
+    void aCutImportIsOfferedAtTheNextStart_data()
+    {
+        QTest::addColumn<bool>("importAgain");
+        QTest::newRow("import again") << true;
+        QTest::newRow("dismiss") << false;
+    }
+
+    void aCutImportIsOfferedAtTheNextStart()
+    {
+        QFETCH(bool, importAgain);
+        const int records = 300;
+        const int filedBefore = 120;
+        // Titles of words of their own: ones told apart by a number only
+        // would read as duplicates of each other.
+        const auto madeUpRecords = [](int count) {
+            QByteArray content;
+            for (int i = 0; i < count; ++i) {
+                QString title;
+                quint32 mixed = quint32(i) * 2654435761u + 17u;
+                for (int letter = 0; letter < 18; ++letter) {
+                    title += letter % 6 == 5 ? QChar(' ') : QChar('a' + int(mixed % 26));
+                    mixed = mixed / 26 + 7919u * quint32(letter + 1);
+                }
+                content += MainWindowImportFixture::risRecord(title) + "\n";
+            }
+            return content;
+        };
+        MainWindowImportFixture f;
+        const QString path = f.writeFile(QStringLiteral("cut.ris"), madeUpRecords(records));
+        const QString part = f.writeFile(QStringLiteral("part.ris"), madeUpRecords(filedBefore));
+        {
+            // What the kill left: the first records filed, and the entry.
+            RemoteDataStore *store = f.fixture.synced();
+            const ImportJob::Pointer job = f.manager.importFromFile(part, true);
+            QVERIFY(job);
+            DocumentCopyMovePolicy policy;
+            ImportJobCollection collection({job}, f.fixture.personal(), &policy, store);
+            bool finished = false;
+            connect(&collection, &ImportJobCollection::allJobsFinished, this,
+                    [&finished] { finished = true; });
+            QTRY_VERIFY_WITH_TIMEOUT(finished, 60000);
+            PendingImportJournal journal(store);
+            PendingImportJournal::Entry entry;
+            entry.source = QUrl::fromLocalFile(path).toString();
+            entry.format = QStringLiteral("ris");
+            entry.total = records;
+            entry.filed = filedBefore;
+            QVERIFY(journal.add(entry) != 0);
+            QCOMPARE(journal.entries().size(), 1);
+        }
+
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        QPointer<QMessageBox> box;
+        QTRY_VERIFY((box = window->findChild<QMessageBox *>(QStringLiteral("pendingImportsBox")))
+                    && box->isVisible());
+        QVERIFY2(box->text().contains(QLatin1String("\"cut.ris\""))
+                         && box->text().contains(QLatin1String("120 of its 300")),
+                 qPrintable(box->text()));
+        const QString shots = qEnvironmentVariable("CORVANTA_TEST_SCREENSHOTS");
+        if (!shots.isEmpty())
+            box->grab().save(QDir(shots).filePath(QStringLiteral("pending-imports-box.png")));
+        QAbstractButton *answer = nullptr;
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == (importAgain ? QLatin1String("Import Again")
+                                               : QLatin1String("Dismiss")))
+                answer = button;
+        }
+        QVERIFY(answer);
+        QTest::mouseClick(answer, Qt::LeftButton);
+        QTRY_VERIFY(!box);
+        QVERIFY(f.waitForImports(120000));
+        f.fixture.close();
+
+        const int expected = importAgain ? records : filedBefore;
+        QCOMPARE(f.fixture.library.one(QStringLiteral("SELECT count(*) FROM Documents")).toInt(),
+                 expected);
+        QCOMPARE(f.fixture.library.one(QStringLiteral("SELECT count(DISTINCT title) FROM Documents"))
+                         .toInt(),
+                 expected);
+        QCOMPARE(f.fixture.library.one(QStringLiteral("SELECT count(*) FROM PendingImports")).toInt(),
+                 0);
     }
 
     void newDocumentForm_data()

@@ -27,6 +27,7 @@
 #include "ui/chrome/MainToolBarBase.h"
 #include "ui/links/MainWindowLinkHandler.h"
 #include "ui/mainWindow/MainWindowTabViewController.h"
+#include "ui/mainWindow/PendingImportsOffer.h"
 #include "ui/details/PropertiesContextMapper.h"
 #include "ui/webViews/QJMigrationDialog.h"
 #include "ui/chrome/SearchField.h"
@@ -93,6 +94,12 @@ void MainWindow::showEvent(QShowEvent *event)
     ready();
     restoreGeometry();
     updateShowHidePane();
+    // Imports a crash or a quit cut short are told of once the window is up.
+    QTimer::singleShot(0, this, [this] {
+        auto *offer = new PendingImportsOffer(this);
+        if (!offer->showIfAny())
+            delete offer;
+    });
     emit mainWindowBecameReady();
 }
 

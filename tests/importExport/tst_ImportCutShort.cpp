@@ -1,0 +1,342 @@
+#include "common/TestRegistry.h"
+#include "data/SearchEngineFixture.h"
+#include "data/TestLibraryStore.h"
+
+#include "data/DocumentCopyMovePolicy.h"
+#include "data/LibraryGroup.h"
+#include "data/RemoteDataStore.h"
+#include "data/search/SearchEngineDuplicateFinder.h"
+#include "data/search/SqliteSearchEngine.h"
+#include "importExport/ImportExportManager.h"
+#include "importExport/ImportJobCollection.h"
+#include "importExport/PendingImportJournal.h"
+#include "shared/sqlite/SqliteQuery.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMutex>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// The synced store the program opens, over the test's library file.
+class CutLibraryStore : public RemoteDataStore
+{
+public:
+    CutLibraryStore(const QString &path, const Account &account, const QString &, QObject *parent,
+                    const QSharedPointer<DatabaseLoader> &)
+        : RemoteDataStore(path, account, parent)
+    { }
+};
+
+// What a kill -9 leaves of an import: the library file as its committed
+// transactions have it, read through a connection of its own at the moment
+// of the cut (a write-ahead log keeps exactly those), and in memory nothing.
+// The next start then finds the journal's entry and runs the import again,
+// as the window's offer does.
+class CutImportFixture
+{
+public:
+    CutImportFixture()
+        : library(qobject_cast<LibraryGroup *>(store.openAs<CutLibraryStore>()->groupFromId(0)))
+        , finder(&engine, store.store.data())
+    {
+        engine.setDataStore(store.store.data());
+        witness = TestLibraryStoreInternals::database(store.store.data())
+                          ->createUnderSameKey(store.path(), SqliteDatabase::ReadOnly);
+    }
+
+    ~CutImportFixture() { engine.setDataStore(nullptr); }
+
+    // A made-up word of its own for each number and place, so that no two
+    // records read alike to the duplicate check.
+    static QString word(int number, int place)
+    {
+        quint32 mixed = quint32(number) * 2654435761u + quint32(place) * 40503u + 17u;
+        QString text;
+        for (int i = 0; i < 7; ++i) {
+            text += QChar('a' + int(mixed % 26));
+            mixed = mixed / 26 + quint32(place + 3) * 7919u * quint32(i + 1);
+        }
+        return text;
+    }
+
+    static QByteArray risRecords(int count, const QString &pattern)
+    {
+        QByteArray content;
+        for (int i = 0; i < count; ++i)
+            content += "TY  - JOUR\nTI  - "
+                    + pattern.arg(word(i, 0) + QLatin1Char(' ') + word(i, 1) + QLatin1Char(' ')
+                                  + word(i, 2))
+                              .toUtf8()
+                    + "\nAU  - " + word(i, 3).toUtf8() + ", " + word(i, 4).toUtf8()
+                    + "\nPY  - " + QByteArray::number(1900 + i % 120) + "\nJO  - "
+                    + word(i, 5).toUtf8() + "\nER  - \n\n";
+        return content;
+    }
+
+    // The documents and the journal's entries in the file now; any thread.
+    struct Snapshot
+    {
+        int documents = -1;
+        QStringList sources;
+        bool taken = false;
+    };
+    Snapshot snapshot() const
+    {
+        QMutexLocker locker(&m_witnessMutex);
+        Snapshot shot;
+        SqliteQuery query(witness);
+        if (query.exec(QStringLiteral("SELECT count(*) FROM Documents")) && query.next())
+            shot.documents = query.value(0).toInt();
+        query.finish();
+        SqliteQuery journal(witness);
+        if (journal.exec(QStringLiteral("SELECT source FROM PendingImports"))) {
+            while (journal.next())
+                shot.sources.append(journal.value(0).toString());
+        }
+        shot.taken = true;
+        return shot;
+    }
+
+    std::unique_ptr<ImportJobCollection> collect(const ImportJob::Pointer &job)
+    {
+        std::unique_ptr<ImportJobCollection> collection(
+                new ImportJobCollection({job}, library, &policy, store.store.data()));
+        collection->setDuplicateFinder(&finder);
+        return collection;
+    }
+
+    // The next start: the store opened again on the file, and each import
+    // its journal holds run again through the normal path.
+    void reopenAndImportAgain(ImportExportManager *manager)
+    {
+        engine.setDataStore(nullptr);
+        witness.reset();
+        library = nullptr;
+        store.openAs<CutLibraryStore>();
+        library = qobject_cast<LibraryGroup *>(store->groupFromId(0));
+        engine.setDataStore(store.store.data());
+        SearchEngineFixture::indexAllOf(engine);
+        PendingImportJournal journal(store.store.data());
+        const QList<PendingImportJournal::Entry> entries = journal.entries();
+        for (const PendingImportJournal::Entry &entry : entries) {
+            journal.remove(entry.id);
+            const ImportJob::Pointer job = manager->importFromUrl(QUrl(entry.source), true);
+            QVERIFY(job);
+            SearchEngineDuplicateFinder again(&engine, store.store.data());
+            ImportJobCollection collection({job}, library, &policy, store.store.data());
+            collection.setDuplicateFinder(&again);
+            bool finished = false;
+            QObject::connect(&collection, &ImportJobCollection::allJobsFinished,
+                             [&finished] { finished = true; });
+            QTRY_VERIFY_WITH_TIMEOUT(finished, 120000);
+        }
+    }
+
+    QStringList libraryTitles() const
+    {
+        QStringList titles;
+        for (const Document::Pointer &document : store->groupFromId(0)->documents())
+            titles.append(document->fieldValue<QString>(DocumentEnums::TitleField));
+        return titles;
+    }
+
+    static Document::Pointer document(const QString &title)
+    {
+        Document::Pointer document = Document::create();
+        document->setFieldValue(DocumentEnums::TitleField, title);
+        return document;
+    }
+
+    TestLibraryStore store;
+    LibraryGroup *library;
+    SqliteSearchEngine engine;
+    SearchEngineDuplicateFinder finder;
+    DocumentCopyMovePolicy policy;
+    SqliteDatabase::Pointer witness;
+
+private:
+    mutable QMutex m_witnessMutex;
+};
+
+class ImportCutShortTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString writeFile(const QString &name, const QByteArray &content)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(content);
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Document::initClass();
+        qRegisterMetaType<QList<Group *>>("QList<Group*>");
+        QVERIFY(m_dir.isValid());
+    }
+
+    // A kill at any moment after "Finished importing" leaves every reported
+    // document in the library file or the import in its journal, and the
+    // next start ends with each record once. 600 records show it; a library
+    // already holding 300 others makes the duplicate search last.
+    void aKillAfterTheImportReportedLosesNothing_data()
+    {
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<int>("held");
+        QTest::newRow("at finished importing") << "finished" << 0;
+        QTest::newRow("during the filing slices") << "filing" << 0;
+        QTest::newRow("during the duplicate search") << "searching" << 300;
+    }
+
+    void aKillAfterTheImportReportedLosesNothing()
+    {
+        QFETCH(QString, moment);
+        QFETCH(int, held);
+        const int records = 600;
+        CutImportFixture fixture;
+        if (held > 0) {
+            QList<Document::Pointer> others;
+            for (int i = 0; i < held; ++i) {
+                Document::Pointer document = CutImportFixture::document(
+                        QStringLiteral("Moss census of %1 %2").arg(CutImportFixture::word(i, 6), CutImportFixture::word(i, 7)));
+                others.append(document);
+            }
+            fixture.library->addDocuments(others);
+        }
+        SearchEngineFixture::indexAllOf(fixture.engine);
+        const QString path = writeFile(QStringLiteral("cut-%1.ris").arg(moment),
+                                       CutImportFixture::risRecords(
+                                               records, QStringLiteral("Tidal survey %1")));
+
+        ImportExportManager manager;
+        const ImportJob::Pointer job = manager.importFromFile(path, true);
+        QVERIFY(job);
+        std::unique_ptr<ImportJobCollection> collection = fixture.collect(job);
+        CutImportFixture::Snapshot shot;
+        // Right after the job's "Finished importing", on its own thread.
+        QMetaObject::Connection atFinished;
+        if (moment == QLatin1String("finished"))
+            atFinished = connect(
+                    job.data(), &WorkerJob::finished, this,
+                    [&] {
+                        if (!shot.taken)
+                            shot = fixture.snapshot();
+                    },
+                    Qt::DirectConnection);
+        connect(fixture.library, &Filter::documentsAdded, this, [&] {
+            const int filed = fixture.library->documents().size() - held;
+            if (moment == QLatin1String("filing") && !shot.taken && filed > 0 && filed < records)
+                shot = fixture.snapshot();
+        });
+        QElapsedTimer waited;
+        waited.start();
+        while (!shot.taken && waited.elapsed() < 120000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (moment == QLatin1String("searching") && collection->jobs().isEmpty()
+                && fixture.library->documents().size() == held)
+                shot = fixture.snapshot();
+        }
+        disconnect(atFinished);
+        QVERIFY2(shot.taken, qPrintable(moment));
+        QVERIFY(shot.documents >= held);
+        // Every reported document is in the file, or the journal says the
+        // import is to be finished.
+        QVERIFY2(shot.documents == held + records || shot.sources.contains(QUrl::fromLocalFile(path).toString()),
+                 qPrintable(QStringLiteral("%1 documents, journal %2")
+                                    .arg(shot.documents)
+                                    .arg(shot.sources.join(QLatin1Char(',')))));
+
+        // The kill: nothing more is filed from memory.
+        collection.reset();
+        fixture.reopenAndImportAgain(&manager);
+        const QStringList titles = fixture.libraryTitles();
+        QCOMPARE(titles.size(), held + records);
+        QCOMPARE(QSet<QString>(titles.begin(), titles.end()).size(), held + records);
+        QVERIFY(PendingImportJournal(fixture.store.store.data()).entries().isEmpty());
+    }
+
+    // A quit during the duplicate search of a file the library holds
+    // already leaves no second copy: what was not checked stays with the
+    // journal, whose next run folds it in.
+    void aQuitDuringTheSearchOfAReimportMakesNoDuplicates()
+    {
+        const int records = 300;
+        CutImportFixture fixture;
+        const QString path = writeFile(QStringLiteral("again.ris"),
+                                       CutImportFixture::risRecords(
+                                               records, QStringLiteral("Estuary reading %1")));
+        ImportExportManager manager;
+        {
+            const ImportJob::Pointer first = manager.importFromFile(path, true);
+            QVERIFY(first);
+            ImportJobCollection collection({first}, fixture.library, &fixture.policy,
+                                           fixture.store.store.data());
+            bool finished = false;
+            connect(&collection, &ImportJobCollection::allJobsFinished, this,
+                    [&finished] { finished = true; });
+            QTRY_VERIFY_WITH_TIMEOUT(finished, 60000);
+        }
+        QCOMPARE(fixture.library->documents().size(), records);
+        SearchEngineFixture::indexAllOf(fixture.engine);
+
+        const ImportJob::Pointer again = manager.importFromFile(path, true);
+        QVERIFY(again);
+        std::unique_ptr<ImportJobCollection> collection = fixture.collect(again);
+        QList<WorkerJob::Pointer> searches;
+        connect(collection.get(), &ImportJobCollection::duplicateSearchStarted, this,
+                [&](const WorkerJob::Pointer &search) { searches.append(search); });
+        QTRY_VERIFY_WITH_TIMEOUT(collection->jobs().isEmpty() && !searches.isEmpty(), 60000);
+        // Part of the file checked, most of it not.
+        QTRY_VERIFY(searches.first()->completedSteps() > 5);
+        QVERIFY(searches.first()->completedSteps() < records / 2);
+
+        // What the window's teardown does at Ctrl+Q, SIGTERM or a sign-out.
+        collection->fileWaitingDocuments();
+        collection.reset();
+        QCOMPARE(fixture.library->documents().size(), records);
+        const QList<PendingImportJournal::Entry> entries
+                = PendingImportJournal(fixture.store.store.data()).entries();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().source, QUrl::fromLocalFile(path).toString());
+        QVERIFY(entries.first().unchecked > 0);
+
+        fixture.reopenAndImportAgain(&manager);
+        const QStringList titles = fixture.libraryTitles();
+        QCOMPARE(titles.size(), records);
+        QCOMPARE(QSet<QString>(titles.begin(), titles.end()).size(), records);
+    }
+
+    // Once every document is filed the journal holds nothing: an import
+    // that ended well is never offered again.
+    void aFinishedImportLeavesNoEntry()
+    {
+        CutImportFixture fixture;
+        SearchEngineFixture::indexAllOf(fixture.engine);
+        const QString path = writeFile(QStringLiteral("whole.ris"),
+                                       CutImportFixture::risRecords(
+                                               250, QStringLiteral("Salt marsh note %1")));
+        ImportExportManager manager;
+        const ImportJob::Pointer job = manager.importFromFile(path, true);
+        std::unique_ptr<ImportJobCollection> collection = fixture.collect(job);
+        bool finished = false;
+        connect(collection.get(), &ImportJobCollection::allJobsFinished, this,
+                [&finished] { finished = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 60000);
+        QCOMPARE(fixture.library->documents().size(), 250);
+        QVERIFY(fixture.snapshot().sources.isEmpty());
+    }
+};
+
+CORVANTA_TEST_CLASS(ImportCutShortTest)
+
+#include "tst_ImportCutShort.moc"
