@@ -6,6 +6,8 @@
 #include "mainWindow/MainWindowImportFixture.h"
 
 #include "pdfViewer/PdfWidget.h"
+#include "ui/chrome/MainToolBarBase.h"
+#include "ui/chrome/SearchField.h"
 #include "ui/mainWindow/MainWindowTabViewController.h"
 #include "ui/notifications/NotificationBar.h"
 #include "ui/mainWindow/MainWindowViewerActionsController.h"
@@ -79,6 +81,9 @@ public:
     QStringList opened;
     // Syncs started: they may end before anyone looks.
     int syncs = 0;
+    // A sync runs in stages (the group list, then each library), each
+    // reported as started, with a quiet pause between them.
+    bool syncing = false;
 
 private:
     void closeOne(QWidget *widget)
@@ -219,7 +224,9 @@ class MainWindowAllActionsTest : public QObject
     // The window's state once nothing changes on its own any more: work an
     // earlier command started (an import, a style load, a late answer)
     // ends before the next command is tried, so that a change seen after a
-    // command is that command's.
+    // command is that command's. A sync is not over at its first quiet
+    // moment: its next stage starts later and would be taken for the next
+    // command's doing.
     static QStringList settledState(MainWindow *window, const MainWindowOpenedWindows &windows,
                                     const RecordingDesktopOpener &desktop,
                                     const QSet<QAction *> &ownMarks)
@@ -228,7 +235,7 @@ class MainWindowAllActionsTest : public QObject
         QElapsedTimer quiet;
         quiet.start();
         QDeadlineTimer limit(TestTime::scaled(20000));
-        while (!limit.hasExpired() && quiet.elapsed() < 200) {
+        while (!limit.hasExpired() && (quiet.elapsed() < 200 || windows.syncing)) {
             QTest::qWait(30);
             const QStringList now = state(window, windows, desktop, ownMarks);
             if (now != last) {
@@ -252,6 +259,15 @@ class MainWindowAllActionsTest : public QObject
     // Brings the window back to the place the sweep works in.
     static void returnTo(MainWindow *window, int tab, const Document::Pointer &selected)
     {
+        // Closing a dialog gives the activation back to the window on a
+        // desktop, but on the offscreen platform to no window at all. In an
+        // inactive window setFocus() only notes the widget for later and the
+        // focus shown stays empty: a command that moves the focus (Find)
+        // would look dead.
+        if (!window->isActiveWindow()) {
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window, TestTime::scaled(5000)));
+        }
         if (window->isViewerFullScreen())
             window->setFullScreen(false);
         if (window->tabViewController()->tabCount() > tab)
@@ -311,6 +327,8 @@ class MainWindowAllActionsTest : public QObject
             commands.append(action);
         for (const QPointer<QAction> &guarded : qAsConst(commands)) {
             returnTo(window, tab, selected);
+            if (QTest::currentTestFailed())
+                return result;
             QAction *action = guarded.data();
             if (!action || done.contains(action) || leftOut.contains(action->objectName()))
                 continue;
@@ -411,6 +429,7 @@ private slots:
                 &RemoteDataStore::synchronising, &windows, [&windows](bool running) {
                     if (running)
                         ++windows.syncs;
+                    windows.syncing = running;
                 });
 
         // A command wired to nothing, planted in the Tools menu: the check
@@ -466,6 +485,14 @@ private slots:
                             + (library.triggered + viewer.triggered).join(QLatin1String("; "))
                             + QStringLiteral(" || skipped: ")
                             + (library.skipped + viewer.skipped).join(QLatin1String("; "))));
+        // Find acted by its own effect, the focus in the search field, and
+        // not by a late stage of the sync started just before it.
+        QAction *find = window->windowAction(QStringLiteral("findAction"));
+        auto *searchLine = window->mainToolBar()->searchField()->findChild<QLineEdit *>();
+        QVERIFY(find && searchLine);
+        const QString findChanged = library.how.value(nameOf(find));
+        QVERIFY2(findChanged.contains(QString::number(quintptr(searchLine), 16)),
+                 qPrintable(findChanged));
         for (const char *name : {"actionOptions", "actionWatchFolder", "actionImportFile",
                                  "synchronizeAction", "actionViewAsCitations"})
             QVERIFY2(std::any_of(library.triggered.cbegin(), library.triggered.cend(),
