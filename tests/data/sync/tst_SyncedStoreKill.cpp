@@ -1,5 +1,6 @@
 #include "common/StatefulWebService.h"
 #include "common/TestRegistry.h"
+#include "common/TestSeed.h"
 #include "data/TestLibraryStore.h"
 #include "data/sync/LeavingOutSteps.h"
 #include "data/DocumentConflictResolver.h"
@@ -41,7 +42,9 @@
 // child at random moments and opens the library after each kill, which runs
 // the repair passes of a library left marked by an interrupted sync. After a
 // last clean sync, the server must hold every reported change, each local
-// document exactly once, and nothing a repair or a merge lost.
+// document exactly once, and nothing a repair or a merge lost. The choices
+// of a run (its changes and kill moments) come from a seed it prints, which
+// CORVANTA_KILL_TEST_SEED replays.
 
 namespace {
 
@@ -50,6 +53,8 @@ const char *const KillProfileVariable = "CORVANTA_SYNC_KILL_PROFILE";
 const char *const KillEndpointVariable = "CORVANTA_SYNC_KILL_ENDPOINT";
 const char *const KillRoundVariable = "CORVANTA_SYNC_KILL_ROUND";
 const char *const KillAtChangeVariable = "CORVANTA_SYNC_KILL_AT_CHANGE";
+// The seed of the child's choices, drawn from the test's seed.
+const char *const KillChildSeedVariable = "CORVANTA_SYNC_KILL_CHILD_SEED";
 // How long a child makes changes after it said it was ready; it ends on its
 // own after that, which no round may wait for. Rounds kill it within a few
 // seconds, but one that waits for an ended sync may wait long under a
@@ -302,7 +307,7 @@ int syncKillWorker()
     const int annotationChoice = 100;
 
     QStringList uuids = store->documentsModifiedSince(QDateTime(), {});
-    QRandomGenerator random(quint32(round.toUInt() * 7919 + 17));
+    QRandomGenerator random(qEnvironmentVariable(KillChildSeedVariable).toUInt());
     int counter = 0;
     const auto nextName = [&round, &counter](char kind) {
         return QStringLiteral("r%1%2%3").arg(QString::fromLatin1(round)).arg(kind).arg(++counter);
@@ -1046,14 +1051,15 @@ private slots:
         // Fewer rounds for the run with folders made elsewhere: it checks one
         // case the others cover already but for that folder.
         const int rounds = withForeignFolders ? 15 : 30;
+        TestSeed seed;
         for (int round = 1; round <= rounds; ++round) {
             qputenv(KillRoundVariable, QByteArray::number(round));
+            qputenv(KillChildSeedVariable, QByteArray::number(seed.childSeed(round)));
             // Every third child kills itself within a change, early enough
             // to come before this process's kill (a child makes a few dozen
             // changes before it).
             qputenv(KillAtChangeVariable,
-                    QByteArray::number(
-                            round % 3 == 0 ? 1 + int(QRandomGenerator::global()->bounded(10)) : 0));
+                    QByteArray::number(round % 3 == 0 ? 1 + int(seed.random()->bounded(10)) : 0));
             QProcess child;
             TestRegistry::startChild(QStringLiteral("syncKillWorker"), &child);
             // The child's syncs need this process's event loop to be served.
@@ -1085,12 +1091,12 @@ private slots:
                 killInTheAnswer = round % 2 == 0;
                 runningChild = &child;
                 TestTime::waitFor([&] { return creationArrived; },
-                                  1000 + int(QRandomGenerator::global()->bounded(2000)));
+                                  1000 + int(seed.random()->bounded(2000)));
                 runningChild = nullptr;
                 if (creationArrived && !killInTheAnswer)
-                    QTest::qWait(int(QRandomGenerator::global()->bounded(80)));
+                    QTest::qWait(int(seed.random()->bounded(80)));
             } else {
-                QTest::qWait(300 + int(QRandomGenerator::global()->bounded(1500)));
+                QTest::qWait(300 + int(seed.random()->bounded(1500)));
             }
             if (child.state() != QProcess::NotRunning) {
                 child.kill();
@@ -1156,9 +1162,10 @@ private slots:
                 }
                 withInFlight.apply(inFlight, made);
                 QVERIFY2(sameOrExplain(actual, withInFlight, reports) && !inFlight.isEmpty(),
-                         qPrintable(QStringLiteral("round %1, in flight: %2")
+                         qPrintable(QStringLiteral("%3, round %1, in flight: %2")
                                             .arg(round)
-                                            .arg(QString::fromLatin1(inFlight.join(' ')))));
+                                            .arg(QString::fromLatin1(inFlight.join(' ')),
+                                                 seed.replay())));
                 expected = withInFlight;
             }
             QCOMPARE(integrity(store.data()), QStringLiteral("ok"));
@@ -1170,9 +1177,10 @@ private slots:
                 withInFlight.apply(inFlight);
                 QVERIFY2(sameAnnotationsOrExplain(annotations, withInFlight, reports)
                                  && !inFlight.isEmpty(),
-                         qPrintable(QStringLiteral("round %1, in flight: %2")
+                         qPrintable(QStringLiteral("%3, round %1, in flight: %2")
                                             .arg(round)
-                                            .arg(QString::fromLatin1(inFlight.join(' ')))));
+                                            .arg(QString::fromLatin1(inFlight.join(' ')),
+                                                 seed.replay())));
                 expectedAnnotations = withInFlight;
             }
             closeKillLibrary(&store);
@@ -1238,7 +1246,8 @@ private slots:
         KillLibrary local = readLocal(store.data(), &twice);
         acceptClashRenames(&local, expected, foreignNames);
         QVERIFY2(twice.isEmpty(), qPrintable(twice.join(' ')));
-        QVERIFY2(sameOrExplain(local, expected, reports), "the library after the last sync");
+        QVERIFY2(sameOrExplain(local, expected, reports),
+                 qPrintable("the library after the last sync, " + seed.replay()));
         QCOMPARE(integrity(store.data()), QStringLiteral("ok"));
 
         // Each document and folder once on the server, as last reported.
@@ -1259,7 +1268,7 @@ private slots:
         }
         acceptClashRenames(&server, expectedOnServer, foreignNames);
         QVERIFY2(sameOrExplain(server, expectedOnServer, reports),
-                 "the server after the last sync");
+                 qPrintable("the server after the last sync, " + seed.replay()));
         // The other client's folders: each still on the server and once in
         // the library, as that client made it.
         if (withForeignFolders) {
@@ -1282,7 +1291,7 @@ private slots:
             const KillAnnotations local = readLocalAnnotations(store.data(), &twice, &pending);
             QVERIFY2(twice.isEmpty(), qPrintable(twice.join(' ')));
             QVERIFY2(sameAnnotationsOrExplain(local, expectedAnnotations, reports),
-                     "the annotations after the last sync");
+                     qPrintable("the annotations after the last sync, " + seed.replay()));
             KillAnnotations onServer = readServerAnnotations(service, *annotationRoutes, &twice);
             QVERIFY2(twice.isEmpty(),
                      qPrintable(QStringLiteral("annotations held twice on the server: ")
@@ -1304,7 +1313,8 @@ private slots:
             qInfo("%d annotations, %d of them pending", int(local.annotations.size()),
                   int(pending.size()));
             QVERIFY2(sameAnnotationsOrExplain(onServer, expectedAnnotationsOnServer, reports),
-                     "the annotations on the server after the last sync");
+                     qPrintable("the annotations on the server after the last sync, "
+                                + seed.replay()));
         }
         closeKillLibrary(&store);
 
@@ -1313,6 +1323,7 @@ private slots:
         qunsetenv(KillEndpointVariable);
         qunsetenv(KillRoundVariable);
         qunsetenv(KillAtChangeVariable);
+        qunsetenv(KillChildSeedVariable);
         qunsetenv(KillAnnotationsVariable);
         qunsetenv(KillForeignFoldersVariable);
     }
