@@ -4,6 +4,7 @@
 #include "data/TestLibraryStore.h"
 #include "data/sync/LeavingOutSteps.h"
 #include "data/DocumentConflictResolver.h"
+#include "data/DocumentObserver.h"
 #include "data/FolderSyncMap.h"
 
 #include "data/Folder.h"
@@ -92,6 +93,25 @@ RemoteDataStore *openKillLibrary(const QString &dir, const QString &profileUuid)
         leftOut -= LeavingOutSteps::annotationSteps();
     return new RemoteDataStore(dir, killAccount(profileUuid), nullptr, {},
                                QSharedPointer<SyncActionFactory>(new LeavingOutSteps(leftOut)));
+}
+
+// A child's library, named by the parent.
+RemoteDataStore *openChildKillLibrary()
+{
+    return openKillLibrary(QString::fromLocal8Bit(qgetenv(KillDirVariable)),
+                           QString::fromLocal8Bit(qgetenv(KillProfileVariable)));
+}
+
+// Full syncs one after the other; whether each ended and the last succeeded.
+bool syncKillLibrary(RemoteDataStore *store, int passes)
+{
+    for (int pass = 0; pass < passes; ++pass) {
+        QSignalSpy finished(store, &RemoteDataStore::syncFinished);
+        store->sync(SyncManager::FullSync);
+        if (!finished.wait(TestTime::scaled(30000)))
+            return false;
+    }
+    return store->syncManager()->syncSucceeded();
 }
 
 void closeKillLibrary(QScopedPointer<RemoteDataStore> *store)
@@ -291,9 +311,7 @@ int syncKillWorker()
     Document::initClass();
     ChildApiSession session(QUrl(QString::fromLocal8Bit(qgetenv(KillEndpointVariable))));
     const QByteArray round = qgetenv(KillRoundVariable);
-    QScopedPointer<RemoteDataStore> store(
-            openKillLibrary(QString::fromLocal8Bit(qgetenv(KillDirVariable)),
-                            QString::fromLocal8Bit(qgetenv(KillProfileVariable))));
+    QScopedPointer<RemoteDataStore> store(openChildKillLibrary());
     if (!store->isOpen())
         return 2;
     const SqliteDatabase::Pointer database = TestLibraryStoreInternals::database(store.data());
@@ -465,6 +483,50 @@ int syncKillWorker()
 }
 
 CORVANTA_TEST_CHILD(syncKillWorker, syncKillWorker)
+
+// ---- One edit cut off by a kill ---------------------------------------------
+
+const char *const EditKillUuidVariable = "CORVANTA_SYNC_EDIT_KILL_UUID";
+// "before" stops the child after the store heard of the change and before
+// the new title is written, "after" once the title is written and before the
+// store's change has ended.
+const char *const EditKillPointVariable = "CORVANTA_SYNC_EDIT_KILL_POINT";
+const char *const EditedHereTitle = "edited here";
+
+// Registered after the store, so called after the store's own call-back.
+class KillBeforeTheChange : public DocumentObserver
+{
+public:
+    void documentAboutToBeModified(const Document::Pointer &, DocumentEnums::Field field,
+                                   const QVariant &) override
+    {
+        if (field == DocumentEnums::TitleField)
+            ::raise(SIGKILL);
+    }
+};
+
+int editKillWorker()
+{
+    Document::initClass();
+    ChildApiSession session(QUrl(QString::fromLocal8Bit(qgetenv(KillEndpointVariable))));
+    QScopedPointer<RemoteDataStore> store(openChildKillLibrary());
+    if (!store->isOpen())
+        return 2;
+    const Document::Pointer document
+            = store->documentFromUuid(QString::fromLatin1(qgetenv(EditKillUuidVariable)));
+    if (!document)
+        return 3;
+    KillBeforeTheChange observer;
+    if (qgetenv(EditKillPointVariable) == "before")
+        document->addObserver(&observer);
+    else
+        // The store announces the change once it has written the new value.
+        QObject::connect(store.data(), &DataStore::documentsChanged, [] { ::raise(SIGKILL); });
+    document->setFieldValue(DocumentEnums::TitleField, QString::fromLatin1(EditedHereTitle));
+    return 4;
+}
+
+CORVANTA_TEST_CHILD(editKillWorker, editKillWorker)
 
 struct KillDocument
 {
@@ -739,6 +801,20 @@ bool sameOrExplain(const KillLibrary &actual, const KillLibrary &wanted,
     return false;
 }
 
+// Runs a child that kills itself; a child that ended otherwise says why.
+bool runKilledChild(const char *name)
+{
+    QProcess child;
+    TestRegistry::startChild(QString::fromLatin1(name), &child);
+    if (!TestTime::waitFor([&] { return child.state() == QProcess::NotRunning; }, 30000))
+        return false;
+    if (child.exitStatus() == QProcess::CrashExit)
+        return true;
+    qWarning("%s ended with %d: %s", name, child.exitCode(),
+             child.readAllStandardError().constData());
+    return false;
+}
+
 QString integrity(RemoteDataStore *store)
 {
     return SqliteUtils::queryResultOneData(TestLibraryStoreInternals::database(store),
@@ -953,6 +1029,107 @@ class SyncedStoreKillTest : public QObject
 private slots:
     void initTestCase() { Document::initClass(); }
     void init() { Settings::global()->remove(Settings::General_RepairDatabaseFailed); }
+
+    // A kill within one edit of a synced document, at each point between
+    // the writes of the change: what the library holds after it is either
+    // the whole edit, pending for the server, or nothing of it.
+    void anEditCutOffByAKillIsKeptWholeOrNotAtAll_data()
+    {
+        QTest::addColumn<QByteArray>("point");
+        // Whether another client changes the title on the server meanwhile.
+        QTest::addColumn<bool>("changedElsewhere");
+        QTest::newRow("after the new title is written") << QByteArray("after") << false;
+        QTest::newRow("before the new title is written") << QByteArray("before") << true;
+    }
+
+    void anEditCutOffByAKillIsKeptWholeOrNotAtAll()
+    {
+        QFETCH(QByteArray, point);
+        QFETCH(bool, changedElsewhere);
+        qputenv(KillFoldersVariable, "0");
+        qputenv(KillAnnotationsVariable, "0");
+        QTemporaryDir dir;
+        const QString profile
+                = Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets);
+        StatefulWebService service;
+
+        QString uuid;
+        QScopedPointer<RemoteDataStore> store(openKillLibrary(dir.path(), profile));
+        QVERIFY(store->isOpen());
+        {
+            const Document::Pointer document = Document::create();
+            document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("as synced"));
+            document->setFieldValue(DocumentEnums::TypeField, DocumentEnums::JournalArticle);
+            store->groupFromRemoteUuid(QString())->addDocuments({document});
+            uuid = document->fieldValue<QString>(DocumentEnums::UuidField);
+        }
+        QVERIFY(syncKillLibrary(store.data(), 2));
+        closeKillLibrary(&store);
+        QCOMPARE(service.documents().size(), 1);
+        const QString serverId = service.documents().firstKey();
+
+        qputenv(KillDirVariable, dir.path().toLocal8Bit());
+        qputenv(KillProfileVariable, profile.toLocal8Bit());
+        qputenv(KillEndpointVariable, service.api.server.url(QString()).toString().toLocal8Bit());
+        qputenv(EditKillUuidVariable, uuid.toLatin1());
+        qputenv(EditKillPointVariable, point);
+        QVERIFY2(runKilledChild("editKillWorker"), "the child was not killed");
+        if (changedElsewhere) {
+            QVariantMap record = service.documents().value(serverId).record;
+            record.insert(QStringLiteral("title"), QStringLiteral("edited elsewhere"));
+            service.putDocument(record);
+        }
+
+        store.reset(openKillLibrary(dir.path(), profile));
+        QVERIFY(store->isOpen());
+        const QString kept
+                = store->documentFromUuid(uuid)->fieldValue<QString>(DocumentEnums::TitleField);
+        QVERIFY2(kept == QLatin1String(EditedHereTitle) || kept == QLatin1String("as synced"),
+                 qPrintable(kept));
+        const bool editKept = kept == QLatin1String(EditedHereTitle);
+        // A clash with a kept edit keeps the library's title.
+        int conflicts = 0;
+        connect(store.data(), &RemoteDataStore::conflictResolutionRequested, this,
+                [&conflicts](DocumentConflictResolver *resolver) {
+                    for (int id : resolver->documentsWithConflicts()) {
+                        ++conflicts;
+                        const DocumentConflictResolver::ConflictData data
+                                = resolver->fetchConflictData(id);
+                        DocumentConflictResolver::FieldValues kept;
+                        for (const auto &clash : data.clashingValues)
+                            kept.append({clash.first, data.currentFields.value(clash.first)});
+                        resolver->resolveConflict(id, kept);
+                    }
+                });
+        QVERIFY(syncKillLibrary(store.data(), 2));
+        const QString inLibrary
+                = store->documentFromUuid(uuid)->fieldValue<QString>(DocumentEnums::TitleField);
+        const QString onServer = service.documents()
+                                         .value(serverId)
+                                         .record.value(QStringLiteral("title"))
+                                         .toString();
+        if (editKept) {
+            // The edit the library kept is one still to send.
+            QCOMPARE(inLibrary, QLatin1String(EditedHereTitle));
+            QCOMPARE(onServer, QLatin1String(EditedHereTitle));
+        } else {
+            // Nothing of it stays behind: the server's title comes in as
+            // any change made elsewhere, without a clash.
+            QCOMPARE(conflicts, 0);
+            const QString expected = changedElsewhere ? QStringLiteral("edited elsewhere")
+                                                      : QStringLiteral("as synced");
+            QCOMPARE(inLibrary, expected);
+            QCOMPARE(onServer, expected);
+        }
+        closeKillLibrary(&store);
+        qunsetenv(KillDirVariable);
+        qunsetenv(KillProfileVariable);
+        qunsetenv(KillEndpointVariable);
+        qunsetenv(EditKillUuidVariable);
+        qunsetenv(EditKillPointVariable);
+        qunsetenv(KillFoldersVariable);
+        qunsetenv(KillAnnotationsVariable);
+    }
 
     void everyReportedChangeReachesTheServerOnce_data()
     {
