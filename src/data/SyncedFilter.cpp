@@ -1,5 +1,8 @@
 #include "data/SyncedFilter.h"
 
+#include <QThread>
+
+#include "data/DataStore.h"
 #include "libCorvanta/JsonUtils.h"
 
 QIcon SyncedFilter::m_subscribedIcon;
@@ -168,6 +171,11 @@ QIcon SyncedFilter::privateIcon()
 void SyncedFilter::setDataStore(DataStore *store)
 {
     m_dataStore = store;
+}
+
+DataStore *SyncedFilter::transactionStore() const
+{
+    return m_dataStore && m_dataStore->thread() == QThread::currentThread() ? m_dataStore : nullptr;
 }
 
 SyncedFilter::SyncPolicy SyncedFilter::effectiveSyncPolicy() const

@@ -528,6 +528,31 @@ int editKillWorker()
 
 CORVANTA_TEST_CHILD(editKillWorker, editKillWorker)
 
+// Removes the top-level folder "outer" (which holds "inner") and stops once
+// the group announced the first part of the removal, the sub-folder's.
+int folderRemovalKillWorker()
+{
+    Document::initClass();
+    ChildApiSession session(QUrl(QString::fromLocal8Bit(qgetenv(KillEndpointVariable))));
+    QScopedPointer<RemoteDataStore> store(openChildKillLibrary());
+    if (!store->isOpen())
+        return 2;
+    Group *library = store->groupFromRemoteUuid(QString());
+    Folder *outer = nullptr;
+    for (Folder *folder : store->allFolders()) {
+        if (folder->name() == QLatin1String("outer"))
+            outer = folder;
+    }
+    if (!outer)
+        return 3;
+    // Connected after the store: called once the store has seen it.
+    QObject::connect(library, &Group::foldersRemoved, [] { ::raise(SIGKILL); });
+    library->removeFolder(outer);
+    return 4;
+}
+
+CORVANTA_TEST_CHILD(folderRemovalKillWorker, folderRemovalKillWorker)
+
 struct KillDocument
 {
     QString title;
@@ -1127,6 +1152,85 @@ private slots:
         qunsetenv(KillEndpointVariable);
         qunsetenv(EditKillUuidVariable);
         qunsetenv(EditKillPointVariable);
+        qunsetenv(KillFoldersVariable);
+        qunsetenv(KillAnnotationsVariable);
+    }
+
+    // A kill within the removal of a folder with a sub-folder: the library
+    // and, after a sync, the server hold the whole tree or nothing of it.
+    void aFolderRemovalCutOffByAKillIsWholeOrNotAtAll()
+    {
+        qputenv(KillFoldersVariable, "1");
+        qputenv(KillAnnotationsVariable, "0");
+        QTemporaryDir dir;
+        const QString profile
+                = Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets);
+        StatefulWebService service;
+        // "inner:outer" for each folder by its parent's name, a document's
+        // uuid for each folder it is in.
+        const auto tree = [](RemoteDataStore *store) {
+            QStringList lines;
+            for (Folder *folder : store->allFolders()) {
+                Folder *parent = folder->parentFolder();
+                lines.append(folder->name() + ':' + (parent ? parent->name() : QString()));
+            }
+            for (const QString &uuid : store->documentsModifiedSince(QDateTime(), {})) {
+                for (Folder *folder : store->documentFromUuid(uuid)->folders())
+                    lines.append(folder->name() + " holds " + uuid);
+            }
+            lines.sort();
+            return lines;
+        };
+        const auto serverTree = [&service] {
+            QStringList lines;
+            for (const auto &folder : service.folders()) {
+                const QString parent = folder.record.value(QStringLiteral("parent_id")).toString();
+                const auto parentFolder = service.folders().constFind(parent);
+                lines.append(
+                        folder.record.value(QStringLiteral("name")).toString() + ':'
+                        + (parentFolder != service.folders().cend()
+                                   ? parentFolder->record.value(QStringLiteral("name")).toString()
+                                   : QString()));
+            }
+            lines.sort();
+            return lines;
+        };
+
+        QScopedPointer<RemoteDataStore> store(openKillLibrary(dir.path(), profile));
+        QVERIFY(store->isOpen());
+        Group *library = store->groupFromRemoteUuid(QString());
+        auto *outer = new Folder(QStringLiteral("outer"), nullptr, library, nullptr, false);
+        auto *inner = new Folder(QStringLiteral("inner"), nullptr, library, nullptr, false);
+        library->addFolders({outer, inner});
+        inner->setParentFolder(outer);
+        const Document::Pointer document = Document::create();
+        document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("filed"));
+        document->setFieldValue(DocumentEnums::TypeField, DocumentEnums::JournalArticle);
+        library->addDocuments({document});
+        inner->addDocument(document);
+        QVERIFY(syncKillLibrary(store.data(), 1));
+        const QStringList whole = tree(store.data());
+        QCOMPARE(whole.size(), 3);
+        QCOMPARE(serverTree(), QStringList({"inner:outer", "outer:"}));
+        closeKillLibrary(&store);
+
+        qputenv(KillDirVariable, dir.path().toLocal8Bit());
+        qputenv(KillProfileVariable, profile.toLocal8Bit());
+        qputenv(KillEndpointVariable, service.api.server.url(QString()).toString().toLocal8Bit());
+        QVERIFY2(runKilledChild("folderRemovalKillWorker"), "the child was not killed");
+
+        store.reset(openKillLibrary(dir.path(), profile));
+        QVERIFY(store->isOpen());
+        const QStringList kept = tree(store.data());
+        QVERIFY2(kept == whole || kept.isEmpty(), qPrintable(kept.join(", ")));
+        QVERIFY(syncKillLibrary(store.data(), 1));
+        QCOMPARE(tree(store.data()), kept);
+        QCOMPARE(serverTree(),
+                 kept.isEmpty() ? QStringList() : QStringList({"inner:outer", "outer:"}));
+        closeKillLibrary(&store);
+        qunsetenv(KillDirVariable);
+        qunsetenv(KillProfileVariable);
+        qunsetenv(KillEndpointVariable);
         qunsetenv(KillFoldersVariable);
         qunsetenv(KillAnnotationsVariable);
     }
