@@ -19,8 +19,8 @@ TestSeed::TestSeed()
     : m_value(chosenSeed())
     , m_random(m_value)
 {
-    qInfo("%s(%s): %s", QTest::currentTestFunction() ? QTest::currentTestFunction() : "test",
-          QTest::currentDataTag() ? QTest::currentDataTag() : "", replayText().constData());
+    // Qt Test names the test and its row in front.
+    qInfo("%s", replayText().constData());
 }
 
 TestSeed::~TestSeed()
