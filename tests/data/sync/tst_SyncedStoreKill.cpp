@@ -553,6 +553,48 @@ int folderRemovalKillWorker()
 
 CORVANTA_TEST_CHILD(folderRemovalKillWorker, folderRemovalKillWorker)
 
+const char *const AnnotationKillChangeVariable = "CORVANTA_SYNC_ANNOTATION_KILL_CHANGE";
+const int KilledNotePage = 7;
+
+// Adds a sticky note to the library's document ("add") or changes the one
+// there ("change"), and stops once the annotation service announced the
+// change, before the sync engine has heard of it.
+int annotationKillWorker()
+{
+    Document::initClass();
+    ChildApiSession session(QUrl(QString::fromLocal8Bit(qgetenv(KillEndpointVariable))));
+    QScopedPointer<RemoteDataStore> store(openChildKillLibrary());
+    if (!store->isOpen())
+        return 2;
+    const QStringList uuids = store->documentsModifiedSince(QDateTime(), {});
+    if (uuids.size() != 1)
+        return 3;
+    AnnotationService *service = store->annotationService();
+    // Connected ahead of the engine: the engine joins again after it.
+    AnnotationSyncEngine *engine = service->syncEngine();
+    service->setSyncEngine(nullptr);
+    const auto kill = [] { ::raise(SIGKILL); };
+    QObject::connect(service, &AnnotationService::annotationAdded, kill);
+    QObject::connect(service,
+                     qOverload<Annotation::Pointer>(&AnnotationService::annotationModified), kill);
+    service->setSyncEngine(engine);
+    if (qgetenv(AnnotationKillChangeVariable) == "add") {
+        service->addAnnotation(store->documentFromUuid(uuids.first()),
+                               PdfNote::create(PdfPoint(quint16(KilledNotePage), QPointF(40, 200)),
+                                               QStringLiteral("kill-file"), QString(), QDateTime(),
+                                               QDateTime(), QString(), QStringLiteral("added here"),
+                                               QColor(), Annotation::Linked));
+    } else {
+        const QMultiMap<int, Annotation::Pointer> held = killAnnotations(store.data(), uuids);
+        if (held.size() != 1)
+            return 4;
+        held.first()->setNote(QStringLiteral("changed here"));
+    }
+    return 5;
+}
+
+CORVANTA_TEST_CHILD(annotationKillWorker, annotationKillWorker)
+
 struct KillDocument
 {
     QString title;
@@ -1231,6 +1273,87 @@ private slots:
         qunsetenv(KillDirVariable);
         qunsetenv(KillProfileVariable);
         qunsetenv(KillEndpointVariable);
+        qunsetenv(KillFoldersVariable);
+        qunsetenv(KillAnnotationsVariable);
+    }
+
+    // A kill within the addition or the change of a sticky note, once the
+    // note is written and before the sync engine has recorded it: the note
+    // the library holds reaches the server as the library holds it.
+    void anAnnotationChangeCutOffByAKillIsSentOrUndone_data()
+    {
+        QTest::addColumn<QByteArray>("change");
+        QTest::newRow("added") << QByteArray("add");
+        QTest::newRow("changed") << QByteArray("change");
+    }
+
+    void anAnnotationChangeCutOffByAKillIsSentOrUndone()
+    {
+        QFETCH(QByteArray, change);
+        qputenv(KillFoldersVariable, "0");
+        qputenv(KillAnnotationsVariable, "1");
+        QTemporaryDir dir;
+        const QString profile
+                = Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets);
+        StatefulWebService service;
+        QScopedPointer<AnnotationWebService> routes(serveAnnotationsToo(&service));
+        const auto notes = [](RemoteDataStore *store) {
+            QStringList texts;
+            const QMultiMap<int, Annotation::Pointer> held
+                    = killAnnotations(store, store->documentsModifiedSince(QDateTime(), {}));
+            for (const Annotation::Pointer &annotation : held)
+                texts.append(annotation->note());
+            return texts;
+        };
+        const auto serverNotes = [&service, &routes] {
+            QStringList twice;
+            QStringList texts;
+            for (const KillAnnotation &note :
+                 readServerAnnotations(service, *routes, &twice).annotations)
+                texts.append(note.text);
+            return texts;
+        };
+
+        QScopedPointer<RemoteDataStore> store(openKillLibrary(dir.path(), profile));
+        QVERIFY(store->isOpen());
+        const Document::Pointer document = Document::create();
+        document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("annotated"));
+        document->setFieldValue(DocumentEnums::TypeField, DocumentEnums::JournalArticle);
+        store->groupFromRemoteUuid(QString())->addDocuments({document});
+        QVERIFY(syncKillLibrary(store.data(), 1));
+        if (change == "change") {
+            store->annotationService()->addAnnotation(
+                    document,
+                    PdfNote::create(PdfPoint(quint16(KilledNotePage), QPointF(40, 200)),
+                                    QStringLiteral("kill-file"), QString(), QDateTime(),
+                                    QDateTime(), QString(), QStringLiteral("as synced"), QColor(),
+                                    Annotation::Linked));
+            QVERIFY(syncKillLibrary(store.data(), 1));
+            QCOMPARE(serverNotes(), QStringList {"as synced"});
+        }
+        const QStringList before = notes(store.data());
+        closeKillLibrary(&store);
+
+        qputenv(KillDirVariable, dir.path().toLocal8Bit());
+        qputenv(KillProfileVariable, profile.toLocal8Bit());
+        qputenv(KillEndpointVariable, service.api.server.url(QString()).toString().toLocal8Bit());
+        qputenv(AnnotationKillChangeVariable, change);
+        QVERIFY2(runKilledChild("annotationKillWorker"), "the child was not killed");
+
+        store.reset(openKillLibrary(dir.path(), profile));
+        QVERIFY(store->isOpen());
+        keepLocalStickyNotes(store.data());
+        const QStringList kept = notes(store.data());
+        const QStringList after {change == "add" ? "added here" : "changed here"};
+        QVERIFY2(kept == before || kept == after, qPrintable(kept.join(", ")));
+        QVERIFY(syncKillLibrary(store.data(), 2));
+        QCOMPARE(notes(store.data()), kept);
+        QCOMPARE(serverNotes(), kept);
+        closeKillLibrary(&store);
+        qunsetenv(KillDirVariable);
+        qunsetenv(KillProfileVariable);
+        qunsetenv(KillEndpointVariable);
+        qunsetenv(AnnotationKillChangeVariable);
         qunsetenv(KillFoldersVariable);
         qunsetenv(KillAnnotationsVariable);
     }
