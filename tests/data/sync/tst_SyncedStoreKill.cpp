@@ -868,6 +868,32 @@ bool sameOrExplain(const KillLibrary &actual, const KillLibrary &wanted,
     return false;
 }
 
+// A journal article added to the personal library.
+Document::Pointer addKillDocument(RemoteDataStore *store, const QString &title)
+{
+    const Document::Pointer document = Document::create();
+    document->setFieldValue(DocumentEnums::TitleField, title);
+    document->setFieldValue(DocumentEnums::TypeField, DocumentEnums::JournalArticle);
+    store->groupFromRemoteUuid(QString())->addDocuments({document});
+    return document;
+}
+
+// Names the library and the service to the children.
+void nameKillLibrary(const QTemporaryDir &dir, const QString &profile,
+                     const StatefulWebService &service)
+{
+    qputenv(KillDirVariable, dir.path().toLocal8Bit());
+    qputenv(KillProfileVariable, profile.toLocal8Bit());
+    qputenv(KillEndpointVariable, service.api.server.url(QString()).toString().toLocal8Bit());
+}
+
+void forgetKillLibrary()
+{
+    for (const char *name : {KillDirVariable, KillProfileVariable, KillEndpointVariable,
+                             KillFoldersVariable, KillAnnotationsVariable})
+        qunsetenv(name);
+}
+
 // Runs a child that kills itself; a child that ended otherwise says why.
 bool runKilledChild(const char *name)
 {
@@ -1120,24 +1146,16 @@ private slots:
                 = Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets);
         StatefulWebService service;
 
-        QString uuid;
         QScopedPointer<RemoteDataStore> store(openKillLibrary(dir.path(), profile));
         QVERIFY(store->isOpen());
-        {
-            const Document::Pointer document = Document::create();
-            document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("as synced"));
-            document->setFieldValue(DocumentEnums::TypeField, DocumentEnums::JournalArticle);
-            store->groupFromRemoteUuid(QString())->addDocuments({document});
-            uuid = document->fieldValue<QString>(DocumentEnums::UuidField);
-        }
+        const QString uuid = addKillDocument(store.data(), QStringLiteral("as synced"))
+                                     ->fieldValue<QString>(DocumentEnums::UuidField);
         QVERIFY(syncKillLibrary(store.data(), 2));
         closeKillLibrary(&store);
         QCOMPARE(service.documents().size(), 1);
         const QString serverId = service.documents().firstKey();
 
-        qputenv(KillDirVariable, dir.path().toLocal8Bit());
-        qputenv(KillProfileVariable, profile.toLocal8Bit());
-        qputenv(KillEndpointVariable, service.api.server.url(QString()).toString().toLocal8Bit());
+        nameKillLibrary(dir, profile, service);
         qputenv(EditKillUuidVariable, uuid.toLatin1());
         qputenv(EditKillPointVariable, point);
         QVERIFY2(runKilledChild("editKillWorker"), "the child was not killed");
@@ -1189,13 +1207,9 @@ private slots:
             QCOMPARE(onServer, expected);
         }
         closeKillLibrary(&store);
-        qunsetenv(KillDirVariable);
-        qunsetenv(KillProfileVariable);
-        qunsetenv(KillEndpointVariable);
+        forgetKillLibrary();
         qunsetenv(EditKillUuidVariable);
         qunsetenv(EditKillPointVariable);
-        qunsetenv(KillFoldersVariable);
-        qunsetenv(KillAnnotationsVariable);
     }
 
     // A kill within the removal of a folder with a sub-folder: the library
@@ -1245,10 +1259,7 @@ private slots:
         auto *inner = new Folder(QStringLiteral("inner"), nullptr, library, nullptr, false);
         library->addFolders({outer, inner});
         inner->setParentFolder(outer);
-        const Document::Pointer document = Document::create();
-        document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("filed"));
-        document->setFieldValue(DocumentEnums::TypeField, DocumentEnums::JournalArticle);
-        library->addDocuments({document});
+        const Document::Pointer document = addKillDocument(store.data(), QStringLiteral("filed"));
         inner->addDocument(document);
         QVERIFY(syncKillLibrary(store.data(), 1));
         const QStringList whole = tree(store.data());
@@ -1256,9 +1267,7 @@ private slots:
         QCOMPARE(serverTree(), QStringList({"inner:outer", "outer:"}));
         closeKillLibrary(&store);
 
-        qputenv(KillDirVariable, dir.path().toLocal8Bit());
-        qputenv(KillProfileVariable, profile.toLocal8Bit());
-        qputenv(KillEndpointVariable, service.api.server.url(QString()).toString().toLocal8Bit());
+        nameKillLibrary(dir, profile, service);
         QVERIFY2(runKilledChild("folderRemovalKillWorker"), "the child was not killed");
 
         store.reset(openKillLibrary(dir.path(), profile));
@@ -1270,11 +1279,7 @@ private slots:
         QCOMPARE(serverTree(),
                  kept.isEmpty() ? QStringList() : QStringList({"inner:outer", "outer:"}));
         closeKillLibrary(&store);
-        qunsetenv(KillDirVariable);
-        qunsetenv(KillProfileVariable);
-        qunsetenv(KillEndpointVariable);
-        qunsetenv(KillFoldersVariable);
-        qunsetenv(KillAnnotationsVariable);
+        forgetKillLibrary();
     }
 
     // A kill within the addition or the change of a sticky note, once the
@@ -1316,10 +1321,8 @@ private slots:
 
         QScopedPointer<RemoteDataStore> store(openKillLibrary(dir.path(), profile));
         QVERIFY(store->isOpen());
-        const Document::Pointer document = Document::create();
-        document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("annotated"));
-        document->setFieldValue(DocumentEnums::TypeField, DocumentEnums::JournalArticle);
-        store->groupFromRemoteUuid(QString())->addDocuments({document});
+        const Document::Pointer document
+                = addKillDocument(store.data(), QStringLiteral("annotated"));
         QVERIFY(syncKillLibrary(store.data(), 1));
         if (change == "change") {
             store->annotationService()->addAnnotation(
@@ -1334,9 +1337,7 @@ private slots:
         const QStringList before = notes(store.data());
         closeKillLibrary(&store);
 
-        qputenv(KillDirVariable, dir.path().toLocal8Bit());
-        qputenv(KillProfileVariable, profile.toLocal8Bit());
-        qputenv(KillEndpointVariable, service.api.server.url(QString()).toString().toLocal8Bit());
+        nameKillLibrary(dir, profile, service);
         qputenv(AnnotationKillChangeVariable, change);
         QVERIFY2(runKilledChild("annotationKillWorker"), "the child was not killed");
 
@@ -1350,12 +1351,8 @@ private slots:
         QCOMPARE(notes(store.data()), kept);
         QCOMPARE(serverNotes(), kept);
         closeKillLibrary(&store);
-        qunsetenv(KillDirVariable);
-        qunsetenv(KillProfileVariable);
-        qunsetenv(KillEndpointVariable);
+        forgetKillLibrary();
         qunsetenv(AnnotationKillChangeVariable);
-        qunsetenv(KillFoldersVariable);
-        qunsetenv(KillAnnotationsVariable);
     }
 
     void everyReportedChangeReachesTheServerOnce_data()
