@@ -356,8 +356,9 @@ void RemoteDataStore::onDocumentModified(const Document::Pointer &document,
     }
     // The new value, the base of the merge with the server and the mark of
     // a change to send commit together: a new value written without its mark
-    // would never be sent.
-    SqlTransaction transaction(m_database);
+    // would never be sent. Only on the store's thread: an edit on a worker's
+    // must not nest in a transaction this thread holds.
+    const Transaction transaction(onOwnThread(this));
     const int localId = localIdFromDocument(document);
     bool hadValueBefore = false;
     QVariant valueBefore;

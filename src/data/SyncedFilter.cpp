@@ -1,7 +1,5 @@
 #include "data/SyncedFilter.h"
 
-#include <QThread>
-
 #include "data/DataStore.h"
 #include "libCorvanta/JsonUtils.h"
 
@@ -175,7 +173,7 @@ void SyncedFilter::setDataStore(DataStore *store)
 
 DataStore *SyncedFilter::transactionStore() const
 {
-    return m_dataStore && m_dataStore->thread() == QThread::currentThread() ? m_dataStore : nullptr;
+    return DataStore::onOwnThread(m_dataStore);
 }
 
 SyncedFilter::SyncPolicy SyncedFilter::effectiveSyncPolicy() const
