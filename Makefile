@@ -53,7 +53,7 @@ FUZZ_TARGETS := bibtex metadata ris nbib ovid endnote_xml zotero_rules citation_
 RUN_PORT ?= 8923
 RUN_ARGS ?=
 
-.PHONY: all deps configure build run test test-under-load bench tsan asan fuzz extraction-data evaluation-set pictures libreoffice-test clean
+.PHONY: all deps configure build run test test-under-load test-crash bench tsan asan fuzz extraction-data evaluation-set pictures libreoffice-test clean
 
 all: build
 
@@ -82,6 +82,19 @@ test: build
 TEST_LOAD_RUNS ?= 3
 test-under-load: build
 	BUILD_DIR=$(BUILD_DIR) RUNS=$(TEST_LOAD_RUNS) TEST_REGEX="$(TEST_REGEX)" bash tools/test-under-load.sh
+
+# The crash tests' rows (stores killed mid-change and mid-sync), each run
+# CRASH_RUNS times, CRASH_JOBS at once beside CRASH_HOGS busy loops; prints
+# each failure with its seed and log and a count per row (tools/ script says
+# more). CRASH_ROWS picks rows by "Class function:tag"; set
+# CORVANTA_KILL_TEST_SEED to replay a seed. Never part of `test`.
+CRASH_RUNS ?= 20
+CRASH_JOBS ?= 2
+CRASH_HOGS ?= 1
+CRASH_ROWS ?= .
+test-crash: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target tst_data tst_importExport
+	BUILD_DIR=$(BUILD_DIR) RUNS=$(CRASH_RUNS) JOBS=$(CRASH_JOBS) HOGS=$(CRASH_HOGS) ROWS="$(CRASH_ROWS)" bash tools/crash-stress.sh
 
 # Regenerates the committed extraction data (word lists, journals, reference
 # models, line classifiers) and its manifest, which names the packages, versions

@@ -138,6 +138,9 @@ void AnnotationService::addAnnotation(const Document::Pointer &document,
         qWarning() << "Tried to add an annotation without a fileHash";
         return;
     }
+    // The annotation and the sync engine's record of it (connected directly)
+    // commit together: one alone on disk would never be sent.
+    const DataStore::Transaction transaction(DataStore::onOwnThread(m_store));
     m_mapper->save(annotation, int(document->id()));
     annotation->addObserver(this);
     m_annotations.insert(annotation->uuid(), annotation);
@@ -172,6 +175,8 @@ Document::Pointer AnnotationService::document(const Annotation::Pointer &annotat
 
 void AnnotationService::annotationModified(const QString &uuid, Annotation::ChangeDetails)
 {
+    // The change and the engine's mark of it as one to send commit together.
+    const DataStore::Transaction transaction(DataStore::onOwnThread(m_store));
     const Annotation::Pointer annotation = m_annotations.value(uuid);
     if (!annotation)
         return;

@@ -1,9 +1,15 @@
 #include "data/DataStore.h"
 
+#include <QThread>
 #include <QtGlobal>
 
 #include "data/Group.h"
 #include "data/SharedGroup.h"
+
+DataStore *DataStore::onOwnThread(DataStore *store)
+{
+    return store && store->thread() == QThread::currentThread() ? store : nullptr;
+}
 
 DataStore::Transaction::Transaction(DataStore *store)
     : m_store(store)

@@ -49,6 +49,10 @@ public:
         DataStore *m_store;
     };
 
+    // The store when called on its own thread, whose transactions they are;
+    // null on any other, for a Transaction that does nothing there.
+    static DataStore *onOwnThread(DataStore *store);
+
     explicit DataStore(QObject *parent = nullptr);
     ~DataStore() override;
 

@@ -1,7 +1,6 @@
 #include "data/Folder.h"
 
 #include <QRegExp>
-#include <QThread>
 
 #include "data/DataStore.h"
 #include "data/FilterCountBatch.h"
@@ -34,14 +33,6 @@ QString nextFolderNameCandidate(const QString &name)
             return name.left(at) + QStringLiteral("(%1)").arg(value + 1);
     }
     return QStringLiteral("%1 (1)").arg(name);
-}
-
-// A document entering a folder may leave the trash too: the store keeps both
-// in one transaction, so that a program stopped in between finds neither
-// alone. Only on the store's own thread, whose transactions they are.
-DataStore *transactionStore(DataStore *store)
-{
-    return store && store->thread() == QThread::currentThread() ? store : nullptr;
 }
 
 } // namespace
@@ -248,7 +239,9 @@ bool Folder::accepts(Document::Pointer document) const
 
 void Folder::accept(const QList<Document::Pointer> &documents)
 {
-    const DataStore::Transaction transaction(transactionStore(m_dataStore));
+    // A document entering a folder may leave the trash too: both in one
+    // transaction.
+    const DataStore::Transaction transaction(transactionStore());
     if (SyncedFilter *group = ascendToGroup())
         group->accept(documents);
 
@@ -294,7 +287,7 @@ void Folder::addDocument(Document::Pointer document)
     if (!document)
         return;
     if (!document->folders().contains(this)) {
-        const DataStore::Transaction transaction(transactionStore(m_dataStore));
+        const DataStore::Transaction transaction(transactionStore());
         document->addToFolder(this);
     } else if (callQueue().handsOver()) {
         // Called back by a worker's Document::addToFolder: the tree changes on
@@ -339,7 +332,7 @@ void Folder::documentsEntered(const QList<Document::Pointer> &documents)
 {
     if (m_busy || documents.isEmpty())
         return;
-    const DataStore::Transaction transaction(transactionStore(m_dataStore));
+    const DataStore::Transaction transaction(transactionStore());
     accept(documents);
     emit documentsAdded(documents);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "data/DataStore.h"
 #include "data/DeduplicationFilter.h"
 #include "data/Folder.h"
 #include "libCorvanta/StringUtils.h"
@@ -400,6 +401,10 @@ void Group::removeFolders(const QList<Folder *> &folders)
 {
     if (folders.isEmpty())
         return;
+    // The store removes each level as it is announced, sub-folders first:
+    // the whole tree goes in one transaction, or a stop in between would
+    // leave a folder without its sub-folders and their documents.
+    const DataStore::Transaction transaction(transactionStore());
     for (Folder *folder : qAsConst(folders)) {
         disconnect(folder, nullptr, this, nullptr);
         if (folder->parentFilter() == this)

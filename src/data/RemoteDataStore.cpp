@@ -338,10 +338,13 @@ void RemoteDataStore::documentAboutToBeModified(const Document::Pointer &documen
                                                 DocumentEnums::Field field, const QVariant &value)
 {
     const int localId = localIdFromDocument(document);
-    if (documentStatus(localId) == RemoteEnums::ObjectCreated)
+    if (documentStatus(localId) == RemoteEnums::ObjectCreated || m_applyingServerChanges > 0)
         return;
-    if (m_applyingServerChanges == 0)
-        m_mergeDataMapper->recordBaseValue(localId, field, value);
+    // Written with the change (onDocumentModified): a base value without its
+    // change would make a later server change of the field a clash with an
+    // edit the library does not hold.
+    const std::lock_guard<std::mutex> locker(m_valuesBeforeChangeMutex);
+    m_valuesBeforeChange.insert({localId, int(field)}, value);
 }
 
 void RemoteDataStore::onDocumentModified(const Document::Pointer &document,
@@ -351,6 +354,25 @@ void RemoteDataStore::onDocumentModified(const Document::Pointer &document,
         LOG << "ASSERT: (document)";
         return;
     }
+    // The new value, the base of the merge with the server and the mark of
+    // a change to send commit together: a new value written without its mark
+    // would never be sent. Only on the store's thread: an edit on a worker's
+    // must not nest in a transaction this thread holds.
+    const Transaction transaction(onOwnThread(this));
+    const int localId = localIdFromDocument(document);
+    bool hadValueBefore = false;
+    QVariant valueBefore;
+    {
+        const std::lock_guard<std::mutex> locker(m_valuesBeforeChangeMutex);
+        const auto before = m_valuesBeforeChange.find({localId, int(field)});
+        if (before != m_valuesBeforeChange.end()) {
+            hadValueBefore = true;
+            valueBefore = before.value();
+            m_valuesBeforeChange.erase(before);
+        }
+    }
+    if (hadValueBefore)
+        m_mergeDataMapper->recordBaseValue(localId, field, valueBefore);
     LocalDataStore::onDocumentModified(document, field, value);
     if (m_applyingServerChanges > 0)
         return;
@@ -376,10 +398,26 @@ void RemoteDataStore::recordWebIndexMarksClearedOnLoad()
     for (const Document::Pointer &document : qAsConst(m_webIndexMarksClearedOnLoad)) {
         if (isZoteroApiImport(document))
             continue;
-        documentAboutToBeModified(document, DocumentEnums::HideFromCorvantaWebIndexField, true);
-        markDocumentAsModified(document);
+        const int localId = localIdFromDocument(document);
+        if (documentStatus(localId) != RemoteEnums::ObjectCreated)
+            m_mergeDataMapper->recordBaseValue(localId,
+                                               DocumentEnums::HideFromCorvantaWebIndexField, true);
+        markDocumentAsModified(localId);
     }
     m_webIndexMarksClearedOnLoad.clear();
+}
+
+void RemoteDataStore::forgetValuesBeforeChange(int localId)
+{
+    // Left by a change whose end never came (its document left meanwhile):
+    // a later document of that id must not take them for its own.
+    const std::lock_guard<std::mutex> locker(m_valuesBeforeChangeMutex);
+    for (auto it = m_valuesBeforeChange.begin(); it != m_valuesBeforeChange.end();) {
+        if (it.key().first == localId)
+            it = m_valuesBeforeChange.erase(it);
+        else
+            ++it;
+    }
 }
 
 void RemoteDataStore::markDocumentAsModified(int localId)
@@ -505,6 +543,7 @@ void RemoteDataStore::documentsAboutToBeRemoved(const QList<Document::Pointer> &
             m_removingDocumentUuids.insert(document, uuid);
         m_localToRemoteUuidMap.removeKey(localId);
         m_documentStatus.remove(localId);
+        forgetValuesBeforeChange(localId);
     }
     // The uuids stay known while the removal is announced.
     QMetaObject::invokeMethod(

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <mutex>
+
 #include "data/LocalDataStore.h"
 #include "data/SyncTokenMapper.h"
 #include "data/TwoWayHash.h"
@@ -337,6 +339,7 @@ protected:
     void linkFoldersToGroups();
     void loadDocumentsSyncStatus();
     void recordWebIndexMarksClearedOnLoad();
+    void forgetValuesBeforeChange(int localId);
     bool groupHasAttachmentChanges(const QString &groupUuid);
 
     QSet<int> m_addedDocumentIds;
@@ -346,6 +349,10 @@ protected:
     QSet<QString> m_removedDocumentUuids;
     QScopedPointer<FolderSyncMap> m_folderSyncMap;
     int m_applyingServerChanges = 0;
+    // The value a field had before a local change, by local id and field,
+    // from the announcement of the change until the change is written.
+    QHash<QPair<int, int>, QVariant> m_valuesBeforeChange;
+    std::mutex m_valuesBeforeChangeMutex;
     QScopedPointer<MergeDataMapper> m_mergeDataMapper;
     QScopedPointer<CanonicalDocumentMapper> m_canonicalDocumentMapper;
     QScopedPointer<CanonicalDocumentCache> m_canonicalDocumentCache;

@@ -1,5 +1,6 @@
 #include "data/SyncedFilter.h"
 
+#include "data/DataStore.h"
 #include "libCorvanta/JsonUtils.h"
 
 QIcon SyncedFilter::m_subscribedIcon;
@@ -168,6 +169,11 @@ QIcon SyncedFilter::privateIcon()
 void SyncedFilter::setDataStore(DataStore *store)
 {
     m_dataStore = store;
+}
+
+DataStore *SyncedFilter::transactionStore() const
+{
+    return DataStore::onOwnThread(m_dataStore);
 }
 
 SyncedFilter::SyncPolicy SyncedFilter::effectiveSyncPolicy() const

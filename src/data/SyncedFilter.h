@@ -82,6 +82,11 @@ signals:
     void syncDataChanged();
 
 protected:
+    // The store while on its own thread, whose transactions they are; null
+    // elsewhere. Changes that write several rows hold one of its
+    // transactions, so that a program stopped in between finds none alone.
+    DataStore *transactionStore() const;
+
     DataStore *m_dataStore;
 
 private:

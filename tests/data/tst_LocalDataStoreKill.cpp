@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestSeed.h"
 #include "data/TestLibraryStore.h"
 
 #include "data/Folder.h"
@@ -17,13 +18,16 @@
 // writes as "E", since its "D" would then claim a change that was undone.
 // The test kills the child at random moments and checks, after opening the
 // library again, that every finished operation is there and the one in
-// flight is there either whole or not at all.
+// flight is there either whole or not at all. The choices of a run come from
+// a seed it prints, which CORVANTA_KILL_TEST_SEED replays.
 
 namespace {
 
 const char *const KillTestDirVariable = "CORVANTA_STORE_KILL_DIR";
 const char *const KillTestProfileVariable = "CORVANTA_STORE_KILL_PROFILE";
 const char *const KillTestRoundVariable = "CORVANTA_STORE_KILL_ROUND";
+// The seed of the child's choices, drawn from the test's seed.
+const char *const KillTestChildSeedVariable = "CORVANTA_STORE_KILL_CHILD_SEED";
 
 Account killTestAccount(const QString &profileUuid)
 {
@@ -79,7 +83,7 @@ int storeKillWorker()
         store.commitAutoTransaction();
     }
     QStringList uuids = store.documentsModifiedSince(QDateTime(), {});
-    QRandomGenerator random(quint32(round.toUInt() * 7919 + 17));
+    QRandomGenerator random(qEnvironmentVariable(KillTestChildSeedVariable).toUInt());
     int counter = 0;
     const auto nextTitle = [&round, &counter] {
         return QStringLiteral("r%1t%2").arg(QString::fromLatin1(round)).arg(++counter);
@@ -251,6 +255,7 @@ private slots:
                 = Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets);
         qputenv(KillTestDirVariable, dir.path().toLocal8Bit());
         qputenv(KillTestProfileVariable, profile.toLocal8Bit());
+        TestSeed seed;
 
         KillTestLibrary expected;
         int finishedOperations = 0;
@@ -258,10 +263,11 @@ private slots:
         const int rounds = 25;
         for (int round = 1; round <= rounds; ++round) {
             qputenv(KillTestRoundVariable, QByteArray::number(round));
+            qputenv(KillTestChildSeedVariable, QByteArray::number(seed.childSeed(round)));
             QProcess child;
             TestRegistry::startChild(QStringLiteral("storeKillWorker"), &child);
             QVERIFY2(child.waitForReadyRead(30000), qPrintable(child.readAllStandardError()));
-            QTest::qWait(100 + int(QRandomGenerator::global()->bounded(700)));
+            QTest::qWait(100 + int(seed.random()->bounded(700)));
             // One that ended on its own (a refused write, a transaction left
             // open) says why in its output; waiting on it would fail.
             if (child.state() != QProcess::NotRunning) {
@@ -274,10 +280,11 @@ private slots:
             QCOMPARE(lines.value(0), QByteArray("ready"));
             for (const QByteArray &line : lines.mid(1)) {
                 QVERIFY2(!line.startsWith("E "),
-                         qPrintable(QStringLiteral("round %1: the store refused a write of %2: %3")
-                                            .arg(round)
-                                            .arg(QString::fromLatin1(inFlight.join(' ')),
-                                                 QString::fromUtf8(line.mid(2)))));
+                         qPrintable(
+                                 QStringLiteral("%4, round %1: the store refused a write of %2: %3")
+                                         .arg(round)
+                                         .arg(QString::fromLatin1(inFlight.join(' ')),
+                                              QString::fromUtf8(line.mid(2)), seed.replay())));
                 if (line.startsWith("B ")) {
                     inFlight = line.mid(2).split(' ');
                 } else if (line == "D") {
@@ -301,13 +308,14 @@ private slots:
             if (actual != expected) {
                 // The interrupted operation committed whole before the kill.
                 QVERIFY2(actual == withInFlight,
-                         qPrintable(QStringLiteral("round %1: %2 documents, %3 expected, "
+                         qPrintable(QStringLiteral("%6, round %1: %2 documents, %3 expected, "
                                                    "in flight: %4\nfound | expected:\n%5")
                                             .arg(round)
                                             .arg(actual.size())
                                             .arg(expected.size())
                                             .arg(QString::fromLatin1(inFlight.join(' ')),
-                                                 killTestDifference(actual, expected))));
+                                                 killTestDifference(actual, expected),
+                                                 seed.replay())));
                 expected = withInFlight;
             }
             QCOMPARE(SqliteUtils::queryResultOneData(TestLibraryStoreInternals::database(&store),
@@ -321,6 +329,7 @@ private slots:
         qunsetenv(KillTestDirVariable);
         qunsetenv(KillTestProfileVariable);
         qunsetenv(KillTestRoundVariable);
+        qunsetenv(KillTestChildSeedVariable);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/TestSeed.h"
 #include "common/TestTime.h"
 #include "data/TestLibraryStore.h"
 #include "importExport/ZoteroSyncLibrary.h"
@@ -157,7 +158,9 @@ private slots:
         QTemporaryDir linked(QDir::homePath() + QStringLiteral("/linked-XXXXXX"));
         ZoteroWebLibrary web;
         const ZoteroApiHost host(web);
-        QRandomGenerator random(20241216);
+        // The stand-in's changes and the kill moments.
+        TestSeed seed;
+        QRandomGenerator &random = *seed.random();
         for (int i = 0; i < 12; ++i)
             web.addCollection(QStringLiteral("Start %1").arg(i));
         changeLibrary(web, random, 0, linked.path());

@@ -1,8 +1,10 @@
 #include "common/StatefulWebService.h"
 #include "common/TestRegistry.h"
+#include "common/TestSeed.h"
 #include "data/TestLibraryStore.h"
 #include "data/sync/LeavingOutSteps.h"
 #include "data/DocumentConflictResolver.h"
+#include "data/DocumentObserver.h"
 #include "data/FolderSyncMap.h"
 
 #include "data/Folder.h"
@@ -41,7 +43,9 @@
 // child at random moments and opens the library after each kill, which runs
 // the repair passes of a library left marked by an interrupted sync. After a
 // last clean sync, the server must hold every reported change, each local
-// document exactly once, and nothing a repair or a merge lost.
+// document exactly once, and nothing a repair or a merge lost. The choices
+// of a run (its changes and kill moments) come from a seed it prints, which
+// CORVANTA_KILL_TEST_SEED replays.
 
 namespace {
 
@@ -50,6 +54,8 @@ const char *const KillProfileVariable = "CORVANTA_SYNC_KILL_PROFILE";
 const char *const KillEndpointVariable = "CORVANTA_SYNC_KILL_ENDPOINT";
 const char *const KillRoundVariable = "CORVANTA_SYNC_KILL_ROUND";
 const char *const KillAtChangeVariable = "CORVANTA_SYNC_KILL_AT_CHANGE";
+// The seed of the child's choices, drawn from the test's seed.
+const char *const KillChildSeedVariable = "CORVANTA_SYNC_KILL_CHILD_SEED";
 // How long a child makes changes after it said it was ready; it ends on its
 // own after that, which no round may wait for. Rounds kill it within a few
 // seconds, but one that waits for an ended sync may wait long under a
@@ -87,6 +93,25 @@ RemoteDataStore *openKillLibrary(const QString &dir, const QString &profileUuid)
         leftOut -= LeavingOutSteps::annotationSteps();
     return new RemoteDataStore(dir, killAccount(profileUuid), nullptr, {},
                                QSharedPointer<SyncActionFactory>(new LeavingOutSteps(leftOut)));
+}
+
+// A child's library, named by the parent.
+RemoteDataStore *openChildKillLibrary()
+{
+    return openKillLibrary(QString::fromLocal8Bit(qgetenv(KillDirVariable)),
+                           QString::fromLocal8Bit(qgetenv(KillProfileVariable)));
+}
+
+// Full syncs one after the other; whether each ended and the last succeeded.
+bool syncKillLibrary(RemoteDataStore *store, int passes)
+{
+    for (int pass = 0; pass < passes; ++pass) {
+        QSignalSpy finished(store, &RemoteDataStore::syncFinished);
+        store->sync(SyncManager::FullSync);
+        if (!finished.wait(TestTime::scaled(30000)))
+            return false;
+    }
+    return store->syncManager()->syncSucceeded();
 }
 
 void closeKillLibrary(QScopedPointer<RemoteDataStore> *store)
@@ -286,9 +311,7 @@ int syncKillWorker()
     Document::initClass();
     ChildApiSession session(QUrl(QString::fromLocal8Bit(qgetenv(KillEndpointVariable))));
     const QByteArray round = qgetenv(KillRoundVariable);
-    QScopedPointer<RemoteDataStore> store(
-            openKillLibrary(QString::fromLocal8Bit(qgetenv(KillDirVariable)),
-                            QString::fromLocal8Bit(qgetenv(KillProfileVariable))));
+    QScopedPointer<RemoteDataStore> store(openChildKillLibrary());
     if (!store->isOpen())
         return 2;
     const SqliteDatabase::Pointer database = TestLibraryStoreInternals::database(store.data());
@@ -302,7 +325,7 @@ int syncKillWorker()
     const int annotationChoice = 100;
 
     QStringList uuids = store->documentsModifiedSince(QDateTime(), {});
-    QRandomGenerator random(quint32(round.toUInt() * 7919 + 17));
+    QRandomGenerator random(qEnvironmentVariable(KillChildSeedVariable).toUInt());
     int counter = 0;
     const auto nextName = [&round, &counter](char kind) {
         return QStringLiteral("r%1%2%3").arg(QString::fromLatin1(round)).arg(kind).arg(++counter);
@@ -460,6 +483,117 @@ int syncKillWorker()
 }
 
 CORVANTA_TEST_CHILD(syncKillWorker, syncKillWorker)
+
+// ---- One edit cut off by a kill ---------------------------------------------
+
+const char *const EditKillUuidVariable = "CORVANTA_SYNC_EDIT_KILL_UUID";
+// "before" stops the child after the store heard of the change and before
+// the new title is written, "after" once the title is written and before the
+// store's change has ended.
+const char *const EditKillPointVariable = "CORVANTA_SYNC_EDIT_KILL_POINT";
+const char *const EditedHereTitle = "edited here";
+
+// Registered after the store, so called after the store's own call-back.
+class KillBeforeTheChange : public DocumentObserver
+{
+public:
+    void documentAboutToBeModified(const Document::Pointer &, DocumentEnums::Field field,
+                                   const QVariant &) override
+    {
+        if (field == DocumentEnums::TitleField)
+            ::raise(SIGKILL);
+    }
+};
+
+int editKillWorker()
+{
+    Document::initClass();
+    ChildApiSession session(QUrl(QString::fromLocal8Bit(qgetenv(KillEndpointVariable))));
+    QScopedPointer<RemoteDataStore> store(openChildKillLibrary());
+    if (!store->isOpen())
+        return 2;
+    const Document::Pointer document
+            = store->documentFromUuid(QString::fromLatin1(qgetenv(EditKillUuidVariable)));
+    if (!document)
+        return 3;
+    KillBeforeTheChange observer;
+    if (qgetenv(EditKillPointVariable) == "before")
+        document->addObserver(&observer);
+    else
+        // The store announces the change once it has written the new value.
+        QObject::connect(store.data(), &DataStore::documentsChanged, [] { ::raise(SIGKILL); });
+    document->setFieldValue(DocumentEnums::TitleField, QString::fromLatin1(EditedHereTitle));
+    return 4;
+}
+
+CORVANTA_TEST_CHILD(editKillWorker, editKillWorker)
+
+// Removes the top-level folder "outer" (which holds "inner") and stops once
+// the group announced the first part of the removal, the sub-folder's.
+int folderRemovalKillWorker()
+{
+    Document::initClass();
+    ChildApiSession session(QUrl(QString::fromLocal8Bit(qgetenv(KillEndpointVariable))));
+    QScopedPointer<RemoteDataStore> store(openChildKillLibrary());
+    if (!store->isOpen())
+        return 2;
+    Group *library = store->groupFromRemoteUuid(QString());
+    Folder *outer = nullptr;
+    for (Folder *folder : store->allFolders()) {
+        if (folder->name() == QLatin1String("outer"))
+            outer = folder;
+    }
+    if (!outer)
+        return 3;
+    // Connected after the store: called once the store has seen it.
+    QObject::connect(library, &Group::foldersRemoved, [] { ::raise(SIGKILL); });
+    library->removeFolder(outer);
+    return 4;
+}
+
+CORVANTA_TEST_CHILD(folderRemovalKillWorker, folderRemovalKillWorker)
+
+const char *const AnnotationKillChangeVariable = "CORVANTA_SYNC_ANNOTATION_KILL_CHANGE";
+const int KilledNotePage = 7;
+
+// Adds a sticky note to the library's document ("add") or changes the one
+// there ("change"), and stops once the annotation service announced the
+// change, before the sync engine has heard of it.
+int annotationKillWorker()
+{
+    Document::initClass();
+    ChildApiSession session(QUrl(QString::fromLocal8Bit(qgetenv(KillEndpointVariable))));
+    QScopedPointer<RemoteDataStore> store(openChildKillLibrary());
+    if (!store->isOpen())
+        return 2;
+    const QStringList uuids = store->documentsModifiedSince(QDateTime(), {});
+    if (uuids.size() != 1)
+        return 3;
+    AnnotationService *service = store->annotationService();
+    // Connected ahead of the engine: the engine joins again after it.
+    AnnotationSyncEngine *engine = service->syncEngine();
+    service->setSyncEngine(nullptr);
+    const auto kill = [] { ::raise(SIGKILL); };
+    QObject::connect(service, &AnnotationService::annotationAdded, kill);
+    QObject::connect(service,
+                     qOverload<Annotation::Pointer>(&AnnotationService::annotationModified), kill);
+    service->setSyncEngine(engine);
+    if (qgetenv(AnnotationKillChangeVariable) == "add") {
+        service->addAnnotation(store->documentFromUuid(uuids.first()),
+                               PdfNote::create(PdfPoint(quint16(KilledNotePage), QPointF(40, 200)),
+                                               QStringLiteral("kill-file"), QString(), QDateTime(),
+                                               QDateTime(), QString(), QStringLiteral("added here"),
+                                               QColor(), Annotation::Linked));
+    } else {
+        const QMultiMap<int, Annotation::Pointer> held = killAnnotations(store.data(), uuids);
+        if (held.size() != 1)
+            return 4;
+        held.first()->setNote(QStringLiteral("changed here"));
+    }
+    return 5;
+}
+
+CORVANTA_TEST_CHILD(annotationKillWorker, annotationKillWorker)
 
 struct KillDocument
 {
@@ -734,6 +868,46 @@ bool sameOrExplain(const KillLibrary &actual, const KillLibrary &wanted,
     return false;
 }
 
+// A journal article added to the personal library.
+Document::Pointer addKillDocument(RemoteDataStore *store, const QString &title)
+{
+    const Document::Pointer document = Document::create();
+    document->setFieldValue(DocumentEnums::TitleField, title);
+    document->setFieldValue(DocumentEnums::TypeField, DocumentEnums::JournalArticle);
+    store->groupFromRemoteUuid(QString())->addDocuments({document});
+    return document;
+}
+
+// Names the library and the service to the children.
+void nameKillLibrary(const QTemporaryDir &dir, const QString &profile,
+                     const StatefulWebService &service)
+{
+    qputenv(KillDirVariable, dir.path().toLocal8Bit());
+    qputenv(KillProfileVariable, profile.toLocal8Bit());
+    qputenv(KillEndpointVariable, service.api.server.url(QString()).toString().toLocal8Bit());
+}
+
+void forgetKillLibrary()
+{
+    for (const char *name : {KillDirVariable, KillProfileVariable, KillEndpointVariable,
+                             KillFoldersVariable, KillAnnotationsVariable})
+        qunsetenv(name);
+}
+
+// Runs a child that kills itself; a child that ended otherwise says why.
+bool runKilledChild(const char *name)
+{
+    QProcess child;
+    TestRegistry::startChild(QString::fromLatin1(name), &child);
+    if (!TestTime::waitFor([&] { return child.state() == QProcess::NotRunning; }, 30000))
+        return false;
+    if (child.exitStatus() == QProcess::CrashExit)
+        return true;
+    qWarning("%s ended with %d: %s", name, child.exitCode(),
+             child.readAllStandardError().constData());
+    return false;
+}
+
 QString integrity(RemoteDataStore *store)
 {
     return SqliteUtils::queryResultOneData(TestLibraryStoreInternals::database(store),
@@ -949,6 +1123,238 @@ private slots:
     void initTestCase() { Document::initClass(); }
     void init() { Settings::global()->remove(Settings::General_RepairDatabaseFailed); }
 
+    // A kill within one edit of a synced document, at each point between
+    // the writes of the change: what the library holds after it is either
+    // the whole edit, pending for the server, or nothing of it.
+    void anEditCutOffByAKillIsKeptWholeOrNotAtAll_data()
+    {
+        QTest::addColumn<QByteArray>("point");
+        // Whether another client changes the title on the server meanwhile.
+        QTest::addColumn<bool>("changedElsewhere");
+        QTest::newRow("after the new title is written") << QByteArray("after") << false;
+        QTest::newRow("before the new title is written") << QByteArray("before") << true;
+    }
+
+    void anEditCutOffByAKillIsKeptWholeOrNotAtAll()
+    {
+        QFETCH(QByteArray, point);
+        QFETCH(bool, changedElsewhere);
+        qputenv(KillFoldersVariable, "0");
+        qputenv(KillAnnotationsVariable, "0");
+        QTemporaryDir dir;
+        const QString profile
+                = Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets);
+        StatefulWebService service;
+
+        QScopedPointer<RemoteDataStore> store(openKillLibrary(dir.path(), profile));
+        QVERIFY(store->isOpen());
+        const QString uuid = addKillDocument(store.data(), QStringLiteral("as synced"))
+                                     ->fieldValue<QString>(DocumentEnums::UuidField);
+        QVERIFY(syncKillLibrary(store.data(), 2));
+        closeKillLibrary(&store);
+        QCOMPARE(service.documents().size(), 1);
+        const QString serverId = service.documents().firstKey();
+
+        nameKillLibrary(dir, profile, service);
+        qputenv(EditKillUuidVariable, uuid.toLatin1());
+        qputenv(EditKillPointVariable, point);
+        QVERIFY2(runKilledChild("editKillWorker"), "the child was not killed");
+        if (changedElsewhere) {
+            QVariantMap record = service.documents().value(serverId).record;
+            record.insert(QStringLiteral("title"), QStringLiteral("edited elsewhere"));
+            service.putDocument(record);
+        }
+
+        store.reset(openKillLibrary(dir.path(), profile));
+        QVERIFY(store->isOpen());
+        const QString kept
+                = store->documentFromUuid(uuid)->fieldValue<QString>(DocumentEnums::TitleField);
+        QVERIFY2(kept == QLatin1String(EditedHereTitle) || kept == QLatin1String("as synced"),
+                 qPrintable(kept));
+        const bool editKept = kept == QLatin1String(EditedHereTitle);
+        // A clash with a kept edit keeps the library's title.
+        int conflicts = 0;
+        connect(store.data(), &RemoteDataStore::conflictResolutionRequested, this,
+                [&conflicts](DocumentConflictResolver *resolver) {
+                    for (int id : resolver->documentsWithConflicts()) {
+                        ++conflicts;
+                        const DocumentConflictResolver::ConflictData data
+                                = resolver->fetchConflictData(id);
+                        DocumentConflictResolver::FieldValues kept;
+                        for (const auto &clash : data.clashingValues)
+                            kept.append({clash.first, data.currentFields.value(clash.first)});
+                        resolver->resolveConflict(id, kept);
+                    }
+                });
+        QVERIFY(syncKillLibrary(store.data(), 2));
+        const QString inLibrary
+                = store->documentFromUuid(uuid)->fieldValue<QString>(DocumentEnums::TitleField);
+        const QString onServer = service.documents()
+                                         .value(serverId)
+                                         .record.value(QStringLiteral("title"))
+                                         .toString();
+        if (editKept) {
+            // The edit the library kept is one still to send.
+            QCOMPARE(inLibrary, QLatin1String(EditedHereTitle));
+            QCOMPARE(onServer, QLatin1String(EditedHereTitle));
+        } else {
+            // Nothing of it stays behind: the server's title comes in as
+            // any change made elsewhere, without a clash.
+            QCOMPARE(conflicts, 0);
+            const QString expected = changedElsewhere ? QStringLiteral("edited elsewhere")
+                                                      : QStringLiteral("as synced");
+            QCOMPARE(inLibrary, expected);
+            QCOMPARE(onServer, expected);
+        }
+        closeKillLibrary(&store);
+        forgetKillLibrary();
+        qunsetenv(EditKillUuidVariable);
+        qunsetenv(EditKillPointVariable);
+    }
+
+    // A kill within the removal of a folder with a sub-folder: the library
+    // and, after a sync, the server hold the whole tree or nothing of it.
+    void aFolderRemovalCutOffByAKillIsWholeOrNotAtAll()
+    {
+        qputenv(KillFoldersVariable, "1");
+        qputenv(KillAnnotationsVariable, "0");
+        QTemporaryDir dir;
+        const QString profile
+                = Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets);
+        StatefulWebService service;
+        // "inner:outer" for each folder by its parent's name, a document's
+        // uuid for each folder it is in.
+        const auto tree = [](RemoteDataStore *store) {
+            QStringList lines;
+            for (Folder *folder : store->allFolders()) {
+                Folder *parent = folder->parentFolder();
+                lines.append(folder->name() + ':' + (parent ? parent->name() : QString()));
+            }
+            for (const QString &uuid : store->documentsModifiedSince(QDateTime(), {})) {
+                for (Folder *folder : store->documentFromUuid(uuid)->folders())
+                    lines.append(folder->name() + " holds " + uuid);
+            }
+            lines.sort();
+            return lines;
+        };
+        const auto serverTree = [&service] {
+            QStringList lines;
+            for (const auto &folder : service.folders()) {
+                const QString parent = folder.record.value(QStringLiteral("parent_id")).toString();
+                const auto parentFolder = service.folders().constFind(parent);
+                lines.append(
+                        folder.record.value(QStringLiteral("name")).toString() + ':'
+                        + (parentFolder != service.folders().cend()
+                                   ? parentFolder->record.value(QStringLiteral("name")).toString()
+                                   : QString()));
+            }
+            lines.sort();
+            return lines;
+        };
+
+        QScopedPointer<RemoteDataStore> store(openKillLibrary(dir.path(), profile));
+        QVERIFY(store->isOpen());
+        Group *library = store->groupFromRemoteUuid(QString());
+        auto *outer = new Folder(QStringLiteral("outer"), nullptr, library, nullptr, false);
+        auto *inner = new Folder(QStringLiteral("inner"), nullptr, library, nullptr, false);
+        library->addFolders({outer, inner});
+        inner->setParentFolder(outer);
+        const Document::Pointer document = addKillDocument(store.data(), QStringLiteral("filed"));
+        inner->addDocument(document);
+        QVERIFY(syncKillLibrary(store.data(), 1));
+        const QStringList whole = tree(store.data());
+        QCOMPARE(whole.size(), 3);
+        QCOMPARE(serverTree(), QStringList({"inner:outer", "outer:"}));
+        closeKillLibrary(&store);
+
+        nameKillLibrary(dir, profile, service);
+        QVERIFY2(runKilledChild("folderRemovalKillWorker"), "the child was not killed");
+
+        store.reset(openKillLibrary(dir.path(), profile));
+        QVERIFY(store->isOpen());
+        const QStringList kept = tree(store.data());
+        QVERIFY2(kept == whole || kept.isEmpty(), qPrintable(kept.join(", ")));
+        QVERIFY(syncKillLibrary(store.data(), 1));
+        QCOMPARE(tree(store.data()), kept);
+        QCOMPARE(serverTree(),
+                 kept.isEmpty() ? QStringList() : QStringList({"inner:outer", "outer:"}));
+        closeKillLibrary(&store);
+        forgetKillLibrary();
+    }
+
+    // A kill within the addition or the change of a sticky note, once the
+    // note is written and before the sync engine has recorded it: the note
+    // the library holds reaches the server as the library holds it.
+    void anAnnotationChangeCutOffByAKillIsSentOrUndone_data()
+    {
+        QTest::addColumn<QByteArray>("change");
+        QTest::newRow("added") << QByteArray("add");
+        QTest::newRow("changed") << QByteArray("change");
+    }
+
+    void anAnnotationChangeCutOffByAKillIsSentOrUndone()
+    {
+        QFETCH(QByteArray, change);
+        qputenv(KillFoldersVariable, "0");
+        qputenv(KillAnnotationsVariable, "1");
+        QTemporaryDir dir;
+        const QString profile
+                = Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets);
+        StatefulWebService service;
+        QScopedPointer<AnnotationWebService> routes(serveAnnotationsToo(&service));
+        const auto notes = [](RemoteDataStore *store) {
+            QStringList texts;
+            const QMultiMap<int, Annotation::Pointer> held
+                    = killAnnotations(store, store->documentsModifiedSince(QDateTime(), {}));
+            for (const Annotation::Pointer &annotation : held)
+                texts.append(annotation->note());
+            return texts;
+        };
+        const auto serverNotes = [&service, &routes] {
+            QStringList twice;
+            QStringList texts;
+            for (const KillAnnotation &note :
+                 readServerAnnotations(service, *routes, &twice).annotations)
+                texts.append(note.text);
+            return texts;
+        };
+
+        QScopedPointer<RemoteDataStore> store(openKillLibrary(dir.path(), profile));
+        QVERIFY(store->isOpen());
+        const Document::Pointer document
+                = addKillDocument(store.data(), QStringLiteral("annotated"));
+        QVERIFY(syncKillLibrary(store.data(), 1));
+        if (change == "change") {
+            store->annotationService()->addAnnotation(
+                    document,
+                    PdfNote::create(PdfPoint(quint16(KilledNotePage), QPointF(40, 200)),
+                                    QStringLiteral("kill-file"), QString(), QDateTime(),
+                                    QDateTime(), QString(), QStringLiteral("as synced"), QColor(),
+                                    Annotation::Linked));
+            QVERIFY(syncKillLibrary(store.data(), 1));
+            QCOMPARE(serverNotes(), QStringList {"as synced"});
+        }
+        const QStringList before = notes(store.data());
+        closeKillLibrary(&store);
+
+        nameKillLibrary(dir, profile, service);
+        qputenv(AnnotationKillChangeVariable, change);
+        QVERIFY2(runKilledChild("annotationKillWorker"), "the child was not killed");
+
+        store.reset(openKillLibrary(dir.path(), profile));
+        QVERIFY(store->isOpen());
+        keepLocalStickyNotes(store.data());
+        const QStringList kept = notes(store.data());
+        const QStringList after {change == "add" ? "added here" : "changed here"};
+        QVERIFY2(kept == before || kept == after, qPrintable(kept.join(", ")));
+        QVERIFY(syncKillLibrary(store.data(), 2));
+        QCOMPARE(notes(store.data()), kept);
+        QCOMPARE(serverNotes(), kept);
+        closeKillLibrary(&store);
+        forgetKillLibrary();
+        qunsetenv(AnnotationKillChangeVariable);
+    }
+
     void everyReportedChangeReachesTheServerOnce_data()
     {
         QTest::addColumn<bool>("withFolders");
@@ -1046,14 +1452,15 @@ private slots:
         // Fewer rounds for the run with folders made elsewhere: it checks one
         // case the others cover already but for that folder.
         const int rounds = withForeignFolders ? 15 : 30;
+        TestSeed seed;
         for (int round = 1; round <= rounds; ++round) {
             qputenv(KillRoundVariable, QByteArray::number(round));
+            qputenv(KillChildSeedVariable, QByteArray::number(seed.childSeed(round)));
             // Every third child kills itself within a change, early enough
             // to come before this process's kill (a child makes a few dozen
             // changes before it).
             qputenv(KillAtChangeVariable,
-                    QByteArray::number(
-                            round % 3 == 0 ? 1 + int(QRandomGenerator::global()->bounded(10)) : 0));
+                    QByteArray::number(round % 3 == 0 ? 1 + int(seed.random()->bounded(10)) : 0));
             QProcess child;
             TestRegistry::startChild(QStringLiteral("syncKillWorker"), &child);
             // The child's syncs need this process's event loop to be served.
@@ -1085,12 +1492,12 @@ private slots:
                 killInTheAnswer = round % 2 == 0;
                 runningChild = &child;
                 TestTime::waitFor([&] { return creationArrived; },
-                                  1000 + int(QRandomGenerator::global()->bounded(2000)));
+                                  1000 + int(seed.random()->bounded(2000)));
                 runningChild = nullptr;
                 if (creationArrived && !killInTheAnswer)
-                    QTest::qWait(int(QRandomGenerator::global()->bounded(80)));
+                    QTest::qWait(int(seed.random()->bounded(80)));
             } else {
-                QTest::qWait(300 + int(QRandomGenerator::global()->bounded(1500)));
+                QTest::qWait(300 + int(seed.random()->bounded(1500)));
             }
             if (child.state() != QProcess::NotRunning) {
                 child.kill();
@@ -1156,9 +1563,10 @@ private slots:
                 }
                 withInFlight.apply(inFlight, made);
                 QVERIFY2(sameOrExplain(actual, withInFlight, reports) && !inFlight.isEmpty(),
-                         qPrintable(QStringLiteral("round %1, in flight: %2")
+                         qPrintable(QStringLiteral("%3, round %1, in flight: %2")
                                             .arg(round)
-                                            .arg(QString::fromLatin1(inFlight.join(' ')))));
+                                            .arg(QString::fromLatin1(inFlight.join(' ')),
+                                                 seed.replay())));
                 expected = withInFlight;
             }
             QCOMPARE(integrity(store.data()), QStringLiteral("ok"));
@@ -1170,9 +1578,10 @@ private slots:
                 withInFlight.apply(inFlight);
                 QVERIFY2(sameAnnotationsOrExplain(annotations, withInFlight, reports)
                                  && !inFlight.isEmpty(),
-                         qPrintable(QStringLiteral("round %1, in flight: %2")
+                         qPrintable(QStringLiteral("%3, round %1, in flight: %2")
                                             .arg(round)
-                                            .arg(QString::fromLatin1(inFlight.join(' ')))));
+                                            .arg(QString::fromLatin1(inFlight.join(' ')),
+                                                 seed.replay())));
                 expectedAnnotations = withInFlight;
             }
             closeKillLibrary(&store);
@@ -1238,7 +1647,8 @@ private slots:
         KillLibrary local = readLocal(store.data(), &twice);
         acceptClashRenames(&local, expected, foreignNames);
         QVERIFY2(twice.isEmpty(), qPrintable(twice.join(' ')));
-        QVERIFY2(sameOrExplain(local, expected, reports), "the library after the last sync");
+        QVERIFY2(sameOrExplain(local, expected, reports),
+                 qPrintable("the library after the last sync, " + seed.replay()));
         QCOMPARE(integrity(store.data()), QStringLiteral("ok"));
 
         // Each document and folder once on the server, as last reported.
@@ -1259,7 +1669,7 @@ private slots:
         }
         acceptClashRenames(&server, expectedOnServer, foreignNames);
         QVERIFY2(sameOrExplain(server, expectedOnServer, reports),
-                 "the server after the last sync");
+                 qPrintable("the server after the last sync, " + seed.replay()));
         // The other client's folders: each still on the server and once in
         // the library, as that client made it.
         if (withForeignFolders) {
@@ -1282,7 +1692,7 @@ private slots:
             const KillAnnotations local = readLocalAnnotations(store.data(), &twice, &pending);
             QVERIFY2(twice.isEmpty(), qPrintable(twice.join(' ')));
             QVERIFY2(sameAnnotationsOrExplain(local, expectedAnnotations, reports),
-                     "the annotations after the last sync");
+                     qPrintable("the annotations after the last sync, " + seed.replay()));
             KillAnnotations onServer = readServerAnnotations(service, *annotationRoutes, &twice);
             QVERIFY2(twice.isEmpty(),
                      qPrintable(QStringLiteral("annotations held twice on the server: ")
@@ -1304,7 +1714,8 @@ private slots:
             qInfo("%d annotations, %d of them pending", int(local.annotations.size()),
                   int(pending.size()));
             QVERIFY2(sameAnnotationsOrExplain(onServer, expectedAnnotationsOnServer, reports),
-                     "the annotations on the server after the last sync");
+                     qPrintable("the annotations on the server after the last sync, "
+                                + seed.replay()));
         }
         closeKillLibrary(&store);
 
@@ -1313,6 +1724,7 @@ private slots:
         qunsetenv(KillEndpointVariable);
         qunsetenv(KillRoundVariable);
         qunsetenv(KillAtChangeVariable);
+        qunsetenv(KillChildSeedVariable);
         qunsetenv(KillAnnotationsVariable);
         qunsetenv(KillForeignFoldersVariable);
     }
