@@ -45,6 +45,7 @@ void FileDownloader::download(QUrl url)
     // headers behind when a hop goes to another host.
     m_headers.writeHeadersTo(request);
     CorvantaWebQueryFactory::addUserAgentHeader(&request);
+    NetworkReply::setReadBuffer(&request, NetworkReply::BodyReadBufferBytes);
     m_reply = NetworkReply::create(m_networkAccess->get(request));
     m_reply->setCredentialHeaders(m_headers.rawHeaders.keys());
     watchCurrentHop();

@@ -393,6 +393,11 @@ QNetworkReply *NetworkAccess::createRequest(Operation operation, const QNetworkR
         reply = m_backend->createReply(operation, copy, outgoingData, this);
     else
         reply = QNetworkAccessManager::createRequest(operation, copy, outgoingData);
+    // Qt's HTTP thread has the request already: its read buffer goes out at
+    // once, so that thread has it before it can connect, whatever this
+    // thread does next.
+    if (reply)
+        reply->setReadBufferSize(NetworkReply::readBufferFor(copy));
 
     if (bodyCopy)
         bodyCopy->setParent(reply); // lives as long as the request needs it

@@ -25,10 +25,17 @@ QAtomicInt nextRequestId(1);
 
 const int LoggedBodyBytes = 4096;
 
-// How much of a body written to a file Qt may hold before it is read: the
-// socket is not read further meanwhile, so memory stays bounded however
-// fast the server sends.
-const qint64 NetworkReplyBodyReadBuffer = 1024 * 1024;
+// Where a request carries the read buffer its reply is to have.
+const QNetworkRequest::Attribute ReadBufferAttribute
+        = static_cast<QNetworkRequest::Attribute>(QNetworkRequest::User + 3);
+
+// Lowers the read buffer of Qt's reply to bytes, never raises it.
+void lowerReadBuffer(QNetworkReply *reply, qint64 bytes)
+{
+    const qint64 current = reply->readBufferSize();
+    if (current == 0 || bytes < current)
+        reply->setReadBufferSize(bytes);
+}
 
 int defaultPort(const QUrl &url)
 {
@@ -78,6 +85,17 @@ void NetworkReply::setRequestLimits(const RequestLimits &limits)
 {
     const QMutexLocker locker(&requestLimitsMutex);
     currentRequestLimits = limits;
+}
+
+void NetworkReply::setReadBuffer(QNetworkRequest *request, qint64 bytes)
+{
+    request->setAttribute(ReadBufferAttribute, bytes);
+}
+
+qint64 NetworkReply::readBufferFor(const QNetworkRequest &request)
+{
+    const QVariant bytes = request.attribute(ReadBufferAttribute);
+    return bytes.isValid() ? bytes.toLongLong() : requestLimits().memoryBytes + 1;
 }
 
 NetworkReply::NetworkReply()
@@ -157,7 +175,7 @@ void NetworkReply::watchHop()
     m_uploadTotal = 0;
     // Qt reads no more of the socket than this before it is read, so an
     // answer too large is seen before it is held, however fast it comes.
-    reply->setReadBufferSize(m_bodyFile ? NetworkReplyBodyReadBuffer : m_limits.memoryBytes + 1);
+    lowerReadBuffer(reply, m_bodyFile ? BodyReadBufferBytes : m_limits.memoryBytes + 1);
     if (!m_firstByteTimer) {
         m_firstByteTimer = new QTimer(this);
         m_firstByteTimer->setSingleShot(true);
@@ -331,7 +349,7 @@ bool NetworkReply::writeBodyTo(const QString &path, qint64 sizeLimit)
     if (m_internalReply) {
         disconnect(m_internalReply.data(), &QIODevice::readyRead, this,
                    &NetworkReply::checkMemoryBody);
-        m_internalReply->setReadBufferSize(NetworkReplyBodyReadBuffer);
+        lowerReadBuffer(m_internalReply, BodyReadBufferBytes);
         connect(m_internalReply.data(), &QIODevice::readyRead, this,
                 &NetworkReply::writeAvailableBody, Qt::QueuedConnection);
     }

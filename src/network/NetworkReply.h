@@ -90,6 +90,18 @@ public:
         qint64 memoryBytes = qint64(32) * 1024 * 1024; // JSON pages and the like
         qint64 fileBytes = 262144000; // 250 MB, as the service's attachments
     };
+    // How much of a body written to a file Qt's HTTP thread may read ahead
+    // of the caller.
+    static constexpr qint64 BodyReadBufferBytes = 1024 * 1024;
+    // Qt's HTTP thread takes a reply's read buffer only through a queued
+    // call, and a chunked answer read without one is read for as long as a
+    // fast server sends: NetworkAccess gives each reply its read buffer as
+    // soon as Qt made it, from the request. A caller whose answer goes to a
+    // file, or who reads more than an answer into memory may hold, says so
+    // on the request; the buffer is never raised later (Qt's thread, once
+    // it holds the smaller amount, would wait for a read that never comes).
+    static void setReadBuffer(QNetworkRequest *request, qint64 bytes);
+    static qint64 readBufferFor(const QNetworkRequest &request);
     // The limits requests start with; tests shorten them.
     static RequestLimits requestLimits();
     static void setRequestLimits(const RequestLimits &limits);

@@ -186,6 +186,11 @@ void ApiRequest::onCall(CallDetails::Pointer callDetails)
     registerCallAttributesType();
     request.setAttribute(CallAttributesAttribute, QVariant::fromValue(callDetails->attributes));
     callDetails->attributes.headers.writeHeadersTo(request);
+    if (!callDetails->attributes.bodyFile.isEmpty())
+        NetworkReply::setReadBuffer(&request, NetworkReply::BodyReadBufferBytes);
+    else if (callDetails->attributes.limits.hasValue())
+        NetworkReply::setReadBuffer(&request,
+                                    callDetails->attributes.limits.value().memoryBytes + 1);
 
     const QString &method = callDetails->method;
     const QHash<QString, QVariant> &parameters = callDetails->attributes.parameters;

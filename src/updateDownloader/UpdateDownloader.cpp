@@ -101,12 +101,13 @@ void UpdateDownloader::checkForUpdate()
 
 NetworkReply *UpdateDownloader::startGet(const QUrl &url)
 {
-    const NetworkReply::Pointer reply
-            = NetworkReply::create(m_networkAccess->get(QNetworkRequest(url)));
     // Update files are read whole: they may be as large as a file body,
     // more than an answer of the web service.
-    NetworkReply::RequestLimits limits = reply->limits();
+    NetworkReply::RequestLimits limits = NetworkReply::requestLimits();
     limits.memoryBytes = limits.fileBytes;
+    QNetworkRequest request(url);
+    NetworkReply::setReadBuffer(&request, limits.memoryBytes + 1);
+    const NetworkReply::Pointer reply = NetworkReply::create(m_networkAccess->get(request));
     reply->setLimits(limits);
     connect(reply.data(), &NetworkReply::finished, this, &UpdateDownloader::getFinished);
     m_outstandingRequests.insert(reply.data(), reply);

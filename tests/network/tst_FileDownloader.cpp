@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QSslConfiguration>
 #include <QtTest>
 
@@ -167,17 +168,25 @@ private slots:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("callerHeldMs");
         const QString tooLarge = QStringLiteral("larger than the limit");
         const QString tooSlow = QStringLiteral("too slowly");
-        QTest::newRow("zeros without a length") << int(StreamingHttpServer::Zeros) << tooLarge;
-        QTest::newRow("chunked zeros") << int(StreamingHttpServer::ChunkedZeros) << tooLarge;
+        QTest::newRow("zeros without a length")
+                << int(StreamingHttpServer::Zeros) << tooLarge << 0;
+        QTest::newRow("chunked zeros") << int(StreamingHttpServer::ChunkedZeros) << tooLarge << 0;
+        // The caller's thread held (as on a loaded machine) while Qt's HTTP
+        // thread connects and reads: the bound must be in place already.
+        QTest::newRow("zeros without a length, caller held")
+                << int(StreamingHttpServer::Zeros) << tooLarge << 300;
+        QTest::newRow("chunked zeros, caller held")
+                << int(StreamingHttpServer::ChunkedZeros) << tooLarge << 300;
         QTest::newRow("silent before the headers")
                 << int(StreamingHttpServer::SilentBeforeHeaders)
-                << QStringLiteral("No answer from 127.0.0.1 within 0.4 seconds");
+                << QStringLiteral("No answer from 127.0.0.1 within 0.4 seconds") << 0;
         QTest::newRow("silent after the headers")
-                << int(StreamingHttpServer::SilentAfterHeaders) << tooSlow;
+                << int(StreamingHttpServer::SilentAfterHeaders) << tooSlow << 0;
         // Never quiet for a whole stall time, yet far too slow.
-        QTest::newRow("a byte every 50 ms") << int(StreamingHttpServer::Trickle) << tooSlow;
+        QTest::newRow("a byte every 50 ms") << int(StreamingHttpServer::Trickle) << tooSlow << 0;
     }
 
     // However a server sends, a download ends: at the size limit with
@@ -188,6 +197,7 @@ private slots:
     {
         QFETCH(int, mode);
         QFETCH(QString, reason);
+        QFETCH(int, callerHeldMs);
         const qint64 sizeLimit = 64 * 1024 * 1024;
         const ShortDownloadLimits limits(sizeLimit, 400, 64);
         StreamingHttpServer endless {StreamingHttpServer::Mode(mode)};
@@ -198,6 +208,11 @@ private slots:
             return TestHttpServer::text(200, body, "application/pdf");
         });
         NetworkAccess access;
+        if (callerHeldMs > 0) {
+            // Each reply reaches its caller only after this.
+            connect(&access, &NetworkAccess::replyStarted, this,
+                    [callerHeldMs] { QThread::msleep(ulong(callerHeldMs)); });
+        }
         FilesDownloader downloader(&access);
         downloader.setContinueAfterFailure(true);
         QSignalSpy results(&downloader, &FilesDownloader::fileFinished);
