@@ -38,10 +38,15 @@ ImportJobCollection::~ImportJobCollection()
     // In one pass: leaving them one by one searched the observed list for
     // each, which for a large import held the window for a while.
     unobserveDocuments(std::exchange(m_documents, {}).values());
-    if (m_duplicateFinder)
-        m_duplicateFinder->waitForFinished();
-    for (auto it = m_duplicateTasks.cbegin(); it != m_duplicateTasks.cend(); ++it)
+    m_added.clear();
+    // Nothing may run the event loop here: a slot of this collection, or its
+    // own deferred deletion, would run on it half taken apart. Its searches
+    // are let go of instead; the finder, a child, cancels the rest.
+    const auto searches = std::exchange(m_duplicateTasks, {});
+    for (auto it = searches.cbegin(); it != searches.cend(); ++it) {
+        disconnect(it.key().data(), nullptr, this, nullptr);
         it.key()->cancel();
+    }
 }
 
 void ImportJobCollection::addJobs(const QList<ImportJob::Pointer> &jobs)
@@ -111,7 +116,9 @@ void ImportJobCollection::recordImport(const ImportJob::Pointer &job)
     if (record == 0)
         return;
     m_jobRecords.insert(job.data(), record);
-    m_records.insert(record, PendingRecord());
+    PendingRecord state;
+    state.source = entry.source;
+    m_records.insert(record, state);
 }
 
 qint64 ImportJobCollection::recordOf(const ImportJob::Pointer &job) const
@@ -129,6 +136,7 @@ void ImportJobCollection::closeRecordIfDone(qint64 record)
         m_journal->setProgress(record, state.filed, state.unchecked);
         return;
     }
+    LOG << "Filed the import of" << state.source << ":" << state.filed << "documents";
     m_journal->remove(record);
     m_records.remove(record);
 }
@@ -151,8 +159,9 @@ bool ImportJobCollection::mayBeInLibrary(const Document::Pointer &document,
             group = m_store->groupFromId(0);
         if (group) {
             for (const Document::Pointer &entry : group->documents()) {
-                // What this import filed itself is no earlier entry.
-                if (!m_documents.contains(entry))
+                // What this import added itself is no earlier entry; one it
+                // folded an entry into still is.
+                if (!m_added.contains(entry))
                     titles->insert(key(entry));
             }
         }
@@ -382,6 +391,8 @@ void ImportJobCollection::finishImport(const QList<Document::Pointer> &documents
     for (const Document::Pointer &document : documents) {
         if (m_documents.contains(document))
             continue;
+        if (!document->group())
+            m_added.insert(document);
         document->addObserver(this);
         m_documents.insert(document);
     }
@@ -436,6 +447,8 @@ void ImportJobCollection::fileWaitingDocuments()
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     const QList<DuplicateFinderJob::Pointer> searches = m_duplicateTasks.keys();
     for (const DuplicateFinderJob::Pointer &search : searches) {
+        // Its running search still hands over later: to nobody here.
+        disconnect(search.data(), nullptr, this, nullptr);
         search->cancel();
         fileSearchedDocuments(search, m_duplicateTasks.value(search), true);
         m_duplicateTasks.remove(search);
@@ -593,6 +606,8 @@ void ImportJobCollection::releaseLater()
         it = m_documents.erase(it);
     }
     unobserveDocuments(slice);
+    for (const Document::Pointer &document : qAsConst(slice))
+        m_added.remove(document);
     if (m_documents.isEmpty())
         deleteLater();
     else
@@ -602,6 +617,7 @@ void ImportJobCollection::releaseLater()
 void ImportJobCollection::onDocumentRemoved(const Document::Pointer &document)
 {
     m_documents.remove(document);
+    m_added.remove(document);
 }
 
 #include "moc_ImportJobCollection.cpp"

@@ -135,6 +135,7 @@ private:
         int unchecked = 0;
         bool searching = false;
         bool delivered = false;
+        QString source;
     };
     void recordImport(const ImportJob::Pointer &job);
     qint64 recordOf(const ImportJob::Pointer &job) const;
@@ -144,6 +145,8 @@ private:
 
     QList<ImportJob::Pointer> m_jobs;
     QSet<Document::Pointer> m_documents;
+    // Of those, the ones this import added to the library, not folded into.
+    QSet<Document::Pointer> m_added;
     QHash<Document::Pointer, QStringList> m_documentFolders;
     Filter *m_filter;
     DocumentCopyMovePolicy *m_policy;

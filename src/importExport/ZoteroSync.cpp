@@ -108,10 +108,9 @@ ZoteroSync::~ZoteroSync()
             job->disconnect(this);
         m_duplicateJobs.clear();
     }
-    if (m_duplicateFinder) {
-        m_duplicateFinder->waitForFinished();
-        delete m_duplicateFinder;
-    }
+    // Its jobs, let go of above, are cancelled without waiting: waiting
+    // would run the event loop in this destructor.
+    delete m_duplicateFinder;
     if (m_passRunning)
         m_passMutex.unlock();
 }

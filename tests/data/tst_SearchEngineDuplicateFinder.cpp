@@ -6,6 +6,7 @@
 #include "data/search/SearchTokenizer.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -288,18 +289,33 @@ private slots:
         QCOMPARE(finished.count(), 1);
     }
 
-    void destructionWaitsForRunningJobs()
+    // It goes with its owner, in whose teardown no event may run: its jobs
+    // are cancelled, not waited for, and one still searching ends later on
+    // its own.
+    void destructionCancelsWithoutRunningTheEventLoop()
     {
         SearchEngineFixture fixture;
+        fixture.addTitled(QStringLiteral("Violet orchard notes"));
         fixture.indexAll();
         auto finder
                 = std::make_unique<SearchEngineDuplicateFinder>(&fixture.engine, &fixture.store);
         const DuplicateFinderJob::Pointer job = finder->findDuplicates(
-                {duplicateTestDocument(QStringLiteral("Violet orchard notes"))});
+                {duplicateTestDocument(QStringLiteral("Violet orchard notes")),
+                 duplicateTestDocument(QStringLiteral("Violet orchard notes, again"))});
+        QSignalSpy finished(job.data(), &WorkerJob::finished);
         job->start();
+        QVERIFY(job->isRunning());
+        bool ranEvents = false;
+        QTimer::singleShot(0, this, [&ranEvents] { ranEvents = true; });
         finder.reset();
+        QVERIFY(!ranEvents);
         QVERIFY(job->isCanceled());
+        QVERIFY(finished.count() == 1 || finished.wait(TestTime::scaled(10000)));
         QVERIFY(!job->isRunning());
+        // Cancelled before its first search handed over: no result, and
+        // nothing checked against the store after the cancel.
+        QVERIFY(job->results().isEmpty());
+        QCOMPARE(job->uncheckedDocuments().size(), 2);
     }
 };
 

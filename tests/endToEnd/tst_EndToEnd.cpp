@@ -62,7 +62,11 @@ private:
         QFile file(bib);
         if (!file.open(QIODevice::WriteOnly))
             return QString();
-        for (int i = 0; i < entries; ++i)
+        // Numbers of five digits: a title word of its own for each entry,
+        // so that no two entries read alike to the duplicate check (a
+        // short number is no word of it, and "Survey 14" would be found
+        // again in "Survey 141").
+        for (int i = 10000; i < 10000 + entries; ++i)
             file.write(QStringLiteral("@article{survey%1,\n  title = {Survey %1 of the tidal "
                                       "flats},\n  author = {Leeward, Annabel},\n  year = "
                                       "{2019},\n  journal = {Coastal Botany}\n}\n\n")
@@ -883,10 +887,12 @@ private slots:
         QVERIFY2(box, qPrintable(programOutput(home)));
         focus(box);
         keys({QStringLiteral("Return")});
+        // Until the import is in the library: a quit during its duplicate
+        // check would leave it with the journal once more.
         QVERIFY2(TestTime::waitFor(
                          [&] {
-                             return programOutput(home).count(QStringLiteral("Finished importing"))
-                                     >= 2;
+                             return programOutput(home).contains(
+                                     QStringLiteral("Filed the import of"));
                          },
                          120000),
                  qPrintable(programOutput(home)));

@@ -3,6 +3,7 @@
 #include "data/TestLibraryStore.h"
 
 #include "data/DocumentCopyMovePolicy.h"
+#include "data/DuplicateFinderJob.h"
 #include "data/LibraryGroup.h"
 #include "data/RemoteDataStore.h"
 #include "data/search/SearchEngineDuplicateFinder.h"
@@ -17,6 +18,7 @@
 #include <QMutex>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -107,6 +109,18 @@ public:
                 new ImportJobCollection({job}, library, &policy, store.store.data()));
         collection->setDuplicateFinder(&finder);
         return collection;
+    }
+
+    // An import run to its end, without a duplicate check.
+    void importWhole(ImportExportManager *manager, const QString &path)
+    {
+        const ImportJob::Pointer job = manager->importFromFile(path, true);
+        QVERIFY(job);
+        ImportJobCollection collection({job}, library, &policy, store.store.data());
+        bool finished = false;
+        QObject::connect(&collection, &ImportJobCollection::allJobsFinished,
+                         [&finished] { finished = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 60000);
     }
 
     // The next start: the store opened again on the file, and each import
@@ -276,16 +290,9 @@ private slots:
                                        CutImportFixture::risRecords(
                                                records, QStringLiteral("Estuary reading %1")));
         ImportExportManager manager;
-        {
-            const ImportJob::Pointer first = manager.importFromFile(path, true);
-            QVERIFY(first);
-            ImportJobCollection collection({first}, fixture.library, &fixture.policy,
-                                           fixture.store.store.data());
-            bool finished = false;
-            connect(&collection, &ImportJobCollection::allJobsFinished, this,
-                    [&finished] { finished = true; });
-            QTRY_VERIFY_WITH_TIMEOUT(finished, 60000);
-        }
+        fixture.importWhole(&manager, path);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(fixture.library->documents().size(), records);
         SearchEngineFixture::indexAllOf(fixture.engine);
 
@@ -314,6 +321,68 @@ private slots:
         const QStringList titles = fixture.libraryTitles();
         QCOMPARE(titles.size(), records);
         QCOMPARE(QSet<QString>(titles.begin(), titles.end()).size(), records);
+    }
+
+    // A file that holds some records twice, the first of which the library
+    // has already: a quit once the first copies are folded in, while the
+    // second ones wait for their check, files no second copy of them. The
+    // folded-into documents are earlier entries, not this import's own.
+    // The teardown lets the search go without running the event loop, in
+    // which the collection, half taken apart, could be called or deleted.
+    void aQuitAfterTheFirstCopiesFoldedInHoldsTheSecondOnes()
+    {
+        const int distinct = 280;
+        const int twice = 20;
+        CutImportFixture fixture;
+        const QByteArray records
+                = CutImportFixture::risRecords(distinct, QStringLiteral("Dune transect %1"));
+        // The first records again, at the end of the file.
+        QByteArray repeated;
+        int at = 0;
+        for (int i = 0; i < twice; ++i) {
+            const int end = records.indexOf("ER  - \n\n", at) + 8;
+            repeated += records.mid(at, end - at);
+            at = end;
+        }
+        const QString already = writeFile(QStringLiteral("first-twenty.ris"), repeated);
+        const QString path = writeFile(QStringLiteral("twice.ris"), records + repeated);
+        ImportExportManager manager;
+        fixture.importWhole(&manager, already);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(fixture.library->documents().size(), twice);
+        SearchEngineFixture::indexAllOf(fixture.engine);
+
+        const ImportJob::Pointer again = manager.importFromFile(path, true);
+        QVERIFY(again);
+        // As the window has it: the collection's own finder goes with it.
+        auto *collection = new ImportJobCollection({again}, fixture.library, &fixture.policy,
+                                                   fixture.store.store.data());
+        auto *finder = new SearchEngineDuplicateFinder(&fixture.engine, fixture.store.store.data());
+        finder->setParent(collection);
+        collection->setDuplicateFinder(finder);
+        QList<WorkerJob::Pointer> searches;
+        connect(collection, &ImportJobCollection::duplicateSearchStarted, this,
+                [&](const WorkerJob::Pointer &search) { searches.append(search); });
+        QTRY_VERIFY_WITH_TIMEOUT(collection->jobs().isEmpty() && !searches.isEmpty(), 60000);
+        QTRY_VERIFY(searches.first()->completedSteps() > twice);
+        QVERIFY(searches.first()->completedSteps() < distinct);
+
+        collection->fileWaitingDocuments();
+        bool ranEvents = false;
+        QTimer::singleShot(0, this, [&ranEvents] { ranEvents = true; });
+        delete collection;
+        QVERIFY(!ranEvents);
+        // The search let go of ends on its own, with nobody to tell.
+        QTRY_VERIFY(!static_cast<DuplicateFinderJob *>(searches.first().data())->isRunning());
+        const QStringList held = fixture.libraryTitles();
+        QCOMPARE(QSet<QString>(held.begin(), held.end()).size(), held.size());
+        QVERIFY(!PendingImportJournal(fixture.store.store.data()).entries().isEmpty());
+
+        fixture.reopenAndImportAgain(&manager);
+        const QStringList titles = fixture.libraryTitles();
+        QCOMPARE(titles.size(), distinct);
+        QCOMPARE(QSet<QString>(titles.begin(), titles.end()).size(), distinct);
     }
 
     // Once every document is filed the journal holds nothing: an import

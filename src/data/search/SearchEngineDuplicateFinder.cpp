@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 #include "data/search/SearchTokenizer.h"
 #include "data/search/SimilarTermFinder.h"
@@ -18,7 +19,19 @@ SearchEngineDuplicateFinder::SearchEngineDuplicateFinder(SearchEngine *searchEng
 
 SearchEngineDuplicateFinder::~SearchEngineDuplicateFinder()
 {
-    waitForFinished();
+    // Cancelled, not waited for: waiting runs the event loop, and the finder
+    // goes with its owner, in whose destruction nothing else may run. A
+    // cancelled job touches neither the engine nor the store again; it ends
+    // when its running search hands over, with no finder to tell.
+    QList<DuplicateFinderJob::Pointer> jobs;
+    {
+        QMutexLocker locker(&m_mutex);
+        jobs = std::exchange(m_jobs, {});
+    }
+    for (const DuplicateFinderJob::Pointer &job : qAsConst(jobs)) {
+        disconnect(job.data(), nullptr, this, nullptr);
+        job->cancel();
+    }
 }
 
 QExplicitlySharedDataPointer<DuplicateFinderJob>

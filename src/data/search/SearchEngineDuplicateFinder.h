@@ -27,7 +27,8 @@ public:
     // The job is not started: the caller connects to it, then starts it.
     QExplicitlySharedDataPointer<DuplicateFinderJob>
     findDuplicates(const QList<Document::Pointer> &documents);
-    // Cancels every listed job and returns once the started ones have ended.
+    // Cancels every listed job and returns once the started ones have ended;
+    // runs the event loop meanwhile. Destruction cancels them without waiting.
     void waitForFinished();
 
     // Empty when the title has fewer than two significant words.
