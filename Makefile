@@ -96,6 +96,15 @@ test-crash: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target tst_data tst_importExport
 	BUILD_DIR=$(BUILD_DIR) RUNS=$(CRASH_RUNS) JOBS=$(CRASH_JOBS) HOGS=$(CRASH_HOGS) ROWS="$(CRASH_ROWS)" bash tools/crash-stress.sh
 
+# The real program under a virtual display, killed or quit while 20,000
+# entries go into a library of 20,000 and again into one of 40,000; the next
+# start imports again what was cut short. Tens of minutes; never part of `test`.
+test-crash-large: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target corvanta-dorazer corvanta_local_web_service tst_endToEnd
+	cd $(BUILD_DIR) && CORVANTA_SOURCE_DIR=$(CURDIR) CORVANTA_BUILD_DIR=$$PWD CORVANTA_LARGE_LIBRARY_RUNS=1 \
+		CORVANTA_TEST_CLASSES=EndToEndTest QTEST_FUNCTION_TIMEOUT=3600000 $(CURDIR)/tests/run-test.sh $$PWD/bin/tst_endToEnd \
+		aKillDuringAnImportIntoALargeLibrary aQuitDuringAReimportIntoALargeLibrary
+
 # Regenerates the committed extraction data (word lists, journals, reference
 # models, line classifiers) and its manifest, which names the packages, versions
 # and licences of all it draws on; installs its own packages. Never part of `test`.

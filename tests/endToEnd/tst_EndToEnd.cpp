@@ -55,9 +55,10 @@ private:
 
     // A BibTeX file of that many surveys in the home's own files folder;
     // empty when it cannot be written.
-    QString writeSurveys(const QString &home, int entries) const
+    QString writeSurveys(const QString &home, int entries, int first = 10000,
+                         const QString &name = QStringLiteral("surveys.bib")) const
     {
-        const QString bib = path(home + QStringLiteral("-files/surveys.bib"));
+        const QString bib = path(home + QStringLiteral("-files/") + name);
         QDir().mkpath(QFileInfo(bib).path());
         QFile file(bib);
         if (!file.open(QIODevice::WriteOnly))
@@ -66,7 +67,7 @@ private:
         // so that no two entries read alike to the duplicate check (a
         // short number is no word of it, and "Survey 14" would be found
         // again in "Survey 141").
-        for (int i = 10000; i < 10000 + entries; ++i)
+        for (int i = first; i < first + entries; ++i)
             file.write(QStringLiteral("@article{survey%1,\n  title = {Survey %1 of the tidal "
                                       "flats},\n  author = {Leeward, Annabel},\n  year = "
                                       "{2019},\n  journal = {Coastal Botany}\n}\n\n")
@@ -591,6 +592,104 @@ private:
         return finished ? window : 0;
     }
 
+    int logCount(const QString &home, const QString &line) const
+    {
+        return programOutput(home).count(line);
+    }
+
+    // Waits until the log has the line at least `count` times.
+    bool waitForLog(const QString &home, const QString &line, int count, int timeoutMs) const
+    {
+        return TestTime::waitFor([&] { return logCount(home, line) >= count; }, timeoutMs);
+    }
+
+    struct LibraryState
+    {
+        int documents = -1;
+        int titles = -1;
+        QStringList journal;
+    };
+
+    // What the library file of the home holds, read while the program is
+    // not running.
+    LibraryState libraryState(const QString &home, const Account &account) const
+    {
+        LibraryState state;
+        {
+            RemoteDataStore store(libraryFolder(home), account);
+            if (store.isOpen() && store.groupFromId(0)) {
+                QSet<QString> titles;
+                const auto documents = store.groupFromId(0)->documents();
+                for (const Document::Pointer &document : documents)
+                    titles.insert(document->fieldValue<QString>(DocumentEnums::TitleField));
+                state.documents = documents.size();
+                state.titles = titles.size();
+                for (const PendingImportJournal::Entry &entry :
+                     PendingImportJournal(&store).entries())
+                    state.journal.append(entry.source);
+            }
+        }
+        IDatabaseService::instance()->setDatabase({});
+        IDatabaseService::instance()->setErrorHandler(nullptr);
+        return state;
+    }
+
+    // The next start after a cut import: the offer's default answer runs it
+    // again, and the program is quit once the import is filed, which is the
+    // `filed`-th such line of the home's log.
+    void importAgainAtTheNextStart(const QString &home, int filed, int timeoutMs)
+    {
+        QProcess again;
+        startProgram(again, home);
+        const qulonglong next = waitForMainWindow(again);
+        QVERIFY2(next, qPrintable(programOutput(home)));
+        const qulonglong box = waitForWindow(QStringLiteral("Import Cut Short"), again, 30000);
+        QVERIFY2(box, qPrintable(programOutput(home)));
+        focus(box);
+        keys({QStringLiteral("Return")});
+        // Until the import is in the library: a quit during its duplicate
+        // check would leave it with the journal once more.
+        QVERIFY2(waitForLog(home, QStringLiteral("Filed the import of"), filed, timeoutMs),
+                 qPrintable(programOutput(home)));
+        QCOMPARE(quit(again, next), 0);
+    }
+
+    // A newcomer imports 20,000 entries, waits until they are filed, then
+    // adds 20,000 others and waits until that import reports; the window.
+    qulonglong startWithTwoLargeImports(QProcess &program, const QString &home, int entries,
+                                        QString *earlier, QString *later)
+    {
+        *earlier = writeSurveys(home, entries, 10000, QStringLiteral("earlier.bib"));
+        *later = writeSurveys(home, entries, 30000, QStringLiteral("later.bib"));
+        const qulonglong window = importAsNewcomer(
+                program, home, home + QStringLiteral("@example.org"), *earlier);
+        if (!window || !waitForLog(home, QStringLiteral("Filed the import of"), 1, 600000)
+            || !addFile(program, window, *later)
+            || !waitForLog(home, QStringLiteral("Finished importing"), 2, 120000))
+            return 0;
+        return window;
+    }
+
+    // After the next start's import again, the library holds each of its
+    // entries once and the journal nothing.
+    void importAgainLeavesEachEntryOnce(const QString &home, const Account &account, int filed,
+                                        int entries)
+    {
+        importAgainAtTheNextStart(home, filed, 900000);
+        if (QTest::currentTestFailed())
+            return;
+        const LibraryState state = libraryState(home, account);
+        QCOMPARE(state.documents, entries);
+        QCOMPARE(state.titles, entries);
+        QVERIFY(state.journal.isEmpty());
+    }
+
+    // Large libraries take minutes each: run by `make test-crash-large`.
+    static bool largeLibraryRuns()
+    {
+        return qEnvironmentVariableIsSet("CORVANTA_LARGE_LIBRARY_RUNS");
+    }
+
     static QString fixturePdf()
     {
         return qEnvironmentVariable("CORVANTA_SOURCE_DIR") + QStringLiteral("/tests/fixtures/end-to-end.pdf");
@@ -854,61 +953,97 @@ private slots:
 
         const Account account = libraryAccount(email);
         QVERIFY(!account.profileUuid().isEmpty());
-        bool cut = false;
-        {
-            RemoteDataStore store(libraryFolder(home), account);
-            QVERIFY(store.isOpen());
-            Group *library = store.groupFromId(0);
-            QVERIFY(library);
-            const int documents = library->documents().size();
-            QStringList sources;
-            for (const PendingImportJournal::Entry &entry : PendingImportJournal(&store).entries())
-                sources.append(entry.source);
-            qInfo() << "after the kill:" << documents << "of" << entries
-                    << "documents in the library, journal:" << sources;
-            QVERIFY2(documents == entries || sources.contains(QUrl::fromLocalFile(bib).toString()),
-                     qPrintable(QStringLiteral("%1 documents, journal: %2")
-                                        .arg(documents)
-                                        .arg(sources.join(QLatin1Char(',')))));
-            cut = !sources.isEmpty();
-        }
-        IDatabaseService::instance()->setDatabase({});
-        IDatabaseService::instance()->setErrorHandler(nullptr);
-        if (!cut)
+        const LibraryState cut = libraryState(home, account);
+        qInfo() << "after the kill:" << cut.documents << "of" << entries
+                << "documents in the library, journal:" << cut.journal;
+        QVERIFY2(cut.documents == entries
+                         || cut.journal.contains(QUrl::fromLocalFile(bib).toString()),
+                 qPrintable(QStringLiteral("%1 documents, journal: %2")
+                                    .arg(cut.documents)
+                                    .arg(cut.journal.join(QLatin1Char(',')))));
+        if (cut.journal.isEmpty())
             return;
 
         // The next start says which import was cut short; its default
         // answer runs it again, and what the kill left is not doubled.
-        QProcess again;
-        startProgram(again, home);
-        const qulonglong next = waitForMainWindow(again);
-        QVERIFY2(next, qPrintable(programOutput(home)));
-        const qulonglong box = waitForWindow(QStringLiteral("Import Cut Short"), again, 30000);
-        QVERIFY2(box, qPrintable(programOutput(home)));
-        focus(box);
-        keys({QStringLiteral("Return")});
-        // Until the import is in the library: a quit during its duplicate
-        // check would leave it with the journal once more.
-        QVERIFY2(TestTime::waitFor(
-                         [&] {
-                             return programOutput(home).contains(
-                                     QStringLiteral("Filed the import of"));
-                         },
-                         120000),
+        importAgainLeavesEachEntryOnce(home, account, 1, entries);
+    }
+
+    // A kill -9 while 20,000 entries go into a library of 20,000 others,
+    // during their duplicate check and later during the filing: the next
+    // start offers the import again, and its run leaves each entry once.
+    void aKillDuringAnImportIntoALargeLibrary_data()
+    {
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("10 s into the check") << 10000;
+        QTest::newRow("60 s on") << 60000;
+    }
+
+    void aKillDuringAnImportIntoALargeLibrary()
+    {
+        if (!largeLibraryRuns())
+            QSKIP("a run of minutes: make test-crash-large");
+        QFETCH(int, delayMs);
+        const QString home = QStringLiteral("large-kill-%1").arg(delayMs);
+        const QString email = home + QStringLiteral("@example.org");
+        const int entries = 20000;
+        QString earlier;
+        QString later;
+        QProcess program;
+        QVERIFY2(startWithTwoLargeImports(program, home, entries, &earlier, &later),
                  qPrintable(programOutput(home)));
-        QCOMPARE(quit(again, next), 0);
-        {
-            RemoteDataStore store(libraryFolder(home), account);
-            QVERIFY(store.isOpen());
-            QSet<QString> titles;
-            for (const Document::Pointer &document : store.groupFromId(0)->documents())
-                titles.insert(document->fieldValue<QString>(DocumentEnums::TitleField));
-            QCOMPARE(store.groupFromId(0)->documents().size(), entries);
-            QCOMPARE(titles.size(), entries);
-            QVERIFY(PendingImportJournal(&store).entries().isEmpty());
-        }
-        IDatabaseService::instance()->setDatabase({});
-        IDatabaseService::instance()->setErrorHandler(nullptr);
+        QTest::qWait(delayMs);
+        QCOMPARE(::kill(pid_t(program.processId()), SIGKILL), 0);
+        QVERIFY(program.waitForFinished(30000));
+
+        const Account account = libraryAccount(email);
+        const LibraryState cut = libraryState(home, account);
+        qInfo() << "after the kill:" << cut.documents << "of" << 2 * entries
+                << "documents, journal:" << cut.journal;
+        QVERIFY(cut.documents >= entries);
+        QCOMPARE(cut.titles, cut.documents);
+        QVERIFY2(cut.documents == 2 * entries
+                         || cut.journal.contains(QUrl::fromLocalFile(later).toString()),
+                 qPrintable(cut.journal.join(QLatin1Char(','))));
+        if (!cut.journal.isEmpty())
+            importAgainLeavesEachEntryOnce(home, account, 2, 2 * entries);
+    }
+
+    // 20,000 entries imported again into the library of 40,000 that holds
+    // them, and Ctrl+Q during their duplicate check: nothing is doubled,
+    // and what was not checked is offered at the next start, whose run
+    // folds it in.
+    void aQuitDuringAReimportIntoALargeLibrary()
+    {
+        if (!largeLibraryRuns())
+            QSKIP("a run of minutes: make test-crash-large");
+        const QString home = QStringLiteral("large-reimport");
+        const QString email = home + QStringLiteral("@example.org");
+        const int entries = 20000;
+        QString earlier;
+        QString later;
+        QProcess program;
+        const qulonglong window = startWithTwoLargeImports(program, home, entries, &earlier, &later);
+        QVERIFY2(window, qPrintable(programOutput(home)));
+        QVERIFY2(waitForLog(home, QStringLiteral("Filed the import of"), 2, 900000),
+                 qPrintable(programOutput(home)));
+        QVERIFY(addFile(program, window, earlier));
+        QVERIFY2(waitForLog(home, QStringLiteral("Finished importing"), 3, 120000),
+                 qPrintable(programOutput(home)));
+        QTest::qWait(5000);
+        QElapsedTimer ending;
+        ending.start();
+        QCOMPARE(quit(program, window), 0);
+        qInfo() << "the quit took" << ending.elapsed() << "ms";
+
+        const Account account = libraryAccount(email);
+        const LibraryState quitted = libraryState(home, account);
+        qInfo() << "after the quit:" << quitted.documents << "documents, journal:"
+                << quitted.journal;
+        QCOMPARE(quitted.documents, 2 * entries);
+        QCOMPARE(quitted.titles, 2 * entries);
+        if (!quitted.journal.isEmpty())
+            importAgainLeavesEachEntryOnce(home, account, 3, 2 * entries);
     }
 
     // The program rests while a newcomer reads what the first start shows:
