@@ -253,7 +253,7 @@ void ImportJobCollection::finishedDuplicateSearch()
     // One whose documents were filed without waiting for it.
     if (!m_duplicateTasks.contains(job))
         return;
-    fileSearchedDocuments(job, m_duplicateTasks.value(job));
+    fileSearchedDocuments(job, m_duplicateTasks.value(job), m_closing);
     m_duplicateTasks.remove(job);
     emitIfAllFinished();
 }

@@ -80,6 +80,9 @@ public:
     // journal, whose import the next start offers to run again with the
     // check; the others are filed unchecked.
     void fileWaitingDocuments();
+    // The window is closing and is about to cancel every job: a search cut
+    // short from now on ends as at a quit.
+    void setClosing() { m_closing = true; }
 
     void onDocumentRemoved(const Document::Pointer &document) override;
 
@@ -159,6 +162,7 @@ private:
     // The record of the documents finishImport is given now.
     qint64 m_finishingRecord = 0;
     bool m_journaled = true;
+    bool m_closing = false;
     std::unique_ptr<PendingImportJournal> m_journal;
     QHash<const ImportJob *, qint64> m_jobRecords;
     QHash<qint64, PendingRecord> m_records;

@@ -3,6 +3,7 @@
 #include "mainWindow/MainWindowImportFixture.h"
 
 #include "data/DocumentCopyMovePolicy.h"
+#include "data/DuplicateFinderJob.h"
 #include "data/Folder.h"
 #include "data/LibraryGroup.h"
 #include "data/NoOpFilter.h"
@@ -492,6 +493,64 @@ private slots:
     // import was cut short and, asked to, runs it again through the normal
     // import, whose duplicate check keeps what was filed before the cut
     // from being doubled; dismissed, it is not asked again.
+    // Titles of words of their own: ones told apart by a number only would
+    // read as duplicates of each other.
+    static QByteArray madeUpRecords(int count)
+    {
+        QByteArray content;
+        for (int i = 0; i < count; ++i) {
+            QString title;
+            quint32 mixed = quint32(i) * 2654435761u + 17u;
+            for (int letter = 0; letter < 18; ++letter) {
+                title += letter % 6 == 5 ? QChar(' ') : QChar('a' + int(mixed % 26));
+                mixed = mixed / 26 + 7919u * quint32(letter + 1);
+            }
+            content += MainWindowImportFixture::risRecord(title) + "\n";
+        }
+        return content;
+    }
+
+    // A file the library holds already, imported again, and the window
+    // closed (Ctrl+Q, SIGTERM) while its duplicate check runs: the close
+    // cancels the check, and what it did not reach stays with the journal
+    // instead of going in a second time.
+    void closingDuringTheCheckOfAReimportDoublesNothing()
+    {
+        const int records = 400;
+        MainWindowImportFixture f;
+        const QString path = f.writeFile(QStringLiteral("again.ris"), madeUpRecords(records));
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        window->importUrls({QUrl::fromLocalFile(path)}, QStringLiteral("test"));
+        QVERIFY(f.waitForImports(120000));
+        QTRY_COMPARE(f.fixture.personal()->documents().size(), records);
+
+        const QList<ImportJobCollection *> before = window->findChildren<ImportJobCollection *>();
+        window->importUrls({QUrl::fromLocalFile(path)}, QStringLiteral("test"));
+        WorkerJob::Pointer search;
+        for (ImportJobCollection *collection : window->findChildren<ImportJobCollection *>()) {
+            if (!before.contains(collection))
+                connect(collection, &ImportJobCollection::duplicateSearchStarted, this,
+                        [&search](const WorkerJob::Pointer &job) { search = job; });
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(search && search->completedSteps() > 5, TestTime::scaled(60000));
+        QVERIFY(search->completedSteps() < records / 2);
+        window->close();
+        // The program's event loop runs on until its farewell ends; the
+        // cancelled search hands over meanwhile.
+        QTRY_VERIFY(!static_cast<DuplicateFinderJob *>(search.data())->isRunning());
+        QTest::qWait(200);
+        f.fixture.close();
+
+        QCOMPARE(f.fixture.library.one(QStringLiteral("SELECT count(*) FROM Documents")).toInt(),
+                 records);
+        QCOMPARE(f.fixture.library.one(QStringLiteral("SELECT count(DISTINCT title) FROM Documents"))
+                         .toInt(),
+                 records);
+        QCOMPARE(f.fixture.library.one(QStringLiteral("SELECT count(*) FROM PendingImports")).toInt(),
+                 1);
+    }
+
     void aCutImportIsOfferedAtTheNextStart_data()
     {
         QTest::addColumn<bool>("importAgain");
@@ -504,21 +563,6 @@ private slots:
         QFETCH(bool, importAgain);
         const int records = 300;
         const int filedBefore = 120;
-        // Titles of words of their own: ones told apart by a number only
-        // would read as duplicates of each other.
-        const auto madeUpRecords = [](int count) {
-            QByteArray content;
-            for (int i = 0; i < count; ++i) {
-                QString title;
-                quint32 mixed = quint32(i) * 2654435761u + 17u;
-                for (int letter = 0; letter < 18; ++letter) {
-                    title += letter % 6 == 5 ? QChar(' ') : QChar('a' + int(mixed % 26));
-                    mixed = mixed / 26 + 7919u * quint32(letter + 1);
-                }
-                content += MainWindowImportFixture::risRecord(title) + "\n";
-            }
-            return content;
-        };
         MainWindowImportFixture f;
         const QString path = f.writeFile(QStringLiteral("cut.ris"), madeUpRecords(records));
         const QString part = f.writeFile(QStringLiteral("part.ris"), madeUpRecords(filedBefore));

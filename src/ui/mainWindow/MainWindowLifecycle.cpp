@@ -18,6 +18,7 @@
 #include "data/LibraryGroup.h"
 #include "data/NoOpFilter.h"
 #include "data/RemoteDataStore.h"
+#include "importExport/ImportJobCollection.h"
 #include "localData/EventUtils.h"
 #include "shared/settings/GlobalSettingStore.h"
 #include "shared/settings/Settings.h"
@@ -319,6 +320,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
     ui->headerWidget->hide();
     m_propertiesContextMapper->saveChanges();
     saveSplitterStates();
+    // The imports' duplicate searches end by the cancel below: what they
+    // did not check and the library may hold stays with the journal.
+    for (ImportJobCollection *collection : findChildren<ImportJobCollection *>())
+        collection->setClosing();
     m_jobTracker->cancelJobs();
 
     Settings *settings = Settings::global();
