@@ -24,9 +24,9 @@ using ZoteroField = DocumentEnums;
 
 // Values the library keeps in a field of their own although Zotero's schema
 // gives them a base field (a thesis's university is its institution, a
-// patent's number its revision number), and the base fields the library has
-// a field for beyond the reader's table. The export writes each of them
-// under the same name, so they come back where they went out.
+// patent's or a report's number its revision number), and the base fields
+// the library has a field for beyond the reader's table. The export writes
+// each of them under the same name, so they come back where they went out.
 const QHash<QString, DocumentEnums::Field> &zoteroOwnFields()
 {
     static const QHash<QString, DocumentEnums::Field> table {
@@ -35,6 +35,7 @@ const QHash<QString, DocumentEnums::Field> &zoteroOwnFields()
             {QStringLiteral("status"), ZoteroField::LegalStatusField},
             {QStringLiteral("patentNumber"), ZoteroField::RevisionNumberField},
             {QStringLiteral("versionNumber"), ZoteroField::RevisionNumberField},
+            {QStringLiteral("reportNumber"), ZoteroField::RevisionNumberField},
             {QStringLiteral("assignee"), ZoteroField::OwnerField},
             {QStringLiteral("issuingAuthority"), ZoteroField::PublisherField},
             {QStringLiteral("legislativeBody"), ZoteroField::PublisherField},

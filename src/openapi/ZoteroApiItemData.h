@@ -105,6 +105,7 @@
     FIELD("runningTime",         runningtime,          Runningtime,          String, QString, Optional) \
     FIELD("billNumber",          billnumber,           Billnumber,           String, QString, Optional) \
     FIELD("publicLawNumber",     publiclawnumber,      Publiclawnumber,      String, QString, Optional) \
+    FIELD("reportNumber",        reportnumber,         Reportnumber,         String, QString, Optional) \
     FIELD("sessionTitle",        sessiontitle,         Sessiontitle,         String, QString, Optional) \
     FIELD("repository",          repository,           Repository,           String, QString, Optional) \
     FIELD("repositoryLocation",  repositorylocation,   Repositorylocation,   String, QString, Optional) \

@@ -140,7 +140,7 @@ public:
                 "number",         "patentNumber",   "medium",        "format",
                 "videoRecordingFormat", "audioRecordingFormat", "audioFileType",
                 "interviewMedium", "status",        "sessionTitle",  "ISBN",
-                "legislativeBody", "authority"};
+                "legislativeBody", "authority",     "reportNumber"};
         for (int i = 0; i < fields.size(); ++i) {
             exec("INSERT INTO fields (fieldID, fieldName) VALUES (?, ?)", {i + 1, fields.at(i)});
             m_fieldIds.insert(fields.at(i), i + 1);

@@ -407,6 +407,13 @@ private slots:
                 << int(E::Report)
                 << QVariantMap {{"InstitutionField", "NERC"}, {"PublisherField", ""}}
                 << QStringList();
+        QTest::newRow("report number")
+                << ZoteroBothItem {"report",
+                                   {{"title", "Silt"}, {"reportNumber", "R-12"}},
+                                   {},
+                                   {{"reportNumber", "number"}}}
+                << int(E::Report) << QVariantMap {{"RevisionNumberField", "R-12"}}
+                << QStringList();
         QTest::newRow("month without a day")
                 << ZoteroBothItem {"journalArticle", {{"title", "A"}, {"date", "2001-03"}}, {}, {}}
                 << int(E::JournalArticle)

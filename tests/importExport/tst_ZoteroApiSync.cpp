@@ -770,7 +770,7 @@ private slots:
                 {D::Generic, D::LegalStatusField, "Withdrawn", "extra"},
                 {D::ComputerProgram, D::RevisionNumberField, "2.1", "versionNumber"},
                 {D::Generic, D::RevisionNumberField, "3.0", "extra"},
-                {D::Report, D::RevisionNumberField, "5", "extra"},
+                {D::Report, D::RevisionNumberField, "5", "reportNumber"},
                 {D::Report, D::InstitutionField, "NERC", "institution"},
                 {D::Thesis, D::InstitutionField, "Leeds", "university"},
                 {D::Generic, D::InstitutionField, "Ålborg", "extra"},

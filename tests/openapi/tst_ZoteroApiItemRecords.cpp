@@ -45,6 +45,7 @@
     R"("applicationNumber":"an","medium":"me","status":"sa","patentNumber":"pn",)"                 \
     R"("versionNumber":"vn","assignee":"as","issuingAuthority":"ia","legislativeBody":"lb",)"      \
     R"("thesisType":"tt","runningTime":"rt","billNumber":"bn","publicLawNumber":"pl",)"            \
+    R"("reportNumber":"rnu",)"                                                                     \
     R"("sessionTitle":"sti","repository":"re","repositoryLocation":"rl",)"                         \
     R"("interviewMedium":"im","audioRecordingFormat":"arf","videoRecordingFormat":"vrf",)"         \
     R"("audioFileType":"aft","format":"fo",)"
@@ -231,7 +232,7 @@ private slots:
 
         const QVariantMap withNulls = ZoteroApiItemData::toQVariant(data, true);
         // Those and the fields of single item types, "issue" among them.
-        QCOMPARE(withNulls.size(), 99);
+        QCOMPARE(withNulls.size(), 100);
         int nulls = 0;
         for (const auto &test : itemDataHasValueTests()) {
             QVERIFY2(withNulls.contains(QLatin1String(test.first)), test.first);

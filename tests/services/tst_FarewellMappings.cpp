@@ -483,6 +483,17 @@ private slots:
                                 {"nameOfAct", "Act"},
                                 {"extra",
                                  "Statute Number: 88-206\nCity: Washington\nPublisher: Congress"}};
+        QTest::newRow("report: number, series and institution in their own fields")
+                << int(D::Report)
+                << FarewellFieldValues {{D::TitleField, "Silt"},
+                                        {D::RevisionNumberField, "R-12"},
+                                        {D::SeriesField, "Silt series"},
+                                        {D::InstitutionField, "NERC"}}
+                << QVariantMap {{"itemType", "report"},
+                                {"title", "Silt"},
+                                {"reportNumber", "R-12"},
+                                {"seriesTitle", "Silt series"},
+                                {"institution", "NERC"}};
         QTest::newRow("hearing: authors as contributors")
                 << int(D::Hearing)
                 << FarewellFieldValues {{D::TitleField, "Heard"},
@@ -553,7 +564,7 @@ private slots:
                 {D::LegalStatusField, {"legalStatus"}},
                 {D::ApplicationNumberField, {"applicationNumber"}},
                 {D::UserTypeField, {"thesisType"}},
-                {D::RevisionNumberField, {"versionNumber", "patentNumber"}},
+                {D::RevisionNumberField, {"versionNumber", "patentNumber", "reportNumber"}},
         };
         QStringList misplaced;
         for (int type = D::Generic; type <= D::WorkingPaper; ++type) {

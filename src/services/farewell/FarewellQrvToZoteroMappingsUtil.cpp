@@ -131,7 +131,8 @@ const std::vector<FarewellRow> &farewellTypeRows(DocumentEnums::Type type, bool 
             {FarewellDoc::PagesField, false, "pages"},
             {FarewellDoc::CityField, false, "place"},
             {FarewellDoc::TitleField, false, "title"},
-            {FarewellDoc::SeriesField, false, "seriesTitle"}};
+            {FarewellDoc::SeriesField, false, "seriesTitle"},
+            {FarewellDoc::RevisionNumberField, false, "reportNumber"}};
     static const std::vector<FarewellRow> statute {
             {FarewellDoc::CodeField, false, "code"},
             {FarewellDoc::CodeNumberField, false, "codeNumber"},
