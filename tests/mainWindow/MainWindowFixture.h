@@ -129,6 +129,17 @@ public:
         return window.data();
     }
 
+    // Closes the window and opens another over a library folder of its own,
+    // as the account's second machine does: same account and service, a
+    // library that only its sync fills.
+    MainWindow *showOnAnotherMachine(const QString &folder)
+    {
+        close();
+        Settings::global()->setValue(Settings::General_UserDataPath, folder,
+                                     Settings::RunOnlyStorage);
+        return show();
+    }
+
     // The same over a window class of the test's own.
     template<class Window>
     Window *openAs()

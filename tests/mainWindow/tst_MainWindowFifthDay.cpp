@@ -5,6 +5,10 @@
 #include "ui/groups/GroupCreateWidget.h"
 #include "ui/chrome/StatusBar.h"
 
+#include "data/RemoteDataStore.h"
+#include "data/SharedGroup.h"
+#include "services/database/IDatabaseService.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -36,7 +40,8 @@ private slots:
 
     // The window's header strip is always shown: the form still opens, the
     // status line says what the entry is for, and the group made there is
-    // on the service and, after the sync, in the tree.
+    // on the service and, after the sync, in the tree, and in the tree of
+    // the account's second machine after that one's sync.
     void groupFormOpens()
     {
         QFETCH(bool, fromTheTree);
@@ -89,6 +94,40 @@ private slots:
                                          && f.presenter()->currentFilter()->ascendToGroup()->name()
                                                  == QLatin1String("Reef survey"),
                                  TestTime::scaled(10000));
+
+        // The account's second machine: its own library folder, synced
+        // against the same service, lists the group in its tree and store.
+        const QString groupId = f.fixture.service.groups.first().value("id").toString();
+        QTemporaryDir secondMachine;
+        QVERIFY(secondMachine.isValid());
+        const QPointer<MainWindow> first(window);
+        QVERIFY(f.fixture.showOnAnotherMachine(secondMachine.path()));
+        QVERIFY(!first);
+        auto *secondTree = f.fixture.find<QTreeView>("foldersView");
+        const auto inSecondTree = [secondTree] {
+            return MainWindowFixture::collectionIndex(secondTree->model(),
+                                                      QStringLiteral("Reef survey"), QModelIndex())
+                    .isValid();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(inSecondTree(), TestTime::scaled(30000));
+        const auto store = IDatabaseService::instance()->dataStore().objectCast<RemoteDataStore>();
+        QVERIFY(store);
+        // Still there once the whole sync has ended.
+        QTRY_VERIFY_WITH_TIMEOUT(!store->isSyncing(), TestTime::scaled(30000));
+        QVERIFY(inSecondTree());
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            secondTree->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                    + "/main-window-group-on-second-machine.png");
+        QVERIFY(!QDir(secondMachine.path()).entryList({QStringLiteral("*.sqlite")}).isEmpty());
+        QStringList sharedNames;
+        for (SharedGroup *group : store->sharedGroupsOnly()) {
+            sharedNames << group->name();
+            if (group->name() == QLatin1String("Reef survey"))
+                QCOMPARE(group->remoteUuid(), groupId);
+        }
+        QCOMPARE(sharedNames, QStringList {QStringLiteral("Reef survey")});
+        // Fetched, not made again.
+        QCOMPARE(f.fixture.service.groups.size(), 1);
     }
 };
 
