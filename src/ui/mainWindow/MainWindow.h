@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QScopedPointer>
 #include <QSharedPointer>
@@ -352,6 +353,8 @@ private:
     QMap<DocumentEnums::Field, FieldsModel *> m_autoCompleteFieldsModels;
     FieldsModel *m_peopleAutoCompleteModel = nullptr;
     int m_importedDocumentsCount = 0;
+    // Since the last import summary went up; the count waits for it.
+    QElapsedTimer m_importSummaryShown;
     QUndoStack *m_undoStack;
     QScopedPointer<CanonicalDocumentService> m_canonicalDocumentService;
     QSharedPointer<Organizer> m_organizer;
@@ -517,6 +520,8 @@ public slots:
     void importToCurrentFolder(const QList<ImportJob::Pointer> &jobs);
     void trackImportJobs(const QList<ImportJob::Pointer> &jobs);
     void allImportJobsFinished();
+    // Once no job runs and every import's documents are in the library.
+    void showImportSummary();
     void importCollectionCreated(ImportJobCollection *collection);
     void showImportFileDialog(const QString &defaultFilter, const QString &referrer);
     void showImportFileDialogMenu();

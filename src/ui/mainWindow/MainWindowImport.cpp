@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPointer>
+#include <QTimer>
 
 #include "ui_MainWindow.h"
 
@@ -226,6 +227,7 @@ void MainWindow::importCollectionCreated(ImportJobCollection *collection)
                 addNotification(Notification::Pointer(
                         new Notification(QIcon(), messages.join(QLatin1Char(' ')), false)));
             });
+    connect(collection, &ImportJobCollection::allJobsFinished, this, &MainWindow::showImportSummary);
     connect(collection, &ImportJobCollection::allJobsFinished, collection,
             &ImportJobCollection::releaseLater);
 }
@@ -238,12 +240,33 @@ void MainWindow::trackImportJobs(const QList<ImportJob::Pointer> &jobs)
 void MainWindow::allImportJobsFinished()
 {
     m_folderItemActionDelegate->decrementAllActivityIndicators();
+    showImportSummary();
+}
+
+void MainWindow::showImportSummary()
+{
+    if (m_importedDocumentsCount == 0 || m_jobTracker->activeJobs() > 0)
+        return;
+    // A collection still filing its documents says so when it is done: the
+    // summary shown before would be gone with its next slice.
+    for (ImportJobCollection *collection : findChildren<ImportJobCollection *>()) {
+        if (!collection->allTasksFinished())
+            return;
+    }
     if (m_importedDocumentsCount == 1)
         ui->statusBar->showMessage(tr("1 document successfully imported"), 0);
-    else if (m_importedDocumentsCount > 1)
+    else
         ui->statusBar->showMessage(
                 tr("%1 documents successfully imported").arg(m_importedDocumentsCount), 0);
     m_importedDocumentsCount = 0;
+    // The lists catch up with the import for a moment more; their count
+    // takes the line once the summary has been read.
+    m_importSummaryShown.start();
+    QTimer::singleShot(m_jobTracker->summaryTimeout(), this, [this] {
+        // A coarse timer may come a little early: the hold ends here.
+        m_importSummaryShown.invalidate();
+        updateStatusMessage();
+    });
 }
 
 void MainWindow::showImportFileDialog(const QString &defaultFilter, const QString &referrer)

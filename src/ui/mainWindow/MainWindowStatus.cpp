@@ -151,6 +151,9 @@ MainWindowLinkHandler *MainWindow::windowLinkHandler()
 
 void MainWindow::updateStatusMessage()
 {
+    if (m_importSummaryShown.isValid()
+        && m_importSummaryShown.elapsed() < m_jobTracker->summaryTimeout())
+        return;
     const int selected = m_documentsView->selectedDocumentCount();
     const int jobs = m_jobTracker->activeJobs();
     Filter *filter = m_folderPresenter ? m_folderPresenter->currentFilter() : nullptr;
