@@ -100,14 +100,15 @@ void FieldsModel::setSourceModel(QAbstractItemModel *model)
     m_sourceModel = model;
     m_followedDocuments.clear();
     if (model) {
-        connect(model, &QAbstractItemModel::rowsInserted, this, &FieldsModel::documentRowsInserted,
-                Qt::QueuedConnection);
+        // Taken as they come: a model index does not outlive the change it
+        // names (a proxy's rows are remapped, removed rows are gone), so
+        // one read later pointed at freed rows. The recollection itself
+        // still waits for the timer, after a burst of changes.
+        connect(model, &QAbstractItemModel::rowsInserted, this, &FieldsModel::documentRowsInserted);
         connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-                &FieldsModel::documentRowsAboutToBeRemoved, Qt::QueuedConnection);
-        connect(model, &QAbstractItemModel::dataChanged, this, &FieldsModel::sourceDataChanged,
-                Qt::QueuedConnection);
-        connect(model, &QAbstractItemModel::modelReset, this, &FieldsModel::documentsModelReset,
-                Qt::QueuedConnection);
+                &FieldsModel::documentRowsAboutToBeRemoved);
+        connect(model, &QAbstractItemModel::dataChanged, this, &FieldsModel::sourceDataChanged);
+        connect(model, &QAbstractItemModel::modelReset, this, &FieldsModel::documentsModelReset);
     }
     scheduleUpdate();
 }

@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QUndoStack>
+#include <QSortFilterProxyModel>
 #include <QtTest>
 
 namespace {
@@ -45,7 +46,7 @@ public:
     void add(const QList<Document::Pointer> &added)
     {
         library->groupFromId(0)->addDocuments(added);
-        // The source's signals arrive queued.
+        // What the store hands over runs first.
         QCoreApplication::processEvents();
         model.update();
     }
@@ -274,6 +275,39 @@ private slots:
         document->setTags({QStringLiteral("other")});
         QCoreApplication::processEvents();
         QVERIFY(fixture.model.needsUpdate());
+    }
+
+    // A change in a filtered view of the documents, and the row filtered
+    // out before anything else runs: the list still learns of the change,
+    // and nothing reads the row through the index the change named.
+    void aChangeInAFilteredViewIsTakenBeforeItsRowGoes()
+    {
+        TestLibraryStore library;
+        DocumentsModel documents(library.store.data());
+        QSortFilterProxyModel shown;
+        shown.setSourceModel(&documents);
+        shown.setFilterRole(Qt::DisplayRole);
+        shown.setFilterKeyColumn(-1);
+        QUndoStack undo;
+        FieldsModel model({DocumentEnums::TagsField}, &undo, FieldsModel::CatchAllRow);
+        model.setSourceModel(&shown);
+        QList<Document::Pointer> added;
+        for (int i = 0; i < 40; ++i) {
+            const Document::Pointer document = taggedDocument({QStringLiteral("tag %1").arg(i)});
+            document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Paper %1").arg(i));
+            added.append(document);
+        }
+        library->groupFromId(0)->addDocuments(added);
+        QCoreApplication::processEvents();
+        model.update();
+        QVERIFY(!model.needsUpdate());
+        added.at(7)->setTags({QStringLiteral("renamed")});
+        shown.setFilterFixedString(QStringLiteral("Paper 3"));
+        QCoreApplication::processEvents();
+        QVERIFY(model.needsUpdate());
+        model.update();
+        QVERIFY(model.displayedStrings().contains(QStringLiteral("tag 3")));
+        QVERIFY(!model.displayedStrings().contains(QStringLiteral("renamed")));
     }
 };
 
