@@ -16,8 +16,8 @@
 #include "data/Folder.h"
 #include "data/Group.h"
 #include "data/search/SearchEngineDuplicateFinder.h"
-#include "importExport/PendingImportJournal.h"
 #include "importExport/ImportPlugin.h"
+#include "importExport/PendingImportJournal.h"
 #include "shared/jobs/HandOverOrder.h"
 #include "shared/log/ApplicationLog.h"
 

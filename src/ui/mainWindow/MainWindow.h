@@ -6,7 +6,6 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QScopedPointer>
 #include <QSharedPointer>
@@ -353,8 +352,8 @@ private:
     QMap<DocumentEnums::Field, FieldsModel *> m_autoCompleteFieldsModels;
     FieldsModel *m_peopleAutoCompleteModel = nullptr;
     int m_importedDocumentsCount = 0;
-    // Since the last import summary went up; the count waits for it.
-    QElapsedTimer m_importSummaryShown;
+    // While an import summary is up, the count waits for it.
+    bool m_importSummaryHeld = false;
     QUndoStack *m_undoStack;
     QScopedPointer<CanonicalDocumentService> m_canonicalDocumentService;
     QSharedPointer<Organizer> m_organizer;

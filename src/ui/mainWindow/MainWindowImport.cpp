@@ -261,10 +261,9 @@ void MainWindow::showImportSummary()
     m_importedDocumentsCount = 0;
     // The lists catch up with the import for a moment more; their count
     // takes the line once the summary has been read.
-    m_importSummaryShown.start();
+    m_importSummaryHeld = true;
     QTimer::singleShot(m_jobTracker->summaryTimeout(), this, [this] {
-        // A coarse timer may come a little early: the hold ends here.
-        m_importSummaryShown.invalidate();
+        m_importSummaryHeld = false;
         updateStatusMessage();
     });
 }

@@ -151,8 +151,7 @@ MainWindowLinkHandler *MainWindow::windowLinkHandler()
 
 void MainWindow::updateStatusMessage()
 {
-    if (m_importSummaryShown.isValid()
-        && m_importSummaryShown.elapsed() < m_jobTracker->summaryTimeout())
+    if (m_importSummaryHeld)
         return;
     const int selected = m_documentsView->selectedDocumentCount();
     const int jobs = m_jobTracker->activeJobs();
