@@ -132,8 +132,11 @@ void ImportJobCollection::closeRecordIfDone(qint64 record)
     if (found == m_records.cend() || !m_journal)
         return;
     const PendingRecord &state = found.value();
-    if (state.searching || !state.delivered || state.unchecked > 0 || state.filed < state.queued) {
-        m_journal->setProgress(record, state.filed, state.unchecked);
+    // Documents filed unchecked keep the entry too: the next start tells
+    // the user, whose duplicate finder can then merge any copy among them.
+    if (state.searching || !state.delivered || state.unchecked > 0 || state.filedUnchecked > 0
+        || state.filed < state.queued) {
+        m_journal->setProgress(record, state.filed, state.unchecked, state.filedUnchecked);
         return;
     }
     LOG << "Filed the import of" << state.source << ":" << state.filed << "documents";
@@ -284,7 +287,12 @@ void ImportJobCollection::fileSearchedDocuments(const DuplicateFinderJob::Pointe
             LOG << left << "documents from" << task.url.toString()
                 << "were not filed: the quit cut their duplicate check short; the next start "
                    "offers to import the file again";
+        if (!unknown.isEmpty())
+            LOG << unknown.size() << "documents from" << task.url.toString()
+                << "are filed without their duplicate check, which the quit cut short; the "
+                   "next start says so";
         m_records[task.record].unchecked += left;
+        m_records[task.record].filedUnchecked += unknown.size();
         unchecked = unknown;
     }
     if (!unchecked.isEmpty())

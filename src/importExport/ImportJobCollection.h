@@ -134,8 +134,10 @@ private:
         // Documents handed to finishImport, and of them filed.
         int queued = 0;
         int filed = 0;
-        // Left unfiled by a quit during the duplicate search.
+        // Left unfiled by a quit during the duplicate search, and filed
+        // without the search (no title the library held).
         int unchecked = 0;
+        int filedUnchecked = 0;
         bool searching = false;
         bool delivered = false;
         QString source;

@@ -41,9 +41,28 @@ bool PendingImportJournal::ensureTable() const
                            "source VARCHAR NOT NULL, format VARCHAR NOT NULL, "
                            "targetType INTEGER NOT NULL, targetId INTEGER NOT NULL, "
                            "total INTEGER NOT NULL, filed INTEGER NOT NULL DEFAULT 0, "
-                           "unchecked INTEGER NOT NULL DEFAULT 0, started VARCHAR NOT NULL)")
+                           "unchecked INTEGER NOT NULL DEFAULT 0, started VARCHAR NOT NULL, "
+                           "filedUnchecked INTEGER NOT NULL DEFAULT 0)")
                     .arg(QLatin1String(JournalTable)));
+    if (m_tableMade && !hasFiledUncheckedColumn()) {
+        SqlQuery alter(m_database, nullptr);
+        m_tableMade = alter.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN filedUnchecked "
+                                                "INTEGER NOT NULL DEFAULT 0")
+                                         .arg(QLatin1String(JournalTable)));
+    }
     return m_tableMade;
+}
+
+bool PendingImportJournal::hasFiledUncheckedColumn() const
+{
+    SqlQuery query(m_database, nullptr);
+    if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(JournalTable))))
+        return false;
+    while (query.next()) {
+        if (query.value(1).toString() == QLatin1String("filedUnchecked"))
+            return true;
+    }
+    return false;
 }
 
 qint64 PendingImportJournal::add(const Entry &entry)
@@ -52,8 +71,9 @@ qint64 PendingImportJournal::add(const Entry &entry)
         return 0;
     SqlQuery query(m_database, nullptr);
     query.prepare(QStringLiteral("INSERT INTO %1 (source, format, targetType, targetId, total, "
-                                 "filed, unchecked, started) VALUES (:source, :format, "
-                                 ":targetType, :targetId, :total, :filed, :unchecked, :started)")
+                                 "filed, unchecked, filedUnchecked, started) VALUES (:source, "
+                                 ":format, :targetType, :targetId, :total, :filed, :unchecked, "
+                                 ":filedUnchecked, :started)")
                           .arg(QLatin1String(JournalTable)));
     query.bindValue(":source", entry.source);
     query.bindValue(":format", entry.format);
@@ -62,6 +82,7 @@ qint64 PendingImportJournal::add(const Entry &entry)
     query.bindValue(":total", entry.total);
     query.bindValue(":filed", entry.filed);
     query.bindValue(":unchecked", entry.unchecked);
+    query.bindValue(":filedUnchecked", entry.filedUnchecked);
     const QDateTime started = entry.started.isValid() ? entry.started : QDateTime::currentDateTime();
     query.bindValue(":started", started.toString(Qt::ISODateWithMs));
     if (!query.exec()) {
@@ -71,15 +92,17 @@ qint64 PendingImportJournal::add(const Entry &entry)
     return m_database->lastInsertRowId();
 }
 
-void PendingImportJournal::setProgress(qint64 id, int filed, int unchecked)
+void PendingImportJournal::setProgress(qint64 id, int filed, int unchecked, int filedUnchecked)
 {
     if (id == 0 || !ensureTable())
         return;
     SqlQuery query(m_database, nullptr);
-    query.prepare(QStringLiteral("UPDATE %1 SET filed = :filed, unchecked = :unchecked WHERE id = :id")
+    query.prepare(QStringLiteral("UPDATE %1 SET filed = :filed, unchecked = :unchecked, "
+                                 "filedUnchecked = :filedUnchecked WHERE id = :id")
                           .arg(QLatin1String(JournalTable)));
     query.bindValue(":filed", filed);
     query.bindValue(":unchecked", unchecked);
+    query.bindValue(":filedUnchecked", filedUnchecked);
     query.bindValue(":id", id);
     query.exec();
 }
@@ -106,9 +129,11 @@ QList<PendingImportJournal::Entry> PendingImportJournal::entries() const
     if (!query.exec() || !query.next())
         return entries;
     query.finish();
+    const QString filedUnchecked = hasFiledUncheckedColumn() ? QStringLiteral("filedUnchecked")
+                                                             : QStringLiteral("0");
     if (!query.exec(QStringLiteral("SELECT id, source, format, targetType, targetId, total, filed, "
-                                   "unchecked, started FROM %1 ORDER BY id")
-                            .arg(QLatin1String(JournalTable))))
+                                   "unchecked, started, %2 FROM %1 ORDER BY id")
+                            .arg(QLatin1String(JournalTable), filedUnchecked)))
         return entries;
     while (query.next()) {
         Entry entry;
@@ -123,6 +148,7 @@ QList<PendingImportJournal::Entry> PendingImportJournal::entries() const
         entry.filed = query.value(6).toInt();
         entry.unchecked = query.value(7).toInt();
         entry.started = QDateTime::fromString(query.value(8).toString(), Qt::ISODateWithMs);
+        entry.filedUnchecked = query.value(9).toInt();
         entries.append(entry);
     }
     return entries;

@@ -33,6 +33,10 @@ public:
         int filed = 0;
         // Documents not filed because a quit stopped their duplicate check.
         int unchecked = 0;
+        // Documents filed without their duplicate check, which a quit cut
+        // short: none had a title the library held, but the duplicate
+        // finder may still take one for a copy.
+        int filedUnchecked = 0;
         QDateTime started;
     };
 
@@ -42,7 +46,7 @@ public:
     bool isValid() const { return bool(m_database); }
     // 0 when it could not be written.
     qint64 add(const Entry &entry);
-    void setProgress(qint64 id, int filed, int unchecked);
+    void setProgress(qint64 id, int filed, int unchecked, int filedUnchecked);
     void remove(qint64 id);
     QList<Entry> entries() const;
 
@@ -53,6 +57,9 @@ public:
 
 private:
     bool ensureTable() const;
+    // Whether the table has the column of documents filed unchecked, which
+    // a table made by an earlier version lacks.
+    bool hasFiledUncheckedColumn() const;
 
     SqliteDatabase::Pointer m_database;
     mutable bool m_tableMade = false;

@@ -316,11 +316,61 @@ private slots:
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first().source, QUrl::fromLocalFile(path).toString());
         QVERIFY(entries.first().unchecked > 0);
+        QCOMPARE(entries.first().filedUnchecked, 0);
 
         fixture.reopenAndImportAgain(&manager);
         const QStringList titles = fixture.libraryTitles();
         QCOMPARE(titles.size(), records);
         QCOMPARE(QSet<QString>(titles.begin(), titles.end()).size(), records);
+    }
+
+    // A quit during the duplicate search of records the library lacks files
+    // them, as ever, and the journal keeps how many went in unchecked, so
+    // that the next start can tell the user and offer the duplicate finder.
+    // Half the file is in the library already: those wait for a next run.
+    void aQuitFilingUncheckedDocumentsLeavesThemToldOf()
+    {
+        const int held = 150;
+        const int fresh = 250;
+        CutImportFixture fixture;
+        const QByteArray known = CutImportFixture::risRecords(held, QStringLiteral("Kelp plot %1"));
+        const QString already = writeFile(QStringLiteral("known.ris"), known);
+        // The records the library lacks first, so that the cut leaves some
+        // of each kind unchecked.
+        QByteArray content = CutImportFixture::risRecords(fresh, QStringLiteral("Reed bed %1"));
+        const QString path = writeFile(QStringLiteral("mixed.ris"), content + known);
+        ImportExportManager manager;
+        fixture.importWhole(&manager, already);
+        if (QTest::currentTestFailed())
+            return;
+        SearchEngineFixture::indexAllOf(fixture.engine);
+
+        const ImportJob::Pointer job = manager.importFromFile(path, true);
+        QVERIFY(job);
+        std::unique_ptr<ImportJobCollection> collection = fixture.collect(job);
+        QList<WorkerJob::Pointer> searches;
+        connect(collection.get(), &ImportJobCollection::duplicateSearchStarted, this,
+                [&](const WorkerJob::Pointer &search) { searches.append(search); });
+        QTRY_VERIFY_WITH_TIMEOUT(collection->jobs().isEmpty() && !searches.isEmpty(), 60000);
+        QTRY_VERIFY(searches.first()->completedSteps() > 5);
+        const int checked = searches.first()->completedSteps();
+        QVERIFY(checked < fresh / 2);
+
+        collection->fileWaitingDocuments();
+        collection.reset();
+        const QList<PendingImportJournal::Entry> entries
+                = PendingImportJournal(fixture.store.store.data()).entries();
+        QCOMPARE(entries.size(), 1);
+        const PendingImportJournal::Entry &entry = entries.first();
+        QCOMPARE(entry.total, held + fresh);
+        QCOMPARE(entry.unchecked, held);
+        // The check reached a few more between the look and the quit.
+        QVERIFY2(entry.filedUnchecked > 0 && entry.filedUnchecked <= fresh - checked,
+                 qPrintable(QString::number(entry.filedUnchecked)));
+        QCOMPARE(entry.filed, fresh);
+        const QStringList titles = fixture.libraryTitles();
+        QCOMPARE(titles.size(), held + fresh);
+        QCOMPARE(QSet<QString>(titles.begin(), titles.end()).size(), held + fresh);
     }
 
     // A file that holds some records twice, the first of which the library
@@ -383,6 +433,45 @@ private slots:
         const QStringList titles = fixture.libraryTitles();
         QCOMPARE(titles.size(), distinct);
         QCOMPARE(QSet<QString>(titles.begin(), titles.end()).size(), distinct);
+    }
+
+    // A library whose journal table an earlier version made, without the
+    // count of documents filed unchecked, reads its entries and takes the
+    // count from then on.
+    void anEarlierJournalTableTakesTheUncheckedCount()
+    {
+        CutImportFixture fixture;
+        SqliteQuery create(TestLibraryStoreInternals::database(fixture.store.store.data()));
+        QVERIFY(create.exec(QStringLiteral(
+                "CREATE TABLE PendingImports (id INTEGER PRIMARY KEY, source VARCHAR NOT NULL, "
+                "format VARCHAR NOT NULL, targetType INTEGER NOT NULL, targetId INTEGER NOT NULL, "
+                "total INTEGER NOT NULL, filed INTEGER NOT NULL DEFAULT 0, unchecked INTEGER NOT "
+                "NULL DEFAULT 0, started VARCHAR NOT NULL)")));
+        create.finish();
+        SqliteQuery old(TestLibraryStoreInternals::database(fixture.store.store.data()));
+        QVERIFY(old.exec(QStringLiteral(
+                "INSERT INTO PendingImports (source, format, targetType, targetId, total, filed, "
+                "unchecked, started) VALUES ('file:///old.ris', 'ris', 0, 0, 10, 4, 0, "
+                "'2026-12-20T10:00:00.000')")));
+        old.finish();
+
+        PendingImportJournal journal(fixture.store.store.data());
+        QList<PendingImportJournal::Entry> entries = journal.entries();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().filed, 4);
+        QCOMPARE(entries.first().filedUnchecked, 0);
+
+        PendingImportJournal::Entry entry;
+        entry.source = QStringLiteral("file:///new.ris");
+        entry.format = QStringLiteral("ris");
+        entry.total = 8;
+        const qint64 id = journal.add(entry);
+        QVERIFY(id != 0);
+        journal.setProgress(id, 8, 0, 5);
+        entries = PendingImportJournal(fixture.store.store.data()).entries();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.last().filed, 8);
+        QCOMPARE(entries.last().filedUnchecked, 5);
     }
 
     // Once every document is filed the journal holds nothing: an import

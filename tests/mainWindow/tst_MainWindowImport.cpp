@@ -11,6 +11,7 @@
 #include "importExport/PendingImportJournal.h"
 #include "importExport/ZoteroScenario.h"
 #include "importExport/ZoteroTestDatabase.h"
+#include "ui/deduplication/DeduplicationFilterPresenter.h"
 #include "ui/details/DocumentEditor.h"
 #include "ui/details/DocumentForm.h"
 #include "ui/lists/DocumentsView.h"
@@ -551,23 +552,43 @@ private slots:
                  1);
     }
 
+    // Each kind of entry a cut import leaves, and each answer: documents
+    // still missing are imported again; documents a quit filed before
+    // their duplicate check are told of, with the library's duplicate
+    // finder offered for them.
     void aCutImportIsOfferedAtTheNextStart_data()
     {
-        QTest::addColumn<bool>("importAgain");
-        QTest::newRow("import again") << true;
-        QTest::newRow("dismiss") << false;
+        QTest::addColumn<int>("filedBefore");
+        QTest::addColumn<int>("filedUnchecked");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("import again") << 120 << 0 << "Import Again" << "120 of its 300";
+        QTest::newRow("dismiss") << 120 << 0 << "Dismiss" << "120 of its 300";
+        // One of the unchecked documents is a copy the duplicate finder
+        // shows.
+        QTest::newRow("filed unchecked, check for duplicates")
+                << 300 << 180 << "Check for Duplicates" << "180 were added without that check";
+        QTest::newRow("filed unchecked, dismiss")
+                << 300 << 180 << "Dismiss" << "180 were added without that check";
     }
 
     void aCutImportIsOfferedAtTheNextStart()
     {
-        QFETCH(bool, importAgain);
+        QFETCH(int, filedBefore);
+        QFETCH(int, filedUnchecked);
+        QFETCH(QString, answer);
+        QFETCH(QString, told);
         const int records = 300;
-        const int filedBefore = 120;
         MainWindowImportFixture f;
         const QString path = f.writeFile(QStringLiteral("cut.ris"), madeUpRecords(records));
-        const QString part = f.writeFile(QStringLiteral("part.ris"), madeUpRecords(filedBefore));
+        const int copies = filedUnchecked > 0 ? 1 : 0;
+        QByteArray filedRecords = madeUpRecords(filedBefore);
+        if (copies > 0)
+            filedRecords += madeUpRecords(1);
+        const QString part = f.writeFile(QStringLiteral("part.ris"), filedRecords);
         {
-            // What the kill left: the first records filed, and the entry.
+            // What the kill or the quit left: the first records filed, and
+            // the entry.
             RemoteDataStore *store = f.fixture.synced();
             const ImportJob::Pointer job = f.manager.importFromFile(part, true);
             QVERIFY(job);
@@ -583,8 +604,10 @@ private slots:
             entry.format = QStringLiteral("ris");
             entry.total = records;
             entry.filed = filedBefore;
+            entry.filedUnchecked = filedUnchecked;
             QVERIFY(journal.add(entry) != 0);
             QCOMPARE(journal.entries().size(), 1);
+            QCOMPARE(journal.entries().first().filedUnchecked, filedUnchecked);
         }
 
         MainWindow *window = f.show();
@@ -593,26 +616,37 @@ private slots:
         QTRY_VERIFY((box = window->findChild<QMessageBox *>(QStringLiteral("pendingImportsBox")))
                     && box->isVisible());
         QVERIFY2(box->text().contains(QLatin1String("\"cut.ris\""))
-                         && box->text().contains(QLatin1String("120 of its 300")),
+                         && box->text().contains(told),
                  qPrintable(box->text()));
         const QString shots = qEnvironmentVariable("CORVANTA_TEST_SCREENSHOTS");
         if (!shots.isEmpty())
-            box->grab().save(QDir(shots).filePath(QStringLiteral("pending-imports-box.png")));
-        QAbstractButton *answer = nullptr;
+            box->grab().save(QDir(shots).filePath(
+                    QStringLiteral("pending-imports-box-%1.png").arg(filedUnchecked)));
+        QAbstractButton *chosen = nullptr;
+        QStringList offered;
         for (QAbstractButton *button : box->buttons()) {
-            if (button->text() == (importAgain ? QLatin1String("Import Again")
-                                               : QLatin1String("Dismiss")))
-                answer = button;
+            offered.append(button->text());
+            if (button->text() == answer)
+                chosen = button;
         }
-        QVERIFY(answer);
-        QTest::mouseClick(answer, Qt::LeftButton);
+        // Nothing to import again when every document is filed.
+        QCOMPARE(offered.contains(QLatin1String("Import Again")), filedBefore < records);
+        QCOMPARE(offered.contains(QLatin1String("Check for Duplicates")), filedUnchecked > 0);
+        QVERIFY2(chosen, qPrintable(offered.join(QLatin1Char(','))));
+        QTest::mouseClick(chosen, Qt::LeftButton);
         QTRY_VERIFY(!box);
         QVERIFY(f.waitForImports(120000));
+        if (answer == QLatin1String("Check for Duplicates"))
+        {
+            QTRY_VERIFY(window->deduplicationFilterPresenter()->isDeduplicationShown());
+            if (!shots.isEmpty())
+                window->grab().save(QDir(shots).filePath(QStringLiteral("duplicates-after-cut.png")));
+        }
         f.fixture.close();
 
-        const int expected = importAgain ? records : filedBefore;
+        const int expected = answer == QLatin1String("Import Again") ? records : filedBefore;
         QCOMPARE(f.fixture.library.one(QStringLiteral("SELECT count(*) FROM Documents")).toInt(),
-                 expected);
+                 expected + copies);
         QCOMPARE(f.fixture.library.one(QStringLiteral("SELECT count(DISTINCT title) FROM Documents"))
                          .toInt(),
                  expected);

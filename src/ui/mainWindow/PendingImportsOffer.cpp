@@ -1,5 +1,7 @@
 #include "ui/mainWindow/PendingImportsOffer.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -7,6 +9,9 @@
 #include <QUrl>
 
 #include "data/DataStore.h"
+#include "data/Group.h"
+#include "data/LibraryGroup.h"
+#include "data/NoOpFilter.h"
 #include "importExport/ImportExportManager.h"
 #include "services/database/IDatabaseService.h"
 #include "shared/log/ApplicationLog.h"
@@ -35,10 +40,19 @@ QString PendingImportsOffer::messageText(const QList<PendingImportJournal::Entry
     const QLocale locale;
     QStringList lines;
     for (const PendingImportJournal::Entry &entry : entries) {
-        QString line = tr("The import of \"%1\" was cut short: %2 of its %3 documents were "
-                          "added to your library.")
-                               .arg(sourceName(entry.source).toHtmlEscaped(),
-                                    locale.toString(entry.filed), locale.toString(entry.total));
+        QString line = needsImport(entry)
+                ? tr("The import of \"%1\" was cut short: %2 of its %3 documents were "
+                     "added to your library.")
+                          .arg(sourceName(entry.source).toHtmlEscaped(),
+                               locale.toString(entry.filed), locale.toString(entry.total))
+                : tr("The import of \"%1\" was cut short while its documents were checked "
+                     "for duplicates.")
+                          .arg(sourceName(entry.source).toHtmlEscaped());
+        if (entry.filedUnchecked > 0)
+            line += QLatin1Char(' ')
+                    + tr("%1 were added without that check: Check for Duplicates shows any "
+                         "of them your library already held and offers to merge them.")
+                              .arg(locale.toString(entry.filedUnchecked));
         if (entry.unchecked > 0)
             line += QLatin1Char(' ')
                     + tr("%1 were not added because the program ended before they were "
@@ -66,15 +80,25 @@ bool PendingImportsOffer::showIfAny()
                             messageText(m_entries), QMessageBox::NoButton, m_window);
     m_box->setObjectName(QStringLiteral("pendingImportsBox"));
     m_box->setTextFormat(Qt::RichText);
-    m_box->setInformativeText(
-            m_entries.size() == 1
-                    ? tr("Import it again? Documents already in your library are not added "
-                         "twice.")
-                    : tr("Import them again? Documents already in your library are not added "
-                         "twice."));
-    m_importButton = m_box->addButton(tr("Import Again"), QMessageBox::AcceptRole);
+    const int toImport = int(std::count_if(m_entries.cbegin(), m_entries.cend(), needsImport));
+    const bool toCheck
+            = std::any_of(m_entries.cbegin(), m_entries.cend(),
+                          [](const PendingImportJournal::Entry &entry) {
+                              return entry.filedUnchecked > 0;
+                          });
+    if (toImport > 0) {
+        m_box->setInformativeText(toImport == 1
+                                          ? tr("Import it again? Documents already in your "
+                                               "library are not added twice.")
+                                          : tr("Import them again? Documents already in your "
+                                               "library are not added twice."));
+        m_importButton = m_box->addButton(tr("Import Again"), QMessageBox::AcceptRole);
+    }
+    if (toCheck)
+        m_checkButton = m_box->addButton(tr("Check for Duplicates"), QMessageBox::ActionRole);
     m_box->addButton(tr("Dismiss"), QMessageBox::RejectRole);
-    m_box->setDefaultButton(qobject_cast<QPushButton *>(m_importButton));
+    m_box->setDefaultButton(
+            qobject_cast<QPushButton *>(m_importButton ? m_importButton : m_checkButton));
     m_box->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_box.data(), &QMessageBox::buttonClicked, this, &PendingImportsOffer::buttonClicked);
     m_box->open();
@@ -83,20 +107,58 @@ bool PendingImportsOffer::showIfAny()
 
 void PendingImportsOffer::buttonClicked(QAbstractButton *button)
 {
-    if (button == m_importButton)
+    if (button == m_importButton) {
         importAgain();
-    else
+    } else if (button == m_checkButton) {
+        checkForDuplicates();
+    } else {
         dismiss();
+    }
 }
 
-void PendingImportsOffer::dismiss()
+bool PendingImportsOffer::needsImport(const PendingImportJournal::Entry &entry)
+{
+    return entry.unchecked > 0 || entry.filed < entry.total;
+}
+
+void PendingImportsOffer::checkForDuplicates()
+{
+    DataStore *store = IDatabaseService::instance()->dataStore().data();
+    Filter *target = nullptr;
+    for (const PendingImportJournal::Entry &entry : qAsConst(m_entries)) {
+        if (entry.filedUnchecked > 0) {
+            target = PendingImportJournal::filterOf(store, entry.target);
+            break;
+        }
+    }
+    // The check runs over the group of the collection selected.
+    Group *group = target ? target->ascendToGroup() : nullptr;
+    if (!group)
+        group = m_window->libraryGroup();
+    // The entries are told of; what the user merges is the finder's now.
+    removeEntries(QStringLiteral("sent to the duplicate check"));
+    if (auto *library = qobject_cast<LibraryGroup *>(group))
+        m_window->selectFilter(library->allDocumentsFilter());
+    else if (group)
+        m_window->selectFilter(group);
+    m_window->startDeduplication();
+    emit answered(false);
+    deleteLater();
+}
+
+void PendingImportsOffer::removeEntries(const QString &why)
 {
     DataStore *store = IDatabaseService::instance()->dataStore().data();
     PendingImportJournal journal(store);
     for (const PendingImportJournal::Entry &entry : qAsConst(m_entries)) {
-        LOG << "The cut import of" << entry.source << "was dismissed";
+        LOG << "The cut import of" << entry.source << "was" << why;
         journal.remove(entry.id);
     }
+}
+
+void PendingImportsOffer::dismiss()
+{
+    removeEntries(QStringLiteral("dismissed"));
     emit answered(false);
     deleteLater();
 }
@@ -110,6 +172,9 @@ void PendingImportsOffer::importAgain()
     for (const PendingImportJournal::Entry &entry : qAsConst(m_entries)) {
         // The new run enters a journal entry of its own before it reports.
         journal.remove(entry.id);
+        // Filed whole already: told of, nothing to import again.
+        if (!needsImport(entry))
+            continue;
         const QUrl url(entry.source);
         Filter *target = PendingImportJournal::filterOf(store, entry.target);
         if (!target || !manager) {

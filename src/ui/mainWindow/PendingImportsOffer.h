@@ -15,6 +15,8 @@ class QAbstractButton;
 // quit cut short (those the library's journal of pending imports still
 // holds) and offers to run them again. The new run goes through the normal
 // import, whose duplicate check folds in what was filed before the cut.
+// Documents a quit filed before their duplicate check are told of too, with
+// the library's duplicate finder offered for them.
 class PendingImportsOffer : public QObject
 {
     Q_OBJECT
@@ -35,10 +37,15 @@ signals:
 private:
     void buttonClicked(QAbstractButton *button);
     void importAgain();
+    void checkForDuplicates();
     void dismiss();
+    void removeEntries(const QString &why);
+    // Whether documents of the entry are still missing from the library.
+    static bool needsImport(const PendingImportJournal::Entry &entry);
 
     MainWindow *m_window;
     QList<PendingImportJournal::Entry> m_entries;
     QPointer<QMessageBox> m_box;
     QAbstractButton *m_importButton = nullptr;
+    QAbstractButton *m_checkButton = nullptr;
 };
