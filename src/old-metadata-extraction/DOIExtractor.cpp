@@ -1,5 +1,7 @@
 #include "DOIExtractor.h"
 
+#include "old-metadata-extraction/TextUtil.h"
+
 #include <QRegExp>
 #include <QRegularExpression>
 
@@ -75,20 +77,20 @@ bool doiGoesOn(const QString &line, const QString &next)
     const QString suffix = end.captured(1);
     if (suffix.isEmpty() || suffix.endsWith(QLatin1Char('/')) || suffix.endsWith(QLatin1Char('-')))
         return true;
-    const bool digit = std::any_of(start.capturedTexts().at(0).cbegin(),
-                                   start.capturedTexts().at(0).cend(),
-                                   [](QChar c) { return c.isDigit(); });
+    const QString word = start.captured(0);
+    const bool digit = std::any_of(word.cbegin(), word.cend(), [](QChar c) { return c.isDigit(); });
     return (suffix.endsWith(QLatin1Char('.')) || suffix.endsWith(QLatin1Char('_'))) && digit;
 }
 
 // A line of a reference or of a citation of another work: a numbered
 // entry, "et al.", the year after the authors' names ("Lee, A. (2014).",
-// "(Lee, 2014)", "Lee 2014;"), a volume with its issue and pages. A line
+// "(Lee, 2014)", "Lee 2014;", "Lee. Tides. 2014."), a volume with its
+// issue and pages. A line
 // that gives the paper's own dates ("Received May, 2019") is none.
 bool citesWork(const QString &text)
 {
     static const QRegularExpression cited(QStringLiteral(
-            "^\\s*(\\[\\d+\\]|\\d{1,3}\\.\\s+\\p{Lu}[\\p{L}'\\-]+,)|\\bet al\\b|"
+            "^\\s*(\\[\\d+\\]|\\d{1,3}\\.\\s+\\p{Lu})|\\bet al\\b|\\.\\s+(1[89]|20)\\d\\d[a-z]?\\.|"
             "\\(\\s*(1[89]|20)\\d\\d[a-z]?\\s*\\)\\.|"
             "\\p{Lu}\\.,?\\s+(\\(|\\b)(1[89]|20)\\d\\d[a-z]?\\b|"
             "\\b\\d+\\s*\\(\\d+\\)\\s*[:,]\\s*\\d+"));
@@ -145,7 +147,11 @@ QVector<QString> DOIExtractor::ExtractOwn(const QVector<QString> &page)
     const auto lineAt = [&starts](int position) {
         return int(std::upper_bound(starts.cbegin(), starts.cend(), position) - starts.cbegin()) - 1;
     };
-    static const QRegularExpression letter(QStringLiteral("\\p{L}"));
+    static const QRegularExpression letterOrParenthesis(QStringLiteral("[\\p{L}(]"));
+    static const QRegularExpression parenthesised(QStringLiteral("\\(\\s*(see\\s+)?(https?://)?(dx\\.)?$"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression linkStart(QStringLiteral("(https?://)?(dx\\.|www\\.)?$"),
+                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression labelled(
             QStringLiteral("(\\bidentifier|\\bdoi)\\s*:?\\s*(https?://)?(dx\\.|www\\.)?$"),
             QRegularExpression::CaseInsensitiveOption);
@@ -153,11 +159,13 @@ QVector<QString> DOIExtractor::ExtractOwn(const QVector<QString> &page)
     for (const FoundDoi &found : findDois(text)) {
         const int cueLine = lineAt(found.cueStart);
         const int doiLine = lineAt(found.cueStart + found.cue.size());
-        if (doiLine >= references)
+        const bool foot = doiLine >= n - 6;
+        // The foot may follow the references in reading order.
+        if (doiLine >= references && !foot)
             continue;
         // A reference's DOI often opens a line of its own under the entry.
         const QString before = text.mid(starts.at(cueLine), found.cueStart - starts.at(cueLine));
-        const bool opensLine = !letter.match(before).hasMatch();
+        const bool opensLine = !letterOrParenthesis.match(QString(before).remove(linkStart)).hasMatch();
         const QString entry = page.at(doiLine)
                 + (opensLine && cueLine > 0 ? QLatin1Char(' ') + page.at(cueLine - 1) : QString());
         if (citesWork(entry))
@@ -167,7 +175,11 @@ QVector<QString> DOIExtractor::ExtractOwn(const QVector<QString> &page)
         const bool notice = opensLine || found.cue.startsWith(QLatin1String("DOI"))
                 || found.cue.startsWith(QLatin1String("digital"), Qt::CaseInsensitive)
                 || labelled.match(before).hasMatch();
-        const bool headOrFoot = doiLine < 8 || doiLine >= n - 6;
+        // A sentence of the text that names a DOI cites a work ("see
+        // https://doi.org/…", "(doi:…)"), wherever it stands.
+        if (!notice && (TextUtil::IsRunningText(page.at(cueLine)) || parenthesised.match(before).hasMatch()))
+            continue;
+        const bool headOrFoot = doiLine < 8 || foot;
         if ((notice || headOrFoot) && !result.contains(found.doi))
             result.append(found.doi);
     }

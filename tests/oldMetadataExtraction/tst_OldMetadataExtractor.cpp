@@ -530,6 +530,24 @@ private slots:
         QTest::newRow("a DOI under the references heading")
                 << none << QStringList {"References", "Tide tables doi:10.5281/zenodo.1234"}
                 << none << QStringList {};
+        QTest::newRow("the foot's DOI read after the references")
+                << none << QStringList {"References", "Tide tables doi:10.5281/zenodo.1234"}
+                << QStringList {"https://doi.org/10.4667/tuka.2003.7974"}
+                << QStringList {"10.4667/tuka.2003.7974"};
+        QTest::newRow("a DOI cited in parentheses in the foot")
+                << none << none << QStringList {"the first estimates", "(doi:10.1007/978-3-030-58452-", "8) hold"}
+                << QStringList {};
+        QTest::newRow("a numbered reference in the foot")
+                << none << none
+                << QStringList {"1. A. Holloway and B. Kingsley. Earlier results. 1994. "
+                                "https://doi.org/10.18637/",
+                                "jss.v067.i01"}
+                << QStringList {};
+        QTest::newRow("a link opening a line under a citation in the foot")
+                << none << none
+                << QStringList {"Since the study of Holloway et al. (2001), see",
+                                "https://doi.org/10.1007/978-3-030-58452-8 13, the"}
+                << QStringList {};
     }
 
     void ownDois()
