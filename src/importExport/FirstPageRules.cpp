@@ -735,6 +735,9 @@ QString FirstPageRules::cuedJournal() const
     static const QRegularExpression yearHead(QStringLiteral(
             "^([\\p{Lu}][\\p{L}.&' ]{1,60}?)\\s*\\((?:1[89]|20)\\d\\d\\)\\s*,?\\s*\\d+\\s*"
             "(?:\\(\\d+\\)|:\\s*\\d+)?\\s*,\\s*(?:pp\\.?\\s*)?\\d+\\s*[\\x{2013}-]\\s*\\d+"));
+    // A head "X 86:368-388, 2003": volume and pages, then the year.
+    static const QRegularExpression pagesHead(QStringLiteral(
+            "^([\\p{Lu}][\\p{L}.&' ]{1,80}?)\\s+\\d+\\s*:\\s*\\d+\\s*[\\x{2013}-]\\s*\\d+\\s*,\\s*(?:1[89]|20)\\d\\d\\b"));
     // The cue opens the line or follows what names the paper ("Preprint
     // submitted to"); "jobs submitted to a cluster" is running text.
     static const QRegularExpression leadIn(
@@ -772,6 +775,8 @@ QString FirstPageRules::cuedJournal() const
             match = yearHead.match(text);
         if (!match.hasMatch())
             match = volumeHead.match(text);
+        if (!match.hasMatch())
+            match = pagesHead.match(text);
         // A reference may open a line of the foot with its journal.
         if (!match.hasMatch() && i < 15)
             match = banner.match(text);

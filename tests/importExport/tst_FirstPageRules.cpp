@@ -535,6 +535,9 @@ private slots:
         QTest::newRow("a banner \"Journal of\" before its volume")
                 << QStringList({"8|Journal of Open Coastal Education, 2(16), 45"})
                 << "Journal of Open Coastal Education";
+        QTest::newRow("a head with volume and pages, then the year")
+                << QStringList({"8|Proceedings of Coastal Botany Research 86:368\u2013388, 2003 CB 2003"})
+                << "Proceedings of Coastal Botany Research";
         QTest::newRow("a banner ending in Journal")
                 << QStringList({"8|The Coastal Botany Journal"}) << "The Coastal Botany Journal";
         QTest::newRow("a line opening with \"Journal of\" and running on in lower case")
