@@ -85,8 +85,8 @@ bool doiGoesOn(const QString &line, const QString &next)
 // A line of a reference or of a citation of another work: a numbered
 // entry, "et al.", the year after the authors' names ("Lee, A. (2014).",
 // "(Lee, 2014)", "Lee 2014;", "Lee. Tides. 2014."), a volume with its
-// issue and pages. A line
-// that gives the paper's own dates ("Received May, 2019") is none.
+// issue and pages. A line that gives the paper's own dates ("Received
+// May, 2019") is none.
 bool citesWork(const QString &text)
 {
     static const QRegularExpression cited(QStringLiteral(
@@ -131,7 +131,7 @@ QVector<QString> DOIExtractor::ExtractOwn(const QVector<QString> &page)
         starts.append(text.size());
         text += line;
     }
-    // The references close the page: nothing after their heading is its own.
+    // Nothing after the references heading is the paper's own but the foot.
     static const QRegularExpression referencesHeading(
             QStringLiteral("^\\W*(\\d+\\.?\\s*)?(references|bibliography|literature cited|works cited|"
                            "literatur|r\\x{00e9}f\\x{00e9}rences)\\W*$"),
