@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "old-metadata-extraction/TextUtil.h"
+
 namespace {
 
 // Letters of a text, lower case, for comparing titles found by different
@@ -351,16 +353,10 @@ bool FirstPageRules::isBanner(int index, const QStringList &banners) const
     const int first = numbered || repeated ? index + 1 : index + 2;
     // The title stands above the abstract and the running text; a heading
     // further on is none.
-    const auto running = [](const QString &line) {
-        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        const auto lower = std::count_if(words.cbegin(), words.cend(),
-                                         [](const QString &word) { return word.at(0).isLower(); });
-        return words.size() >= 6 && lower * 2 > words.size();
-    };
     for (int i = first; i < n / 2 + 1 && i < n; ++i) {
         const int other = lineSize(m_lines.at(i));
         const QString line = m_lines.at(i).GetText();
-        if (firstPageIsAbstractHeading(line) || (other == m_bodySize && running(line)))
+        if (firstPageIsAbstractHeading(line) || (other == m_bodySize && TextUtil::IsRunningText(line)))
             break;
         if (other < size && titleCandidate(i, banners) && readsAsTitle(i))
             return true;
@@ -480,7 +476,8 @@ FirstPageRules::Title FirstPageRules::largestFontTitle() const
 
 FirstPageRules::Title FirstPageRules::layoutTitle(const QStringList &banners) const
 {
-    return titleFrom(titleStart(true, banners), true);
+    // The journal the page names in its head may be set as large as a title.
+    return titleFrom(titleStart(true, banners + QStringList(cuedJournal())), true);
 }
 
 double FirstPageRules::titleScore(const QString &candidate) const
@@ -491,12 +488,15 @@ double FirstPageRules::titleScore(const QString &candidate) const
     // The lines that the candidate holds, largest type first (a running
     // head may repeat the title in small type), and how much of it they
     // cover; marks set small are no part of a line here.
-    // A journal's banner above the title is no title line.
+    // A journal's banner above the title is no title line, nor the journal
+    // the page names in its head.
+    const QString journal = firstPageLetters(cuedJournal());
     QVector<QPair<int, int>> held; // size, letters
     for (int i = 0; i < m_lines.size(); ++i) {
         const OldClient::Line &line = m_lines.at(i);
         const QString letters = firstPageLetters(mainText(line));
-        if (letters.size() >= 3 && wanted.contains(letters) && !isBanner(i, QStringList()))
+        if (letters.size() >= 3 && wanted.contains(letters) && !isBanner(i, QStringList())
+            && (journal.isEmpty() || letters != journal))
             held.append({lineSize(line), int(letters.size())});
     }
     std::stable_sort(held.begin(), held.end(),
@@ -735,6 +735,9 @@ QString FirstPageRules::cuedJournal() const
     static const QRegularExpression yearHead(QStringLiteral(
             "^([\\p{Lu}][\\p{L}.&' ]{1,60}?)\\s*\\((?:1[89]|20)\\d\\d\\)\\s*,?\\s*\\d+\\s*"
             "(?:\\(\\d+\\)|:\\s*\\d+)?\\s*,\\s*(?:pp\\.?\\s*)?\\d+\\s*[\\x{2013}-]\\s*\\d+"));
+    // A head "X 86:368-388, 2003": volume and pages, then the year.
+    static const QRegularExpression pagesHead(QStringLiteral(
+            "^([\\p{Lu}][\\p{L}.&' ]{1,80}?)\\s+\\d+\\s*:\\s*\\d+\\s*[\\x{2013}-]\\s*\\d+\\s*,\\s*(?:1[89]|20)\\d\\d\\b"));
     // The cue opens the line or follows what names the paper ("Preprint
     // submitted to"); "jobs submitted to a cluster" is running text.
     static const QRegularExpression leadIn(
@@ -745,6 +748,14 @@ QString FirstPageRules::cuedJournal() const
     static const QRegularExpression volumeHead(QStringLiteral(
             "^([\\p{Lu}][\\p{L}.&:' ]{1,80}?),\\s*vol(?:\\.|ume)?\\s*\\d+"),
                                              QRegularExpression::CaseInsensitiveOption);
+    // A journal's banner at the top of the page: "Journal of Open Source
+    // Education", "International Journal of ...", "The R Journal", alone on
+    // its line or before its volume, year or pages; its words capitalised.
+    static const QRegularExpression banner(QStringLiteral(
+            "^((?:(?i:the)\\s+)?(?:\\p{Lu}[\\p{L}'\\-]*\\s+){0,3}(?i:journal)\\s+(?i:of|on|for)"
+            "(?:\\s+(?:\\p{Lu}[\\p{L}'\\-]*|(?i:and|of|for|in|on|the)|&))*\\s+\\p{Lu}[\\p{L}'\\-]*|"
+            "(?:(?i:the)\\s+)?(?:\\p{Lu}[\\p{L}'\\-]*\\s+){1,4}(?i:journal))"
+            "(?:\\s*[,.;:(]?\\s*(?:\\d|(?i:vol)).*|[.,]?\\s*$)"));
     // Only the page's head and foot: the text names other journals.
     const int n = m_lines.size();
     for (int i = 0; i < n; ++i) {
@@ -764,6 +775,11 @@ QString FirstPageRules::cuedJournal() const
             match = yearHead.match(text);
         if (!match.hasMatch())
             match = volumeHead.match(text);
+        if (!match.hasMatch())
+            match = pagesHead.match(text);
+        // A reference may open a line of the foot with its journal.
+        if (!match.hasMatch() && i < 15)
+            match = banner.match(text);
         const QString name = match.captured(1).trimmed();
         // Publishers are named after the same cues.
         if (match.hasMatch() && isJournalName(name))
@@ -1043,11 +1059,14 @@ int FirstPageRules::publicationYear(const QStringList &lines, int latestYear)
                            "\\bissue\\b|\\bpp\\.?\\s*\\d"),
             QRegularExpression::CaseInsensitiveOption);
     // Where the paper appears: "To appear in", a proceedings or venue line.
+    // A meeting named in running text ("the benchmark of the 2019
+    // Conference on ...", as an abstract names one) is no venue line.
     static const QRegularExpression venue(
             QStringLiteral("\\b(to appear|appear(s|ed)? in|in proc(\\.|eedings)|proceedings of|"
-                           "conference|symposium|workshop|accepted (at|to|in|for publication)|"
-                           "published in)\\b"),
+                           "accepted (at|to|in|for publication)|published in)\\b"),
             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression meeting(QStringLiteral("\\b(conference|symposium|workshop)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
     // A journal's header line: volume, issue or pages with the year.
     static const QRegularExpression header(
             QStringLiteral("\\bvol(\\.|ume)|\\bno\\.\\s*\\d|\\bissue\\b|\\bpp\\.?\\s*\\d|"
@@ -1102,6 +1121,7 @@ int FirstPageRules::publicationYear(const QStringList &lines, int latestYear)
             continue;
         const bool hasCue = cue.match(text).hasMatch();
         const bool isPlace = isHeader || venue.match(text).hasMatch()
+                || (meeting.match(text).hasMatch() && !TextUtil::IsRunningText(text))
                 || (i < 3 && header.match(text).hasMatch());
         if (!hasCue && !headOrFoot && !isPlace)
             continue;

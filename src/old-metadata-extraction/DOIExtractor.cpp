@@ -1,15 +1,31 @@
 #include "DOIExtractor.h"
 
-#include <QRegExp>
+#include "old-metadata-extraction/TextUtil.h"
 
-QVector<QString> DOIExtractor::Extract(const QString &text)
+#include <QRegExp>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+struct FoundDoi
+{
+    QString doi;
+    // Where its cue ("doi:", "doi.org/", "Digital Object Identifier")
+    // starts in the text, and the cue as printed.
+    int cueStart = 0;
+    QString cue;
+};
+
+QVector<FoundDoi> findDois(const QString &text)
 {
     // "doi:10.…", "DOI 10.…", "https://doi.org/10.…", "dx.doi.org/10.…",
     // "Digital Object Identifier 10.…".
-    QRegExp doi(QStringLiteral("((doi(\\.org)?|digital object identifier)\\s?[:/]?\\s?(\\d+\\.\\d+/"
+    QRegExp doi(QStringLiteral("((doi(\\.org)?|digital\\s+object\\s+identifier)\\s?[:/]?\\s?(\\d+\\.\\d+/"
                                "([\\<\\>\\./\\A-Za-z\\.0-9\\-\\(\\)_]+)))"),
                 Qt::CaseInsensitive);
-    QVector<QString> result;
+    QVector<FoundDoi> result;
     int offset = 0;
     int position;
     while ((position = doi.indexIn(text, offset)) >= 0) {
@@ -31,22 +47,141 @@ QVector<QString> DOIExtractor::Extract(const QString &text)
         }
         candidate = candidate.left(balanced + 1);
         if (!candidate.isEmpty()) {
-            result.append(candidate);
+            result.append({candidate, position, doi.cap(2)});
             offset = position + candidate.size();
         } else {
             offset = position + doi.matchedLength();
         }
     }
-    for (int i = 0; i < result.size(); ++i) {
-        for (int j = i + 1; j < result.size(); ++j) {
-            if (result.at(i).size() > result.at(j).size())
-                std::swap(result[i], result[j]);
-        }
-    }
+    return result;
+}
+
+// Whether a DOI cut at the end of a line goes on at the start of the next:
+// "10.21105/jose." + "00123", "10.1002/" + "anie.2019", "10.1007/s1-" +
+// "019-5". A DOI that may end where it stands ("10.1000/abc") takes no word
+// of the next line, nor one cut after a stop that the next line follows
+// with a word ("10.1000/abc." + "The").
+bool doiGoesOn(const QString &line, const QString &next)
+{
+    static const QRegularExpression cut(QStringLiteral("\\b\\d+\\.\\d+/([^\\s]*)$"));
+    static const QRegularExpression continuation(
+            QStringLiteral("^[A-Za-z0-9][A-Za-z0-9./\\-()_<>]*"));
+    // A line opening with the separator the DOI goes on after is no word.
+    static const QRegularExpression separated(QStringLiteral("^[./_\\-][A-Za-z0-9]"));
+    const QRegularExpressionMatch end = cut.match(line);
+    if (end.hasMatch() && !end.captured(1).isEmpty() && separated.match(next).hasMatch())
+        return true;
+    const QRegularExpressionMatch start = continuation.match(next);
+    if (!end.hasMatch() || !start.hasMatch())
+        return false;
+    const QString suffix = end.captured(1);
+    if (suffix.isEmpty() || suffix.endsWith(QLatin1Char('/')) || suffix.endsWith(QLatin1Char('-')))
+        return true;
+    const QString word = start.captured(0);
+    const bool digit = std::any_of(word.cbegin(), word.cend(), [](QChar c) { return c.isDigit(); });
+    return (suffix.endsWith(QLatin1Char('.')) || suffix.endsWith(QLatin1Char('_'))) && digit;
+}
+
+// A line of a reference or of a citation of another work: a numbered
+// entry, "et al.", the year after the authors' names ("Lee, A. (2014).",
+// "(Lee, 2014)", "Lee 2014;", "Lee. Tides. 2014."), a volume with its
+// issue and pages. A line that gives the paper's own dates ("Received
+// May, 2019") is none.
+bool citesWork(const QString &text)
+{
+    static const QRegularExpression cited(QStringLiteral(
+            "^\\s*(\\[\\d+\\]|\\d{1,3}\\.\\s+\\p{Lu})|\\bet al\\b|\\.\\s+(1[89]|20)\\d\\d[a-z]?\\.|"
+            "\\(\\s*(1[89]|20)\\d\\d[a-z]?\\s*\\)\\.|"
+            "\\p{Lu}\\.,?\\s+(\\(|\\b)(1[89]|20)\\d\\d[a-z]?\\b|"
+            "\\b\\d+\\s*\\(\\d+\\)\\s*[:,]\\s*\\d+"));
+    static const QRegularExpression citation(QStringLiteral(
+            "\\p{Lu}\\p{Ll}+((,| \\() ?(1[89]|20)\\d\\d| (1[89]|20)\\d\\d[a-z]?;(?!\\s*\\d))"));
+    static const QRegularExpression ownDate(
+            QStringLiteral("\\x{00a9}|\\(c\\)|copyright|published|accepted|received|revised"),
+            QRegularExpression::CaseInsensitiveOption);
+    return cited.match(text).hasMatch()
+            || (citation.match(text).hasMatch() && !ownDate.match(text).hasMatch());
+}
+
+} // namespace
+
+QVector<QString> DOIExtractor::Extract(const QString &text)
+{
+    QVector<QString> result;
+    for (const FoundDoi &found : findDois(text))
+        result.append(found.doi);
     return result;
 }
 
 QVector<QString> DOIExtractor::Extract(const QVector<QString> &lines)
 {
     return Extract(JoinBrokenLines(lines).simplified());
+}
+
+QVector<QString> DOIExtractor::ExtractOwn(const QVector<QString> &page)
+{
+    // The page as one text, a DOI broken at a line end joined again, and
+    // where each line starts in it.
+    QString text;
+    QVector<int> starts;
+    for (int i = 0; i < page.size(); ++i) {
+        const QString line = page.at(i).simplified();
+        if (i > 0 && !doiGoesOn(text, line))
+            text += QLatin1Char('\n');
+        starts.append(text.size());
+        text += line;
+    }
+    // Nothing after the references heading is the paper's own but the foot.
+    static const QRegularExpression referencesHeading(
+            QStringLiteral("^\\W*(\\d+\\.?\\s*)?(references|bibliography|literature cited|works cited|"
+                           "literatur|r\\x{00e9}f\\x{00e9}rences)\\W*$"),
+            QRegularExpression::CaseInsensitiveOption);
+    int references = int(page.size());
+    for (int i = 0; i < page.size(); ++i) {
+        if (referencesHeading.match(page.at(i)).hasMatch()) {
+            references = i;
+            break;
+        }
+    }
+    const int n = int(page.size());
+    const auto lineAt = [&starts](int position) {
+        return int(std::upper_bound(starts.cbegin(), starts.cend(), position) - starts.cbegin()) - 1;
+    };
+    static const QRegularExpression letterOrParenthesis(QStringLiteral("[\\p{L}(]"));
+    static const QRegularExpression parenthesised(QStringLiteral("\\(\\s*(see\\s+)?(https?://)?(dx\\.)?$"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression linkStart(QStringLiteral("(https?://)?(dx\\.|www\\.)?$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression labelled(
+            QStringLiteral("(\\bidentifier|\\bdoi)\\s*:?\\s*(https?://)?(dx\\.|www\\.)?$"),
+            QRegularExpression::CaseInsensitiveOption);
+    QVector<QString> result;
+    for (const FoundDoi &found : findDois(text)) {
+        const int cueLine = lineAt(found.cueStart);
+        const int doiLine = lineAt(found.cueStart + found.cue.size());
+        const bool foot = doiLine >= n - 6;
+        // The foot may follow the references in reading order.
+        if (doiLine >= references && !foot)
+            continue;
+        // A reference's DOI often opens a line of its own under the entry.
+        const QString before = text.mid(starts.at(cueLine), found.cueStart - starts.at(cueLine));
+        const bool opensLine = !letterOrParenthesis.match(QString(before).remove(linkStart)).hasMatch();
+        const QString entry = page.at(doiLine)
+                + (opensLine && cueLine > 0 ? QLatin1Char(' ') + page.at(cueLine - 1) : QString());
+        if (citesWork(entry))
+            continue;
+        // A notice names the paper's DOI: its cue opens the line, or it is
+        // "DOI" in capitals or the words, or a doi.org link follows them.
+        const bool notice = opensLine || found.cue.startsWith(QLatin1String("DOI"))
+                || found.cue.startsWith(QLatin1String("digital"), Qt::CaseInsensitive)
+                || labelled.match(before).hasMatch();
+        // A sentence of the text that names a DOI cites a work ("see
+        // https://doi.org/…", "(doi:…)"), wherever it stands.
+        if (!notice && (TextUtil::IsRunningText(page.at(cueLine)) || parenthesised.match(before).hasMatch()))
+            continue;
+        const bool headOrFoot = doiLine < 8 || foot;
+        if ((notice || headOrFoot) && !result.contains(found.doi))
+            result.append(found.doi);
+    }
+    return result;
 }

@@ -471,12 +471,16 @@ QVector<QString> OldMetadataExtractor::ExtractPageNumbers()
 
 QVector<QString> OldMetadataExtractor::ExtractDOI()
 {
-    QVector<QString> text;
-    if (GetNumberOfPages() >= 1)
-        text += GetLinesAsText(1, -1, true);
-    if (GetNumberOfPages() >= 2)
-        text += GetLinesAsText(2, -1, true);
-    return DOIExtractor().Extract(text);
+    // Each page on its own: its head and foot are where a paper prints its
+    // DOI.
+    QVector<QString> dois;
+    for (int page = 1; page <= std::min(2, GetNumberOfPages()); ++page) {
+        for (const QString &doi : DOIExtractor::ExtractOwn(GetLinesAsText(page, -1, true))) {
+            if (!dois.contains(doi))
+                dois.append(doi);
+        }
+    }
+    return dois;
 }
 
 QVector<QString> OldMetadataExtractor::ExtractKeywords()

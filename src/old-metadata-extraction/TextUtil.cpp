@@ -1,5 +1,9 @@
 #include "TextUtil.h"
 
+#include <QStringList>
+
+#include <algorithm>
+
 QString TextUtil::RemoveSpecialSymbols(const QString &text)
 {
     QString result = text.trimmed();
@@ -25,4 +29,12 @@ int TextUtil::CountMatches(QRegExp regExp, const QString &text, int limit)
         position = match + qMax(1, regExp.matchedLength());
     }
     return count;
+}
+
+bool TextUtil::IsRunningText(const QString &text)
+{
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const auto lower = std::count_if(words.cbegin(), words.cend(),
+                                     [](const QString &word) { return word.at(0).isLower(); });
+    return words.size() >= 6 && lower * 2 > words.size();
 }

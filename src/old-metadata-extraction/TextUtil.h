@@ -14,4 +14,6 @@ public:
     // The matches of the pattern, each search starting where the previous
     // match ended, counted up to the limit.
     static int CountMatches(QRegExp regExp, const QString &text, int limit);
+    // A line of running text: six words or more, most of them in lower case.
+    static bool IsRunningText(const QString &text);
 };

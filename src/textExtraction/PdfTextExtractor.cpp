@@ -12,6 +12,8 @@
 #include <QMutex>
 #include <QTextStream>
 
+#include <algorithm>
+
 #include <GlobalParams.h>
 #include <goo/GooString.h>
 #include <PDFDoc.h>
@@ -165,12 +167,19 @@ bool PdfTextExtractor::readDocument()
         return false;
     }
     // All five pages are laid out: the extraction of the first pages that
-    // usually follows finds them in the page cache.
-    int lines = 0;
+    // usually follows finds them in the page cache. One line that holds a
+    // letter or a digit is text (a title page, a one-line note); a text
+    // layer of marks alone or of nothing is a scan's.
+    bool text = false;
     const int pages = qMin(pageCount(), pdfImageCheckPages);
-    for (int page = 1; page <= pages; ++page)
-        lines += GetLines(page, -1, 0, false).size();
-    if (lines >= 2)
+    for (int page = 1; page <= pages; ++page) {
+        for (const OldClient::Line &line : GetLines(page, -1, 0, false)) {
+            const QString lineText = line.GetText();
+            text = text || std::any_of(lineText.cbegin(), lineText.cend(),
+                                       [](QChar c) { return c.isLetterOrNumber(); });
+        }
+    }
+    if (text)
         return true;
     LOG << "Could not extract text from image PDF";
     return false;

@@ -107,6 +107,11 @@ private slots:
                                 "14|Background of the study"})
                 << "TIDAL GRASSES"
                 << "TIDAL GRASSES";
+        QTest::newRow("a journal's banner in larger type that reads as a name")
+                << QStringList({"24|The Coastal Botany Journal", "16|Tidal patterns of the estuary grasses",
+                                "11|Ann Lee"})
+                << "The Coastal Botany Journal"
+                << "Tidal patterns of the estuary grasses";
         QTest::newRow("title stops at the abstract heading")
                 << QStringList({"14|Tidal patterns of grasses", "14|Abstract"})
                 << "Tidal patterns of grasses Abstract" << "Tidal patterns of grasses";
@@ -324,6 +329,22 @@ private slots:
                 << QStringList({"\u00a9 The Author 2008. The online version of this article has been",
                                 "Coastal Botany (2009), 36:5, 1234\u20131240", "Tidal patterns"})
                 << 2009;
+        QTest::newRow("a conference the abstract names before the copyright")
+                << QStringList({"Tidal patterns", "Abstract",
+                                "We test the grasses on the benchmark of the 2019 International Conference",
+                                "on Coastal Botany and find that the tides shape them",
+                                "\u00a9 2021 Coastal Press"})
+                << 2021;
+        QTest::newRow("a workshop the abstract names before the published date")
+                << QStringList({"Tidal patterns", "Ann Lee",
+                                "the results of the shared task of the Coastal Workshop 2018 show that",
+                                "Published 3 May 2020"})
+                << 2020;
+        QTest::newRow("a conference's own line in the foot before the copyright")
+                << QStringList({"Tidal patterns", "Ann Lee",
+                                "29th Conference on Coastal Botany (CB 2016), Northport, UK.",
+                                "Copyright 2017 by the authors"})
+                << 2016;
         QTest::newRow("a journal's head with volume after the semicolon")
                 << QStringList({"Coastal Botany 2012;14:101", "Tidal patterns"}) << 2012;
     }
@@ -509,6 +530,24 @@ private slots:
         QTest::newRow("published online in")
                 << QStringList({"9|Published online in the Journal of Coastal Botany, 2010"})
                 << "Journal of Coastal Botany";
+        QTest::newRow("a banner \"Journal of\" alone on its line")
+                << QStringList({"8|Journal of Open Coastal Education"}) << "Journal of Open Coastal Education";
+        QTest::newRow("a banner \"Journal of\" before its volume")
+                << QStringList({"8|Journal of Open Coastal Education, 2(16), 45"})
+                << "Journal of Open Coastal Education";
+        QTest::newRow("a head with volume and pages, then the year")
+                << QStringList({"8|Proceedings of Coastal Botany Research 86:368\u2013388, 2003 CB 2003"})
+                << "Proceedings of Coastal Botany Research";
+        QTest::newRow("a banner ending in Journal")
+                << QStringList({"8|The Coastal Botany Journal"}) << "The Coastal Botany Journal";
+        QTest::newRow("a line opening with \"Journal of\" and running on in lower case")
+                << QStringList({"8|Journal of the tides we keep in mind"}) << "";
+        QStringList referenceInTheFoot;
+        for (int i = 0; i < 12; ++i)
+            referenceInTheFoot.append(QStringLiteral("10|the tides of the coast hold salt and sand"));
+        referenceInTheFoot.append(QStringLiteral("9|Journal of Coastal Botany, 12(3), 45-67."));
+        QTest::newRow("a reference in the foot opening with its journal")
+                << referenceInTheFoot << "";
         QTest::newRow("a head with the year in parentheses, volume, issue and pages")
                 << QStringList({"8|Coastal Psychogeriatrics (2014), 26:1, 147\u2013154"})
                 << "Coastal Psychogeriatrics";

@@ -155,6 +155,28 @@ class PdfImportPluginTest : public QObject
             pdf.addLine(72, 675, 11, {{TestPdf::Regular, "Ann Lee and Jo Vik"}});
             pdf.addLine(72, 660, 9, {{TestPdf::Regular, "Northport University"}});
             pdf.addLine(72, 60, 8, {{TestPdf::Regular, "ACM Transactions on Graphics"}});
+        } else if (layout == 8) {
+            // A banner naming the journal, set larger than the title, that
+            // the journal list lacks.
+            pdf.addLine(72, 760, 24, {{TestPdf::Regular, "The Coastal Botany Journal"}});
+            pdf.addLine(72, 700, 16, {{TestPdf::Bold, "Tidal patterns of the estuary grasses"}});
+            pdf.addLine(72, 675, 11, {{TestPdf::Regular, "Ann Lee and Jo Vik"}});
+            pdf.addLine(72, 660, 9, {{TestPdf::Regular, "Northport University"}});
+            pdf.addLine(72, 60, 8, {{TestPdf::Regular, "(c) 2021 Coastal Press"}});
+        } else if (layout == 9) {
+            // An open journal the list lacks in the head, the paper's DOI
+            // broken over the foot's lines, a cited DOI and a conference's
+            // year in the text.
+            pdf.addLine(72, 760, 9, {{TestPdf::Regular, "Journal of Open Coastal Education"}});
+            pdf.addLine(72, 700, 18, {{TestPdf::Bold, "Reed beds of the tidal flats"}});
+            pdf.addLine(72, 675, 11, {{TestPdf::Regular, "Ann Lee and Jo Vik"}});
+            pdf.addLine(72, 660, 9, {{TestPdf::Regular, "Northport University"}});
+            pdf.addLine(72, 220, 10, {{TestPdf::Regular, "We test the grasses on the benchmark of "
+                                                         "the 2019 International Conference"}});
+            pdf.addLine(72, 206, 10, {{TestPdf::Regular, "as the tides showed before (Lee et al., "
+                                                         "2014, doi:10.1038/505612a) in the marsh"}});
+            pdf.addLine(72, 74, 8, {{TestPdf::Regular, "(c) 2021 Coastal Press. DOI: 10.21105/jose"}});
+            pdf.addLine(72, 64, 8, {{TestPdf::Regular, ".00123"}});
         } else {
             pdf.addLine(72, 700, 17, {{TestPdf::Bold, "Salt marsh dynamics after storms"}});
             pdf.addLine(72, 675, 11, {{TestPdf::Regular, "Walter Kingsley 1"}});
@@ -267,6 +289,12 @@ private slots:
                 << ""
                 << ""
                 << "";
+        QTest::newRow("a journal's banner larger than the title, the list lacks it")
+                << 8 << "Tidal patterns of the estuary grasses" << "Ann/Lee|Jo/Vik" << "2021"
+                << "The Coastal Botany Journal" << "" << "";
+        QTest::newRow("an open journal in the head, the DOI broken in the foot, cited DOI and year")
+                << 9 << "Reed beds of the tidal flats" << "Ann/Lee|Jo/Vik" << "2021"
+                << "Journal of Open Coastal Education" << "10.21105/jose.00123" << "";
         QTest::newRow("running head of a journal the knowledge base lacks")
                 << 3 << ImportedArticle::title() << "Margaret/Holloway|Walter/Kingsley" << "2012"
                 << "Journal of Coastal Botany" << "" << "";

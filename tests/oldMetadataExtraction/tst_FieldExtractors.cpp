@@ -86,9 +86,9 @@ private slots:
                 << doi << QStringList {"doi 10.1000/x(y)z(12"} << QStringList {"10.1000/x(y)z"};
         QTest::newRow("doi, trailing stop kept")
                 << doi << QStringList {"doi:10.1000/abc."} << QStringList {"10.1000/abc."};
-        QTest::newRow("two dois, shortest first")
+        QTest::newRow("two dois, in the order printed")
                 << doi << QStringList {"DOI:10.1000/aaaa ... doi:10.1/b"}
-                << QStringList {"10.1/b", "10.1000/aaaa"};
+                << QStringList {"10.1000/aaaa", "10.1/b"};
         QTest::newRow("doi broken after a hyphen") << doi << QStringList {"doi:10.1000/abc-", "def"}
                                                    << QStringList {"10.1000/abc-def"};
         QTest::newRow("doi broken after a letter")

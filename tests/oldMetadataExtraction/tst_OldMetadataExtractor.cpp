@@ -482,6 +482,95 @@ private slots:
         QCOMPARE(texts(extractor.Extract(QStringLiteral("Pages"))), QStringList {"101-110"});
     }
 
+    // A first page of 30 lines: the given head lines, 24 body lines with
+    // the given ones in the middle, the given foot lines.
+    void ownDois_data()
+    {
+        QTest::addColumn<QStringList>("head");
+        QTest::addColumn<QStringList>("body");
+        QTest::addColumn<QStringList>("foot");
+        QTest::addColumn<QStringList>("dois");
+
+        const QStringList none;
+        QTest::newRow("the head's DOI before a shorter one cited in the text")
+                << QStringList {"Coastal Botany 12 (2011) 1-10, doi:10.1234/cb.2011.0047"}
+                << QStringList {"as Lee et al. (2014, doi:10.1038/505612a) found"} << none
+                << QStringList {"10.1234/cb.2011.0047"};
+        QTest::newRow("a notice in a footnote, a shorter DOI in a reference before it")
+                << none
+                << QStringList {"[3] A. Lee, Tides, Nature 505 (2014) 612, doi:10.1038/505612a",
+                                "Manuscript received 3 May 2019. Digital Object Identifier",
+                                "10.1109/TSP.2019.2901234"}
+                << none << QStringList {"10.1109/TSP.2019.2901234"};
+        QTest::newRow("a doi.org link opening a line, links in references above it")
+                << none
+                << QStringList {"Lee, A. (2014). Tides. Nature, 505(7485), 612.",
+                                "https://doi.org/10.1038/505612a"}
+                << QStringList {"https://doi.org/10.21105/jose.00045"}
+                << QStringList {"10.21105/jose.00045"};
+        QTest::newRow("the DOI word in capitals in a sentence of the text")
+                << none
+                << QStringList {"A version was published online in the Journal of Tides,",
+                                "on Oct. 2015, with DOI 10.18637/jss.v067.i01, see the site"}
+                << none << QStringList {"10.18637/jss.v067.i01"};
+        QTest::newRow("a DOI broken before a stop at the line end")
+                << QStringList {"DOI: 10.21105/jose", ".00123"} << none << none
+                << QStringList {"10.21105/jose.00123"};
+        QTest::newRow("a DOI broken after a stop, the next line a word")
+                << QStringList {"doi:10.1000/abc.", "The tides of the coast"} << none << none
+                << QStringList {"10.1000/abc."};
+        QTest::newRow("only cited DOIs, in a reference and in the text")
+                << none
+                << QStringList {"[1] A. Lee, Nature 505 (2014) 612, doi:10.1038/505612a",
+                                "as shown before (Lee et al., 2014, https://doi.org/10.1038/50561)"}
+                << none << QStringList {};
+        QTest::newRow("a DOI of the text without a notice is no paper's own")
+                << none << QStringList {"the data (doi:10.5281/zenodo.1234) hold the tides"}
+                << none << QStringList {};
+        QTest::newRow("a DOI under the references heading")
+                << none << QStringList {"References", "Tide tables doi:10.5281/zenodo.1234"}
+                << none << QStringList {};
+        QTest::newRow("the foot's DOI read after the references")
+                << none << QStringList {"References", "Tide tables doi:10.5281/zenodo.1234"}
+                << QStringList {"https://doi.org/10.4667/tuka.2003.7974"}
+                << QStringList {"10.4667/tuka.2003.7974"};
+        QTest::newRow("a DOI cited in parentheses in the foot")
+                << none << none << QStringList {"the first estimates", "(doi:10.1007/978-3-030-58452-", "8) hold"}
+                << QStringList {};
+        QTest::newRow("a numbered reference in the foot")
+                << none << none
+                << QStringList {"1. A. Holloway and B. Kingsley. Earlier results. 1994. "
+                                "https://doi.org/10.18637/",
+                                "jss.v067.i01"}
+                << QStringList {};
+        QTest::newRow("a link opening a line under a citation in the foot")
+                << none << none
+                << QStringList {"Since the study of Holloway et al. (2001), see",
+                                "https://doi.org/10.1007/978-3-030-58452-8 13, the"}
+                << QStringList {};
+    }
+
+    void ownDois()
+    {
+        QFETCH(QStringList, head);
+        QFETCH(QStringList, body);
+        QFETCH(QStringList, foot);
+        QFETCH(QStringList, dois);
+        const QStringList filler = numbered(12, QStringLiteral("the tides of the coast in line"));
+        QStringList page = head;
+        while (page.size() < 3)
+            page.append(QStringLiteral("Tidal patterns of estuary grasses"));
+        page += filler + body + filler;
+        page.append(QStringLiteral("1"));
+        page += foot;
+        PagesFormatReader reader;
+        reader.addPage(page);
+        reader.addPage(numbered(30, QStringLiteral("the tides of the second page in line")));
+        OldMetadataExtractor extractor(&m_kb);
+        extractor.SetDataSource(&reader);
+        QCOMPARE(texts(extractor.Extract(QStringLiteral("DOI"))), dois);
+    }
+
     void referencesGetDisciplines()
     {
         const HmmModelResource model(hmmJournalArticleModelText());

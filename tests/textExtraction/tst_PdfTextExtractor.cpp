@@ -87,7 +87,8 @@ private slots:
     {
         QTest::addColumn<int>("lines");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("one line") << 1 << false;
+        QTest::newRow("no line") << 0 << false;
+        QTest::newRow("one line") << 1 << true;
         QTest::newRow("two lines on two pages") << 2 << true;
     }
 
