@@ -6,7 +6,8 @@
 set -euo pipefail
 
 packages=(python3 texlive-latex-base texlive-latex-recommended texlive-latex-extra
-          texlive-fonts-recommended texlive-publishers texlive-publishers-doc poppler-utils)
+          texlive-fonts-recommended texlive-publishers texlive-publishers-doc texlive-science
+          poppler-utils)
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed"; then
