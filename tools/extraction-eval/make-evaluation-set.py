@@ -8,17 +8,20 @@ Two parts, both rebuilt from Debian packages on any machine:
     phrases that are no people, the year where the class prints it, the
     journal where the first page names it, DOIs in their printed forms,
     cited years on the page, a rotated preprint stamp;
+  * the layout families of families.py: author blocks, marks, columns and
+    lines the import meets on real papers, beside cited DOIs and years;
   * the sample papers the class packages ship (texlive-publishers-doc),
     whose known metadata publisher-samples.tsv lists; they are linked, not
     copied, and never enter the repository.
 
 Writes <out>/truth.tsv: file, class, seen/unseen (whether the classifiers'
-training data draws on the class), title, authors (";"), year, journal, DOI;
-an empty field is one the first page does not print. Beside it, packages.tsv
+training data draws on the class), title, authors (";"), year, journal, DOI,
+family, split (tune or held-out, see split.py); an empty field is one the
+first page does not print. Beside it, packages.tsv
 names the installed packages the papers come from (the classes and styles
 they are typeset with, the shipped samples) with version and licence.
 
-Usage: make-evaluation-set.py OUT_DIR [PAPERS_PER_CLASS]
+Usage: make-evaluation-set.py OUT_DIR [PAPERS_PER_CLASS [PAPERS_PER_FAMILY]]
 """
 
 import collections
