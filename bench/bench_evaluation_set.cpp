@@ -4,7 +4,10 @@
 // imported value is exactly right and nearly right, next to the plain "largest
 // type on page 1" title rule, by class group (seen by the classifiers'
 // training, unseen, shipped samples); and the import's time against
-// pdftotext -l 2 on the same files. The "classifier_first_" counters score
+// pdftotext -l 2 on the same files. Besides, per split (the "tune_" pages the
+// rules and models are tuned on, the "held-out_" ones they are checked on)
+// and per layout family within a split ("family_<family>_<split>_"), the
+// title, surnames, year, journal and DOI. The "classifier_first_" counters score
 // the same import with the line classifier's title and authors put before
 // every other source wherever it finds them.
 //
@@ -49,6 +52,11 @@ struct Paper
     QString year;
     QString journal;
     QString doi;
+    // The layout (class and author-block style) and the part of the set:
+    // "tune" or "held-out". A truth.tsv without these columns is one
+    // family per group, all of it tuned on.
+    QString family;
+    QString split;
 };
 
 QString evaluationNormalised(const QString &text)
@@ -115,9 +123,11 @@ QVector<Paper> readSet(const QString &folder)
         const QStringList f = line.split(QLatin1Char('\t'));
         if (line.startsWith(QLatin1Char('#')) || f.size() < 8)
             continue;
+        const QString family = f.value(8).isEmpty() ? f.at(2) : f.at(8);
+        const QString split = f.value(9).isEmpty() ? QStringLiteral("tune") : f.at(9);
         papers.append({folder + QLatin1Char('/') + f.at(0), f.at(1), f.at(2), f.at(3),
                        f.at(4).split(QLatin1Char(';'), Qt::SkipEmptyParts), f.at(5), f.at(6),
-                       f.at(7)});
+                       f.at(7), family, split});
     }
     return papers;
 }
@@ -131,6 +141,9 @@ struct Tally
     double years = 0, yearRight = 0;
     double journals = 0, journalExact = 0, journalFuzzy = 0;
     double dois = 0, doiRight = 0;
+    // Papers whose page prints no year, journal or DOI of their own and
+    // which were given one all the same (a cited work's, a conference's).
+    double yearUnprinted = 0, journalUnprinted = 0, doiUnprinted = 0;
 
     void add(const Tally &o)
     {
@@ -151,6 +164,9 @@ struct Tally
         journalFuzzy += o.journalFuzzy;
         dois += o.dois;
         doiRight += o.doiRight;
+        yearUnprinted += o.yearUnprinted;
+        journalUnprinted += o.journalUnprinted;
+        doiUnprinted += o.doiUnprinted;
     }
 };
 
@@ -187,20 +203,27 @@ Tally scorePaper(const Paper &paper, const Document::Pointer &document, const QS
     for (const QString &s : qAsConst(trueSurnames))
         t.namesRecalled += foundSurnames.contains(s) ? 1 : 0;
 
+    const int year = document ? document->fieldValue<int>(Document::YearField) : 0;
+    const QString journal = document ? document->fieldValue<QString>(Document::PublicationField) : QString();
+    const QString doi = document ? document->fieldValue<QString>(Document::DoiField) : QString();
     if (!paper.year.isEmpty()) {
         t.years = 1;
-        t.yearRight = document && QString::number(document->fieldValue<int>(Document::YearField)) == paper.year;
+        t.yearRight = QString::number(year) == paper.year;
+    } else {
+        t.yearUnprinted = year > 0;
     }
     if (!paper.journal.isEmpty()) {
-        const QString journal = document ? document->fieldValue<QString>(Document::PublicationField) : QString();
         t.journals = 1;
         t.journalExact = exact(journal, paper.journal);
         t.journalFuzzy = fuzzy(journal, paper.journal);
+    } else {
+        t.journalUnprinted = !journal.trimmed().isEmpty();
     }
     if (!paper.doi.isEmpty()) {
         t.dois = 1;
-        t.doiRight = document
-                && document->fieldValue<QString>(Document::DoiField).compare(paper.doi, Qt::CaseInsensitive) == 0;
+        t.doiRight = doi.compare(paper.doi, Qt::CaseInsensitive) == 0;
+    } else {
+        t.doiUnprinted = !doi.trimmed().isEmpty();
     }
     return t;
 }
@@ -246,6 +269,9 @@ void report(benchmark::State &state, const std::string &prefix, const Tally &t)
     state.counters[prefix + "journals_printed"] = t.journals;
     state.counters[prefix + "doi"] = ratio(t.doiRight, t.dois);
     state.counters[prefix + "dois_printed"] = t.dois;
+    state.counters[prefix + "year_given_none_printed"] = t.yearUnprinted;
+    state.counters[prefix + "journal_given_none_printed"] = t.journalUnprinted;
+    state.counters[prefix + "doi_given_none_printed"] = t.doiUnprinted;
 }
 
 void BM_PdfImportEvaluationSet(benchmark::State &state)
@@ -271,10 +297,14 @@ void BM_PdfImportEvaluationSet(benchmark::State &state)
              ShippedResources::find(ShippedResources::ContextClassifierRange)});
 
     QMap<QString, Tally> groups;
+    QMap<QString, Tally> splits;
+    QMap<QString, Tally> families;
     Tally classifierFirstTally;
     double importSeconds = 0;
     for (auto _ : state) {
         groups.clear();
+        splits.clear();
+        families.clear();
         classifierFirstTally = Tally();
         importSeconds = 0;
         for (const Paper &paper : papers) {
@@ -296,6 +326,8 @@ void BM_PdfImportEvaluationSet(benchmark::State &state)
             const Document::Pointer document = documents.value(0);
             const Tally t = scorePaper(paper, document, largest);
             groups[paper.group].add(t);
+            splits[paper.split].add(t);
+            families[QStringLiteral("family_%1_%2").arg(paper.family, paper.split)].add(t);
             if (document) {
                 file.seek(0);
                 classifierFirstTally.add(
@@ -305,7 +337,7 @@ void BM_PdfImportEvaluationSet(benchmark::State &state)
                 QStringList authors;
                 for (const QStringList &name : document->fieldValue<QList<QStringList>>(Document::AuthorsField))
                     authors.append(name.join(QLatin1Char(' ')));
-                std::cerr << qPrintable(QStringLiteral("%1\t%2|%3\t%4|%5\t%6|%7\t%8|%9\t%10|%11\n")
+                std::cerr << qPrintable(QStringLiteral("%1\t%2|%3\t%4|%5\t%6|%7\t%8|%9\t%10|%11\t%12\n")
                                                 .arg(QFileInfo(paper.path).fileName())
                                                 .arg(t.titleExact)
                                                 .arg(document->fieldValue<QString>(Document::TitleField))
@@ -316,7 +348,8 @@ void BM_PdfImportEvaluationSet(benchmark::State &state)
                                                 .arg(t.journalFuzzy)
                                                 .arg(document->fieldValue<QString>(Document::PublicationField))
                                                 .arg(t.doiRight)
-                                                .arg(document->fieldValue<QString>(Document::DoiField)));
+                                                .arg(document->fieldValue<QString>(Document::DoiField))
+                                                .arg(paper.family + QLatin1Char('/') + paper.split));
             }
         }
     }
@@ -340,6 +373,10 @@ void BM_PdfImportEvaluationSet(benchmark::State &state)
         all.add(it.value());
     }
     report(state, "all_", all);
+    for (auto it = splits.cbegin(); it != splits.cend(); ++it)
+        report(state, it.key().toStdString() + "_", it.value());
+    for (auto it = families.cbegin(); it != families.cend(); ++it)
+        report(state, it.key().toStdString() + "_", it.value());
     report(state, "classifier_first_", classifierFirstTally);
     state.counters["ratio_to_pdftotext"] = pdftotextSeconds > 0 ? importSeconds / pdftotextSeconds : 0;
 }

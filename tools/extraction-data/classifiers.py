@@ -12,12 +12,14 @@ other classes (acmart, llncs, amsart, mnras, aastex) are never drawn on.
 
 Real layouts join the typeset pages when EXTRACTION_REAL_LAYOUTS names
 folders (separated by ":") that hold PDFs and a truth.tsv of file, class or
-package, group, title, authors (";"): the evaluation set that
+package, group, title, authors (";"), and after year, journal and DOI the
+family and the split: the evaluation set that
 tools/extraction-eval/make-evaluation-set.sh builds (the publisher classes
 and their shipped samples) and the real papers of make-real-set.sh. Their
 pages go in turn to the line model and the context model; they draw nothing
 from the random generator, so the typeset pages and the benchmark's sample
-stay as they were.
+stay as they were. Pages of the held-out split never join: the benchmark
+checks the models on them.
 """
 
 import os
@@ -296,19 +298,38 @@ def real_layout_folders():
     return list(filter(None, os.environ.get('EXTRACTION_REAL_LAYOUTS', '').split(':')))
 
 
-def layout_pages(folder):
-    """The pages of one real-layout folder, in file order, with their truth."""
-    rows = []
+def layout_rows(folder):
+    """The rows of one real-layout folder's truth.tsv whose PDF is there."""
     with open(os.path.join(folder, 'truth.tsv'), encoding='utf-8') as f:
         for line in f:
             fields = line.rstrip('\n').split('\t')
             if line.startswith('#') or len(fields) < 5 or not fields[3]:
                 continue
-            pdf = os.path.join(folder, fields[0])
-            if os.path.exists(pdf):
-                rows.append((pdf, {'title': fields[3],
-                                   'authors': [a for a in fields[4].split(';') if a]}))
+            if os.path.exists(os.path.join(folder, fields[0])):
+                yield fields
+
+
+def held_out(fields):
+    return len(fields) > 9 and fields[9] == 'held-out'
+
+
+def layout_pages(folder):
+    """The pages of one real-layout folder that training may use, in file
+    order, with their truth."""
+    rows = [(os.path.join(folder, fields[0]),
+             {'title': fields[3], 'authors': [a for a in fields[4].split(';') if a]})
+            for fields in layout_rows(folder) if not held_out(fields)]
     return sorted(rows, key=lambda page: page[0])
+
+
+def layout_families(folder):
+    """Per family of a real-layout folder: its pages trained on and held out."""
+    families = {}
+    for fields in layout_rows(folder):
+        family = fields[8] if len(fields) > 8 and fields[8] else fields[2]
+        entry = families.setdefault(family, {'trainedOn': 0, 'heldOut': 0})
+        entry['heldOut' if held_out(fields) else 'trainedOn'] += 1
+    return dict(sorted(families.items()))
 
 
 def real_layout_pages():

@@ -231,8 +231,9 @@ def package_versions():
 
 
 def training_pages():
-    """Per real-layout set, its pages and the packages they come from: the
-    packages.tsv the set's script writes beside its truth.tsv."""
+    """Per real-layout set, the pages trained on, the held-out ones left out,
+    both per family, and the packages the pages come from: the packages.tsv
+    the set's script writes beside its truth.tsv."""
     import classifiers
     sets = {}
     for folder in classifiers.real_layout_folders():
@@ -247,8 +248,11 @@ def training_pages():
                     continue
                 packages.append({'package': fields[0], 'version': fields[1],
                                  'licence': fields[2], 'pages': int(fields[3])})
+        families = classifiers.layout_families(folder)
         sets[os.path.basename(os.path.normpath(folder))] = {
             'pages': len(classifiers.layout_pages(folder)),
+            'heldOutPagesLeftOut': sum(family['heldOut'] for family in families.values()),
+            'families': families,
             'packages': sorted(packages, key=lambda package: package['package']),
         }
     return dict(sorted(sets.items()))

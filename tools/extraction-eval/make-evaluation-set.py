@@ -8,20 +8,24 @@ Two parts, both rebuilt from Debian packages on any machine:
     phrases that are no people, the year where the class prints it, the
     journal where the first page names it, DOIs in their printed forms,
     cited years on the page, a rotated preprint stamp;
+  * the layout families of families.py: author blocks, marks, columns and
+    lines the import meets on real papers, beside cited DOIs and years;
   * the sample papers the class packages ship (texlive-publishers-doc),
     whose known metadata publisher-samples.tsv lists; they are linked, not
     copied, and never enter the repository.
 
 Writes <out>/truth.tsv: file, class, seen/unseen (whether the classifiers'
-training data draws on the class), title, authors (";"), year, journal, DOI;
-an empty field is one the first page does not print. Beside it, packages.tsv
+training data draws on the class), title, authors (";"), year, journal, DOI,
+family, split (tune or held-out, see split.py); an empty field is one the
+first page does not print. Beside it, packages.tsv
 names the installed packages the papers come from (the classes and styles
 they are typeset with, the shipped samples) with version and licence.
 
-Usage: make-evaluation-set.py OUT_DIR [PAPERS_PER_CLASS]
+Usage: make-evaluation-set.py OUT_DIR [PAPERS_PER_CLASS [PAPERS_PER_FAMILY]]
 """
 
 import collections
+import concurrent.futures
 import csv
 import os
 import random
@@ -29,10 +33,13 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import unicodedata
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import families  # noqa: E402
 import package_table  # noqa: E402
+import split  # noqa: E402
 SOURCES = os.path.join(HERE, '..', 'extraction-data', 'sources')
 DOC_ROOT = '/usr/share/doc/texlive-doc/latex'
 SEED = 216
@@ -288,12 +295,55 @@ def write_packages(out, sources):
     package_table.write(os.path.join(out, 'packages.tsv'), '/', rows)
 
 
-def class_paths():
+def class_paths(class_files):
     paths = {}
-    for kind, files in CLASS_FILES.items():
+    for kind, files in class_files.items():
         found = subprocess.run(['kpsewhich'] + files, capture_output=True, text=True)
         paths[kind] = found.stdout.split()
     return paths
+
+
+def first_page_text(pdf):
+    result = subprocess.run(['pdftotext', '-l', '1', pdf, '-'], capture_output=True, text=True)
+    return result.stdout
+
+
+def squeezed(text):
+    """Without spaces, accents and the shapes OT1 fonts give them (a dotless
+    i, a curly apostrophe)."""
+    text = unicodedata.normalize('NFKD', text.replace('\u0131', 'i').replace('\u2019', "'"))
+    return ''.join(c for c in text if not c.isspace() and not unicodedata.combining(c)).lower()
+
+
+def unprinted(pdf, title, authors, truth):
+    """The fields of a generated paper's truth that its first page does not
+    print as the record has them: a layout that lost or moved a field."""
+    text = first_page_text(pdf)
+    # A word the page hyphenated at a line's end does not count as printed.
+    flat = squeezed(text)
+    missing = []
+    if squeezed(title) not in flat:
+        missing.append('title')
+    missing += [name for name in authors if squeezed(name.split()[-1]) not in flat]
+    for field in ('year', 'journal', 'doi'):
+        if truth[field] and squeezed(str(truth[field])) not in flat:
+            missing.append(field)
+    return missing
+
+
+def typeset_all(jobs):
+    """jobs: (name, source, record); typesets them six at a time, each in a
+    folder of its own. Returns name -> PDF path or None."""
+    root = tempfile.mkdtemp(prefix='evaluation-set-')
+
+    def one(job):
+        name, source, record = job
+        work = os.path.join(root, name)
+        os.makedirs(work)
+        return name, typeset(work, name, source, record)
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
+        return root, dict(pool.map(one, jobs))
 
 
 def main():
@@ -301,31 +351,56 @@ def main():
         sys.exit(__doc__)
     out = os.path.abspath(sys.argv[1])
     per_class = int(sys.argv[2]) if len(sys.argv) > 2 else 10
+    per_family = int(sys.argv[3]) if len(sys.argv) > 3 else 20
     os.makedirs(out, exist_ok=True)
     rng = random.Random(SEED)
     given, family, cities = (read_list('first-names.txt'), read_list('surnames.txt'),
                              read_list('cities.txt'))
-    rows = []
-    sources = []
-    kind_paths = class_paths()
-    failed = 0
-    with tempfile.TemporaryDirectory(prefix='evaluation-set-') as work:
-        index = 0
-        for kind in CLASSES:
-            for _ in range(per_class):
-                record = make_record(rng, index, kind, given, family, cities)
-                source, truth = tex(record, rng)
-                name = f'{kind}-{index:04d}'
-                index += 1
-                pdf = typeset(work, name, source, record)
-                if not pdf:
-                    failed += 1
-                    continue
-                shutil.move(pdf, os.path.join(out, name + '.pdf'))
-                rows.append([name + '.pdf', kind, 'seen' if kind in SEEN else 'unseen',
-                             record['title'], ';'.join(record['authors']), str(truth['year']),
-                             truth['journal'], truth['doi']])
-                sources.append(kind_paths[kind])
+    lists = (given, family, read_list('chinese-surnames.txt'), read_list('van-names.txt'))
+    kind_paths = class_paths(CLASS_FILES)
+    family_paths = class_paths(families.CLASS_FILES)
+    # The sources first, in the order the generators draw them; then the
+    # typesetting, in parallel.
+    jobs, entries = [], []
+    index = 0
+    for kind in CLASSES:
+        for _ in range(per_class):
+            record = make_record(rng, index, kind, given, family, cities)
+            source, truth = tex(record, rng)
+            name = f'{kind}-{index:04d}'
+            index += 1
+            jobs.append((name, source, record))
+            entries.append((name, [name + '.pdf', kind, 'seen' if kind in SEEN else 'unseen',
+                                   record['title'], ';'.join(record['authors']),
+                                   str(truth['year']), truth['journal'], truth['doi'], kind],
+                            kind_paths[kind], None))
+    for family_name in families.FAMILIES:
+        for record, source, truth in families.records(family_name, per_family, lists, SEED):
+            name = f"{family_name}-{record['id']:04d}"
+            jobs.append((name, source, record))
+            entries.append((name, [name + '.pdf', family_name, 'unseen', record['title'],
+                                   ';'.join(record['authors']), truth['year'], truth['journal'],
+                                   truth['doi'], family_name], family_paths[family_name],
+                            truth))
+    work, pdfs = typeset_all(jobs)
+    rows, sources = [], []
+    failed, wrong = 0, 0
+    for name, row, paths, truth in entries:
+        pdf = pdfs[name]
+        if not pdf:
+            failed += 1
+            print(f'{name}: failed to typeset', file=sys.stderr)
+            continue
+        if truth is not None:
+            missing = unprinted(pdf, row[3], row[4].split(';'), truth)
+            if missing:
+                wrong += 1
+                print(f"{name}: page 1 does not print {', '.join(missing)}", file=sys.stderr)
+                continue
+        shutil.move(pdf, os.path.join(out, name + '.pdf'))
+        rows.append(row)
+        sources.append(paths)
+    shutil.rmtree(work)
     # The shipped samples, linked where the packages put them.
     samples = os.path.join(HERE, 'publisher-samples.tsv')
     missing = 0
@@ -342,15 +417,16 @@ def main():
             if os.path.lexists(link):
                 os.remove(link)
             os.symlink(path, link)
-            rows.append([name, row[1], 'sample'] + row[2:7])
+            rows.append([name, row[1], 'sample'] + row[2:7] + ['sample-' + row[1]])
             sources.append([path])
     with open(os.path.join(out, 'truth.tsv'), 'w', encoding='utf-8', newline='\n') as f:
-        f.write('# file\tclass\tseen, unseen or sample\ttitle\tauthors\tyear\tjournal\tdoi\n')
-        for row in rows:
+        f.write('# file\tclass\tseen, unseen or sample\ttitle\tauthors\tyear\tjournal\tdoi'
+                '\tfamily\tsplit (tune or held-out)\n')
+        for row in split.with_split(rows):
             f.write('\t'.join(row) + '\n')
     write_packages(out, sources)
-    print(f'{len(rows)} papers in {out} ({failed} failed to typeset, '
-          f'{missing} shipped samples missing: install texlive-publishers-doc)')
+    print(f'{len(rows)} papers in {out} ({failed} failed to typeset, {wrong} not printing '
+          f'their truth, {missing} shipped samples missing: install texlive-publishers-doc)')
 
 
 if __name__ == '__main__':

@@ -1,12 +1,14 @@
 #!/bin/bash
 # Rebuilds the evaluation set of real layouts in $BUILD_DIR/extraction-eval
-# (default build/): papers typeset with the publisher classes and the sample
-# papers their documentation packages ship. The packages are needed here
+# (default build/): papers typeset with the publisher classes, the layout
+# families of families.py and the sample papers the classes' documentation
+# packages ship. The packages are needed here
 # only, not by the tests.
 set -euo pipefail
 
 packages=(python3 texlive-latex-base texlive-latex-recommended texlive-latex-extra
-          texlive-fonts-recommended texlive-publishers texlive-publishers-doc poppler-utils)
+          texlive-fonts-recommended texlive-publishers texlive-publishers-doc texlive-science
+          poppler-utils)
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed"; then
@@ -20,4 +22,5 @@ fi
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
-python3 "$root/tools/extraction-eval/make-evaluation-set.py" "$build/extraction-eval" "${PAPERS_PER_CLASS:-10}"
+python3 "$root/tools/extraction-eval/make-evaluation-set.py" "$build/extraction-eval" "${PAPERS_PER_CLASS:-10}" \
+    "${PAPERS_PER_FAMILY:-20}"

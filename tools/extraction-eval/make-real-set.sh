@@ -33,6 +33,9 @@ grep -hv '^#' "$root"/bench/real-papers/*.tsv | while IFS= read -r row; do
     printf '%s\n' "$row" >> "$out/truth.tsv"
 done
 
+# A family per group unless the table names one; a third of each held out.
+python3 "$root/tools/extraction-eval/split.py" "$out/truth.tsv"
+
 # The versions are those of the .debs fetched: none of them is installed.
 for deb in "$work"/*.deb; do
     package="$(dpkg-deb -f "$deb" Package)"
