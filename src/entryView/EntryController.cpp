@@ -1,5 +1,6 @@
 #include "entryView/EntryController.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QWidget>
 
@@ -25,6 +26,11 @@ EntryController::EntryController(QWidget *parent)
     connect(m_view, &EntryView::columnsChanged, this, &EntryController::columnsChanged);
     connect(m_view, &EntryView::sortColumnChanged, this, &EntryController::sortColumnChanged);
     connect(&m_updateTimer, &UpdateTimer::update, this, &EntryController::deliverQuery);
+    // The provider sorts the list it shares with other views only while
+    // this view shows it; it learns a hide or a show at once, not at the
+    // next query, or a change of the list meanwhile would sort it behind
+    // the other view's back.
+    m_view->installEventFilter(this);
 
     m_ownQuery = new EntryQuery;
     m_query = m_ownQuery;
@@ -82,12 +88,24 @@ void EntryController::queryChanged()
 
 void EntryController::deliverQuery()
 {
+    deliverQueryFor(m_view->isVisible());
+}
+
+void EntryController::deliverQueryFor(bool visible)
+{
     EntryProvider *provider = m_model->provider();
     if (!provider)
         return;
-    m_query->setViewVisible(m_view->isVisible());
+    m_query->setViewVisible(visible);
     provider->processQuery(m_query);
     m_query->clear();
+}
+
+bool EntryController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && (event->type() == QEvent::Hide || event->type() == QEvent::Show))
+        deliverQueryFor(event->type() == QEvent::Show);
+    return QObject::eventFilter(watched, event);
 }
 
 void EntryController::queryModified()

@@ -71,8 +71,12 @@ public slots:
     void sortColumnChanged(int columnIndex, bool ascending);
     void deliverQuery();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void queryChanged();
+    void deliverQueryFor(bool visible);
 
     // Queries delivered at once after a provider is set, before the timer takes over.
     static constexpr int ImmediateDeliveries = 5;

@@ -300,6 +300,34 @@ private slots:
         QCOMPARE(list.filter.sortColumn(), -1);
     }
 
+    // The view hidden, as when another view of the window takes over the
+    // list they share, with no query delivered since it showed: a change
+    // of the list no longer sorts it by the hidden view's column. Shown
+    // again, it sorts the list as before.
+    void aHiddenViewNoLongerSortsTheSharedList()
+    {
+        DocumentList list;
+        const QDateTime now = QDateTime::currentDateTime();
+        list.library->groupFromId(0)->addDocuments(
+                {listDocument(QStringLiteral("B"), now.addDays(-2))});
+        QVERIFY(list.start());
+        list.controller->sortColumnChanged(4, true);
+        list.controller->queryModified();
+        const int titleColumn = list.model->columnForField(DocumentEnums::TitleField);
+        QCOMPARE(list.filter.sortColumn(), titleColumn);
+
+        list.controller->view()->hide();
+        list.filter.sort(-1);
+        list.library->groupFromId(0)->addDocuments(
+                {listDocument(QStringLiteral("A"), now.addDays(-1))});
+        list.provider->refreshEntryContents();
+        QCOMPARE(list.filter.sortColumn(), -1);
+
+        list.controller->view()->show();
+        list.provider->refreshEntryContents();
+        QCOMPARE(list.filter.sortColumn(), titleColumn);
+    }
+
     // Rows of a real store in a shown table: entries, boxes and buttons.
     void rowsOfTheStoreInTheShownTable()
     {

@@ -270,11 +270,29 @@ private slots:
             return titles;
         };
 
+        QStringList before;
+        // What the arrow and the rows say, for a failure's message.
+        const auto state = [&] {
+            const auto *table = qobject_cast<QTableView *>(view->tableView());
+            const QHeaderView *header = table ? table->horizontalHeader() : nullptr;
+            return QStringLiteral("rows %1, arrow on section %2 (%3, %4), before %5")
+                    .arg(shown().join(QLatin1Char(',')))
+                    .arg(header ? header->sortIndicatorSection() : -2)
+                    .arg(header ? table->model()
+                                          ->headerData(header->sortIndicatorSection(),
+                                                       Qt::Horizontal)
+                                          .toString()
+                                : QString())
+                    .arg(header && header->sortIndicatorOrder() == Qt::DescendingOrder
+                                 ? QStringLiteral("descending")
+                                 : QStringLiteral("ascending"))
+                    .arg(before.join(QLatin1Char(',')));
+        };
         window->windowAction(tableAction)->trigger();
         QTRY_COMPARE(view->viewMode(), tableMode);
         QTRY_COMPARE(view->rowCount(), 3);
-        QTRY_COMPARE(shown(), arrowOrder());
-        const QStringList before = shown();
+        QTRY_VERIFY2(shown() == arrowOrder(), qPrintable(state()));
+        before = shown();
 
         window->windowAction(QStringLiteral("actionViewAsCitations"))->trigger();
         QTRY_COMPARE(view->viewMode(), DocumentsView::CitationsView);
@@ -285,8 +303,8 @@ private slots:
         QTRY_COMPARE(view->viewMode(), tableMode);
         QTRY_VERIFY(view->tableView()->isVisible());
         QCoreApplication::processEvents();
-        QCOMPARE(shown(), arrowOrder());
-        QCOMPARE(shown(), before);
+        QVERIFY2(shown() == arrowOrder(), qPrintable(state()));
+        QVERIFY2(shown() == before, qPrintable(state()));
         if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
             window->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
                                 + QStringLiteral("/table-after-citations-%1.png")
