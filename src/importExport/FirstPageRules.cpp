@@ -88,6 +88,10 @@ const QRegularExpression &firstPageEmail()
 // beside it ("E-mail:", "{ann, jo}").
 bool firstPageIsEmailLine(const QString &text)
 {
+    // An address broken after its "@" ("ANAKAMURA @" / "LANL . EDU").
+    static const QRegularExpression broken(QStringLiteral("^[\\w.+-]+\\s*@$"));
+    if (broken.match(text.trimmed()).hasMatch())
+        return true;
     QString rest = text;
     rest.remove(firstPageEmail());
     static const QRegularExpression label(
@@ -764,15 +768,20 @@ int FirstPageRules::nextAuthorRow(int affiliation, int nameSize) const
     if (size <= 0 || size >= nameSize || !firstPageIsAffiliation(m_lines.at(affiliation).GetText()))
         return -1;
     int i = affiliation + 1;
-    while (i < m_lines.size() && i - affiliation < 6 && lineSize(m_lines.at(i)) == size)
+    // Three blocks side by side give up to a dozen such lines.
+    while (i < m_lines.size() && i - affiliation < 12 && lineSize(m_lines.at(i)) == size)
         ++i;
-    if (i + 1 >= m_lines.size() || lineSize(m_lines.at(i)) != nameSize
-        || lineSize(m_lines.at(i + 1)) != size || firstPageEndsAuthors(m_lines.at(i).GetText()))
+    // The row's names may stand one a line, up to three.
+    int under = i;
+    while (under < m_lines.size() && under - i < 3 && lineSize(m_lines.at(under)) == nameSize)
+        ++under;
+    if (under == i || under >= m_lines.size() || lineSize(m_lines.at(under)) != size
+        || firstPageEndsAuthors(m_lines.at(i).GetText()))
         return -1;
     // The next row's affiliation may name a company without a word that
     // says so ("Kelpworks"); then the line of names must read as names.
     const QString names = m_lines.at(i).GetText();
-    if (firstPageIsAffiliation(m_lines.at(i + 1).GetText())
+    if (firstPageIsAffiliation(m_lines.at(under).GetText()) || firstPageIsEmailLine(m_lines.at(under).GetText())
         || (names.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() <= 8
             && !firstPageIsAddress(names) && !namesOfLine(m_lines.at(i)).isEmpty()))
         return i;

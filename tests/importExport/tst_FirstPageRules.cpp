@@ -270,6 +270,22 @@ private slots:
                                 "11|UC San Diego, La Jolla, CA and Emma White", "9|EWHITE @ UT . EDU",
                                 "11|University of Tokyo, Vancouver, Canada"})
                 << QStringList({"Giovanni Walker", "Eric Svensson", "Emma White"});
+        QTest::newRow("an e-mail broken after its @ under the name after and")
+                << QStringList({"11|Zelpi Zelmimer", "9|ZZELMIMER @ LANL . EDU",
+                                "11|Los Alamos National Laboratory, Boston, MA and Aaron Nakamura",
+                                "9|ANAKAMURA @", "9|LANL . EDU",
+                                "11|Los Alamos National Laboratory, Boston, MA and Donald Hill",
+                                "9|DHILL @ LANL . EDU", "11|Los Alamos National Laboratory, Boston, MA"})
+                << QStringList({"Zelpi Zelmimer", "Aaron Nakamura", "Donald Hill"});
+        QTest::newRow("three blocks side by side in rows")
+                << QStringList({"11|Carlos Lei", "11|Donna den P\u00e9rez", "11|Pedro Rivera",
+                                "9|clei@snu.edu", "9|Seoul National University", "9|London, UK",
+                                "9|dperez@mc.edu", "9|MIT CSAIL", "9|Boston, MA", "9|privera@snu.edu",
+                                "9|Seoul National University", "9|London, UK", "11|Renlo Trantuel",
+                                "11|Ivan das Perez", "9|rtrantuel@ir.edu", "9|IBM Research",
+                                "9|iperez@snu.edu", "9|Seoul National University"})
+                << QStringList({"Carlos Lei", "Donna den P\u00e9rez", "Pedro Rivera",
+                                "Renlo Trantuel", "Ivan das Perez"});
         QTest::newRow("an institute's name with and is no name")
                 << QStringList({"11|Ann Lee", "11|Institute of Science and Technology Austria",
                                 "9|ann@lee.org"})
