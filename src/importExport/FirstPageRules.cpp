@@ -1,5 +1,7 @@
 #include "importExport/FirstPageRules.h"
 
+#include "importExport/PersonNameFilter.h"
+
 #include <QDate>
 #include <QHash>
 #include <QRegularExpression>
@@ -71,23 +73,105 @@ const QStringList &firstPageParticles()
 {
     static const QStringList particles {"van", "von", "de", "der", "den", "da", "di", "la",
                                         "le", "du", "del", "della", "dos", "das", "ter", "ten",
-                                        "bin", "al", "y", "e"};
+                                        "bin", "ibn", "al", "y", "e"};
     return particles;
 }
 
-// Affiliations, addresses, e-mails, notes.
+// An e-mail address, also one set letter-spaced in small capitals with
+// spaces around its "@" and dots ("SHIPRA @ IEOR . COLUMBIA . EDU").
+const QRegularExpression &firstPageEmail()
+{
+    static const QRegularExpression pattern(QStringLiteral(
+            "[\\w.+{},-]*\\w[\\w}]*\\s*@\\s*\\w[\\w-]*(\\s*\\.\\s*\\w[\\w-]*)+"));
+    return pattern;
+}
+
+// A line that holds an e-mail address and no more than a short label
+// beside it ("E-mail:", "{ann, jo}").
+bool firstPageIsEmailLine(const QString &text)
+{
+    // An address broken after its "@" ("ANAKAMURA @" / "LANL . EDU").
+    static const QRegularExpression broken(QStringLiteral("^[\\w.+-]+\\s*@$"));
+    if (broken.match(text.trimmed()).hasMatch())
+        return true;
+    QString rest = text;
+    rest.remove(firstPageEmail());
+    static const QRegularExpression label(
+            QStringLiteral("\\b(e-?mail|emails?|contact|correspondence)\\b\\s*:?"),
+            QRegularExpression::CaseInsensitiveOption);
+    rest.remove(label);
+    return rest.size() < text.size() && firstPageLetterCount(rest) <= 2;
+}
+
+// What stands between the names of an author line.
+const QRegularExpression &firstPageNameSeparators()
+{
+    static const QRegularExpression separators(
+            QStringLiteral("\\s*(,|;|&|\\x{00b7}|\\x{2022}|\\band\\b|\\bAND\\b)\\s*"));
+    return separators;
+}
+
+bool firstPageIsBold(const OldClient::Line &line)
+{
+    return !line.words.isEmpty()
+            && std::all_of(line.words.cbegin(), line.words.cend(),
+                           [](const OldClient::Word &word) { return word.style.bold; });
+}
+
+// Which words of the line belong to an e-mail address.
+QVector<bool> firstPageEmailWords(const OldClient::Line &line)
+{
+    QVector<bool> email(line.words.size(), false);
+    QString text;
+    QVector<int> starts;
+    for (const OldClient::Word &word : line.words) {
+        if (!text.isEmpty())
+            text += QLatin1Char(' ');
+        starts.append(int(text.size()));
+        text += word.text;
+    }
+    auto it = firstPageEmail().globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        for (int i = 0; i < starts.size(); ++i) {
+            const int start = starts.at(i);
+            const int end = start + int(line.words.at(i).text.size());
+            if (start < match.capturedEnd() && end > match.capturedStart())
+                email[i] = true;
+        }
+    }
+    return email;
+}
+
+// Affiliations, addresses, e-mails, notes. Institutions known by their
+// acronym in capitals ("ETH Zurich", "UC San Diego", "TU Berlin") and the
+// research arms of companies count too.
 bool firstPageIsAffiliation(const QString &text)
 {
     static const QRegularExpression pattern(
             QStringLiteral("\\b(\\w*universit\\w*|department|dept\\.?|\\w*institut\\w*|college|"
                            "departament\\w*|d\\x{00e9}partement|facultad|faculdade|fakult\\w*|"
-                           "escuela|escola|centro|zentrum|laboratoire|"
-                           "school|laborator\\w*|lab|cent(er|re)|hospital|faculty|academy|"
-                           "corporation|inc\\.|ltd|gmbh|received|accepted|e-?mail|"
+                           "escuela|escola|centro|zentrum|laboratoire|fraunhofer|"
+                           "school|laborator\\w*|labs?|cent(er|re)|hospital|faculty|academy|"
+                           "research|tech|corporation|inc\\b\\.?|ltd|gmbh|received|accepted|published|"
+                           "licen[cs]ed?|e-?mail|"
                            "street|avenue|road|corresponding|edited by|academic editor|handling editor|communicated by)\\b|"
                            "\\beditors?\\s*:"),
             QRegularExpression::CaseInsensitiveOption);
-    return pattern.match(text).hasMatch();
+    static const QRegularExpression wordPattern(QStringLiteral("\\p{L}+"));
+    QStringList words;
+    for (auto it = wordPattern.globalMatch(text); it.hasNext();)
+        words.append(it.next().captured(0));
+    const bool acronym = std::any_of(words.cbegin(), words.cend(), PersonNameFilter::isInstitutionAcronym);
+    const bool institution = PersonNameFilter::holdsInstitutionName(words);
+    // A line of names in capitals may hold a surname such an acronym
+    // spells ("WEI TU").
+    const bool capitals = text.toUpper() == text && text.simplified().contains(QLatin1Char(' '));
+    // A line naming a city alone: "New York, NY", "San Diego".
+    static const QRegularExpression place(QStringLiteral(
+            "^(New|San|Santa|Los|Las|Saint|St\\.|Hong|Tel)\\s+\\p{Lu}\\p{L}+(\\s*,.*)?$"));
+    return pattern.match(text).hasMatch() || (!capitals && acronym) || institution
+            || place.match(text.trimmed()).hasMatch();
 }
 
 // Addresses: street numbers and postcodes, streets, company forms.
@@ -160,12 +244,14 @@ QString firstPageName(const QStringList &tokens)
     for (const QString &token : qAsConst(kept)) {
         if (firstPageParticles().contains(token))
             continue;
-        if (!token.at(0).isUpper())
+        // A label ("Published: January") is no name.
+        if (!token.at(0).isUpper() || token.endsWith(QLatin1Char(':')))
             return QString();
         initials += firstPageIsInitial(token) ? 1 : 0;
     }
-    // The surname comes last and is no initial.
-    if (firstPageIsInitial(kept.last()) || initials == kept.size())
+    // The surname comes last and is no initial nor particle.
+    if (firstPageIsInitial(kept.last()) || firstPageParticles().contains(kept.last())
+        || initials == kept.size())
         return QString();
     return kept.join(QLatin1Char(' '));
 }
@@ -196,6 +282,29 @@ QStringList firstPageSplitRun(const QStringList &tokens)
             names.append(current.join(QLatin1Char(' ')));
     }
     return names;
+}
+
+// Whether a line of several names ends inside a name: its last words after
+// the last separator are capitalised words that make no name of their own,
+// and no mark or separator follows them.
+bool firstPageEndsInsideName(const OldClient::Line &line)
+{
+    if (line.words.isEmpty())
+        return false;
+    const OldClient::Word &last = line.words.constLast();
+    const QChar end = last.text.at(last.text.size() - 1);
+    if (!end.isLetter() && end != QLatin1Char('.'))
+        return false;
+    const QStringList parts = line.GetText().split(firstPageNameSeparators());
+    if (parts.size() < 2)
+        return false;
+    const QStringList tokens = parts.constLast().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return !tokens.isEmpty() && tokens.size() <= 3 && tokens.first().at(0).isUpper()
+            && std::all_of(tokens.cbegin(), tokens.cend(),
+                           [](const QString &token) {
+                               return token.at(0).isUpper() || firstPageParticles().contains(token);
+                           })
+            && firstPageName(tokens).isEmpty();
 }
 
 // The values a document class prints where the paper gives none: "Vol.
@@ -530,6 +639,11 @@ bool FirstPageRules::holds(const QString &text) const
 
 QVector<OldClient::Line> FirstPageRules::authorLines() const
 {
+    return authorLines(nullptr);
+}
+
+QVector<OldClient::Line> FirstPageRules::authorLines(QSet<int> *affiliations) const
+{
     QVector<OldClient::Line> lines;
     const int first = titleStart(true);
     if (first < 0)
@@ -537,6 +651,8 @@ QVector<OldClient::Line> FirstPageRules::authorLines() const
     const int titleSize = lineSize(m_lines.at(first));
     // The names' size once author blocks turn out to stand in rows.
     int rowSize = 0;
+    // The names' line of the last author block found one under another.
+    int blockStart = -1;
     int i = first;
     while (i < m_lines.size() && lineSize(m_lines.at(i)) == titleSize)
         ++i;
@@ -560,22 +676,55 @@ QVector<OldClient::Line> FirstPageRules::authorLines() const
             continue;
         }
         // Addresses between the names of some classes, and leader lines
-        // of dots or rules between the title and the names.
-        if (firstPageIsAddress(text) || firstPageIsMarkOrRule(text, false))
+        // of dots or rules between the title and the names; an e-mail line
+        // of an author's block neither names nor ends the block.
+        // A name before a bullet keeps its line: "Name \u2022 Company Inc.".
+        const int bullet = int(text.indexOf(QChar(0x2022)));
+        const bool named = bullet > 0 && !firstPageEndsAuthors(text.left(bullet))
+                && !firstPageIsAddress(text.left(bullet));
+        if (!named
+            && (firstPageIsAddress(text) || firstPageIsMarkOrRule(text, false)
+                || firstPageIsEmailLine(text)))
             continue;
         if (!firstPageEndsAuthors(text)) {
             // In rows of author blocks the lines set smaller than the names
-            // are their affiliations, named or not ("Kelpworks Analytics").
-            if (rowSize == 0 || lineSize(m_lines.at(i)) >= rowSize)
+            // are their affiliations, named or not ("Kelpworks Analytics"),
+            // and so are those in another weight where the names are bold.
+            // In blocks one under another a line between a block's names
+            // and its e-mail line is the block's affiliation.
+            const bool aboveEmail = blockStart >= 0 && i > blockStart && i + 1 < m_lines.size()
+                    && firstPageIsEmailLine(m_lines.at(i + 1).GetText());
+            if (aboveEmail && affiliations)
+                affiliations->insert(i);
+            if (!aboveEmail
+                && (rowSize == 0
+                    || (lineSize(m_lines.at(i)) >= rowSize
+                        && (!firstPageIsBold(lines.first()) || firstPageIsBold(m_lines.at(i))))))
                 lines.append(m_lines.at(i));
             continue;
         }
-        // "NAME and NAME, Institute, Country": one line of names and their
-        // affiliation, as some classes set each author; the words up to the
-        // affiliation are kept and the block goes on.
-        const int comma = text.indexOf(QLatin1Char(','));
+        // "University of Tokyo, Japan and Eric Svensson ESVENSSON @ UT . EDU":
+        // a block's affiliation runs on into the next block's name.
+        const OldClient::Line tail = nextAuthorBlockAfterAnd(i);
+        if (!tail.words.isEmpty()) {
+            lines.append(tail);
+            continue;
+        }
+        // "NAME and NAME, Institute, Country" or "Name \u2022 Institute": one
+        // line of names and their affiliation, as some classes set each
+        // author; the words up to the affiliation are kept and the block
+        // goes on.
+        static const QRegularExpression apart(QStringLiteral("[,\\x{2022}]"));
+        const int comma = int(text.indexOf(apart));
         if (comma <= 0 || firstPageEndsAuthors(text.left(comma))) {
-            int row = lines.isEmpty() ? -1 : nextAuthorRow(i, lineSize(lines.first()));
+            int row = -1;
+            if (!lines.isEmpty()) {
+                row = nextAuthorRow(i, lineSize(lines.first()));
+                if (row < 0) {
+                    row = nextAuthorBlock(i, lines.first());
+                    blockStart = row;
+                }
+            }
             // Subtitle lines before a byline ("By Ann Lee on 3 March 2019").
             for (int k = i + 1; lines.isEmpty() && row < 0 && k < m_lines.size() && k <= i + 3;
                  ++k) {
@@ -589,14 +738,21 @@ QVector<OldClient::Line> FirstPageRules::authorLines() const
             i = row - 1;
             continue;
         }
+        // The affiliation's words before the one that tells it is one
+        // ("Northport" of "Northport University") go with it.
         OldClient::Line names;
         QString seen;
+        int kept = 0;
         for (const OldClient::Word &word : m_lines.at(i).words) {
             seen += word.text + QLatin1Char(' ');
-            if (firstPageEndsAuthors(seen.section(QLatin1Char(','), -1)))
+            const QString part = seen.split(apart).constLast();
+            if (firstPageEndsAuthors(part) || firstPageIsAddress(part))
                 break;
             names.words.append(word);
+            if (word.text.contains(apart))
+                kept = int(names.words.size());
         }
+        names.words.resize(kept);
         lines.append(names);
     }
     return lines;
@@ -612,19 +768,93 @@ int FirstPageRules::nextAuthorRow(int affiliation, int nameSize) const
     if (size <= 0 || size >= nameSize || !firstPageIsAffiliation(m_lines.at(affiliation).GetText()))
         return -1;
     int i = affiliation + 1;
-    while (i < m_lines.size() && i - affiliation < 6 && lineSize(m_lines.at(i)) == size)
+    // Three blocks side by side give up to a dozen such lines.
+    while (i < m_lines.size() && i - affiliation < 12 && lineSize(m_lines.at(i)) == size)
         ++i;
-    if (i + 1 >= m_lines.size() || lineSize(m_lines.at(i)) != nameSize
-        || lineSize(m_lines.at(i + 1)) != size || firstPageEndsAuthors(m_lines.at(i).GetText()))
+    // The row's names may stand one a line, up to three.
+    int under = i;
+    while (under < m_lines.size() && under - i < 3 && lineSize(m_lines.at(under)) == nameSize)
+        ++under;
+    if (under == i || under >= m_lines.size() || lineSize(m_lines.at(under)) != size
+        || firstPageEndsAuthors(m_lines.at(i).GetText()))
         return -1;
     // The next row's affiliation may name a company without a word that
     // says so ("Kelpworks"); then the line of names must read as names.
     const QString names = m_lines.at(i).GetText();
-    if (firstPageIsAffiliation(m_lines.at(i + 1).GetText())
+    if (firstPageIsAffiliation(m_lines.at(under).GetText()) || firstPageIsEmailLine(m_lines.at(under).GetText())
         || (names.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() <= 8
             && !firstPageIsAddress(names) && !namesOfLine(m_lines.at(i)).isEmpty()))
         return i;
     return -1;
+}
+
+OldClient::Line FirstPageRules::nextAuthorBlockAfterAnd(int affiliation) const
+{
+    // The name after the line's last "and", behind an affiliation with its
+    // place ("Tokyo, Japan"), in a few words, with an e-mail beside it or
+    // under it or another affiliation line under it. "Institute of Science
+    // and Technology Austria" names no one.
+    const OldClient::Line &line = m_lines.at(affiliation);
+    OldClient::Line tail;
+    int at = int(line.words.size()) - 1;
+    while (at > 0 && line.words.at(at).text.compare(QLatin1String("and"), Qt::CaseInsensitive) != 0)
+        --at;
+    if (at <= 0)
+        return tail;
+    OldClient::Line before;
+    before.words = line.words.mid(0, at);
+    tail.words = line.words.mid(at + 1);
+    const QString place = before.GetText();
+    const QVector<bool> email = firstPageEmailWords(tail);
+    QString tailText;
+    for (int k = 0; k < tail.words.size(); ++k) {
+        if (!email.at(k))
+            tailText += tail.words.at(k).text + QLatin1Char(' ');
+    }
+    const bool emailBeside = std::find(email.cbegin(), email.cend(), true) != email.cend();
+    const QString under = affiliation + 1 < m_lines.size() ? m_lines.at(affiliation + 1).GetText() : QString();
+    const bool blockUnder = firstPageIsEmailLine(under) || firstPageIsAffiliation(under);
+    if (!place.contains(QLatin1Char(',')) || !firstPageEndsAuthors(place) || firstPageEndsAuthors(tailText)
+        || tailText.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() > 5 || !(emailBeside || blockUnder)
+        || namesOfLine(tail).isEmpty())
+        tail.words.clear();
+    return tail;
+}
+
+int FirstPageRules::nextAuthorBlock(int affiliation, const OldClient::Line &names) const
+{
+    // Blocks one under another in one size: a name, then its affiliation,
+    // address and e-mail lines. The next block opens with the first line
+    // after them, when it reads as names, is set as the first block's names
+    // (bold where they are) and has an e-mail beside it or an affiliation or
+    // e-mail line under it (one line of the block may come between).
+    const int nameSize = lineSize(names);
+    const auto bold = firstPageIsBold;
+    const auto detail = [](const QString &text) {
+        return firstPageIsAffiliation(text) || firstPageIsAddress(text) || firstPageIsEmailLine(text);
+    };
+    // The block's own affiliation may name a company without a word that
+    // says so ("Kelpworks Analytics") above its e-mail.
+    const int n = int(m_lines.size());
+    int i = affiliation + 1;
+    while (i < n && i <= affiliation + 4 && detail(m_lines.at(i).GetText()))
+        ++i;
+    if (i >= n || i > affiliation + 4)
+        return -1;
+    const OldClient::Line &line = m_lines.at(i);
+    const QString text = line.GetText();
+    if (lineSize(line) != nameSize || (bold(names) && !bold(line)) || firstPageEndsAuthors(text)
+        || text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() > 10)
+        return -1;
+    const QVector<bool> email = firstPageEmailWords(line);
+    bool blockUnder = std::find(email.cbegin(), email.cend(), true) != email.cend();
+    for (int k = i + 1; k < n && k <= i + 2 && !blockUnder; ++k) {
+        const QString under = m_lines.at(k).GetText();
+        if (lineSize(m_lines.at(k)) > nameSize || firstPageIsAbstractHeading(under))
+            break;
+        blockUnder = detail(under);
+    }
+    return blockUnder && !namesOfLine(line).isEmpty() ? i : -1;
 }
 
 QStringList FirstPageRules::authorNames() const
@@ -647,6 +877,18 @@ QStringList FirstPageRules::authorNames() const
         lines.remove(i + 1);
         --i;
     }
+    // A name broken over two lines ("Ann Lee, Walter" "Kingsley and Jo
+    // Vik"): a line of names whose last part after a separator is no name
+    // of its own, a given name with or without initials, goes on in the
+    // next line.
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        const QVector<OldClient::Word> &next = lines.at(i + 1).words;
+        if (next.isEmpty() || !next.first().text.at(0).isUpper() || !firstPageEndsInsideName(lines.at(i)))
+            continue;
+        lines[i].words += next;
+        lines.remove(i + 1);
+        --i;
+    }
     QStringList names;
     for (const OldClient::Line &line : qAsConst(lines))
         names += namesOfLine(line);
@@ -662,12 +904,16 @@ bool FirstPageRules::onNameLine(const QString &name) const
                                           + QStringLiteral("($|[^\\p{L}])"),
                                   QRegularExpression::CaseInsensitiveOption);
     // Names stand above the abstract; headings below it are no names.
-    // A line of names: no affiliation, address or running text.
-    for (const OldClient::Line &line : m_lines) {
-        const QString text = line.GetText();
+    // A line of names: no affiliation, address, e-mail or running text, nor
+    // a line the author blocks hold as an affiliation.
+    QSet<int> affiliations;
+    authorLines(&affiliations);
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const QString text = m_lines.at(i).GetText();
         if (firstPageIsAbstractHeading(text))
             break;
-        if (!firstPageEndsAuthors(text) && !firstPageIsAddress(text) && word.match(text).hasMatch())
+        if (!firstPageEndsAuthors(text) && !firstPageIsAddress(text) && !firstPageIsEmailLine(text)
+            && !affiliations.contains(i) && word.match(text).hasMatch())
             return true;
     }
     return false;
@@ -675,21 +921,25 @@ bool FirstPageRules::onNameLine(const QString &name) const
 
 QStringList FirstPageRules::namesOfLine(const OldClient::Line &line)
 {
-    // Superscript marks are set smaller than the names they follow.
+    // Superscript marks are set smaller than the names they follow. The
+    // words of an e-mail address are no name, whatever its spacing.
     const int size = lineSize(line);
+    const QVector<bool> email = firstPageEmailWords(line);
     QString text;
-    for (const OldClient::Word &word : line.words) {
-        if (size > 0 && word.style.fontSize > 0 && word.style.fontSize * 10 < size * 8)
+    for (int i = 0; i < line.words.size(); ++i) {
+        const OldClient::Word &word = line.words.at(i);
+        if (email.at(i))
             text += QLatin1Char(',');
-        else if (!word.text.contains(QLatin1Char('@')))
+        else if (size > 0 && word.style.fontSize > 0 && word.style.fontSize * 10 < size * 8)
+            text += QLatin1Char(',');
+        else
             text += QLatin1Char(' ') + word.text;
     }
     // Marks glued to a name, separators and the words that join names.
     static const QRegularExpression marks(
             QStringLiteral("[0-9*\\x{2020}\\x{2021}\\x{00a7}\\x{00b6}\\x{2016}#\\x{2217}\\x{22c6}\\x{2605}"
                            "\\x{00b9}\\x{00b2}\\x{00b3}\\x{2070}-\\x{209f}\\(\\)\\[\\]{}]+"));
-    static const QRegularExpression separators(
-            QStringLiteral("\\s*(,|;|&|\\x{00b7}|\\x{2022}|\\band\\b|\\bAND\\b)\\s*"));
+    const QRegularExpression &separators = firstPageNameSeparators();
     // Groups in parentheses ("(MUSO Collaboration)", "(Editor)") are no names.
     static const QRegularExpression parenthesised(QStringLiteral("\\([^)]*\\)"));
     text.replace(parenthesised, QStringLiteral(","));

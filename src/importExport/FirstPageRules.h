@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -85,6 +86,9 @@ public:
 
 private:
     static int lineSize(const OldClient::Line &line);
+    // The author lines; the indexes of the lines the author blocks hold as
+    // affiliations without saying so go into affiliations.
+    QVector<OldClient::Line> authorLines(QSet<int> *affiliations) const;
     // The line's text without the marks set smaller than most of it after
     // its last word or apart from its words; sub- and superscripts that
     // touch a word stay.
@@ -93,6 +97,12 @@ private:
     // The first line of the next row of author blocks after the affiliation
     // line at the index, or -1 when the author block ends there.
     int nextAuthorRow(int affiliation, int nameSize) const;
+    // The name line of the next author block set in the names' size after
+    // the affiliation line at the index, or -1 when the blocks end there.
+    int nextAuthorBlock(int affiliation, const OldClient::Line &names) const;
+    // The next block's name that an affiliation line ends in after "and",
+    // or no words.
+    OldClient::Line nextAuthorBlockAfterAnd(int affiliation) const;
     Title titleFrom(int first, bool skipImplausible) const;
     int titleStart(bool skipImplausible, const QStringList &banners = QStringList()) const;
     // Whether the line reads as a title: several words, small ones in lower

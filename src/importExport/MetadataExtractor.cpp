@@ -370,13 +370,21 @@ void MetadataExtractor::extractAuthors(Document::Pointer document, const QString
                 result.append(name.section(QLatin1Char(' '), -1).toLower());
             return result;
         };
-        const QStringList layoutSurnames = surnames(names);
+        // A layout name whose surname stands on no line of names (the
+        // words of an e-mail address or of an affiliation read as a name)
+        // binds no other list: one that holds the layout's other names and
+        // more of them is taken, however long the layout's list is.
+        QStringList confirmed;
+        std::copy_if(names.cbegin(), names.cend(), std::back_inserter(confirmed),
+                     [&](const QString &name) { return m_firstPage.isEmpty() || page.onNameLine(name); });
+        const QStringList layoutSurnames = surnames(confirmed);
         const QList<QStringList> others {
                 keepPeople(filterAuthors(ruleBasedValues(QStringLiteral("Author3")).toList())),
                 keepPeople(filterAuthors(ruleBasedValues(QStringLiteral("Author2")).toList())),
                 keepPeople(nameShaped(m_classifierAuthors))};
+        int layoutCount = int(confirmed.size());
         for (const QStringList &other : others) {
-            if (other.size() <= names.size())
+            if (other.size() <= layoutCount)
                 continue;
             const QStringList otherSurnames = surnames(other);
             const bool agrees = std::all_of(layoutSurnames.cbegin(), layoutSurnames.cend(),
@@ -384,8 +392,10 @@ void MetadataExtractor::extractAuthors(Document::Pointer document, const QString
                     && (m_firstPage.isEmpty()
                         || std::all_of(other.cbegin(), other.cend(),
                                        [&](const QString &name) { return page.onNameLine(name); }));
-            if (agrees)
+            if (agrees) {
                 names = other;
+                layoutCount = int(other.size());
+            }
         }
     }
     if (!names.isEmpty())

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 PersonNameFilter::PersonNameFilter(const WordListReader::WordSet &givenNames,
                                    const WordListReader::WordSet &surnames,
                                    const QSet<QString> &commonWords,
@@ -25,18 +27,64 @@ static bool isNamedThing(const QString &word)
             "ministry", "association", "theorem", "equation", "effect", "abstract",
             "introduction", "keywords", "member", "fellow", "senior", "ieee", "acm", "group",
             "consortium", "research", "laboratories", "corporation", "company", "collaboration",
-            "editors", "editor", "team", "foundations", "journals", "data"};
+            "editors", "editor", "team", "foundations", "journals", "data", "fraunhofer", "tech"};
     return heads.contains(word.toLower());
 }
 
 // Words that open the names of places, not of people: "South Korea",
-// "Santa Clara", "Los Alamos".
+// "Santa Clara", "Los Alamos", "New York".
 static bool opensPlaceName(const QString &word)
 {
     static const QSet<QString> openers {
-            "North", "South", "East", "West", "Santa",  "San", "Los",   "Las",   "Saint", "Sankt",
-            "Fort",  "Mount", "Cape", "Port", "Puerto", "Rio", "Costa", "Nueva", "Nuevo"};
+            "North", "South", "East", "West", "Santa", "San",   "Los",   "Las",   "Saint", "Sankt",
+            "Fort",  "Mount", "Cape", "Port", "Puerto", "Rio", "Costa", "Nueva", "Nuevo", "New",
+            "Hong",  "Tel"};
     return openers.contains(word);
+}
+
+// Cities that name the universities and institutes of author blocks
+// ("ETH Zurich", "TU Berlin"). A person may bear one as a surname ("Ann
+// Paris"), so a city makes no name a place unless all its words are places.
+static bool isCity(const QString &word)
+{
+    static const QSet<QString> cities {
+            "Amsterdam", "Athens",   "Barcelona", "Beijing",  "Berlin",    "Boston",    "Brussels",
+            "Cambridge", "Chicago",  "Copenhagen", "Delft",   "Delhi",     "Diego",     "Dresden",
+            "Edinburgh", "Geneva",   "Hamburg",   "Helsinki", "Kong",      "Lausanne",  "Lisbon",
+            "London",    "Madrid",   "Milan",     "Montreal", "Moscow",    "Munich",    "Oslo",
+            "Oxford",    "Paris",    "Prague",    "Rome",     "Seoul",     "Shanghai",  "Singapore",
+            "Stockholm", "Stuttgart", "Sydney",   "Taipei",   "Tokyo",     "Toronto",   "Vancouver",
+            "Vienna",    "Warsaw",   "York",      "Zurich",   "Z\u00fcrich", "Aviv"};
+    return cities.contains(word);
+}
+
+// Institutions known by a name without a word that says what they are.
+static const QVector<QStringList> &institutionNames()
+{
+    static const QVector<QStringList> names {
+            {"Carnegie", "Mellon"}, {"Johns", "Hopkins"}, {"Max", "Planck"}, {"Stony", "Brook"},
+            {"Georgia", "Tech"},    {"Virginia", "Tech"}};
+    return names;
+}
+
+bool PersonNameFilter::holdsInstitutionName(const QStringList &words)
+{
+    for (const QStringList &name : institutionNames()) {
+        for (int i = 0; i + name.size() <= words.size(); ++i) {
+            if (words.mid(i, name.size()) == name)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool PersonNameFilter::isInstitutionAcronym(const QString &word)
+{
+    static const QSet<QString> acronyms {
+            "TU",   "ETH",  "EPFL", "KTH", "UC",  "UCL",  "UCLA", "MIT", "CMU",  "NYU",
+            "KAIST", "CNRS", "INRIA", "CNR", "CSIC", "CSIRO", "NIH", "NIST", "CERN", "IBM",
+            "SRI",  "LMU",  "RWTH", "KIT", "TUM"};
+    return acronyms.contains(word);
 }
 
 bool PersonNameFilter::isPerson(const QString &name) const
@@ -50,6 +98,14 @@ bool PersonNameFilter::isPerson(const QString &name) const
         return false;
     const QString simplified = words.join(QLatin1Char(' '));
     if (m_places.contains(simplified) || (words.size() > 1 && opensPlaceName(words.first())))
+        return false;
+    // An institution's acronym in capitals before its place ("TU Berlin",
+    // "UC San Diego"; "Wei TU" may be a person), or places alone ("Paris
+    // Berlin").
+    if ((words.size() > 1 && isInstitutionAcronym(words.first())) || holdsInstitutionName(words)
+        || std::all_of(words.cbegin(), words.cend(), [this](const QString &word) {
+               return isCity(word) || m_places.contains(word);
+           }))
         return false;
     // A word the dictionary lists both ways reads as a given name where it
     // opens the name before a word that can be a surname ("Mike Burrows"),

@@ -26,6 +26,12 @@ public:
     static QSet<QString> readCommonWords(const QString &path);
 
     bool isPerson(const QString &name) const;
+    // Whether a word is the acronym, in capitals, that an institution goes
+    // by ("ETH", "UC", "TU").
+    static bool isInstitutionAcronym(const QString &word);
+    // Whether the words hold the name of an institution known without a
+    // word that says so ("Carnegie Mellon", "Max Planck").
+    static bool holdsInstitutionName(const QStringList &words);
     QStringList filter(const QStringList &names) const;
 
 private:

@@ -241,6 +241,112 @@ private slots:
         QTest::newRow("a street between the names")
                 << QStringList({"11|Ann Lee", "9|One Coastal Way", "11|Jo Vik"})
                 << QStringList({"Ann Lee", "Jo Vik"});
+        // One block per author, one after another at one size: the name,
+        // its e-mail (letter-spaced in small capitals or not) and its
+        // affiliation, in either order.
+        QTest::newRow("blocks of name, spaced e-mail in capitals and affiliation")
+                << QStringList({"11|Shipra Agrawal", "11|SHIPRA @ IEOR . COLUMBIA . EDU",
+                                "11|Columbia University, New York", "11|Navin Goyal",
+                                "11|NAVINGO @ MICROSOFT . COM", "11|Microsoft Research India",
+                                "11|Ann Lee", "11|ann @ lee . org", "11|ETH Zurich"})
+                << QStringList({"Shipra Agrawal", "Navin Goyal", "Ann Lee"});
+        QTest::newRow("blocks of name and affiliation, then the e-mail")
+                << QStringList({"11|Shipra Agrawal", "11|Columbia University, New York",
+                                "11|SHIPRA @ IEOR . COLUMBIA . EDU", "11|Navin Goyal",
+                                "11|Microsoft Research India", "11|navingo@microsoft.com",
+                                "11|Ann Lee", "11|Northport University"})
+                << QStringList({"Shipra Agrawal", "Navin Goyal", "Ann Lee"});
+        QTest::newRow("blocks with the e-mail on the name's line")
+                << QStringList({"11|Shipra Agrawal SHIPRA @ IEOR . COLUMBIA . EDU",
+                                "11|Columbia University, New York",
+                                "11|Navin Goyal NAVINGO @ MICROSOFT . COM",
+                                "11|Microsoft Research India"})
+                << QStringList({"Shipra Agrawal", "Navin Goyal"});
+        QTest::newRow("blocks read one column after another, a company above its e-mail")
+                << QStringList({"11|Maria Ortega", "11|Northport University",
+                                "11|maria@northport.edu", "11|Tomasz Lewicki",
+                                "11|Kelpworks Analytics", "11|tomasz@kelpworks.com",
+                                "11|Hannah Kessler", "11|ETH Zurich"})
+                << QStringList({"Maria Ortega", "Tomasz Lewicki", "Hannah Kessler"});
+        QTest::newRow("a block's affiliation running on into the next block's name")
+                << QStringList({"11|Giovanni Walker", "9|GWALKER @ UT . EDU",
+                                "11|University of Tokyo, Vancouver, Canada and Eric Svensson "
+                                "ESVENSSON @ USD . EDU",
+                                "11|UC San Diego, La Jolla, CA and Emma White", "9|EWHITE @ UT . EDU",
+                                "11|University of Tokyo, Vancouver, Canada"})
+                << QStringList({"Giovanni Walker", "Eric Svensson", "Emma White"});
+        QTest::newRow("an e-mail broken after its @ under the name after and")
+                << QStringList({"11|Zelpi Zelmimer", "9|ZZELMIMER @ LANL . EDU",
+                                "11|Los Alamos National Laboratory, Boston, MA and Aaron Nakamura",
+                                "9|ANAKAMURA @", "9|LANL . EDU",
+                                "11|Los Alamos National Laboratory, Boston, MA and Donald Hill",
+                                "9|DHILL @ LANL . EDU", "11|Los Alamos National Laboratory, Boston, MA"})
+                << QStringList({"Zelpi Zelmimer", "Aaron Nakamura", "Donald Hill"});
+        QTest::newRow("three blocks side by side in rows")
+                << QStringList({"11|Carlos Lei", "11|Donna den P\u00e9rez", "11|Pedro Rivera",
+                                "9|clei@snu.edu", "9|Seoul National University", "9|London, UK",
+                                "9|dperez@mc.edu", "9|MIT CSAIL", "9|Boston, MA", "9|privera@snu.edu",
+                                "9|Seoul National University", "9|London, UK", "11|Renlo Trantuel",
+                                "11|Ivan das Perez", "9|rtrantuel@ir.edu", "9|IBM Research",
+                                "9|iperez@snu.edu", "9|Seoul National University"})
+                << QStringList({"Carlos Lei", "Donna den P\u00e9rez", "Pedro Rivera",
+                                "Renlo Trantuel", "Ivan das Perez"});
+        QTest::newRow("an institute's name with and is no name")
+                << QStringList({"11|Ann Lee", "11|Institute of Science and Technology Austria",
+                                "9|ann@lee.org"})
+                << QStringList({"Ann Lee"});
+        QTest::newRow("labelled lines under the names are no names")
+                << QStringList({"11|Ann Lee \u2022 Northport University", "8|Published: January 2,",
+                                "8|2017", "8|License: CC-BY"})
+                << QStringList({"Ann Lee"});
+        QTest::newRow("an e-mail line, spaced or not, is no name")
+                << QStringList({"11|Ann Lee", "11|SHIPRA @ IEOR . COLUMBIA . EDU",
+                                "11|JO . VIK @ KELP . ORG", "11|Walter.Kingsley@kelp.org"})
+                << QStringList({"Ann Lee"});
+        QTest::newRow("a block's affiliation at the names' size ends the list before the text")
+                << QStringList({"11|Ann Lee", "11|Northport University",
+                                "11|Results of the Coastal Survey", "11|tides and sand"})
+                << QStringList({"Ann Lee"});
+        QTest::newRow("name and affiliation lines with a bullet")
+                << QStringList({"11|Ann Lee \u2022 Northport University",
+                                "11|Jo Vik \u2022 ETH Zurich",
+                                "11|Walter Kingsley \u2022 Kelpworks Inc."})
+                << QStringList({"Ann Lee", "Jo Vik", "Walter Kingsley"});
+        QTest::newRow("a name broken over two lines")
+                << QStringList({"11|Ann Lee, Walter", "11|Kingsley and Jo Vik"})
+                << QStringList({"Ann Lee", "Walter Kingsley", "Jo Vik"});
+        QTest::newRow("a name broken after its particle, and ibn")
+                << QStringList({"11|Ann Lee ^2 , Natalia das", "11|Popov ^3 , Henry ibn Hansen ^1"})
+                << QStringList({"Ann Lee", "Natalia das Popov", "Henry ibn Hansen"});
+        QTest::newRow("a name broken after its initial")
+                << QStringList({"11|Ann Lee, Walter B.", "11|Kingsley, Jo Vik"})
+                << QStringList({"Ann Lee", "Walter B. Kingsley", "Jo Vik"});
+    }
+
+    // Institutions and places set at the names' size under them are no
+    // people: the list ends there or passes over them.
+    void affiliationsAtNamesSize_data()
+    {
+        QTest::addColumn<QString>("affiliation");
+
+        QTest::newRow("UC San Diego") << "UC San Diego";
+        QTest::newRow("ETH Zurich") << "ETH Zurich";
+        QTest::newRow("TU Berlin") << "TU Berlin";
+        QTest::newRow("Fraunhofer IESE") << "Fraunhofer IESE";
+        QTest::newRow("New York") << "New York, NY";
+        QTest::newRow("a research lab") << "Microsoft Research";
+        QTest::newRow("an institute known without a word for it") << "Carnegie Mellon";
+        QTest::newRow("a school of technology") << "Georgia Tech";
+    }
+
+    void affiliationsAtNamesSize()
+    {
+        QFETCH(QString, affiliation);
+        const FirstPageRules rules(firstPageLines(
+                QStringList({"18|Tidal patterns of estuary grasses", "11|Ann Lee and Jo Vik",
+                             "11|" + affiliation})
+                + firstPageBody()));
+        QCOMPARE(rules.authorNames(), QStringList({"Ann Lee", "Jo Vik"}));
     }
 
     void authorNames()
@@ -612,6 +718,15 @@ private slots:
         QTest::newRow("ordinary words with a known given name") << "Grace Hill" << true;
         QTest::newRow("ordinary words with a known surname") << "Rose Young" << true;
         QTest::newRow("initials are no words") << "B. Field" << true;
+        QTest::newRow("an institution's acronym and its city") << "TU Berlin" << false;
+        QTest::newRow("a university's acronym and its city") << "UC San Diego" << false;
+        QTest::newRow("an institute in capitals") << "Fraunhofer IESE" << false;
+        QTest::newRow("a city opening with New") << "New York" << false;
+        QTest::newRow("an institute known without a word for it") << "Carnegie Mellon" << false;
+        QTest::newRow("two cities") << "Paris Berlin" << false;
+        QTest::newRow("a surname that is a city") << "Ann Paris" << true;
+        QTest::newRow("an unknown given name before a city's name") << "Vorsa Berlin" << true;
+        QTest::newRow("a short surname in capitals") << "Wei TU" << true;
         QTest::newRow("nothing") << "" << false;
     }
 

@@ -379,6 +379,27 @@ private slots:
                         + body
                 << "" << QStringList() << "authors"
                 << "Ann/Lee";
+        // An e-mail line of the author blocks is no name line: the rules'
+        // list of the blocks' names stands.
+        QTest::newRow("a complete list over a layout's list with an e-mail for a name")
+                << 1 << QStringList("Author3=Shipra Agrawal|Navin Goyal")
+                << QStringList({"18|Tidal patterns of estuary grasses", "11|Shipra Agrawal",
+                                "11|SHIPRA @ IEOR . COLUMBIA . EDU", "11|Navin Goyal",
+                                "9|Northport University"})
+                        + body
+                << "" << QStringList() << "authors" << "Shipra/Agrawal|Navin/Goyal";
+        // A longer list that takes a block's company for a person gives way
+        // to the layout's.
+        QTest::newRow("a longer list with a block's affiliation for a name")
+                << 1
+                << QStringList("Author3=Maria Ortega|Tomasz Lewicki|Kelpworks Analytics|Hannah Kessler")
+                << QStringList({"18|Tidal patterns of estuary grasses", "11|Maria Ortega",
+                                "11|Northport University", "11|maria@northport.edu",
+                                "11|Tomasz Lewicki", "11|Kelpworks Analytics",
+                                "11|tomasz@kelpworks.com", "11|Hannah Kessler", "11|ETH Zurich"})
+                        + body
+                << "" << QStringList() << "authors"
+                << "Maria/Ortega|Tomasz/Lewicki|Hannah/Kessler";
         QTest::newRow("names under the title, in capitals with marks")
                 << 1 << QStringList("Author3=Cape Town") << page + body << ""
                 << QStringList({"Ann Lee"}) << "authors" << "Margaret/Holloway|Walter/Kingsley";
