@@ -118,7 +118,7 @@ QVector<QString> DOIExtractor::Extract(const QVector<QString> &lines)
     return Extract(JoinBrokenLines(lines).simplified());
 }
 
-QVector<QString> DOIExtractor::ExtractOwn(const QVector<QString> &page)
+QVector<QString> DOIExtractor::ExtractOwn(const QVector<QString> &page, bool firstPage)
 {
     // The page as one text, a DOI broken at a line end joined again, and
     // where each line starts in it.
@@ -166,8 +166,10 @@ QVector<QString> DOIExtractor::ExtractOwn(const QVector<QString> &page)
         // A reference's DOI often opens a line of its own under the entry.
         const QString before = text.mid(starts.at(cueLine), found.cueStart - starts.at(cueLine));
         const bool opensLine = !letterOrParenthesis.match(QString(before).remove(linkStart)).hasMatch();
+        const bool firstPageHead = firstPage && doiLine < 8 && doiLine < references;
         const QString entry = page.at(doiLine)
-                + (opensLine && cueLine > 0 ? QLatin1Char(' ') + page.at(cueLine - 1) : QString());
+                + (opensLine && cueLine > 0 && !firstPageHead ? QLatin1Char(' ') + page.at(cueLine - 1)
+                                                              : QString());
         if (citesWork(entry))
             continue;
         // A notice names the paper's DOI: its cue opens the line, or it is

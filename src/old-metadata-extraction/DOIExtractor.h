@@ -15,6 +15,8 @@ public:
     // notice ("DOI: 10.…", a line opening with a doi.org link, "Digital
     // Object Identifier"). One in a reference or a citation of another
     // work is none, nor one in the running text without a notice. A DOI
-    // broken at a line end is joined where the two parts make one.
-    static QVector<QString> ExtractOwn(const QVector<QString> &page);
+    // broken at a line end is joined where the two parts make one. The
+    // first page's head is the paper's own: a journal's banner over its
+    // DOI there reads like a reference but names this paper.
+    static QVector<QString> ExtractOwn(const QVector<QString> &page, bool firstPage = false);
 };

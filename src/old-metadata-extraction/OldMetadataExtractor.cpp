@@ -475,7 +475,7 @@ QVector<QString> OldMetadataExtractor::ExtractDOI()
     // DOI.
     QVector<QString> dois;
     for (int page = 1; page <= std::min(2, GetNumberOfPages()); ++page) {
-        for (const QString &doi : DOIExtractor::ExtractOwn(GetLinesAsText(page, -1, true))) {
+        for (const QString &doi : DOIExtractor::ExtractOwn(GetLinesAsText(page, -1, true), page == 1)) {
             if (!dois.contains(doi))
                 dois.append(doi);
         }

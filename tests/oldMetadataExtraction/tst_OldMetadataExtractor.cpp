@@ -513,6 +513,10 @@ private slots:
                 << QStringList {"A version was published online in the Journal of Tides,",
                                 "on Oct. 2015, with DOI 10.18637/jss.v067.i01, see the site"}
                 << none << QStringList {"10.18637/jss.v067.i01"};
+        QTest::newRow("a doi.org link under the journal's banner in the head")
+                << QStringList {"Annals of Tides 160 (2008), 17-46",
+                                "https://doi.org/10.4007/tides.2008.160.1.12"}
+                << none << none << QStringList {"10.4007/tides.2008.160.1.12"};
         QTest::newRow("a DOI broken before a stop at the line end")
                 << QStringList {"DOI: 10.21105/jose", ".00123"} << none << none
                 << QStringList {"10.21105/jose.00123"};
