@@ -7,6 +7,7 @@ packages=(python3 wbritish iso-codes citation-style-language-styles
           citation-style-language-locales nodejs texlive-latex-base
           texlive-latex-recommended texlive-fonts-recommended lmodern tex-gyre
           texlive-publishers libsvm-tools texlive-latex-extra texlive-publishers-doc texlive-science
+          texlive-plain-generic
           poppler-utils)
 missing=()
 for package in "${packages[@]}"; do

@@ -7,7 +7,7 @@
 set -euo pipefail
 
 packages=(python3 texlive-latex-base texlive-latex-recommended texlive-latex-extra
-          texlive-fonts-recommended texlive-publishers texlive-publishers-doc texlive-science
+          texlive-fonts-recommended texlive-publishers texlive-publishers-doc texlive-science texlive-plain-generic
           poppler-utils)
 missing=()
 for package in "${packages[@]}"; do
