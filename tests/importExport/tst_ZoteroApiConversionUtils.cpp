@@ -484,6 +484,81 @@ private slots:
                                    {},
                                    {}}
                 << int(E::Generic) << QVariantMap() << QStringList();
+        // The kind of work, in the field each item type keeps it in; the
+        // database maps each of those to the base field "type".
+        const struct
+        {
+            const char *itemType;
+            const char *field;
+            E::Type type;
+        } kinds[] = {
+                {"document", "type", E::Generic},
+                {"dataset", "type", E::Generic},
+                {"standard", "type", E::Generic},
+                {"report", "reportType", E::Report},
+                {"film", "genre", E::Film},
+                {"preprint", "genre", E::Generic},
+                {"webpage", "websiteType", E::WebPage},
+                {"blogPost", "websiteType", E::Generic},
+                {"letter", "letterType", E::Generic},
+                {"manuscript", "manuscriptType", E::Generic},
+                {"map", "mapType", E::Generic},
+                {"presentation", "presentationType", E::Generic},
+                {"forumPost", "postType", E::Generic},
+        };
+        for (const auto &kind : kinds) {
+            const QString field = QString::fromLatin1(kind.field);
+            QList<QPair<QString, QString>> bases;
+            if (field != QLatin1String("type"))
+                bases.append({field, "type"});
+            QTest::addRow("%s %s", kind.itemType, kind.field)
+                    << ZoteroBothItem {kind.itemType, {{"title", "Kind"}, {field, "Leaflet"}}, {},
+                                       bases}
+                    << int(kind.type)
+                    << QVariantMap {{"SourceTypeField", "Leaflet"}, {"UserTypeField", ""}}
+                    << QStringList();
+        }
+        // A thesis's type is its degree, kept where it always went, even
+        // though the database maps it to "type" as well.
+        QTest::newRow("thesis type")
+                << ZoteroBothItem {"thesis",
+                                   {{"title", "Mud"}, {"thesisType", "PhD"}},
+                                   {},
+                                   {{"thesisType", "type"}}}
+                << int(E::Thesis) << QVariantMap {{"SourceTypeField", ""}, {"UserTypeField", "PhD"}}
+                << QStringList();
+        // Another field the database maps to "type" is not a kind: the web
+        // library, naming fields by item type, would not give it as one.
+        QTest::newRow("another field the database maps to type")
+                << ZoteroBothItem {"report",
+                                   {{"title", "Silt"}, {"category", "internal"}},
+                                   {},
+                                   {{"category", "type"}}}
+                << int(E::Report) << QVariantMap {{"SourceTypeField", ""}} << QStringList();
+        // In "extra" a "type" line is an item type for citation styles; the
+        // export's own "Type of Work" line is the kind, where the item has
+        // none of its own.
+        QTest::newRow("extra type line is not the kind")
+                << ZoteroBothItem {"document",
+                                   {{"title", "Cores"}, {"extra", "type: dataset\ngenre: Survey"}},
+                                   {},
+                                   {}}
+                << int(E::Generic) << QVariantMap {{"SourceTypeField", ""}} << QStringList();
+        QTest::newRow("extra Type of Work line of an earlier export")
+                << ZoteroBothItem {"document",
+                                   {{"title", "Leaflet"}, {"extra", "Type of Work: Pamphlet"}},
+                                   {},
+                                   {}}
+                << int(E::Generic) << QVariantMap {{"SourceTypeField", "Pamphlet"}}
+                << QStringList();
+        QTest::newRow("own kind before the extra line")
+                << ZoteroBothItem {"report",
+                                   {{"title", "Silt"},
+                                    {"reportType", "Memo"},
+                                    {"extra", "Type of Work: Pamphlet"}},
+                                   {},
+                                   {{"reportType", "type"}}}
+                << int(E::Report) << QVariantMap {{"SourceTypeField", "Memo"}} << QStringList();
         QTest::newRow("automatic tags are keywords")
                 << ZoteroBothItem {"book", {{"title", "B"}}, {}, {}, {"mud"}, {"auto"}}
                 << int(E::Book) << QVariantMap() << QStringList();
