@@ -1,7 +1,9 @@
 #include "ZoteroTestDatabase.h"
 #include "common/TestRegistry.h"
+#include "common/ZoteroExportedItem.h"
 #include "importExport/ZoteroApiConversionUtils.h"
 #include "importExport/ZoteroImportPlugin.h"
+#include "importExport/ZoteroItemMapping.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -562,6 +564,57 @@ private slots:
         QTest::newRow("automatic tags are keywords")
                 << ZoteroBothItem {"book", {{"title", "B"}}, {}, {}, {"mud"}, {"auto"}}
                 << int(E::Book) << QVariantMap() << QStringList();
+    }
+
+    // What the export writes of a document's kind comes back into the same
+    // field from the local database and from the web library alike.
+    void exportedKindComesBackOnBothPaths_data()
+    {
+        using E = DocumentEnums;
+        QTest::addColumn<int>("type");
+        const QMetaEnum types = QMetaEnum::fromType<E::Type>();
+        for (E::Type type : {E::Generic, E::WorkingPaper, E::Report, E::Film, E::WebPage,
+                             E::Thesis, E::JournalArticle})
+            QTest::newRow(types.valueToKey(type)) << int(type);
+    }
+
+    void exportedKindComesBackOnBothPaths()
+    {
+        using E = DocumentEnums;
+        QFETCH(int, type);
+        const Document::Pointer document = Document::create(QString());
+        document->setType(E::Type(type));
+        document->setFieldValue(E::TitleField, QStringLiteral("Kind"));
+        document->setFieldValue(E::SourceTypeField, QStringLiteral("Pamphlet"));
+        if (type == E::Thesis)
+            document->setFieldValue(E::UserTypeField, QStringLiteral("PhD"));
+        bool found = false;
+        const QVariantMap properties = zoteroExportedItem(document, &found);
+        QVERIFY(found);
+        const QString itemType = properties.value("itemType").toString();
+
+        ZoteroBothItem item;
+        item.type = itemType;
+        for (auto it = properties.constBegin(); it != properties.constEnd(); ++it) {
+            if (it.key() != QLatin1String("itemType"))
+                item.fields.append({it.key(), it.value().toString()});
+        }
+        // The database maps the type's kind field to the base field, as
+        // Zotero's own tables do.
+        const QString kind = ZoteroItemMapping::kindFieldName(itemType);
+        if (!kind.isEmpty() && kind != QLatin1String("type"))
+            item.bases.append({kind, QStringLiteral("type")});
+        const QList<int> fields {E::SourceTypeField, E::UserTypeField};
+        const Document::Pointer local = zoteroReadLocally(item);
+        QVERIFY(local);
+        const Document::Pointer web = zoteroReadFromWeb(item);
+        QVERIFY(web);
+        const QVariantMap fromWeb = zoteroReadValues(web, fields);
+        QCOMPARE(zoteroReadValues(local, fields), fromWeb);
+        QCOMPARE(fromWeb.value("type").toInt(), type);
+        QCOMPARE(fromWeb.value("SourceTypeField").toString(), QStringLiteral("Pamphlet"));
+        QCOMPARE(fromWeb.value("UserTypeField").toString(),
+                 type == E::Thesis ? QStringLiteral("PhD") : QString());
     }
 
     void bothPathsReadTheSameValues()
