@@ -312,8 +312,13 @@ ImportJob::Pointer ImportExportManager::createImportJob(ImportPlugin *plugin, co
             m_jobs.insert(job, text);
         }
     }
-    if (plugin)
+    if (plugin) {
         job->setProgress(0, plugin->steps());
+        // Set before any tracker shows the job: it says so from the start.
+        const QString reading = plugin->readingMessage();
+        if (!reading.isEmpty())
+            job->setProgressMessage(reading);
+    }
     // Emitted on the job's thread. The finished job travels with the call:
     // it may be let go of everywhere else before the call arrives.
     ImportJob *emitter = job.data();

@@ -23,6 +23,11 @@ bool ImportPlugin::isMetaPlugin() const
     return false;
 }
 
+QString ImportPlugin::readingMessage() const
+{
+    return QString();
+}
+
 void ImportPlugin::addUrlToDocument(Document::Pointer document, const QUrl &url)
 {
     if (url.isEmpty())

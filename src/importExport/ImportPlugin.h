@@ -33,6 +33,10 @@ public:
     // Only lends its name filter to the import dialog; never chosen for a
     // source.
     virtual bool isMetaPlugin() const;
+    // What the job tracker says of the job from its start while the
+    // plug-in reads a source that gives no progress of its own (a whole
+    // library read at once); empty for the tracker's own text.
+    virtual QString readingMessage() const;
 
     // An empty URL adds nothing; the document keeps no duplicates.
     static void addUrlToDocument(Document::Pointer document, const QUrl &url);

@@ -53,6 +53,46 @@ const QHash<QString, DocumentEnums::Field> &zoteroOwnFields()
     return table;
 }
 
+// The field of each item type that the schema maps to the base field
+// "type": the kind of work. Read and written under these names alone, never
+// through the base field: the web library names the field by its item type,
+// and a database's mappings may give "type" to fields of other meanings.
+const QHash<QString, QString> &zoteroKindFields()
+{
+    static const QHash<QString, QString> table {
+            {QStringLiteral("document"), QStringLiteral("type")},
+            {QStringLiteral("dataset"), QStringLiteral("type")},
+            {QStringLiteral("standard"), QStringLiteral("type")},
+            {QStringLiteral("report"), QStringLiteral("reportType")},
+            {QStringLiteral("thesis"), QStringLiteral("thesisType")},
+            {QStringLiteral("film"), QStringLiteral("genre")},
+            {QStringLiteral("preprint"), QStringLiteral("genre")},
+            {QStringLiteral("webpage"), QStringLiteral("websiteType")},
+            {QStringLiteral("blogPost"), QStringLiteral("websiteType")},
+            {QStringLiteral("letter"), QStringLiteral("letterType")},
+            {QStringLiteral("manuscript"), QStringLiteral("manuscriptType")},
+            {QStringLiteral("map"), QStringLiteral("mapType")},
+            {QStringLiteral("presentation"), QStringLiteral("presentationType")},
+            {QStringLiteral("forumPost"), QStringLiteral("postType")},
+    };
+    return table;
+}
+
+// The type of work a kind field's value goes to; NullField for any other
+// field, and for a thesis's type: that is its degree, which the library
+// keeps in a field of its own (zoteroOwnFields).
+DocumentEnums::Field zoteroKindDocumentField(const QString &fieldName)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> all;
+        for (const QString &name : zoteroKindFields())
+            all.insert(name);
+        all.remove(QStringLiteral("thesisType"));
+        return all;
+    }();
+    return names.contains(fieldName) ? DocumentEnums::SourceTypeField : DocumentEnums::NullField;
+}
+
 // Zotero's base field mappings, the same for every item type that has the
 // field (the published schema).
 const QHash<QString, QString> &zoteroBaseFields()
@@ -102,8 +142,13 @@ const QHash<QString, QString> &zoteroExtraLabels()
             add(name);
         for (const QString &name : zoteroOwnFields().keys())
             add(name);
-        for (const QString &name : zoteroBaseFields().keys())
-            add(name);
+        // Not the kind fields: in Zotero's "extra" a "type:" line names the
+        // item type citation styles see, not a kind of work; a kind comes
+        // back from this program's own "Type of Work" label alone.
+        for (const QString &name : zoteroBaseFields().keys()) {
+            if (zoteroKindDocumentField(name) == DocumentEnums::NullField)
+                add(name);
+        }
         // The labels the export writes in words of its own.
         labels.insert(QStringLiteral("city"), QStringLiteral("place"));
         labels.insert(QStringLiteral("publication"), QStringLiteral("publicationTitle"));
@@ -265,9 +310,17 @@ QString ZoteroItemMapping::baseFieldName(const QString &fieldName)
     return zoteroBaseFields().value(fieldName);
 }
 
+QString ZoteroItemMapping::kindFieldName(const QString &itemType)
+{
+    return zoteroKindFields().value(itemType);
+}
+
 DocumentEnums::Field ZoteroItemMapping::documentField(const QString &fieldName,
                                                       const QString &baseName)
 {
+    const DocumentEnums::Field kind = zoteroKindDocumentField(fieldName);
+    if (kind != DocumentEnums::NullField)
+        return kind;
     for (const QString &name : {fieldName, baseName}) {
         if (name.isEmpty())
             continue;
@@ -497,7 +550,7 @@ const QList<DocumentEnums::Field> &ZoteroApiConversionUtils::convertedFields()
                              E::AuthorsField,     E::EditorsField,       E::TranslatorsField,
                              E::ImporterField,    E::YearField,          E::MonthField,
                              E::DayField,         E::DepartmentField,    E::MediumField,
-                             E::LegalStatusField, E::RevisionNumberField};
+                             E::LegalStatusField, E::RevisionNumberField, E::SourceTypeField};
         for (E::Field field : ZoteroItemMapping::fieldTable())
             all.append(field);
         for (const char *name : {"university", "assignee", "thesisType", "runningTime",

@@ -324,6 +324,11 @@ int ZoteroImportPlugin::steps() const
     return 3;
 }
 
+QString ZoteroImportPlugin::readingMessage() const
+{
+    return QObject::tr("Reading the Zotero library...");
+}
+
 QList<Document::Pointer> ZoteroImportPlugin::importDocuments(ImportJob::Pointer job,
                                                              QIODevice *device)
 {

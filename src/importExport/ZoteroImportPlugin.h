@@ -44,6 +44,9 @@ public:
     ~ZoteroImportPlugin() override;
 
     int steps() const override;
+    // The read of the whole database, the stored files copied and hashed,
+    // reports nothing until its documents are handed over.
+    QString readingMessage() const override;
     QList<Document::Pointer> importDocuments(ImportJob::Pointer job, QIODevice *device) override;
 
     bool isDatabaseSupported(QIODevice *device) override;

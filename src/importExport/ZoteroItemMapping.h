@@ -40,6 +40,12 @@ public:
     // ("bookTitle" stands for "publicationTitle"); empty for a field that
     // is its own base.
     static QString baseFieldName(const QString &fieldName);
+    // The field of the item type that the schema maps to the base field
+    // "type", the kind of work (a report's "reportType", a film's "genre",
+    // a document's "type"); empty for a type without one. A kind field is
+    // read by its own name only, alike on both paths: a thesis's into the
+    // type field (its degree), every other into the type of work.
+    static QString kindFieldName(const QString &itemType);
     // The document field a value goes to: its own name where the library
     // keeps it apart (a thesis's university is its institution), else its
     // base field's (from the database, else from the schema); NullField for

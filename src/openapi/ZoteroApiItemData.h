@@ -113,7 +113,16 @@
     FIELD("audioRecordingFormat", audiorecordingformat, Audiorecordingformat, String, QString, Optional) \
     FIELD("videoRecordingFormat", videorecordingformat, Videorecordingformat, String, QString, Optional) \
     FIELD("audioFileType",       audiofiletype,        Audiofiletype,        String, QString, Optional) \
-    FIELD("format",              format,               Format,               String, QString, Optional)
+    FIELD("format",              format,               Format,               String, QString, Optional) \
+    FIELD("type",                type,                 Type,                 String, QString, Optional) \
+    FIELD("reportType",          reporttype,           Reporttype,           String, QString, Optional) \
+    FIELD("genre",               genre,                Genre,                String, QString, Optional) \
+    FIELD("websiteType",         websitetype,          Websitetype,          String, QString, Optional) \
+    FIELD("letterType",          lettertype,           Lettertype,           String, QString, Optional) \
+    FIELD("manuscriptType",      manuscripttype,       Manuscripttype,       String, QString, Optional) \
+    FIELD("mapType",             maptype,              Maptype,              String, QString, Optional) \
+    FIELD("presentationType",    presentationtype,     Presentationtype,     String, QString, Optional) \
+    FIELD("postType",            posttype,             Posttype,             String, QString, Optional)
 // clang-format on
 
 class ZoteroApiItemData

@@ -121,7 +121,8 @@ public:
                 "film",           "audioRecording", "videoRecording", "email",
                 "report",         "tvBroadcast",    "presentation",  "podcast",
                 "interview",      "dataset",        "standard",      "document",
-                "hearing",        "bill"};
+                "hearing",        "bill",           "manuscript",    "map",
+                "preprint"};
         for (int i = 0; i < types.size(); ++i) {
             exec("INSERT INTO itemTypes (itemTypeID, typeName) VALUES (?, ?)",
                  {i + 1, types.at(i)});
@@ -140,7 +141,10 @@ public:
                 "number",         "patentNumber",   "medium",        "format",
                 "videoRecordingFormat", "audioRecordingFormat", "audioFileType",
                 "interviewMedium", "status",        "sessionTitle",  "ISBN",
-                "legislativeBody", "authority",     "reportNumber"};
+                "legislativeBody", "authority",     "reportNumber",  "type",
+                "reportType",     "thesisType",     "genre",         "websiteType",
+                "letterType",     "manuscriptType", "mapType",       "presentationType",
+                "postType",       "category"};
         for (int i = 0; i < fields.size(); ++i) {
             exec("INSERT INTO fields (fieldID, fieldName) VALUES (?, ?)", {i + 1, fields.at(i)});
             m_fieldIds.insert(fields.at(i), i + 1);

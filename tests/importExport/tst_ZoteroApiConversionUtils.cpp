@@ -1,7 +1,9 @@
 #include "ZoteroTestDatabase.h"
 #include "common/TestRegistry.h"
+#include "common/ZoteroExportedItem.h"
 #include "importExport/ZoteroApiConversionUtils.h"
 #include "importExport/ZoteroImportPlugin.h"
+#include "importExport/ZoteroItemMapping.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -484,9 +486,135 @@ private slots:
                                    {},
                                    {}}
                 << int(E::Generic) << QVariantMap() << QStringList();
+        // The kind of work, in the field each item type keeps it in; the
+        // database maps each of those to the base field "type".
+        const struct
+        {
+            const char *itemType;
+            const char *field;
+            E::Type type;
+        } kinds[] = {
+                {"document", "type", E::Generic},
+                {"dataset", "type", E::Generic},
+                {"standard", "type", E::Generic},
+                {"report", "reportType", E::Report},
+                {"film", "genre", E::Film},
+                {"preprint", "genre", E::Generic},
+                {"webpage", "websiteType", E::WebPage},
+                {"blogPost", "websiteType", E::Generic},
+                {"letter", "letterType", E::Generic},
+                {"manuscript", "manuscriptType", E::Generic},
+                {"map", "mapType", E::Generic},
+                {"presentation", "presentationType", E::Generic},
+                {"forumPost", "postType", E::Generic},
+        };
+        for (const auto &kind : kinds) {
+            const QString field = QString::fromLatin1(kind.field);
+            QList<QPair<QString, QString>> bases;
+            if (field != QLatin1String("type"))
+                bases.append({field, "type"});
+            QTest::addRow("%s %s", kind.itemType, kind.field)
+                    << ZoteroBothItem {kind.itemType, {{"title", "Kind"}, {field, "Leaflet"}}, {},
+                                       bases}
+                    << int(kind.type)
+                    << QVariantMap {{"SourceTypeField", "Leaflet"}, {"UserTypeField", ""}}
+                    << QStringList();
+        }
+        // A thesis's type is its degree, kept where it always went, even
+        // though the database maps it to "type" as well.
+        QTest::newRow("thesis type")
+                << ZoteroBothItem {"thesis",
+                                   {{"title", "Mud"}, {"thesisType", "PhD"}},
+                                   {},
+                                   {{"thesisType", "type"}}}
+                << int(E::Thesis) << QVariantMap {{"SourceTypeField", ""}, {"UserTypeField", "PhD"}}
+                << QStringList();
+        // Another field the database maps to "type" is not a kind: the web
+        // library, naming fields by item type, would not give it as one.
+        QTest::newRow("another field the database maps to type")
+                << ZoteroBothItem {"report",
+                                   {{"title", "Silt"}, {"category", "internal"}},
+                                   {},
+                                   {{"category", "type"}}}
+                << int(E::Report) << QVariantMap {{"SourceTypeField", ""}} << QStringList();
+        // In "extra" a "type" line is an item type for citation styles; the
+        // export's own "Type of Work" line is the kind, where the item has
+        // none of its own.
+        QTest::newRow("extra type line is not the kind")
+                << ZoteroBothItem {"document",
+                                   {{"title", "Cores"}, {"extra", "type: dataset\ngenre: Survey"}},
+                                   {},
+                                   {}}
+                << int(E::Generic) << QVariantMap {{"SourceTypeField", ""}} << QStringList();
+        QTest::newRow("extra Type of Work line of an earlier export")
+                << ZoteroBothItem {"document",
+                                   {{"title", "Leaflet"}, {"extra", "Type of Work: Pamphlet"}},
+                                   {},
+                                   {}}
+                << int(E::Generic) << QVariantMap {{"SourceTypeField", "Pamphlet"}}
+                << QStringList();
+        QTest::newRow("own kind before the extra line")
+                << ZoteroBothItem {"report",
+                                   {{"title", "Silt"},
+                                    {"reportType", "Memo"},
+                                    {"extra", "Type of Work: Pamphlet"}},
+                                   {},
+                                   {{"reportType", "type"}}}
+                << int(E::Report) << QVariantMap {{"SourceTypeField", "Memo"}} << QStringList();
         QTest::newRow("automatic tags are keywords")
                 << ZoteroBothItem {"book", {{"title", "B"}}, {}, {}, {"mud"}, {"auto"}}
                 << int(E::Book) << QVariantMap() << QStringList();
+    }
+
+    // What the export writes of a document's kind comes back into the same
+    // field from the local database and from the web library alike.
+    void exportedKindComesBackOnBothPaths_data()
+    {
+        using E = DocumentEnums;
+        QTest::addColumn<int>("type");
+        const QMetaEnum types = QMetaEnum::fromType<E::Type>();
+        for (E::Type type : {E::Generic, E::WorkingPaper, E::Report, E::Film, E::WebPage,
+                             E::Thesis, E::JournalArticle})
+            QTest::newRow(types.valueToKey(type)) << int(type);
+    }
+
+    void exportedKindComesBackOnBothPaths()
+    {
+        using E = DocumentEnums;
+        QFETCH(int, type);
+        const Document::Pointer document = Document::create(QString());
+        document->setType(E::Type(type));
+        document->setFieldValue(E::TitleField, QStringLiteral("Kind"));
+        document->setFieldValue(E::SourceTypeField, QStringLiteral("Pamphlet"));
+        if (type == E::Thesis)
+            document->setFieldValue(E::UserTypeField, QStringLiteral("PhD"));
+        bool found = false;
+        const QVariantMap properties = zoteroExportedItem(document, &found);
+        QVERIFY(found);
+        const QString itemType = properties.value("itemType").toString();
+
+        ZoteroBothItem item;
+        item.type = itemType;
+        for (auto it = properties.constBegin(); it != properties.constEnd(); ++it) {
+            if (it.key() != QLatin1String("itemType"))
+                item.fields.append({it.key(), it.value().toString()});
+        }
+        // The database maps the type's kind field to the base field, as
+        // Zotero's own tables do.
+        const QString kind = ZoteroItemMapping::kindFieldName(itemType);
+        if (!kind.isEmpty() && kind != QLatin1String("type"))
+            item.bases.append({kind, QStringLiteral("type")});
+        const QList<int> fields {E::SourceTypeField, E::UserTypeField};
+        const Document::Pointer local = zoteroReadLocally(item);
+        QVERIFY(local);
+        const Document::Pointer web = zoteroReadFromWeb(item);
+        QVERIFY(web);
+        const QVariantMap fromWeb = zoteroReadValues(web, fields);
+        QCOMPARE(zoteroReadValues(local, fields), fromWeb);
+        QCOMPARE(fromWeb.value("type").toInt(), type);
+        QCOMPARE(fromWeb.value("SourceTypeField").toString(), QStringLiteral("Pamphlet"));
+        QCOMPARE(fromWeb.value("UserTypeField").toString(),
+                 type == E::Thesis ? QStringLiteral("PhD") : QString());
     }
 
     void bothPathsReadTheSameValues()

@@ -2,8 +2,7 @@
 #include "common/TestRegistry.h"
 #include "importExport/ZoteroSyncLibrary.h"
 
-#include "common/ZoteroPublishedItemType.h"
-#include "services/farewell/FarewellQrvToZoteroMappingsUtil.h"
+#include "common/ZoteroExportedItem.h"
 #include "shared/text/NoteFormatter.h"
 
 #include <QDir>
@@ -673,13 +672,9 @@ private slots:
             document->setFieldValue(D::EditorsField, QList<QStringList> {{"Eve", "Ng"}});
             document->setFieldValue(D::TranslatorsField, QList<QStringList> {{"Li", "Wei"}});
             document->setTags({"grass", "soil"});
-            QVariantMap properties
-                    = FarewellQrvToZoteroMappingsUtil::buildDocumentPropertyMap(document).second;
             bool found = false;
-            const ZoteroItemType itemType
-                    = zoteroPublishedItemType(properties.value("itemType").toString(), &found);
+            const QVariantMap properties = zoteroExportedItem(document, &found);
             QVERIFY(found);
-            FarewellQrvToZoteroMappingsUtil::restrictToItemType(properties, itemType, "T");
             const QString key = web.addItem(properties);
             originals.insert(key, document);
             sent.insert(key, properties);
@@ -783,7 +778,15 @@ private slots:
                 {D::Bill, D::PublisherField, "Senate", "legislativeBody"},
                 // A type Zotero lacks comes back as itself.
                 {D::WorkingPaper, D::CityField, "Oslo", "place"},
-                {D::WorkingPaper, D::SourceTypeField, "Discussion paper", "extra"},
+                {D::WorkingPaper, D::SourceTypeField, "Discussion paper", "type"},
+                // The kind of work in the field the item type keeps it in.
+                {D::Generic, D::SourceTypeField, "Pamphlet", "type"},
+                {D::Report, D::SourceTypeField, "Technical report", "reportType"},
+                {D::Film, D::SourceTypeField, "Documentary", "genre"},
+                {D::WebPage, D::SourceTypeField, "Blog", "websiteType"},
+                {D::Thesis, D::UserTypeField, "PhD", "thesisType"},
+                {D::Thesis, D::SourceTypeField, "Dissertation", "extra"},
+                {D::JournalArticle, D::SourceTypeField, "Review", "extra"},
                 {D::WorkingPaper, D::RevisionNumberField, "17", "extra"},
         };
         const QMetaEnum types = QMetaEnum::fromType<D::Type>();
@@ -809,13 +812,9 @@ private slots:
         document->setType(D::Type(type));
         document->setFieldValue(D::TitleField, QStringLiteral("Round trip"));
         document->setFieldValue(D::Field(field), value);
-        QVariantMap properties
-                = FarewellQrvToZoteroMappingsUtil::buildDocumentPropertyMap(document).second;
         bool found = false;
-        const ZoteroItemType itemType
-                = zoteroPublishedItemType(properties.value("itemType").toString(), &found);
+        const QVariantMap properties = zoteroExportedItem(document, &found);
         QVERIFY(found);
-        FarewellQrvToZoteroMappingsUtil::restrictToItemType(properties, itemType, "T");
         if (property == QLatin1String("extra")) {
             const QStringList lines = properties.value("extra").toString().split('\n');
             QVERIFY2(std::any_of(lines.begin(), lines.end(),

@@ -35,6 +35,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
@@ -368,6 +369,86 @@ private slots:
                                              "('Zotero - Cells', 'Zotero - Membranes')"))
                          .toInt(),
                  0);
+    }
+
+    // From the dialog's Open until the import's own progress takes over, the
+    // status line says that the Zotero library is being read: the read of a
+    // large library, its stored files copied and hashed, gives no progress.
+    void zoteroImportSaysItReadsTheLibrary()
+    {
+        Settings::global()->setValue(Settings::Feature_ZoteroImportWithApi, false,
+                                     Settings::RunOnlyStorage);
+        const auto restore = qScopeGuard(
+                [] { Settings::global()->remove(Settings::Feature_ZoteroImportWithApi); });
+        MainWindowImportFixture f;
+        QDir().mkpath(f.dir.filePath(QStringLiteral("Zotero")));
+        const QString path = f.dir.filePath(QStringLiteral("Zotero/zotero.sqlite"));
+        const int items = 300;
+        {
+            ZoteroTestDatabase database(path, ZoteroTestDatabase::ParentItemForm);
+            database.begin();
+            for (int i = 0; i < items; ++i) {
+                ZoteroTestItem item;
+                item.id = i + 1;
+                const QByteArray number = QByteArray::number(i);
+                item.fields = {{"title", QStringLiteral("Tidal study %1").arg(i)},
+                               {"publicationTitle", "Coastal Letters"},
+                               {"date", "2011-03-00 March 2011"}};
+                item.creators = {{"Ann", QStringLiteral("Lee%1").arg(i % 90)}};
+                if (i % 2 == 0)
+                    item.attachments = {zoteroTestAttachment(
+                            100000 + i, QStringLiteral("K%1").arg(i, 7, 10, QLatin1Char('0')),
+                            QStringLiteral("study%1.pdf").arg(i), zoteroTestPdf(number))};
+                database.addItem(item);
+            }
+            QVERIFY(database.commit());
+        }
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        QAction *zotero = nullptr;
+        for (QAction *action : f.fixture.find<QAction>("actionImportMenu")->menu()->actions()) {
+            if (action->property("importFilter").toString() == QLatin1String("zotero"))
+                zotero = action;
+        }
+        QVERIFY(zotero);
+
+        // The user types the file's path into the dialog and clicks Open.
+        bool opened = false;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || opened || !dialog->isVisible())
+                return;
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            auto *buttons = dialog->findChild<QDialogButtonBox *>();
+            QPushButton *open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+            if (!name || !open)
+                return;
+            opened = true;
+            QTest::keyClicks(name, path);
+            QTest::mouseClick(open, Qt::LeftButton);
+        });
+        answer.start(50);
+        zotero->trigger();
+        answer.stop();
+        QVERIFY(opened);
+
+        // Right after the dialog closed, before the read has given anything.
+        const QString notice = QStringLiteral("Reading the Zotero library...");
+        JobTracker *tracker = window->jobTracker();
+        auto *label = tracker->findChild<LabelWithElide *>();
+        QVERIFY(label);
+        QVERIFY(tracker->isVisible());
+        QVERIFY(label->isVisible());
+        QCOMPARE(label->text(), notice);
+
+        // Then the import's own steps take the line, and its documents come
+        // in (the window's sync of them is not waited for).
+        QVERIFY(TestTime::waitFor(
+                [window] { return window->findChildren<ImportJobCollection *>().isEmpty(); },
+                120000));
+        QVERIFY(!tracker->isVisible() || label->text() != notice);
+        QCOMPARE(window->libraryGroup()->documents().size(), items);
     }
 
     // An export whose file cannot be written (the disk full) is reported in

@@ -48,7 +48,9 @@
     R"("reportNumber":"rnu",)"                                                                     \
     R"("sessionTitle":"sti","repository":"re","repositoryLocation":"rl",)"                         \
     R"("interviewMedium":"im","audioRecordingFormat":"arf","videoRecordingFormat":"vrf",)"         \
-    R"("audioFileType":"aft","format":"fo",)"
+    R"("audioFileType":"aft","format":"fo","type":"ty","reportType":"rty","genre":"ge",)"         \
+    R"("websiteType":"wty","letterType":"lty","manuscriptType":"mty","mapType":"mpt",)"            \
+    R"("presentationType":"pty","postType":"poty",)"
 #define ZOTERO_ITEM_TEST_DATA_TAIL                                                                 \
     R"("collections":["9KH9TNSJ","QRST9876"],)"                                                    \
     R"("dateAdded":"2019-03-04T05:06:07Z","dateModified":"2020-01-02T03:04:05Z"})"
@@ -232,7 +234,7 @@ private slots:
 
         const QVariantMap withNulls = ZoteroApiItemData::toQVariant(data, true);
         // Those and the fields of single item types, "issue" among them.
-        QCOMPARE(withNulls.size(), 100);
+        QCOMPARE(withNulls.size(), 109);
         int nulls = 0;
         for (const auto &test : itemDataHasValueTests()) {
             QVERIFY2(withNulls.contains(QLatin1String(test.first)), test.first);

@@ -1,11 +1,13 @@
 #include "common/LogCapture.h"
 #include "common/TestRegistry.h"
-#include "common/ZoteroPublishedItemType.h"
+#include "common/ZoteroExportedItem.h"
 
 #include "data/Document.h"
+#include "importExport/ZoteroItemMapping.h"
 #include "services/farewell/FarewellQrvToZoteroMappingsUtil.h"
 #include "services/farewell/ZoteroItemType.h"
 
+#include <QMetaEnum>
 #include <QtTest>
 
 namespace {
@@ -513,12 +515,8 @@ private slots:
         QFETCH(FarewellFieldValues, values);
         QFETCH(QVariantMap, expected);
         const Document::Pointer document = farewellDocument(type, values);
-        QVariantMap properties
-                = FarewellQrvToZoteroMappingsUtil::buildDocumentPropertyMap(document).second;
         bool found = false;
-        const ZoteroItemType itemType
-                = zoteroPublishedItemType(properties.value("itemType").toString(), &found);
-        FarewellQrvToZoteroMappingsUtil::restrictToItemType(properties, itemType, "\"T\"");
+        const QVariantMap properties = zoteroExportedItem(document, &found);
         QVERIFY(found);
         QCOMPARE(properties, expected);
     }
@@ -565,20 +563,20 @@ private slots:
                 {D::ApplicationNumberField, {"applicationNumber"}},
                 {D::UserTypeField, {"thesisType"}},
                 {D::RevisionNumberField, {"versionNumber", "patentNumber", "reportNumber"}},
+                // A thesis's "thesisType" is its degree: the type field's.
+                {D::SourceTypeField, {"type", "reportType", "genre", "websiteType"}},
         };
         QStringList misplaced;
         for (int type = D::Generic; type <= D::WorkingPaper; ++type) {
             FarewellFieldValues values {{D::TitleField, QStringLiteral("Every value")}};
             for (const auto &meaning : meanings)
                 values.append({meaning.first, QStringLiteral("v%1").arg(int(meaning.first))});
-            QVariantMap properties = FarewellQrvToZoteroMappingsUtil::buildDocumentPropertyMap(
-                                             farewellDocument(type, values))
-                                             .second;
-            const QString typeName = properties.value("itemType").toString();
             bool found = false;
-            const ZoteroItemType itemType = zoteroPublishedItemType(typeName, &found);
+            const QVariantMap properties
+                    = zoteroExportedItem(farewellDocument(type, values), &found);
+            const QString typeName = properties.value("itemType").toString();
             QVERIFY2(found, qPrintable(typeName));
-            FarewellQrvToZoteroMappingsUtil::restrictToItemType(properties, itemType, "\"T\"");
+            const ZoteroItemType itemType = zoteroPublishedItemType(typeName, &found);
             const QStringList extra = properties.value("extra").toString().split('\n');
             for (const auto &meaning : meanings) {
                 const QString value = QStringLiteral("v%1").arg(int(meaning.first));
@@ -601,6 +599,72 @@ private slots:
             }
         }
         QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.join(QStringLiteral("; "))));
+    }
+
+    // The kind of work goes to the field the item type's schema keeps it
+    // in, under the type's own name for it; into "extra" where the type has
+    // none, or where the type field fills it (a thesis's degree).
+    void kindGoesToTheTypesOwnField_data()
+    {
+        using D = DocumentEnums;
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("property"); // "extra": a "Type of Work" line
+        const QHash<int, QString> owned {{D::Generic, "type"},      {D::WorkingPaper, "type"},
+                                         {D::Report, "reportType"}, {D::Film, "genre"},
+                                         {D::WebPage, "websiteType"}};
+        const QMetaEnum types = QMetaEnum::fromType<D::Type>();
+        for (int type = D::Generic; type <= D::WorkingPaper; ++type)
+            QTest::newRow(types.valueToKey(type)) << type << owned.value(type, "extra");
+        QTest::newRow("type outside the table") << 1001 << "type";
+    }
+
+    void kindGoesToTheTypesOwnField()
+    {
+        using D = DocumentEnums;
+        QFETCH(int, type);
+        QFETCH(QString, property);
+        const Document::Pointer document = farewellDocument(
+                type,
+                {{D::TitleField, "Kind"}, {D::SourceTypeField, "Pamphlet"}, {D::UserTypeField, "PhD"}});
+        bool found = false;
+        const QVariantMap properties = zoteroExportedItem(document, &found);
+        QVERIFY(found);
+        const QStringList extra = properties.value("extra").toString().split('\n');
+        const QStringList holders = properties.keys(QStringLiteral("Pamphlet"));
+        if (property == QLatin1String("extra")) {
+            QVERIFY2(holders.isEmpty(), qPrintable(holders.join(", ")));
+            QVERIFY2(extra.contains(QStringLiteral("Type of Work: Pamphlet")),
+                     qPrintable(properties.value("extra").toString()));
+        } else {
+            QCOMPARE(holders, QStringList {property});
+            QVERIFY2(!properties.value("extra").toString().contains("Pamphlet"),
+                     qPrintable(properties.value("extra").toString()));
+        }
+        // The type field goes to a thesis's own field for it, and nowhere
+        // else: no other type has one.
+        QCOMPARE(properties.value("thesisType").toString(),
+                 type == D::Thesis ? QStringLiteral("PhD") : QString());
+    }
+
+    // The name the import and the export give each item type's kind field
+    // is the one the published schema lists for the type, and a type
+    // without one lists none of the names that stand for the base field.
+    void kindFieldNamesAreTheSchemas()
+    {
+        const QStringList kindNames {"type",       "reportType",     "thesisType",
+                                     "genre",      "websiteType",    "letterType",
+                                     "manuscriptType", "mapType",    "presentationType",
+                                     "postType"};
+        for (const ZoteroPublishedItemType &published : zoteroPublishedSchema()) {
+            QStringList listed;
+            for (const QString &name : kindNames) {
+                if (published.fields.contains(name))
+                    listed.append(name);
+            }
+            QCOMPARE(ZoteroItemMapping::kindFieldName(published.itemType),
+                     listed.value(0));
+            QVERIFY2(listed.size() <= 1, qPrintable(published.itemType));
+        }
     }
 
     void notesBecomeEscapedHtml_data()

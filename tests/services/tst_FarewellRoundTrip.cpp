@@ -183,7 +183,8 @@ private slots:
                  {D::IssnField, "1234-5678"},
                  {D::ShortTitleField, "Clay"},
                  {D::CityField, "Leeds"},
-                 {D::PublisherField, "Wiley"}});
+                 {D::PublisherField, "Wiley"},
+                 {D::SourceTypeField, "Review"}});
             // Stored markup with bold, italics, a break and characters that
             // must be escaped exactly once on the way out and in.
             article->setFieldValue(
@@ -243,13 +244,15 @@ private slots:
                 {{D::InstitutionField, "Leeds"},
                  {D::PublisherField, "Leeds Press"},
                  {D::UserTypeField, "PhD"},
+                 {D::SourceTypeField, "Dissertation"},
                  {D::DepartmentField, "Earth"},
                  {D::PagesField, "210"}});
             set(add(QStringLiteral("Reef film"), D::Film),
                 {{D::PublisherField, "Blue Films"},
                  {D::CityField, "Paris"},
                  {D::PagesField, "90"},
-                 {D::CountryField, "France"}});
+                 {D::CountryField, "France"},
+                 {D::SourceTypeField, "Documentary"}});
             set(add(QStringLiteral("Leaflet"), D::Generic),
                 {{D::PublicationField, "Soil News"},
                  {D::IsbnField, "978-1"},
@@ -306,7 +309,8 @@ private slots:
                  {D::PagesField, "55"},
                  {D::CityField, "Swindon"},
                  {D::SeriesField, "Silt series"},
-                 {D::RevisionNumberField, "R-12"}});
+                 {D::RevisionNumberField, "R-12"},
+                 {D::SourceTypeField, "Technical report"}});
             set(add(QStringLiteral("Soil act"), D::Statute),
                 {{D::CodeField, "USC"},
                  {D::CodeNumberField, "7"},
@@ -314,7 +318,9 @@ private slots:
                  {D::PublicLawNumberField, "PL 1"},
                  {D::RevisionNumberField, "S-9"}});
             set(add(QStringLiteral("Soil site"), D::WebPage),
-                {{D::PublicationField, "soil.example"}, {D::DoiField, "10.1000/web"}});
+                {{D::PublicationField, "soil.example"},
+                 {D::DoiField, "10.1000/web"},
+                 {D::SourceTypeField, "Blog"}});
 
             for (const Document::Pointer &document : store.library()->documents()) {
                 const QString title = document->fieldValue<QString>(D::TitleField);

@@ -249,9 +249,7 @@ std::vector<FarewellExtraPiece> farewellExtraPiecesOf(DocumentEnums::Type type, 
     *withYear = false;
     switch (type) {
     case FarewellDoc::Generic:
-        return {{"Type of Work: ", FarewellDoc::SourceTypeField},
-                {"City: ", FarewellDoc::CityField},
-                {"DOI: ", FarewellDoc::DoiField}};
+        return {{"City: ", FarewellDoc::CityField}, {"DOI: ", FarewellDoc::DoiField}};
     case FarewellDoc::Bill:
         return {{"City: ", FarewellDoc::CityField}};
     case FarewellDoc::Book:
@@ -291,8 +289,7 @@ std::vector<FarewellExtraPiece> farewellExtraPiecesOf(DocumentEnums::Type type, 
     case FarewellDoc::Thesis:
         return {{"DOI: ", FarewellDoc::DoiField}, {"Department: ", FarewellDoc::DepartmentField}};
     case FarewellDoc::WorkingPaper:
-        return {{"Type of Work: ", FarewellDoc::SourceTypeField},
-                {"City: ", FarewellDoc::CityField},
+        return {{"City: ", FarewellDoc::CityField},
                 {"Pages: ", FarewellDoc::PagesField},
                 {"Number: ", FarewellDoc::RevisionNumberField}};
     default:
@@ -424,8 +421,35 @@ const std::vector<FarewellSharedField> &farewellSharedFields()
             {FarewellDoc::LengthField, "runningTime", "Running Time: ", true},
             // Zotero names the medium by type (a film's format); no type has
             // a field of this name, so it goes into the extra text.
-            {FarewellDoc::MediumField, "medium", "Medium: ", true}};
+            {FarewellDoc::MediumField, "medium", "Medium: ", true},
+            // The kind of work goes under the name the item type gives its
+            // "type" field (farewellKindFieldOf); this one where it has none.
+            {FarewellDoc::SourceTypeField, "type", "Type of Work: "}};
     return fields;
+}
+
+// The field the item type keeps the kind of work in (a report's
+// "reportType", a document's "type"); "type", which such a type lacks, when
+// it has none or when another value of the document fills it (a thesis's
+// "thesisType" is its degree): the schema then moves the kind into the
+// extra text. The names of the exported types are made once.
+const char *farewellKindFieldOf(const QString &itemType, const std::vector<FarewellRow> &rows)
+{
+    static const QHash<QString, QByteArray> names = [] {
+        QHash<QString, QByteArray> all;
+        for (int number = FarewellDoc::Generic; number <= FarewellDoc::WorkingPaper; ++number) {
+            const QString itemTypeName = farewellItemTypeName(FarewellDoc::Type(number));
+            all.insert(itemTypeName, ZoteroItemMapping::kindFieldName(itemTypeName).toLatin1());
+        }
+        return all;
+    }();
+    const auto name = names.constFind(itemType);
+    if (name == names.constEnd() || name->isEmpty())
+        return "type";
+    const bool taken = std::any_of(rows.begin(), rows.end(), [&](const FarewellRow &row) {
+        return qstrcmp(row.zoteroName, name->constData()) == 0;
+    });
+    return taken ? "type" : name->constData();
 }
 
 // The label a property goes under in the extra text when the item type
@@ -437,6 +461,10 @@ const char *farewellExtraLabelOf(const QString &property)
     // A program has a programming language, not a language of its own.
     if (property == QLatin1String("language"))
         return "Language: ";
+    // A kind of work under another type's name (a report sent as a
+    // document when the service lacks the report type).
+    if (ZoteroItemMapping::documentField(property) == FarewellDoc::SourceTypeField)
+        return "Type of Work: ";
     for (const FarewellSharedField &shared : farewellSharedFields()) {
         if (property == QLatin1String(shared.zoteroName))
             return shared.extraLabel;
@@ -474,14 +502,18 @@ FarewellTypeTable makeFarewellTypeTable(DocumentEnums::Type type)
     std::vector<DocumentEnums::Field> shared;
     const std::vector<FarewellExtraPiece> pieces
             = farewellExtraPiecesOf(type, &table.extraWithYear);
+    const QString itemType = farewellItemTypeName(type);
+    const char *kindName = farewellKindFieldOf(itemType, rows);
     for (const FarewellSharedField &field : farewellSharedFields()) {
+        const char *name
+                = field.field == FarewellDoc::SourceTypeField ? kindName : field.zoteroName;
         // A field the type maps, or a property it fills from another
         // field (a broadcast's place is its country), stays as it is.
         const bool mapped
                 = std::any_of(rows.begin(), rows.end(),
                               [&](const FarewellRow &row) {
                                   return row.libraryField == field.field
-                                          || qstrcmp(row.zoteroName, field.zoteroName) == 0;
+                                          || qstrcmp(row.zoteroName, name) == 0;
                               })
                 || (field.keepsTypeLabel
                     && std::any_of(pieces.begin(), pieces.end(),
@@ -489,12 +521,12 @@ FarewellTypeTable makeFarewellTypeTable(DocumentEnums::Type type)
                                        return piece.field == field.field;
                                    }));
         if (!mapped) {
-            rows.push_back({field.field, false, field.zoteroName});
+            rows.push_back({field.field, false, name});
             shared.push_back(field.field);
         }
     }
     table.rows = farewellKeyedRows(rows);
-    table.itemType = farewellItemTypeName(type);
+    table.itemType = itemType;
     const FarewellCreatorRoles roles = farewellCreatorRolesOf(type);
     if (roles.author)
         table.authorRole = QString::fromLatin1(roles.author);
@@ -636,9 +668,7 @@ void addFarewellExtraFields(const FarewellValues &values, const FarewellTypeTabl
     if (table.extraWithYear && year > 0)
         extra.append(QStringLiteral("Year: ") + QString::number(year));
     for (const FarewellKeyedPiece &piece : table.extraPieces) {
-        const QString text = piece.field == FarewellDoc::SourceTypeField
-                ? values.stored(FarewellDoc::SourceTypeField).value<QString>()
-                : farewellFieldText(values.stored(piece.field));
+        const QString text = farewellFieldText(values.stored(piece.field));
         if (!text.isEmpty())
             extra.append(piece.label + text);
     }
