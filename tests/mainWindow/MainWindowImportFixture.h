@@ -3,6 +3,7 @@
 #include "common/TestHttpServer.h"
 #include "mainWindow/MainWindowFixture.h"
 
+#include "data/DuplicateFinderJob.h"
 #include "data/Filter.h"
 #include "data/Folder.h"
 #include "importExport/ImportExportManager.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QPdfWriter>
@@ -73,10 +75,23 @@ public:
         JobTracker *tracker = window->jobTracker();
         if (!TestTime::waitFor([tracker] { return tracker->activeJobs() > 0; }))
             return false;
+        // The import's own duplicate search, not every job the tracker
+        // shows: a sync the new documents set off may run on for a minute.
+        QObject context;
+        WorkerJob::Pointer search;
+        const QList<ImportJobCollection *> started = window->findChildren<ImportJobCollection *>();
+        for (ImportJobCollection *collection : started)
+            QObject::connect(collection, &ImportJobCollection::duplicateSearchStarted, &context,
+                             [&search](const WorkerJob::Pointer &job) { search = job; });
         const auto reported = [&] {
-            if (!duringTheDuplicateSearch)
-                return tracker->activeJobs() == 0;
             const auto collections = window->findChildren<ImportJobCollection *>();
+            if (!duringTheDuplicateSearch) {
+                // Filed whole already, or filing now that the search ended.
+                if (collections.isEmpty())
+                    return true;
+                return search
+                        && !static_cast<DuplicateFinderJob *>(search.data())->isRunning();
+            }
             return !collections.isEmpty() && collections.first()->jobs().isEmpty();
         };
         // Wakes the loop now and then, so that the limit holds even when no
@@ -87,6 +102,22 @@ public:
         waited.start();
         while (!reported() && waited.elapsed() < TestTime::scaled(60000))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (!reported()) {
+            // What still runs, for the failure's message.
+            QStringList shown;
+            for (const QLabel *label : tracker->findChildren<QLabel *>())
+                shown.append(label->text());
+            QStringList collections;
+            for (const ImportJobCollection *collection :
+                 window->findChildren<ImportJobCollection *>())
+                collections.append(QStringLiteral("%1 jobs, all tasks finished %2")
+                                           .arg(collection->jobs().size())
+                                           .arg(collection->allTasksFinished()));
+            qWarning("Still %d jobs after %lld ms; the tracker shows \"%s\"; collections: %s",
+                     tracker->activeJobs(), waited.elapsed(),
+                     qPrintable(shown.join(QLatin1String("|"))),
+                     qPrintable(collections.join(QLatin1String("; "))));
+        }
         return reported();
     }
 
