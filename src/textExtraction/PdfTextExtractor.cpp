@@ -291,20 +291,20 @@ QString PdfTextExtractor::wordText(const unsigned int *characters, int length)
         text.append(decomposition.isEmpty() ? QString::fromUcs4(&u, 1) : decomposition);
     }
     expandLigatures(&text);
-    // TeX sets an accented i as a dotless i under the accent; as such no
-    // name or word is spelled, nor found by a search for it.
-    const QChar dotless(0x0131);
-    if (text.contains(dotless)) {
-        bool joined = false;
-        for (int i = 0; i + 1 < text.size(); ++i) {
-            if (text.at(i) == dotless && text.at(i + 1).category() == QChar::Mark_NonSpacing) {
-                text[i] = QLatin1Char('i');
-                joined = true;
-            }
-        }
-        if (joined)
-            text = text.normalized(QString::NormalizationForm_C);
+    // TeX sets an accented letter as the letter and a combining accent, an
+    // accented i as a dotless i under it. As such no name or word is spelled,
+    // nor found by a search for it: "Sa\u0301nchez" is read as the composed
+    // "S\u00e1nchez", and the dotless i under an accent as an i.
+    bool marked = false;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i).category() != QChar::Mark_NonSpacing)
+            continue;
+        marked = true;
+        if (i > 0 && text.at(i - 1) == QChar(0x0131))
+            text[i - 1] = QLatin1Char('i');
     }
+    if (marked)
+        text = text.normalized(QString::NormalizationForm_C);
     return XmlUtils::replaceIllegalChars(text);
 }
 

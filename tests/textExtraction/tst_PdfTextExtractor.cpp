@@ -275,6 +275,29 @@ private slots:
                  QString::fromUtf8("k\u0131z"));
     }
 
+    void combiningAccentsAreComposed_data()
+    {
+        QTest::addColumn<QVector<uint>>("characters");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("acute") << QVector<uint> {'S', 'a', 0x0301, 'n', 'c', 'h', 'e', 'z'}
+                               << QString::fromUtf8("S\u00e1nchez");
+        QTest::newRow("diaeresis") << QVector<uint> {'S', 'c', 'h', 'r', 'o', 0x0308, 'd', 'e', 'r'}
+                                   << QString::fromUtf8("Schr\u00f6der");
+        QTest::newRow("two in one word")
+                << QVector<uint> {'G', 'o', 'n', 'z', 'a', 0x0301, 'l', 'e', 'z', 'e', 0x0300}
+                << QString::fromUtf8("Gonz\u00e1lez\u00e8");
+        // A mark with no composed form stays after its letter.
+        QTest::newRow("no composed form") << QVector<uint> {'q', 0x0301}
+                                          << QString::fromUtf8("q\u0301");
+    }
+
+    void combiningAccentsAreComposed()
+    {
+        QFETCH(QVector<uint>, characters);
+        QFETCH(QString, text);
+        QCOMPARE(PdfTextExtractor::wordText(characters.constData(), characters.size()), text);
+    }
+
     void rotatedWords()
     {
         TestPdf pdf;
