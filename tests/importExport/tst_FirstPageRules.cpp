@@ -337,6 +337,9 @@ private slots:
         QTest::newRow("a research lab") << "Microsoft Research";
         QTest::newRow("an institute known without a word for it") << "Carnegie Mellon";
         QTest::newRow("a school of technology") << "Georgia Tech";
+        // A team or a project under an initial reads like a name ("R Core").
+        QTest::newRow("a development team") << "R Development Core Team";
+        QTest::newRow("a project") << "Debian Project";
     }
 
     void affiliationsAtNamesSize()
