@@ -361,7 +361,10 @@ def tex(record, rng):
                   f"\\begin{{document}}\n\\title{{{title}}}\n{people}\n"
                   f"\\begin{{abstract}}{abstract(record, rng)}\\end{{abstract}}\n"
                   f"\\keywords{{variability, testing}}\n\\maketitle\n{intro}\\end{{document}}\n")
-        truth['doi'] = record['doi']
+        # The book title is where the paper appears, as jmlr's proceedings
+        # are: the journal where the page's reference format prints it whole
+        # ("In Proceedings of KDD 2019."), none where a column breaks it.
+        truth.update(doi=record['doi'], venue=f"Proceedings of {record['conference']} {year}")
     elif family == 'llncs-institutes':
         index = {m: k + 1 for k, m in enumerate(used)}
         people = ' \\and '.join(f"{name}\\inst{{{index[record['member'][i]]}}}"

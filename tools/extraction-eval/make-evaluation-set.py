@@ -397,6 +397,8 @@ def main():
                 wrong += 1
                 print(f"{name}: page 1 does not print {', '.join(missing)}", file=sys.stderr)
                 continue
+            if truth.get('venue') and squeezed(truth['venue']) in squeezed(first_page_text(pdf)):
+                row[6] = truth['venue']
         shutil.move(pdf, os.path.join(out, name + '.pdf'))
         rows.append(row)
         sources.append(paths)
