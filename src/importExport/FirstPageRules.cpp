@@ -769,8 +769,9 @@ int FirstPageRules::nextAuthorRow(int affiliation, int nameSize) const
     if (size <= 0 || size >= nameSize || !firstPageIsAffiliation(m_lines.at(affiliation).GetText()))
         return -1;
     int i = affiliation + 1;
-    // Three blocks side by side give up to a dozen such lines.
-    while (i < m_lines.size() && i - affiliation < 12 && lineSize(m_lines.at(i)) == size)
+    // Four blocks side by side, of a department, an institution, a place and
+    // an e-mail each, give up to twenty such lines.
+    while (i < m_lines.size() && i - affiliation < 20 && lineSize(m_lines.at(i)) == size)
         ++i;
     // The row's names may stand one a line, up to three.
     int under = i;

@@ -229,6 +229,17 @@ private slots:
                 {"11|Ann Lee Walter Kingsley", "9|Northport University Coastal Institute",
                  "9|ann@lee.org walter@kingsley.org", "11|Jo Vik", "9|Kelpworks",
                  "9|jo@kelpworks.com"}) << QStringList({"Ann Lee", "Walter Kingsley", "Jo Vik"});
+        QTest::newRow("four blocks side by side, a line for each one's every detail")
+                << QStringList({"11|Ann Lee Walter Kingsley Jo Vik Mary Holt",
+                                "9|Department of Botany", "9|Institute for Tides",
+                                "9|Department of Botany", "9|Department of Physics",
+                                "9|Northport University", "9|Coastal Institute",
+                                "9|Northport University", "9|Northport University",
+                                "9|Northport, ME", "9|Bath, UK", "9|Northport, ME",
+                                "9|Northport, ME", "9|ann@np.edu", "9|walter@ci.ac.uk",
+                                "9|jo@np.edu", "9|mary@np.edu", "11|Sam Reed",
+                                "9|Department of Botany", "9|sam@np.edu"})
+                << QStringList({"Ann Lee", "Walter Kingsley", "Jo Vik", "Mary Holt", "Sam Reed"});
         QTest::newRow("side-by-side blocks, the last name alone in its row")
                 << QStringList({"11|Chad G Ball Mike Burrows",
                                 "9|Department of Surgery, Northport University Kelpworks",
