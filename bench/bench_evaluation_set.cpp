@@ -105,9 +105,17 @@ bool fuzzy(const QString &found, const QString &truth)
     return similarity(a, b) >= 0.85 || (a.size() * 10 >= b.size() * 7 && (a.contains(b) || b.contains(a)));
 }
 
+// The surname without a generational suffix: "Hansen" of "William J. Hansen
+// Jr.", as the truth writes it.
 QString surname(const QString &name)
 {
-    return evaluationNormalised(name).section(QLatin1Char(' '), -1);
+    static const QStringList suffixes {QStringLiteral("jr"), QStringLiteral("sr"),
+                                       QStringLiteral("ii"), QStringLiteral("iii"),
+                                       QStringLiteral("iv")};
+    QStringList words = evaluationNormalised(name).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() > 2 && suffixes.contains(words.last()))
+        words.removeLast();
+    return words.isEmpty() ? QString() : words.last();
 }
 
 QVector<Paper> readSet(const QString &folder)

@@ -67,6 +67,8 @@ private slots:
                 << "Smith, John, Jr." << comma << QStringList {"John", "Smith  Jr."};
         QTest::newRow("suffix after the surname")
                 << "William J. Hansen Jr" << comma << QStringList {"William", "J.", "Hansen Jr"};
+        QTest::newRow("suffix in small letters")
+                << "William J. Hansen jr." << comma << QStringList {"William", "J.", "Hansen jr."};
         QTest::newRow("suffix after a surname moved last")
                 << "Hansen W J Sr." << comma << QStringList {"W", "J", "Hansen Sr."};
         QTest::newRow("trailing blank")

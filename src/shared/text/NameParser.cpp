@@ -27,14 +27,15 @@ bool nameParserIsUpperCaseLetter(QChar c)
 }
 
 // A generational suffix written after the surname, as in "William J. Hansen
-// Jr": part of the surname, never a surname of its own.
+// Jr": part of the surname, never a surname of its own. "Jr" and "Sr" are
+// set in small letters too ("Hansen jr.").
 bool nameParserIsSuffix(const QString &part)
 {
-    static const QStringList suffixes {QStringLiteral("Jr"),  QStringLiteral("Jr."),
-                                       QStringLiteral("Sr"),  QStringLiteral("Sr."),
-                                       QStringLiteral("II"),  QStringLiteral("III"),
+    static const QStringList juniors {QStringLiteral("Jr"), QStringLiteral("Jr."),
+                                      QStringLiteral("Sr"), QStringLiteral("Sr.")};
+    static const QStringList numerals {QStringLiteral("II"), QStringLiteral("III"),
                                        QStringLiteral("IV")};
-    return suffixes.contains(part);
+    return juniors.contains(part, Qt::CaseInsensitive) || numerals.contains(part);
 }
 
 int nameParserLetterCount(const QString &text)
