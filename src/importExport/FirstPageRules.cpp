@@ -153,7 +153,7 @@ bool firstPageIsAffiliation(const QString &text)
                            "departament\\w*|d\\x{00e9}partement|facultad|faculdade|fakult\\w*|"
                            "escuela|escola|centro|zentrum|laboratoire|fraunhofer|"
                            "school|laborator\\w*|labs?|cent(er|re)|hospital|faculty|academy|"
-                           "research|tech|corporation|inc\\b\\.?|ltd|gmbh|team|project|"
+                           "research|tech|corporation|inc\\b\\.?|ltd|gmbh|teams?|projects?|"
                            "received|accepted|published|"
                            "licen[cs]ed?|e-?mail|"
                            "street|avenue|road|corresponding|edited by|academic editor|handling editor|communicated by)\\b|"

@@ -351,6 +351,7 @@ private slots:
         // A team or a project under an initial reads like a name ("R Core").
         QTest::newRow("a development team") << "R Development Core Team";
         QTest::newRow("a project") << "Debian Project";
+        QTest::newRow("projects") << "Debian and R Projects; Chicago, IL, USA";
     }
 
     void affiliationsAtNamesSize()
