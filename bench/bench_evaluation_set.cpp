@@ -9,7 +9,7 @@
 // and per layout family within a split ("family_<family>_<split>_"), the
 // title, surnames, year, journal and DOI. The "classifier_first_" counters score
 // the same import with the line classifier's title and authors put before
-// every other source wherever it finds them.
+// every other source wherever it finds them, in all and per split.
 //
 // CORVANTA_EVALUATION_SET names the set's folder (default: build/extraction-eval).
 
@@ -308,12 +308,14 @@ void BM_PdfImportEvaluationSet(benchmark::State &state)
     QMap<QString, Tally> splits;
     QMap<QString, Tally> families;
     Tally classifierFirstTally;
+    QMap<QString, Tally> classifierFirstSplits;
     double importSeconds = 0;
     for (auto _ : state) {
         groups.clear();
         splits.clear();
         families.clear();
         classifierFirstTally = Tally();
+        classifierFirstSplits.clear();
         importSeconds = 0;
         for (const Paper &paper : papers) {
             QFile file(paper.path);
@@ -338,8 +340,10 @@ void BM_PdfImportEvaluationSet(benchmark::State &state)
             families[QStringLiteral("family_%1_%2").arg(paper.family, paper.split)].add(t);
             if (document) {
                 file.seek(0);
-                classifierFirstTally.add(
-                        scorePaper(paper, classifierFirst(classifier, &file, document), largest));
+                const Tally first =
+                        scorePaper(paper, classifierFirst(classifier, &file, document), largest);
+                classifierFirstTally.add(first);
+                classifierFirstSplits[paper.split].add(first);
             }
             if (verbose && document) {
                 QStringList authors;
@@ -386,6 +390,8 @@ void BM_PdfImportEvaluationSet(benchmark::State &state)
     for (auto it = families.cbegin(); it != families.cend(); ++it)
         report(state, it.key().toStdString() + "_", it.value());
     report(state, "classifier_first_", classifierFirstTally);
+    for (auto it = classifierFirstSplits.cbegin(); it != classifierFirstSplits.cend(); ++it)
+        report(state, "classifier_first_" + it.key().toStdString() + "_", it.value());
     state.counters["ratio_to_pdftotext"] = pdftotextSeconds > 0 ? importSeconds / pdftotextSeconds : 0;
 }
 BENCHMARK(BM_PdfImportEvaluationSet)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -35,6 +35,10 @@ HELD_OUT_FAMILY = 'revtex'
 # The benchmark's sample: held-out pages of the seen layouts and of the
 # unseen one, each with its truth.
 SAMPLE_PER_KIND = 20
+# The real papers are a few dozen pages among hundreds of generated ones:
+# each counts this many times, so the models learn their layouts too.
+REAL_PAPER_WEIGHT = 4
+REAL_PAPERS_FOLDER = 'real-papers'
 FONTS = ['', '\\usepackage{mathptmx}', '\\usepackage{mathpazo}',
          '\\usepackage{helvet}\\renewcommand{\\familydefault}{\\sfdefault}',
          '\\usepackage{lmodern}', '\\usepackage{charter}', '\\usepackage{tgtermes}',
@@ -337,6 +341,14 @@ def real_layout_pages():
     return [page for folder in real_layout_folders() for page in layout_pages(folder)]
 
 
+def weighted(pages):
+    """The pages with each real paper repeated REAL_PAPER_WEIGHT times."""
+    return [page for page in pages
+            for _ in range(REAL_PAPER_WEIGHT
+                           if os.path.basename(os.path.dirname(page[0])) == REAL_PAPERS_FOLDER
+                           else 1)]
+
+
 def train(tool, resources, pages, data, model, range_file, line_model=None):
     """Trains one model; returns the number of training lines by label."""
     command = [tool, resources, 'train', pages, data]
@@ -402,8 +414,10 @@ def make(resources, tool, given, family, vocabulary, journals, counts, seed):
     real = real_layout_pages()
     line_pages = os.path.join(work, 'line-pages.tsv')
     context_pages = os.path.join(work, 'context-pages.tsv')
-    write_pages(line_pages, training[:split] + real[0::2])
-    write_pages(context_pages, training[split:] + real[1::2])
+    line_real, context_real = weighted(real[0::2]), weighted(real[1::2])
+    write_pages(line_pages, training[:split] + line_real)
+    write_pages(context_pages, training[split:] + context_real)
+    counts['classifiers/real-paper-weight'] = REAL_PAPER_WEIGHT
     counts['classifiers/real-layout-pages'] = len(real)
     out = os.path.join(resources, 'generated-svm-models')
     os.makedirs(out, exist_ok=True)
@@ -416,8 +430,8 @@ def make(resources, tool, given, family, vocabulary, journals, counts, seed):
     for label, count in train(tool, resources, context_pages, os.path.join(work, 'context.data'),
                               context[0], context[1], line).items():
         counts[f'classifiers/context-instances/{label}'] = count
-    counts['classifiers/line-pages'] = split + len(real[0::2])
-    counts['classifiers/context-pages'] = len(training) - split + len(real[1::2])
+    counts['classifiers/line-pages'] = split + len(line_real)
+    counts['classifiers/context-pages'] = len(training) - split + len(context_real)
     counts['classifiers/held-out-pages'] = len(held_out)
     write_sample(os.path.join(os.path.dirname(resources), 'bench', 'extraction-sample'), held_out,
                  counts)
