@@ -101,6 +101,7 @@ QVector<PdfnetPdfTextSelector::Line> PdfnetPdfTextSelector::extractTextLines(int
                     word.text = StringUtils::replaceUnprintableChars(
                             PdfTextExtractor::wordText(characters.constData(), characters.size()),
                             QLatin1Char('?'));
+                    word.textEnds = glyphTextEnds(characters);
                     double x1, y1, x2, y2;
                     textWord->getBBox(&x1, &y1, &x2, &y2);
                     word.box = toUser.mapRect(QRectF(QPointF(x1, y1), QPointF(x2, y2)));
@@ -128,6 +129,41 @@ int PdfnetPdfTextSelector::lineAt(const QVector<Line> &lines, const QPointF &poi
         }
     }
     return nearest;
+}
+
+QVector<int> PdfnetPdfTextSelector::glyphTextEnds(const QVector<unsigned int> &characters)
+{
+    const auto reshaped = [](unsigned int c) {
+        return c > 0xFFFF || (c >= 0xFB00 && c <= 0xFB04) || c == 0x0131
+                || QChar::category(c) == QChar::Mark_NonSpacing;
+    };
+    QVector<int> ends;
+    if (std::none_of(characters.cbegin(), characters.cend(), reshaped))
+        return ends;
+    // The text of the first n glyphs ends where the word's text of them
+    // does: a letter before its accent ends with the composed letter.
+    const int size = PdfTextExtractor::wordText(characters.constData(), characters.size()).size();
+    int previous = 0;
+    for (int n = 1; n <= characters.size(); ++n) {
+        const int end = n == characters.size()
+                ? size
+                : PdfTextExtractor::wordText(characters.constData(), n).size();
+        previous = qBound(previous, end, size);
+        ends.append(previous);
+    }
+    return ends;
+}
+
+int PdfnetPdfTextSelector::glyphTextEnd(const Word &word, int glyph)
+{
+    if (word.textEnds.isEmpty())
+        return qMin(glyph + 1, int(word.text.size()));
+    return word.textEnds.value(glyph, int(word.text.size()));
+}
+
+int PdfnetPdfTextSelector::glyphTextStart(const Word &word, int glyph)
+{
+    return glyph <= 0 ? 0 : glyphTextEnd(word, glyph - 1);
 }
 
 bool PdfnetPdfTextSelector::findCharacterAt(const Word &word, const QPointF &point, int *index,
@@ -242,11 +278,11 @@ PdfTextSelector::Selection PdfnetPdfTextSelector::extractText(const PdfPoint &fi
                     }
                     const int wordStart = text.size();
                     if (selected && selectionStart < 0)
-                        selectionStart = wordStart + qMax(0, startCharacter);
+                        selectionStart = wordStart + glyphTextStart(word, startCharacter);
                     text += word.text;
                     if (selected) {
-                        selectionEnd
-                                = endCharacter >= 0 ? wordStart + endCharacter + 1 : text.size();
+                        selectionEnd = endCharacter >= 0 ? wordStart + glyphTextEnd(word, endCharacter)
+                                                         : text.size();
                         region = region.isNull() ? b : (region | b);
                     }
                     previousLeft = b.left();

@@ -19,6 +19,10 @@ public:
         // User space, y upwards.
         QRectF box;
         QVector<QRectF> glyphs;
+        // Where the text of each glyph ends in text, for a word whose text
+        // is not one character per glyph (a ligature expanded, an accent
+        // composed with its letter); empty where it is.
+        QVector<int> textEnds;
     };
 
     struct Line
@@ -45,6 +49,12 @@ public:
     static int lineAt(const QVector<Line> &lines, const QPointF &point);
     // The first glyph whose horizontal extent holds the point's x.
     static bool findCharacterAt(const Word &word, const QPointF &point, int *index, QRectF *rect);
+    // Per glyph of the characters, where its text ends in the word's text;
+    // empty where each glyph gives one character.
+    static QVector<int> glyphTextEnds(const QVector<unsigned int> &characters);
+    // Where the text of a glyph of the word starts and ends.
+    static int glyphTextStart(const Word &word, int glyph);
+    static int glyphTextEnd(const Word &word, int glyph);
 
 private:
     PdfnetDocument *m_document;

@@ -1,6 +1,8 @@
 #include "common/TestRegistry.h"
 #include "pdfnet/PdfnetPdfBackend.h"
+#include "pdfnet/PdfnetPdfTextSelector.h"
 #include "pdfnet/TextPdf.h"
+#include "textExtraction/TestPdf.h"
 #include "pdfViewer/PdfTextSelector.h"
 
 #include <QTemporaryDir>
@@ -210,6 +212,59 @@ private slots:
         QCOMPARE(boxes.at(2).paragraphId, boxes.at(0).paragraphId);
         QVERIFY(boxes.at(3).paragraphId != boxes.at(2).paragraphId);
         QVERIFY(m_fixture->selector->extractLineBoxes(9).isEmpty());
+    }
+
+    // Glyphs whose text is not one character each: a letter and its
+    // combining accent compose to one character, a ligature gives two.
+    void glyphTextEnds_data()
+    {
+        QTest::addColumn<QVector<unsigned int>>("characters");
+        QTest::addColumn<QVector<int>>("ends");
+        QTest::newRow("one character a glyph") << QVector<unsigned int> {'a', 'b'} << QVector<int>();
+        QTest::newRow("a combining accent")
+                << QVector<unsigned int> {'S', 'a', 0x0301, 'n'} << QVector<int> {1, 2, 2, 3};
+        QTest::newRow("a ligature") << QVector<unsigned int> {0xFB01, 'x'} << QVector<int> {2, 3};
+        QTest::newRow("an accented dotless i")
+                << QVector<unsigned int> {'k', 0x0131, 0x0301, 'z'} << QVector<int> {1, 2, 2, 3};
+    }
+
+    void glyphTextEnds()
+    {
+        QFETCH(QVector<unsigned int>, characters);
+        QFETCH(QVector<int>, ends);
+        QCOMPARE(PdfnetPdfTextSelector::glyphTextEnds(characters), ends);
+    }
+
+    // A selection inside a word whose accent is a glyph of its own, as TeX
+    // sets it, starts and ends at the glyphs' characters of the composed
+    // word: not one character further for each accent before them.
+    void selectionInsideAWordWithAnAccent()
+    {
+        TestPdf pdf;
+        pdf.addPage();
+        pdf.addLine(72, 700, 12, {{TestPdf::MathBold, "SaCnchez wrote"}});
+        pdf.addLine(72, 680, "second line");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("accent.pdf"));
+        QVERIFY(pdf.write(path));
+        PdfnetPdfBackend backend;
+        QVERIFY(backend.openFile(path, nullptr));
+        std::unique_ptr<PdfTextSelector> selector(backend.createTextSelector());
+        const QVector<PdfnetPdfTextSelector::Line> lines =
+                static_cast<PdfnetPdfTextSelector *>(selector.get())->extractTextLines(1);
+        QVERIFY(!lines.isEmpty() && !lines.first().words.isEmpty());
+        const PdfnetPdfTextSelector::Word word = lines.first().words.first();
+        QCOMPARE(word.text, QString::fromUtf8("S\u00e1nchez"));
+        QCOMPARE(word.glyphs.size(), 8);
+        const auto at = [&](int glyph) { return PdfPoint(1, word.glyphs.at(glyph).center()); };
+        // From the "n" (the fourth glyph, the third character) to the "h".
+        const PdfTextSelector::Selection middle
+                = selector->extractText(at(3), at(5), PdfTextSelector::FlowSelection);
+        QCOMPARE(middle.selectedText(), QStringLiteral("nch"));
+        // From the "S" to the last glyph of the word.
+        const PdfTextSelector::Selection whole
+                = selector->extractText(at(0), at(7), PdfTextSelector::FlowSelection);
+        QCOMPARE(whole.selectedText(), QString::fromUtf8("S\u00e1nchez"));
     }
 
     void withoutADocument()

@@ -51,7 +51,7 @@ bool TestPdf::write(const QString &path) const
     const QByteArray cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
                             "/CMapName /MathBold def /CMapType 2 def\n"
                             "1 begincodespacerange <00> <FF> endcodespacerange\n"
-                            "2 beginbfchar <41> <D835DC00> <42> <D83DDE00> endbfchar\n"
+                            "3 beginbfchar <41> <D835DC00> <42> <D83DDE00> <43> <0301> endbfchar\n"
                             "endcmap CMapName currentdict /CMap defineresource pop end end\n";
     objects.append("<< /Length " + QByteArray::number(cmap.size()) + " >>\nstream\n" + cmap
                    + "endstream");

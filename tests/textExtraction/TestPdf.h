@@ -8,7 +8,8 @@
 // standard Helvetica, a bold Helvetica whose font descriptor carries the
 // ForceBold flag, and a font whose ToUnicode map turns "A" into the
 // mathematical bold capital A (U+1D400) and "B" into a smiling face
-// (U+1F600), both beyond 16 bits. Strings are in the standard
+// (U+1F600), both beyond 16 bits, and "C" into a combining acute accent
+// (U+0301), as TeX sets an accent. Strings are in the standard
 // encoding, so byte 0xAE is the fi ligature glyph.
 class TestPdf
 {

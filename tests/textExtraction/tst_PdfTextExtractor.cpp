@@ -438,6 +438,22 @@ private slots:
         QCOMPARE(lines.at(0).trimmed(), QStringLiteral("x A") + QString::fromUcs4(U"\U0001F600"));
     }
 
+    // An accent set as a glyph of its own after its letter, as TeX sets
+    // it, reads composed with the letter.
+    void anAccentGlyphComposesWithItsLetter()
+    {
+        TestPdf pdf;
+        pdf.addPage();
+        pdf.addLine(72, 700, 12, {{TestPdf::MathBold, "SaCnchez"}});
+        pdf.addLine(72, 680, "second");
+        const QString file = path(QStringLiteral("accent.pdf"));
+        QVERIFY(pdf.write(file));
+        OpenPdf open(file);
+        const QVector<OldClient::Line> lines = open.extractor.GetLines(1, -1, 0, false);
+        QVERIFY(!lines.isEmpty() && !lines.first().words.isEmpty());
+        QCOMPARE(lines.first().words.first().text, QString::fromUtf8("S\u00e1nchez"));
+    }
+
     void extractorsRunOnSeveralThreads()
     {
         const QString file = path(QStringLiteral("twelve.pdf"));
