@@ -20,6 +20,7 @@
 #include "importExport/PdfImportPlugin.h"
 #include "new-metadata-extraction/SvmMetadataExtractor.h"
 #include "shared/settings/ShippedResources.h"
+#include "shared/text/NameParser.h"
 #include "textExtraction/FormatStream.h"
 #include "textExtraction/PdfTextExtractor.h"
 
@@ -109,13 +110,10 @@ bool fuzzy(const QString &found, const QString &truth)
 // Jr.", as the truth writes it.
 QString surname(const QString &name)
 {
-    static const QStringList suffixes {QStringLiteral("jr"), QStringLiteral("sr"),
-                                       QStringLiteral("ii"), QStringLiteral("iii"),
-                                       QStringLiteral("iv")};
-    QStringList words = evaluationNormalised(name).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.size() > 2 && suffixes.contains(words.last()))
+    QStringList words = name.simplified().split(QLatin1Char(' '));
+    if (words.size() > 2 && NameParser::isSuffix(words.last()))
         words.removeLast();
-    return words.isEmpty() ? QString() : words.last();
+    return evaluationNormalised(words.join(QLatin1Char(' '))).section(QLatin1Char(' '), -1);
 }
 
 QVector<Paper> readSet(const QString &folder)

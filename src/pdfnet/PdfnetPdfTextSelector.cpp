@@ -98,10 +98,10 @@ QVector<PdfnetPdfTextSelector::Line> PdfnetPdfTextSelector::extractTextLines(int
                         word.glyphs.append(
                                 toUser.mapRect(QRectF(QPointF(x1, y1), QPointF(x2, y2))));
                     }
-                    word.text = StringUtils::replaceUnprintableChars(
-                            PdfTextExtractor::wordText(characters.constData(), characters.size()),
-                            QLatin1Char('?'));
-                    word.textEnds = glyphTextEnds(characters);
+                    const QString text
+                            = PdfTextExtractor::wordText(characters.constData(), characters.size());
+                    word.text = StringUtils::replaceUnprintableChars(text, QLatin1Char('?'));
+                    word.textEnds = glyphTextEnds(characters, text);
                     double x1, y1, x2, y2;
                     textWord->getBBox(&x1, &y1, &x2, &y2);
                     word.box = toUser.mapRect(QRectF(QPointF(x1, y1), QPointF(x2, y2)));
@@ -131,24 +131,23 @@ int PdfnetPdfTextSelector::lineAt(const QVector<Line> &lines, const QPointF &poi
     return nearest;
 }
 
-QVector<int> PdfnetPdfTextSelector::glyphTextEnds(const QVector<unsigned int> &characters)
+QVector<int> PdfnetPdfTextSelector::glyphTextEnds(const QVector<unsigned int> &characters,
+                                                  const QString &text)
 {
-    const auto reshaped = [](unsigned int c) {
-        return c > 0xFFFF || (c >= 0xFB00 && c <= 0xFB04) || c == 0x0131
-                || QChar::category(c) == QChar::Mark_NonSpacing;
-    };
+    // Where the word's text is its characters as they are, each glyph is
+    // one character of it.
     QVector<int> ends;
-    if (std::none_of(characters.cbegin(), characters.cend(), reshaped))
+    if (text.size() == characters.size()
+        && text == QString::fromUcs4(characters.constData(), characters.size()))
         return ends;
-    // The text of the first n glyphs ends where the word's text of them
+    // Else the text of the first n glyphs ends where the word's text of them
     // does: a letter before its accent ends with the composed letter.
-    const int size = PdfTextExtractor::wordText(characters.constData(), characters.size()).size();
     int previous = 0;
     for (int n = 1; n <= characters.size(); ++n) {
         const int end = n == characters.size()
-                ? size
+                ? text.size()
                 : PdfTextExtractor::wordText(characters.constData(), n).size();
-        previous = qBound(previous, end, size);
+        previous = qBound(previous, end, int(text.size()));
         ends.append(previous);
     }
     return ends;

@@ -49,9 +49,10 @@ public:
     static int lineAt(const QVector<Line> &lines, const QPointF &point);
     // The first glyph whose horizontal extent holds the point's x.
     static bool findCharacterAt(const Word &word, const QPointF &point, int *index, QRectF *rect);
-    // Per glyph of the characters, where its text ends in the word's text;
-    // empty where each glyph gives one character.
-    static QVector<int> glyphTextEnds(const QVector<unsigned int> &characters);
+    // Per glyph of the characters, where its text ends in text, the
+    // extractor's text of them; empty where each glyph gives one character.
+    static QVector<int> glyphTextEnds(const QVector<unsigned int> &characters,
+                                      const QString &text);
     // Where the text of a glyph of the word starts and ends.
     static int glyphTextStart(const Word &word, int glyph);
     static int glyphTextEnd(const Word &word, int glyph);

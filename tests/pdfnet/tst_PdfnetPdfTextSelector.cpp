@@ -2,6 +2,7 @@
 #include "pdfnet/PdfnetPdfBackend.h"
 #include "pdfnet/PdfnetPdfTextSelector.h"
 #include "pdfnet/TextPdf.h"
+#include "textExtraction/PdfTextExtractor.h"
 #include "textExtraction/TestPdf.h"
 #include "pdfViewer/PdfTextSelector.h"
 
@@ -232,7 +233,8 @@ private slots:
     {
         QFETCH(QVector<unsigned int>, characters);
         QFETCH(QVector<int>, ends);
-        QCOMPARE(PdfnetPdfTextSelector::glyphTextEnds(characters), ends);
+        const QString text = PdfTextExtractor::wordText(characters.constData(), characters.size());
+        QCOMPARE(PdfnetPdfTextSelector::glyphTextEnds(characters, text), ends);
     }
 
     // A selection inside a word whose accent is a glyph of its own, as TeX

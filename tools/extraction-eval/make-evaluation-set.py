@@ -315,12 +315,11 @@ def squeezed(text):
     return ''.join(c for c in text if not c.isspace() and not unicodedata.combining(c)).lower()
 
 
-def unprinted(pdf, title, authors, truth):
-    """The fields of a generated paper's truth that its first page does not
-    print as the record has them: a layout that lost or moved a field."""
-    text = first_page_text(pdf)
-    # A word the page hyphenated at a line's end does not count as printed.
-    flat = squeezed(text)
+def unprinted(flat, title, authors, truth):
+    """The fields of a generated paper's truth that its first page, squeezed,
+    does not print as the record has them: a layout that lost or moved a
+    field. A word the page hyphenated at a line's end does not count as
+    printed."""
     missing = []
     if squeezed(title) not in flat:
         missing.append('title')
@@ -392,12 +391,13 @@ def main():
             print(f'{name}: failed to typeset', file=sys.stderr)
             continue
         if truth is not None:
-            missing = unprinted(pdf, row[3], row[4].split(';'), truth)
+            flat = squeezed(first_page_text(pdf))
+            missing = unprinted(flat, row[3], row[4].split(';'), truth)
             if missing:
                 wrong += 1
                 print(f"{name}: page 1 does not print {', '.join(missing)}", file=sys.stderr)
                 continue
-            if truth.get('venue') and squeezed(truth['venue']) in squeezed(first_page_text(pdf)):
+            if truth.get('venue') and squeezed(truth['venue']) in flat:
                 row[6] = truth['venue']
         shutil.move(pdf, os.path.join(out, name + '.pdf'))
         rows.append(row)

@@ -26,18 +26,6 @@ bool nameParserIsUpperCaseLetter(QChar c)
     return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c.unicode() > 127 && c.isUpper());
 }
 
-// A generational suffix written after the surname, as in "William J. Hansen
-// Jr": part of the surname, never a surname of its own. "Jr" and "Sr" are
-// set in small letters too ("Hansen jr.").
-bool nameParserIsSuffix(const QString &part)
-{
-    static const QStringList juniors {QStringLiteral("Jr"), QStringLiteral("Jr."),
-                                      QStringLiteral("Sr"), QStringLiteral("Sr.")};
-    static const QStringList numerals {QStringLiteral("II"), QStringLiteral("III"),
-                                       QStringLiteral("IV")};
-    return juniors.contains(part, Qt::CaseInsensitive) || numerals.contains(part);
-}
-
 int nameParserLetterCount(const QString &text)
 {
     int count = 0;
@@ -190,6 +178,16 @@ QList<QStringList> NameParser::parseNameList(const QString &text, InputFormat fo
     return result;
 }
 
+// "Jr" and "Sr" are set in small letters too ("Hansen jr.").
+bool NameParser::isSuffix(const QString &part)
+{
+    static const QStringList juniors {QStringLiteral("Jr"), QStringLiteral("Jr."),
+                                      QStringLiteral("Sr"), QStringLiteral("Sr.")};
+    static const QStringList numerals {QStringLiteral("II"), QStringLiteral("III"),
+                                       QStringLiteral("IV")};
+    return juniors.contains(part, Qt::CaseInsensitive) || numerals.contains(part);
+}
+
 QString NameParser::formatName(const QStringList &name, OutputFormat format)
 {
     QString result;
@@ -336,7 +334,7 @@ NameParser::BibtexName NameParser::parseBibtexName(const QString &text)
         // A suffix needs a surname before it, and a given name or particle
         // before that.
         int end = count;
-        if (count >= 3 && nameParserIsSuffix(parts.last()) && (vonStart < 0 || vonEnd < count - 1)) {
+        if (count >= 3 && NameParser::isSuffix(parts.last()) && (vonStart < 0 || vonEnd < count - 1)) {
             name.jr = parts.last();
             end = count - 1;
         }
@@ -388,7 +386,7 @@ QStringList NameParser::parseCommaSeparatedName(const QString &text)
     if (firstComma < 0) {
         result = text.split(QLatin1Char(' '));
         // Kept with the surname, wherever that stands.
-        const QString suffix = result.size() > 2 && nameParserIsSuffix(result.last())
+        const QString suffix = result.size() > 2 && NameParser::isSuffix(result.last())
                 ? result.takeLast()
                 : QString();
         int longIndex = -1;

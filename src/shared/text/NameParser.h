@@ -48,6 +48,9 @@ public:
     static void formatNameList(QString *out, const QList<QStringList> &names, OutputFormat format,
                                const QString &separator, int maximum);
     static QString formatBibtexName(const QStringList &name);
+    // A generational suffix written after the surname, as in "William J.
+    // Hansen Jr": part of the surname, never a surname of its own.
+    static bool isSuffix(const QString &part);
 
     static BibtexName parseBibtexName(const QString &text);
     static QStringList bibtexNameToStringList(const BibtexName &name);
