@@ -1,6 +1,7 @@
 #include "common/HostileStyleNotes.h"
 #include "common/StyledNote.h"
 #include "common/TestRegistry.h"
+#include "common/TestSeed.h"
 
 #include "shared/text/SafeTextDocument.h"
 
@@ -268,6 +269,8 @@ private slots:
         QTest::newRow("style attribute on the style")
                 << "<style style=\"color:red\">* {}</style><i>a</i>";
         QTest::newRow("several") << "<style>i{}</style>a<style>b{}</x></style><b>c</b>";
+        QTest::newRow("empty, inside another, closed with their parent")
+                << "<i><style><style></i>shown";
     }
 
     void boundingStylesKeepsTheText()
@@ -285,6 +288,57 @@ private slots:
                 QCOMPARE(at.fragment().text(), it.fragment().text());
                 QCOMPARE(at.fragment().charFormat().fontItalic(),
                          it.fragment().charFormat().fontItalic());
+            }
+        }
+    }
+
+    // Random markup of style elements, end tags that close nothing,
+    // comments, rules and text: what reaches the parser stays within the
+    // bounds, and the text and its italic runs read as without the filter.
+    void randomStyleMarkupIsBoundedAndKeepsItsText()
+    {
+        TestSeed seed;
+        const QStringList pieces {QStringLiteral("<style>"),
+                                  QStringLiteral("</style>"),
+                                  QStringLiteral("</x>"),
+                                  QStringLiteral("<div>"),
+                                  QStringLiteral("</div>"),
+                                  QStringLiteral("<i>"),
+                                  QStringLiteral("</i>"),
+                                  QStringLiteral("<b>"),
+                                  QStringLiteral("</b>"),
+                                  QStringLiteral("<br>"),
+                                  QStringLiteral("<!--c-->"),
+                                  QStringLiteral("<style/>"),
+                                  QStringLiteral("i{color:red}"),
+                                  QStringLiteral("div,b{color:blue}"),
+                                  QStringLiteral("div i{color:red}"),
+                                  QStringLiteral("*{color:red}"),
+                                  QStringLiteral("word "),
+                                  QStringLiteral("i&#123;color:green&#125;")};
+        for (int round = 0; round < 300; ++round) {
+            QString markup;
+            const int length = 1 + seed.random()->bounded(400);
+            for (int i = 0; i < length; ++i)
+                markup += pieces.at(seed.random()->bounded(pieces.size()));
+            const QString bounded = SafeTextDocument::withBoundedStyles(markup);
+            const StyleReading reading = readStylesAsTheParser(bounded);
+            QVERIFY2(reading.sheets <= SafeTextDocument::MaxStyleRules, qPrintable(markup));
+            QVERIFY2(reading.copiedDeclarations <= SafeTextDocument::MaxStyleCost,
+                     qPrintable(markup));
+            QTextDocument raw;
+            raw.setHtml(markup);
+            QTextDocument filtered;
+            filtered.setHtml(bounded);
+            QCOMPARE(filtered.toPlainText(), raw.toPlainText());
+            for (int at = 0; at < raw.characterCount() - 1; ++at) {
+                QTextCursor rawCursor(&raw);
+                rawCursor.setPosition(at + 1);
+                QTextCursor filteredCursor(&filtered);
+                filteredCursor.setPosition(at + 1);
+                QVERIFY2(rawCursor.charFormat().fontItalic()
+                                 == filteredCursor.charFormat().fontItalic(),
+                         qPrintable(markup));
             }
         }
     }

@@ -181,6 +181,8 @@ public:
         // Past its own end tag when that ends it, else end.
         int tagEnd;
         Ending ending;
+        // The name of the end tag that ends it.
+        QString endName;
         // As the parser read it the last time.
         QString text;
         int readings;
@@ -312,7 +314,7 @@ private:
                 else if (closedAt == m_sheetElement)
                     endSheet(tagStart, m_pos, StyleSheetSpan::ClosesItself);
                 else
-                    endSheet(tagStart, tagStart, StyleSheetSpan::ClosesAncestor);
+                    endSheet(tagStart, tagStart, StyleSheetSpan::ClosesAncestor, name);
             }
             return;
         }
@@ -333,7 +335,7 @@ private:
         // Its text goes on to the next tag; a comment does not end it.
         if (!selfClosed && safeTextIsStyleName(name) && !m_open.isEmpty()
             && m_open.constLast().node == m_nodes.size() - 1) {
-            m_sheet = {tagStart, qMin(m_pos, m_length), -1, -1, StyleSheetSpan::OpenTag, {}, 0};
+            m_sheet = {tagStart, qMin(m_pos, m_length), -1, -1, StyleSheetSpan::OpenTag, {}, {}, 0};
             m_sheetElement = m_open.size() - 1;
             m_sheetText.clear();
             m_sheetReadLength = 0;
@@ -352,11 +354,13 @@ private:
         m_sheetTextFrom = until;
     }
 
-    void endSheet(int end, int tagEnd, StyleSheetSpan::Ending ending)
+    void endSheet(int end, int tagEnd, StyleSheetSpan::Ending ending,
+                  const QString &endName = QString())
     {
         m_sheet.end = end;
         m_sheet.tagEnd = tagEnd;
         m_sheet.ending = ending;
+        m_sheet.endName = endName;
         m_sheet.text = m_sheetText.left(m_sheetReadLength);
         m_sheets.append(m_sheet);
         m_sheet.tagStart = -1;
@@ -490,7 +494,7 @@ private:
     // The style element while it is the last node (tagStart -1: none), its
     // place among the open elements, its text so far, how much of that the
     // parser read at the last end tag, and where its next text begins.
-    StyleSheetSpan m_sheet {-1, -1, -1, -1, StyleSheetSpan::OpenTag, {}, 0};
+    StyleSheetSpan m_sheet {-1, -1, -1, -1, StyleSheetSpan::OpenTag, {}, {}, 0};
     int m_sheetElement = -1;
     QString m_sheetText;
     int m_sheetReadLength = 0;
@@ -689,7 +693,11 @@ QString SafeTextDocument::withBoundedStyles(const QString &html)
     // Each style element the parser reads becomes one sheet of its kept
     // rules, read once, or none: the end tags that closed nothing inside it
     // go. Where the parser never got to an end tag, one is added to read it
-    // by, and a new style element for what followed.
+    // by, and a new style element for what followed. One closed with an
+    // element around it keeps an empty element inside, so the parser reads
+    // no sheet there and places what follows as before (a self-closed
+    // style would leave it an empty node inside the element, which the
+    // parser reuses, hidden when that element is).
     struct Edit
     {
         int start;
@@ -713,8 +721,12 @@ QString SafeTextDocument::withBoundedStyles(const QString &html)
             edits.append({sheet.textStart, sheet.end, text});
         else if (sheet.ending == Ending::OpenTag)
             edits.append({sheet.textStart, sheet.end, QString()});
-        else
+        else if (sheet.ending == Ending::ClosesItself)
             edits.append({sheet.tagStart, sheet.tagEnd, QStringLiteral("<style/>")});
+        else if (sheet.endName == QLatin1String("span"))
+            edits.append({sheet.textStart, sheet.end, QStringLiteral("<b>")});
+        else
+            edits.append({sheet.textStart, sheet.end, QStringLiteral("<span>")});
     }
     std::sort(edits.begin(), edits.end(),
               [](const Edit &a, const Edit &b) { return a.start < b.start; });
