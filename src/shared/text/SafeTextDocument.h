@@ -25,10 +25,10 @@ public:
     // MaxStyleSelectors names, classes or ids, and of those only the first
     // whose matching and applying over the elements of the markup stays
     // within MaxStyleCost steps (each about the time of trying a selector on
-    // an element: some 10 ms in all here).
+    // an element: some 15 ms in all here).
     static const int MaxStyleRules = 32;
     static const int MaxStyleSelectors = 8;
-    static const int MaxStyleCost = 500000;
+    static const int MaxStyleCost = 1000000;
     // Longer style attributes and rule bodies are dropped.
     static const int MaxStyleAttributeLength = 1024;
 
