@@ -101,6 +101,20 @@ StyleReading readStylesAsTheParser(const QString &html)
     return reading;
 }
 
+// Per character of the document, whether it is italic ('i') or not ('-').
+QByteArray italicCharacters(const QTextDocument &document)
+{
+    QByteArray italic;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            italic += QByteArray(fragment.length(), fragment.charFormat().fontItalic() ? 'i' : '-');
+        }
+        italic += '\n';
+    }
+    return italic;
+}
+
 } // namespace
 
 class SafeTextDocumentTest : public QObject
@@ -281,15 +295,7 @@ private slots:
         QTextDocument bounded;
         bounded.setHtml(SafeTextDocument::withBoundedStyles(markup));
         QCOMPARE(bounded.toPlainText(), raw.toPlainText());
-        for (QTextBlock block = raw.begin(); block.isValid(); block = block.next()) {
-            const QTextBlock other = bounded.findBlockByNumber(block.blockNumber());
-            for (auto it = block.begin(), at = other.begin(); !it.atEnd() && !at.atEnd();
-                 ++it, ++at) {
-                QCOMPARE(at.fragment().text(), it.fragment().text());
-                QCOMPARE(at.fragment().charFormat().fontItalic(),
-                         it.fragment().charFormat().fontItalic());
-            }
-        }
+        QCOMPARE(italicCharacters(bounded), italicCharacters(raw));
     }
 
     // Random markup of style elements, end tags that close nothing,
@@ -298,29 +304,40 @@ private slots:
     void randomStyleMarkupIsBoundedAndKeepsItsText()
     {
         TestSeed seed;
-        const QStringList pieces {QStringLiteral("<style>"),
-                                  QStringLiteral("</style>"),
-                                  QStringLiteral("</x>"),
-                                  QStringLiteral("<div>"),
-                                  QStringLiteral("</div>"),
-                                  QStringLiteral("<i>"),
+        // Outside style elements, and inside them before they end.
+        const QStringList pieces {
+                QStringLiteral("<style>"),  QStringLiteral("</style>"),
+                QStringLiteral("</x>"),     QStringLiteral("<div>"),
+                QStringLiteral("</div>"),   QStringLiteral("<i>"),
+                QStringLiteral("</i>"),     QStringLiteral("<b>"),
+                QStringLiteral("</b>"),     QStringLiteral("<br>"),
+                QStringLiteral("<!--c-->"), QStringLiteral("<style/>"),
+                QStringLiteral("word "),    QStringLiteral("<i>x</i>").repeated(20)};
+        const QStringList inside {QStringLiteral("</x>"),
                                   QStringLiteral("</i>"),
-                                  QStringLiteral("<b>"),
-                                  QStringLiteral("</b>"),
-                                  QStringLiteral("<br>"),
+                                  QStringLiteral("</div>"),
+                                  QStringLiteral("</style>"),
                                   QStringLiteral("<!--c-->"),
-                                  QStringLiteral("<style/>"),
                                   QStringLiteral("i{color:red}"),
                                   QStringLiteral("div,b{color:blue}"),
                                   QStringLiteral("div i{color:red}"),
                                   QStringLiteral("*{color:red}"),
                                   QStringLiteral("word "),
                                   QStringLiteral("i&#123;color:green&#125;")};
-        for (int round = 0; round < 300; ++round) {
+        const auto pick = [&](const QStringList &from) {
+            return from.at(seed.random()->bounded(from.size()));
+        };
+        for (int round = 0; round < 100; ++round) {
             QString markup;
-            const int length = 1 + seed.random()->bounded(400);
-            for (int i = 0; i < length; ++i)
-                markup += pieces.at(seed.random()->bounded(pieces.size()));
+            const int runs = 1 + seed.random()->bounded(20);
+            for (int run = 0; run < runs; ++run) {
+                const bool style = seed.random()->bounded(2) == 0;
+                if (style)
+                    markup += QStringLiteral("<style>");
+                const int length = seed.random()->bounded(100);
+                for (int i = 0; i < length; ++i)
+                    markup += pick(style ? inside : pieces);
+            }
             const QString bounded = SafeTextDocument::withBoundedStyles(markup);
             const StyleReading reading = readStylesAsTheParser(bounded);
             QVERIFY2(reading.sheets <= SafeTextDocument::MaxStyleRules, qPrintable(markup));
@@ -331,15 +348,7 @@ private slots:
             QTextDocument filtered;
             filtered.setHtml(bounded);
             QCOMPARE(filtered.toPlainText(), raw.toPlainText());
-            for (int at = 0; at < raw.characterCount() - 1; ++at) {
-                QTextCursor rawCursor(&raw);
-                rawCursor.setPosition(at + 1);
-                QTextCursor filteredCursor(&filtered);
-                filteredCursor.setPosition(at + 1);
-                QVERIFY2(rawCursor.charFormat().fontItalic()
-                                 == filteredCursor.charFormat().fontItalic(),
-                         qPrintable(markup));
-            }
+            QVERIFY2(italicCharacters(filtered) == italicCharacters(raw), qPrintable(markup));
         }
     }
 
