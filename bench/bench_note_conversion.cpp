@@ -1,8 +1,15 @@
 // Imported notes at the edges of what the HTML conversion reads as markup:
-// milliseconds per note, each within a second.
+// milliseconds per note, each within a second. Notes with hostile style
+// elements go through every place a note is converted: the import, the
+// Zotero conversion, the notes editor and the label (the last two on the
+// window's thread, each within 100 ms).
 
+#include "LibraryLoadFixture.h"
+#include "common/HostileStyleNotes.h"
 #include "shared/text/NoteFormatter.h"
 #include "shared/text/SafeTextDocument.h"
+#include "ui/details/RichNoteEdit.h"
+#include "ui/widgets/CompactLabel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,6 +57,46 @@ BENCHMARK(BM_ImportedNoteConversion)
         ->ArgName("kind")
         ->DenseRange(0, 5)
         ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+
+enum NoteBenchStage { ImportStage, ZoteroStage, EditorStage, LabelStage };
+
+void BM_HostileStyleNote(benchmark::State &state)
+{
+    const QVector<QPair<QString, QString>> notes = hostileStyleNotes();
+    const QPair<QString, QString> &note = notes.at(int(state.range(0)));
+    const auto stage = NoteBenchStage(state.range(1));
+    const char *const stages[] = {"import", "Zotero", "editor", "label"};
+    state.SetLabel(QStringLiteral("%1, %2 characters, %3")
+                           .arg(note.first)
+                           .arg(note.second.size())
+                           .arg(QLatin1String(stages[stage]))
+                           .toStdString());
+    LibraryLoadFixture::ensureApplication();
+    RichNoteEdit editor;
+    CompactLabel label;
+    for (auto _ : state) {
+        switch (stage) {
+        case ImportStage:
+            benchmark::DoNotOptimize(NoteFormatter::fromImportedText(note.second));
+            break;
+        case ZoteroStage:
+            benchmark::DoNotOptimize(NoteFormatter::format(note.second));
+            break;
+        case EditorStage:
+            editor.setNoteMarkup(note.second);
+            break;
+        case LabelStage:
+            label.setText(note.second);
+            break;
+        }
+    }
+}
+BENCHMARK(BM_HostileStyleNote)
+        ->ArgNames({"shape", "stage"})
+        ->ArgsProduct({benchmark::CreateDenseRange(0, 12, 1), {0, 1, 2, 3}})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
         ->UseRealTime();
 
 } // namespace

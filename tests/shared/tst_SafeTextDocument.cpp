@@ -1,11 +1,121 @@
+#include "common/HostileStyleNotes.h"
 #include "common/StyledNote.h"
 #include "common/TestRegistry.h"
+#include "common/TestSeed.h"
 
 #include "shared/text/SafeTextDocument.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QtTest>
+
+namespace {
+
+// What Qt's HTML parser does with style elements, for markup without the
+// elements it places by rule (paragraphs, items, tables): the text of a
+// style element while it is the last node, read as a sheet at every end
+// tag, and the declarations the styler then copies for every element opened
+// after a reading, from the rules that match it or one of its ancestors.
+// A rule counts as matching every element of its selector's name, and every
+// element when the selector names none.
+struct StyleReading
+{
+    int sheets = 0;
+    qint64 sheetCharacters = 0;
+    qint64 selectors = 0;
+    qint64 copiedDeclarations = 0;
+};
+
+StyleReading readStylesAsTheParser(const QString &html)
+{
+    StyleReading reading;
+    // The declarations of the selectors read, by the name they match.
+    QHash<QString, qint64> declarations;
+    QStringList open;
+    bool styleLast = false;
+    QString styleText;
+    int pos = 0;
+    const auto readWord = [&] {
+        const int start = pos;
+        while (pos < html.size() && !QStringLiteral("<>= \t\n/").contains(html.at(pos)))
+            ++pos;
+        return SafeTextDocument::decodeCharacterReferences(html.mid(start, pos - start)).toLower();
+    };
+    const auto readSheet = [&] {
+        ++reading.sheets;
+        reading.sheetCharacters += styleText.size();
+        static const QRegularExpression rule(QStringLiteral("([^{}]*)\\{([^{}]*)\\}"));
+        QRegularExpressionMatchIterator it = rule.globalMatch(styleText);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            for (const QString &selector : match.captured(1).split(QLatin1Char(','))) {
+                static const QRegularExpression name(QStringLiteral("^\\s*([A-Za-z0-9]*)"));
+                declarations[name.match(selector).captured(1).toLower()]
+                        += match.captured(2).count(QLatin1Char(':'));
+                ++reading.selectors;
+            }
+        }
+    };
+    while (pos < html.size()) {
+        const QChar c = html.at(pos++);
+        if (c != QLatin1Char('<')) {
+            if (styleLast)
+                styleText += c;
+            continue;
+        }
+        if (html.midRef(pos).startsWith(QLatin1String("!-"))) {
+            const int end = html.indexOf(QLatin1String("-->"), pos);
+            pos = end < 0 ? html.size() : end + 3;
+            continue;
+        }
+        if (html.at(pos) == QLatin1Char('/')) {
+            if (styleLast)
+                readSheet();
+            ++pos;
+            const QString name = readWord();
+            pos = html.indexOf(QLatin1Char('>'), pos) + 1;
+            const int at = open.lastIndexOf(name);
+            if (at >= 0) {
+                open.erase(open.begin() + at, open.end());
+                styleLast = false;
+            }
+            if (pos == 0)
+                break;
+            continue;
+        }
+        const QString name = readWord();
+        const int end = html.indexOf(QLatin1Char('>'), pos);
+        const bool selfClosed = end > 0 && html.at(end - 1) == QLatin1Char('/');
+        pos = end < 0 ? html.size() : end + 1;
+        open.append(name);
+        for (const QString &element : qAsConst(open))
+            reading.copiedDeclarations
+                    += declarations.value(QString()) + declarations.value(element);
+        styleLast = !selfClosed && name == QLatin1String("style");
+        styleText.clear();
+        if (selfClosed || QStringList {"br", "img", "hr", "meta"}.contains(name))
+            open.removeLast();
+    }
+    return reading;
+}
+
+// Per character of the document, whether it is italic ('i') or not ('-').
+QByteArray italicCharacters(const QTextDocument &document)
+{
+    QByteArray italic;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            italic += QByteArray(fragment.length(), fragment.charFormat().fontItalic() ? 'i' : '-');
+        }
+        italic += '\n';
+    }
+    return italic;
+}
+
+} // namespace
 
 class SafeTextDocumentTest : public QObject
 {
@@ -125,6 +235,123 @@ private slots:
         QVERIFY(italic.charFormat().foreground().color() != QColor(Qt::red));
     }
 
+    // Each note's style elements reach the parser as at most one sheet each,
+    // of at most the rules kept, whose declarations the styler copies within
+    // the bound over all the note's elements: as the parser reads the
+    // markup the filter passes on, not as the filter reads it.
+    void stylesAreBoundedAsTheParserReadsThem_data()
+    {
+        QTest::addColumn<QString>("markup");
+        for (const QPair<QString, QString> &note : hostileStyleNotes())
+            QTest::newRow(qPrintable(note.first)) << note.second;
+    }
+
+    void stylesAreBoundedAsTheParserReadsThem()
+    {
+        QFETCH(QString, markup);
+        QVERIFY(SafeTextDocument::isWithinLimits(markup));
+        const StyleReading reading
+                = readStylesAsTheParser(SafeTextDocument::withBoundedStyles(markup));
+        QVERIFY2(reading.sheets <= SafeTextDocument::MaxStyleRules,
+                 QByteArray::number(reading.sheets).constData());
+        QVERIFY2(reading.selectors
+                         <= SafeTextDocument::MaxStyleRules * SafeTextDocument::MaxStyleSelectors,
+                 QByteArray::number(reading.selectors).constData());
+        QVERIFY2(reading.sheetCharacters <= SafeTextDocument::MaxStyleRules
+                                 * (SafeTextDocument::MaxStyleAttributeLength + 100),
+                 QByteArray::number(reading.sheetCharacters).constData());
+        QVERIFY2(reading.copiedDeclarations <= SafeTextDocument::MaxStyleCost,
+                 QByteArray::number(reading.copiedDeclarations).constData());
+    }
+
+    // The style elements are cut, the rest of the markup reads as before:
+    // the same text shows, the same runs are italic.
+    void boundingStylesKeepsTheText_data()
+    {
+        QTest::addColumn<QString>("markup");
+        QTest::newRow("end tags closing nothing")
+                << "<style>i{color:red}</x></x></style><p>a <i>b</i></p>";
+        QTest::newRow("text after them") << "<style>i{color:red}</x>b{}</x></style><i>b</i> c";
+        QTest::newRow("never closed") << "<style>i{color:red}</x>b{}<b>hidden</b></style>shown";
+        QTest::newRow("never closed, rules dropped") << "<style>* i{}</x>x<i>hidden</i>";
+        QTest::newRow("closed by its division") << "<div><style>i{color:red}</x></div><i>a</i> b";
+        QTest::newRow("dropped, closed by its division")
+                << "<div><style>div i{color:red}</x></div><i>a</i> b";
+        QTest::newRow("dropped, closed itself") << "a<style>* {color:red}</x></style><i>b</i>";
+        QTest::newRow("comments") << "<style>i{color:red}<!--</style>--></x></style><i>a</i>";
+        QTest::newRow("name by reference") << "<st&#121;le>i{}</x></style><i>a</i>";
+        QTest::newRow("style attribute on the style")
+                << "<style style=\"color:red\">* {}</style><i>a</i>";
+        QTest::newRow("several") << "<style>i{}</style>a<style>b{}</x></style><b>c</b>";
+        QTest::newRow("empty, inside another, closed with their parent")
+                << "<i><style><style></i>shown";
+    }
+
+    void boundingStylesKeepsTheText()
+    {
+        QFETCH(QString, markup);
+        QTextDocument raw;
+        raw.setHtml(markup);
+        QTextDocument bounded;
+        bounded.setHtml(SafeTextDocument::withBoundedStyles(markup));
+        QCOMPARE(bounded.toPlainText(), raw.toPlainText());
+        QCOMPARE(italicCharacters(bounded), italicCharacters(raw));
+    }
+
+    // Random markup of style elements, end tags that close nothing,
+    // comments, rules and text: what reaches the parser stays within the
+    // bounds, and the text and its italic runs read as without the filter.
+    void randomStyleMarkupIsBoundedAndKeepsItsText()
+    {
+        TestSeed seed;
+        // Outside style elements, and inside them before they end.
+        const QStringList pieces {
+                QStringLiteral("<style>"),  QStringLiteral("</style>"),
+                QStringLiteral("</x>"),     QStringLiteral("<div>"),
+                QStringLiteral("</div>"),   QStringLiteral("<i>"),
+                QStringLiteral("</i>"),     QStringLiteral("<b>"),
+                QStringLiteral("</b>"),     QStringLiteral("<br>"),
+                QStringLiteral("<!--c-->"), QStringLiteral("<style/>"),
+                QStringLiteral("word "),    QStringLiteral("<i>x</i>").repeated(20)};
+        const QStringList inside {QStringLiteral("</x>"),
+                                  QStringLiteral("</i>"),
+                                  QStringLiteral("</div>"),
+                                  QStringLiteral("</style>"),
+                                  QStringLiteral("<!--c-->"),
+                                  QStringLiteral("i{color:red}"),
+                                  QStringLiteral("div,b{color:blue}"),
+                                  QStringLiteral("div i{color:red}"),
+                                  QStringLiteral("*{color:red}"),
+                                  QStringLiteral("word "),
+                                  QStringLiteral("i&#123;color:green&#125;")};
+        const auto pick = [&](const QStringList &from) {
+            return from.at(seed.random()->bounded(from.size()));
+        };
+        for (int round = 0; round < 100; ++round) {
+            QString markup;
+            const int runs = 1 + seed.random()->bounded(20);
+            for (int run = 0; run < runs; ++run) {
+                const bool style = seed.random()->bounded(2) == 0;
+                if (style)
+                    markup += QStringLiteral("<style>");
+                const int length = seed.random()->bounded(100);
+                for (int i = 0; i < length; ++i)
+                    markup += pick(style ? inside : pieces);
+            }
+            const QString bounded = SafeTextDocument::withBoundedStyles(markup);
+            const StyleReading reading = readStylesAsTheParser(bounded);
+            QVERIFY2(reading.sheets <= SafeTextDocument::MaxStyleRules, qPrintable(markup));
+            QVERIFY2(reading.copiedDeclarations <= SafeTextDocument::MaxStyleCost,
+                     qPrintable(markup));
+            QTextDocument raw;
+            raw.setHtml(markup);
+            QTextDocument filtered;
+            filtered.setHtml(bounded);
+            QCOMPARE(filtered.toPlainText(), raw.toPlainText());
+            QVERIFY2(italicCharacters(filtered) == italicCharacters(raw), qPrintable(markup));
+        }
+    }
+
     // What the editor shows of styles is kept: simple rules up to the
     // bound, short style attributes, styles that only look like elements.
     void stylesWithinTheBoundsAreKept_data()
@@ -171,6 +398,38 @@ private slots:
                 << "<b title=\"<style>\">x</b><style>i{color:blue}</style><i>y</i>"
                 << "x"
                 << "#000000";
+        // The parser reads the text after an end tag that closes nothing.
+        QTest::newRow("rule after an end tag closing nothing")
+                << "<style></x>b{color:blue}</style><b>x</b>"
+                << "x"
+                << "#0000ff";
+        QTest::newRow("dropped rule after an end tag closing nothing")
+                << "<style></x>div b{color:blue}</style><div><b>x</b></div>"
+                << "x"
+                << "#000000";
+        QTest::newRow("universal rule after an end tag closing nothing")
+                << "<style>i{}</x>*{color:blue}</style><b>x</b>"
+                << "x"
+                << "#000000";
+        QTest::newRow("rule of a second style element")
+                << "<style>i{color:green}</style><style>b{color:blue}</style><b>x</b>"
+                << "x"
+                << "#0000ff";
+        QTest::newRow("style never closed") << "<style>b{color:blue}</x><p>a</p></style><b>x</b>"
+                                            << "x"
+                                            << "#0000ff";
+        // As a word processor writes a note copied from it.
+        QTest::newRow("word processor's styles")
+                << "<html><head><style>p.MsoNormal, li.MsoNormal, div.MsoNormal "
+                   "{margin:0cm; font-size:11.0pt; font-family:\"Calibri\",sans-serif;} "
+                   "span.Emph {color:#C00000; font-style:italic;} @page WordSection1 "
+                   "{size:612.0pt 792.0pt;}</style></head><body><div class=WordSection1>"
+                        + QStringLiteral("<p class=MsoNormal>Some <span class=Emph>notes</span> "
+                                         "about it</p>")
+                                  .repeated(400)
+                        + "</div></body></html>"
+                << "notes"
+                << "#c00000";
     }
 
     void stylesWithinTheBoundsAreKept()

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <algorithm>
 #include <limits>
 
 #include "shared/xml/XmlUtils.h"
@@ -38,9 +39,45 @@ struct SafeTextElement
     QString name;
     SafeTextElementKind kind;
     bool block;
-    // A name with a character reference: the parser compares it decoded.
+    // A name with a reference we do not decode as the parser might: it may
+    // compare equal to any name.
     bool referenced;
+    // The element in SafeTextMarkupScanner::nodes().
+    int node;
 };
+
+// The name the parser compares, lower case, with the character references
+// decoded that the parser decodes alike (at most 8 characters between "&"
+// and ";"). *exact is false when a reference is left that the parser may
+// read otherwise (named ones, and those it maps to other characters).
+QString safeTextDecodedName(const QStringRef &word, bool *exact)
+{
+    static const QRegularExpression reference(
+            QStringLiteral("^&(amp|lt|gt|quot|apos|#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6});"));
+    *exact = true;
+    if (!word.contains(QLatin1Char('&')))
+        return word.toString().toLower();
+    QString name;
+    for (int i = 0; i < word.size(); ++i) {
+        if (word.at(i) != QLatin1Char('&')) {
+            name += word.at(i);
+            continue;
+        }
+        const QRegularExpressionMatch match = reference.match(word.mid(i, 10).toString());
+        const QString decoded = match.hasMatch()
+                ? SafeTextDocument::decodeCharacterReferences(match.captured(0))
+                : QString();
+        if (decoded.isEmpty() || decoded.contains(QLatin1Char('&'))
+            || (decoded.at(0).unicode() >= 0x80 && decoded.at(0).unicode() < 0xa0)) {
+            *exact = false;
+            name += word.at(i);
+            continue;
+        }
+        name += decoded;
+        i += match.capturedLength() - 1;
+    }
+    return name.toLower();
+}
 
 SafeTextElementKind safeTextElementKindOf(const QString &name)
 {
@@ -121,13 +158,41 @@ bool safeTextIsStyleName(const QString &name)
 class SafeTextMarkupScanner
 {
 public:
-    // Where the parser reads CSS: the text of a style element when an end
-    // tag follows it (sheet), or a style attribute's value with its quotes.
+    // A style attribute's value with its quotes.
     struct StyleSpan
     {
         int start;
         int end;
-        bool sheet;
+    };
+
+    // A style element while it is the parser's last node. The parser
+    // appends every character of text to that node (references decoded,
+    // comments skipped) and, at each end tag, reads all of it as one more
+    // sheet; an end tag that closes nothing leaves the element the last
+    // node, so its text goes on. An open tag, or an end tag that closes the
+    // element or one around it, ends that.
+    struct StyleSheetSpan
+    {
+        enum Ending { ClosesItself, ClosesAncestor, OpenTag };
+        int tagStart;
+        int textStart;
+        // Where it stops being the last node: the end or open tag, or the end.
+        int end;
+        // Past its own end tag when that ends it, else end.
+        int tagEnd;
+        Ending ending;
+        // The name of the end tag that ends it.
+        QString endName;
+        // As the parser read it the last time.
+        QString text;
+        int readings;
+    };
+
+    // An element the parser makes, with the one it places it in (-1: none).
+    struct Node
+    {
+        int name;
+        int parent;
     };
 
     struct Limits
@@ -151,6 +216,10 @@ public:
             if (m_html.at(m_pos++) == QLatin1Char('<'))
                 readTag();
         }
+        if (m_sheet.tagStart >= 0) {
+            appendSheetText(m_length);
+            endSheet(m_length, m_length, StyleSheetSpan::OpenTag);
+        }
     }
 
     bool pastLimits() const
@@ -161,6 +230,12 @@ public:
 
     int deepest() const { return m_deepest; }
     const QVector<StyleSpan> &styleSpans() const { return m_styleSpans; }
+    const QVector<StyleSheetSpan> &styleSheets() const { return m_sheets; }
+    const QVector<Node> &nodes() const { return m_nodes; }
+    // The number standing for a lower-case element name; -1 when no element
+    // has it.
+    int nameNumber(const QString &name) const { return m_names.value(name, -1); }
+    int nameCount() const { return m_names.size(); }
 
 private:
     bool at(QChar c) const { return m_pos < m_length && m_html.at(m_pos) == c; }
@@ -208,6 +283,7 @@ private:
     void readTag()
     {
         const int tagStart = m_pos - 1;
+        appendSheetText(tagStart);
         skipSpace();
         if (at(QLatin1Char('!'))) {
             ++m_pos;
@@ -218,20 +294,34 @@ private:
             } else {
                 skipPast(QLatin1Char('>'));
             }
+            m_sheetTextFrom = m_pos;
             return;
         }
         if (at(QLatin1Char('/'))) {
             // Any end tag makes the parser read the style element before it.
-            if (m_styleSheetStart >= 0)
-                m_styleSpans.append({m_styleSheetStart, tagStart, true});
-            m_styleSheetStart = -1;
+            if (m_sheet.tagStart >= 0) {
+                ++m_sheet.readings;
+                m_sheetReadLength = m_sheetText.size();
+            }
             ++m_pos;
-            const QString name = readWord().toString().toLower().trimmed();
+            bool exact = true;
+            const QString name = safeTextDecodedName(readWord(), &exact).trimmed();
             skipPast(QLatin1Char('>'));
-            close(name);
+            const int closedAt = exact ? close(name) : -1;
+            if (m_sheet.tagStart >= 0) {
+                if (closedAt < 0)
+                    m_sheetTextFrom = m_pos;
+                else if (closedAt == m_sheetElement)
+                    endSheet(tagStart, m_pos, StyleSheetSpan::ClosesItself);
+                else
+                    endSheet(tagStart, tagStart, StyleSheetSpan::ClosesAncestor, name);
+            }
             return;
         }
-        const QString name = readWord().toString().toLower();
+        if (m_sheet.tagStart >= 0)
+            endSheet(tagStart, tagStart, StyleSheetSpan::OpenTag);
+        bool exact = true;
+        const QString name = safeTextDecodedName(readWord(), &exact);
         if (m_pos < m_length && m_html.at(m_pos).isSpace())
             skipAttributes();
         bool selfClosed = false;
@@ -241,9 +331,40 @@ private:
             ++m_pos;
         }
         ++m_pos;
+        open(name, selfClosed, !exact);
         // Its text goes on to the next tag; a comment does not end it.
-        m_styleSheetStart = !selfClosed && safeTextIsStyleName(name) ? qMin(m_pos, m_length) : -1;
-        open(name, selfClosed);
+        if (!selfClosed && safeTextIsStyleName(name) && !m_open.isEmpty()
+            && m_open.constLast().node == m_nodes.size() - 1) {
+            m_sheet = {tagStart, qMin(m_pos, m_length), -1, -1, StyleSheetSpan::OpenTag, {}, {}, 0};
+            m_sheetElement = m_open.size() - 1;
+            m_sheetText.clear();
+            m_sheetReadLength = 0;
+            m_sheetTextFrom = m_sheet.textStart;
+        }
+    }
+
+    // The text since the last tag belongs to the style element while it is
+    // the last node.
+    void appendSheetText(int until)
+    {
+        if (m_sheet.tagStart < 0 || until <= m_sheetTextFrom)
+            return;
+        m_sheetText += SafeTextDocument::decodeCharacterReferences(
+                m_html.mid(m_sheetTextFrom, until - m_sheetTextFrom));
+        m_sheetTextFrom = until;
+    }
+
+    void endSheet(int end, int tagEnd, StyleSheetSpan::Ending ending,
+                  const QString &endName = QString())
+    {
+        m_sheet.end = end;
+        m_sheet.tagEnd = tagEnd;
+        m_sheet.ending = ending;
+        m_sheet.endName = endName;
+        m_sheet.text = m_sheetText.left(m_sheetReadLength);
+        m_sheets.append(m_sheet);
+        m_sheet.tagStart = -1;
+        m_sheetText.clear();
     }
 
     void skipAttributes()
@@ -263,14 +384,25 @@ private:
                 const int valueStart = m_pos;
                 readWord();
                 if (style)
-                    m_styleSpans.append({valueStart, m_pos, false});
+                    m_styleSpans.append({valueStart, m_pos});
             }
         }
     }
 
-    void push(const QString &name, SafeTextElementKind kind)
+    // Every tag that opens makes a node the styler matches, an empty or
+    // self-closed one too.
+    void addNode(const QString &name)
     {
-        m_open.append({name, kind, safeTextElementIsBlock(name), name.contains(QLatin1Char('&'))});
+        const int number = m_names.value(name, m_names.size());
+        if (number == m_names.size())
+            m_names.insert(name, number);
+        m_nodes.append({number, m_open.isEmpty() ? -1 : m_open.constLast().node});
+    }
+
+    void push(const QString &name, SafeTextElementKind kind, bool referenced = false)
+    {
+        addNode(name);
+        m_open.append({name, kind, safeTextElementIsBlock(name), referenced, m_nodes.size() - 1});
         m_deepest = qMax(m_deepest, m_open.size());
     }
 
@@ -283,7 +415,7 @@ private:
         return false;
     }
 
-    void open(const QString &name, bool selfClosed)
+    void open(const QString &name, bool selfClosed, bool referenced)
     {
         using Kind = SafeTextElementKind;
         // Elements that never hold others; a nameless one is text to the parser.
@@ -291,6 +423,7 @@ private:
             || name == QLatin1String("hr") || name == QLatin1String("meta")) {
             if (name == QLatin1String("img"))
                 ++m_images;
+            addNode(name);
             return;
         }
         const Kind kind = safeTextElementKindOf(name);
@@ -319,27 +452,31 @@ private:
         while (parent > 0 && !safeTextElementAllowedIn(kind, m_open.at(parent - 1).kind))
             --parent;
         m_open.resize(parent);
-        if (selfClosed)
+        if (selfClosed) {
+            addNode(name);
             return;
-        push(name, kind);
+        }
+        push(name, kind, referenced);
     }
 
     // An end tag closes the nearest open element of its name and all inside
-    // it; one that names no open element changes nothing.
-    void close(const QString &name)
+    // it; one that names no open element changes nothing. Returns the place
+    // of the element closed, or -1.
+    int close(const QString &name)
     {
-        if (name.isEmpty() || name.contains(QLatin1Char('&')))
-            return;
+        if (name.isEmpty())
+            return -1;
         for (int i = m_open.size() - 1; i >= 0; --i) {
             const SafeTextElement &element = m_open.at(i);
             // The parser might find its match here: keep it all open.
             if (element.referenced)
-                return;
+                return -1;
             if (element.name == name) {
                 m_open.resize(i);
-                return;
+                return i;
             }
         }
+        return -1;
     }
 
     const QString &m_html;
@@ -351,8 +488,17 @@ private:
     int m_listItems = 0;
     int m_images = 0;
     QVector<StyleSpan> m_styleSpans;
-    // Where the text of a style element begins while it is the last one.
-    int m_styleSheetStart = -1;
+    QVector<StyleSheetSpan> m_sheets;
+    QVector<Node> m_nodes;
+    QHash<QString, int> m_names;
+    // The style element while it is the last node (tagStart -1: none), its
+    // place among the open elements, its text so far, how much of that the
+    // parser read at the last end tag, and where its next text begins.
+    StyleSheetSpan m_sheet {-1, -1, -1, -1, StyleSheetSpan::OpenTag, {}, {}, 0};
+    int m_sheetElement = -1;
+    QString m_sheetText;
+    int m_sheetReadLength = 0;
+    int m_sheetTextFrom = 0;
 };
 
 // A selector list the parser matches at once: names, classes and ids, no
@@ -371,19 +517,28 @@ bool safeTextIsSimpleSelector(const QString &selectors)
     return true;
 }
 
-// The simple rules of a style sheet, as long as *rulesLeft allows.
-QString safeTextKeptStyleRules(const QString &sheetText, int *rulesLeft)
+// A simple rule of a style element, and per selector the element name the
+// styler finds it by (empty: tried on every element).
+struct SafeTextStyleRule
 {
-    static const QRegularExpression markupComment(QStringLiteral("<!-[\\s\\S]*?-->|<![^>]*>"));
+    int sheet;
+    QString text;
+    QStringList keys;
+    // About how many declarations it holds.
+    int declarations;
+};
+
+// The simple rules of a sheet's text, at most limit of them.
+QVector<SafeTextStyleRule> safeTextSimpleStyleRules(const QString &sheetText, int sheet, int limit)
+{
     static const QRegularExpression cssComment(QStringLiteral("/\\*[\\s\\S]*?\\*/"));
     static const QRegularExpression unsafe(QStringLiteral("[<>&{}]"));
+    static const QRegularExpression elementName(QStringLiteral("^\\s*([A-Za-z][A-Za-z0-9]*)"));
     QString css = sheetText;
-    css.remove(markupComment);
-    css = SafeTextDocument::decodeCharacterReferences(css);
     css.remove(cssComment);
-    QString kept;
+    QVector<SafeTextStyleRule> kept;
     int pos = 0;
-    while (*rulesLeft > 0) {
+    while (kept.size() < limit) {
         const int open = css.indexOf(QLatin1Char('{'), pos);
         if (open < 0)
             break;
@@ -408,10 +563,70 @@ QString safeTextKeptStyleRules(const QString &sheetText, int *rulesLeft)
             || declarations.size() > SafeTextDocument::MaxStyleAttributeLength
             || declarations.contains(unsafe))
             continue;
-        kept += selectors + QLatin1Char('{') + declarations + QLatin1String("}\n");
-        --*rulesLeft;
+        QStringList keys;
+        for (const QString &selector : selectors.split(QLatin1Char(',')))
+            keys << elementName.match(selector).captured(1).toLower();
+        kept.append(
+                {sheet, selectors + QLatin1Char('{') + declarations + QLatin1String("}\n"), keys,
+                 1 + int(declarations.count(QLatin1Char(':'))) + int(declarations.size()) / 64});
     }
     return kept;
+}
+
+// What the styler does for the first count rules, as far as stopAt, in
+// steps of about the time it takes to try one selector on one element. For
+// every element it makes, it goes through every sheet, and tries each rule
+// found by the element's name or by none, on the element and on each of
+// its ancestors; for each rule that matches it copies the rule and its
+// declarations, and it applies the element's own declarations and puts
+// those of its ancestors in front of them one by one. Every rule counts as
+// matching where it is tried, and for every element.
+qint64 safeTextStyleCost(const SafeTextMarkupScanner &scanner,
+                         const QVector<SafeTextStyleRule> &rules, int count, qint64 stopAt)
+{
+    // Measured against trying a selector: going through a sheet, matching
+    // a rule, applying a declaration, moving one in front of another.
+    const qint64 sheetSteps = 8;
+    const qint64 matchSteps = 20;
+    const qint64 applySteps = 30;
+    const qint64 movesPerStep = 30;
+    QVector<qint64> named(scanner.nameCount(), 0);
+    QVector<qint64> namedDeclarations(scanner.nameCount(), 0);
+    qint64 every = 0;
+    qint64 everyDeclarations = 0;
+    QSet<int> sheets;
+    for (int i = 0; i < count; ++i) {
+        const SafeTextStyleRule &rule = rules.at(i);
+        sheets.insert(rule.sheet);
+        for (const QString &key : rule.keys) {
+            const int name = key.isEmpty() ? -1 : scanner.nameNumber(key);
+            if (key.isEmpty()) {
+                ++every;
+                everyDeclarations += rule.declarations;
+            } else if (name >= 0) {
+                ++named[name];
+                namedDeclarations[name] += rule.declarations;
+            }
+        }
+    }
+    if (sheets.isEmpty())
+        return 0;
+    const QVector<SafeTextMarkupScanner::Node> &nodes = scanner.nodes();
+    // Along the chain from the outermost element to each one.
+    QVector<qint64> chainSteps(nodes.size());
+    QVector<qint64> chainDeclarations(nodes.size());
+    qint64 cost = 0;
+    for (int i = 0; i < nodes.size() && cost <= stopAt; ++i) {
+        const SafeTextMarkupScanner::Node &node = nodes.at(i);
+        const qint64 matches = every + named.at(node.name);
+        const qint64 own = everyDeclarations + namedDeclarations.at(node.name);
+        const qint64 inherited = node.parent >= 0 ? chainDeclarations.at(node.parent) : 0;
+        chainSteps[i] = (node.parent >= 0 ? chainSteps.at(node.parent) : 0)
+                + sheets.size() * sheetSteps + matches * (1 + matchSteps) + own;
+        chainDeclarations[i] = inherited + own;
+        cost += chainSteps.at(i) + own * applySteps + inherited * (own + inherited) / movesPerStep;
+    }
+    return cost;
 }
 
 } // namespace
@@ -449,21 +664,81 @@ QString SafeTextDocument::withBoundedStyles(const QString &html)
     SafeTextMarkupScanner scanner(html);
     const int unbounded = std::numeric_limits<int>::max();
     scanner.scan({unbounded, unbounded, unbounded});
-    if (scanner.styleSpans().isEmpty())
+    const QVector<SafeTextMarkupScanner::StyleSheetSpan> &sheets = scanner.styleSheets();
+    if (scanner.styleSpans().isEmpty() && sheets.isEmpty())
         return html;
+
+    // The first simple rules, as many as the styler matches at a bounded cost.
+    QVector<SafeTextStyleRule> rules;
+    for (int i = 0; i < sheets.size() && rules.size() < MaxStyleRules; ++i) {
+        if (sheets.at(i).readings > 0)
+            rules += safeTextSimpleStyleRules(sheets.at(i).text, i, MaxStyleRules - rules.size());
+    }
+    int kept = rules.size();
+    if (safeTextStyleCost(scanner, rules, kept, MaxStyleCost) > MaxStyleCost) {
+        int within = 0;
+        while (within < kept - 1) {
+            const int middle = (within + kept) / 2;
+            if (safeTextStyleCost(scanner, rules, middle, MaxStyleCost) > MaxStyleCost)
+                kept = middle;
+            else
+                within = middle;
+        }
+        kept = within;
+    }
+    QVector<QString> sheetTexts(sheets.size());
+    for (int i = 0; i < kept; ++i)
+        sheetTexts[rules.at(i).sheet] += rules.at(i).text;
+
+    // Each style element the parser reads becomes one sheet of its kept
+    // rules, read once, or none: the end tags that closed nothing inside it
+    // go. Where the parser never got to an end tag, one is added to read it
+    // by, and a new style element for what followed. One closed with an
+    // element around it keeps an empty element inside, so the parser reads
+    // no sheet there and places what follows as before (a self-closed
+    // style would leave it an empty node inside the element, which the
+    // parser reuses, hidden when that element is).
+    struct Edit
+    {
+        int start;
+        int end;
+        QString text;
+    };
+    QVector<Edit> edits;
+    for (const SafeTextMarkupScanner::StyleSpan &span : scanner.styleSpans()) {
+        if (span.end - span.start > MaxStyleAttributeLength + 2)
+            edits.append({span.start, span.end, QStringLiteral("\"\"")});
+    }
+    for (int i = 0; i < sheets.size(); ++i) {
+        const SafeTextMarkupScanner::StyleSheetSpan &sheet = sheets.at(i);
+        if (sheet.readings == 0)
+            continue;
+        const QString &text = sheetTexts.at(i);
+        using Ending = SafeTextMarkupScanner::StyleSheetSpan::Ending;
+        if (!text.isEmpty() && sheet.ending == Ending::OpenTag)
+            edits.append({sheet.textStart, sheet.end, text + QLatin1String("</style><style>")});
+        else if (!text.isEmpty())
+            edits.append({sheet.textStart, sheet.end, text});
+        else if (sheet.ending == Ending::OpenTag)
+            edits.append({sheet.textStart, sheet.end, QString()});
+        else if (sheet.ending == Ending::ClosesItself)
+            edits.append({sheet.tagStart, sheet.tagEnd, QStringLiteral("<style/>")});
+        else if (sheet.endName == QLatin1String("span"))
+            edits.append({sheet.textStart, sheet.end, QStringLiteral("<b>")});
+        else
+            edits.append({sheet.textStart, sheet.end, QStringLiteral("<span>")});
+    }
+    std::sort(edits.begin(), edits.end(),
+              [](const Edit &a, const Edit &b) { return a.start < b.start; });
     QString bounded;
     int last = 0;
-    int rulesLeft = MaxStyleRules;
-    for (const SafeTextMarkupScanner::StyleSpan &span : scanner.styleSpans()) {
-        bounded += html.midRef(last, span.start - last);
-        const QStringRef text = html.midRef(span.start, span.end - span.start);
-        if (span.sheet)
-            bounded += safeTextKeptStyleRules(text.toString(), &rulesLeft);
-        else if (text.size() <= MaxStyleAttributeLength + 2)
-            bounded += text;
-        else
-            bounded += QLatin1String("\"\"");
-        last = span.end;
+    for (const Edit &edit : qAsConst(edits)) {
+        // A style attribute of a style element replaced whole.
+        if (edit.start < last)
+            continue;
+        bounded += html.midRef(last, edit.start - last);
+        bounded += edit.text;
+        last = edit.end;
     }
     bounded += html.midRef(last);
     return bounded;

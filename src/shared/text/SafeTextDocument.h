@@ -7,7 +7,7 @@
 // to files or servers), and markup too large or too deeply nested for the
 // HTML parser to read in proportionate time is kept as its plain text. Of
 // its styles it keeps what the editor shows at a bounded cost: a few simple
-// rules and short style attributes.
+// rules, read once, and short style attributes.
 class SafeTextDocument : public QTextDocument
 {
 public:
@@ -19,12 +19,16 @@ public:
     static const int MaxHtmlDepth = 64;
     static const int MaxHtmlListItems = 1000;
     static const int MaxHtmlImages = 500;
-    // The styler matches every rule against every element, and a selector
-    // with combinators against its ancestors too: of the style elements only
-    // this many rules are kept, each of at most MaxStyleSelectors names,
-    // classes or ids.
+    // The styler matches the rules of every sheet against every element and
+    // each of its ancestors, and copies the declarations of each match: of
+    // the style elements only this many rules are kept, each of at most
+    // MaxStyleSelectors names, classes or ids, and of those only the first
+    // whose matching and applying over the elements of the markup stays
+    // within MaxStyleCost steps (each about the time of trying a selector on
+    // an element: some 15 ms in all here).
     static const int MaxStyleRules = 32;
     static const int MaxStyleSelectors = 8;
+    static const int MaxStyleCost = 1000000;
     // Longer style attributes and rule bodies are dropped.
     static const int MaxStyleAttributeLength = 1024;
 
@@ -37,8 +41,9 @@ public:
 
     // Whether the parser may be given the markup; logs a warning when not.
     static bool isWithinLimits(const QString &html);
-    // The markup with its style elements cut to their first simple rules
-    // (MaxStyleRules in all) and its style attributes longer than
+    // The markup with each style element cut to the text the parser reads
+    // as one sheet of the first simple rules (MaxStyleRules in all, within
+    // MaxStyleCost), or to none, and its style attributes longer than
     // MaxStyleAttributeLength dropped; the rest as it was.
     static QString withBoundedStyles(const QString &html);
     // The deepest nesting of elements the HTML parser builds from the markup:
