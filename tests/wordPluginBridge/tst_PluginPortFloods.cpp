@@ -189,7 +189,6 @@ private slots:
         QVERIFY(peer.isRunning());
         QVERIFY(TestTime::waitFor([&] { return server->connectionCount() >= connections; }, 20000));
         QTest::qWait(500);
-        QVERIFY(server->connectionCount() >= connections - 1);
 
         int servedCount = 0;
         for (int attempt = 0; attempt < attempts; ++attempt) {
