@@ -85,8 +85,10 @@ inline void reconnect(const sockaddr_in &address, Connection &connection)
         ::close(connection.socket);
     connection.socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
     connection.state = Connection::Connecting;
+    // Non-blocking: it goes on in the background, and poll() says how.
     if (connection.socket >= 0)
-        ::connect(connection.socket, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+        (void)::connect(connection.socket, reinterpret_cast<const sockaddr *>(&address),
+                        sizeof address);
 }
 
 inline bool sendAll(int socket, const QByteArray &bytes)
@@ -112,7 +114,8 @@ inline void silentConnects(const sockaddr_in &address, std::vector<int> &sockets
         }
         sockets[next] = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
         if (sockets[next] >= 0)
-            ::connect(sockets[next], reinterpret_cast<const sockaddr *>(&address), sizeof address);
+            (void)::connect(sockets[next], reinterpret_cast<const sockaddr *>(&address),
+                            sizeof address);
         ::nanosleep(&pause, nullptr);
     }
     for (int &socket : sockets) {

@@ -994,7 +994,7 @@ private slots:
         const sockaddr_in address = ForkedPeer::loopback(m_port);
         std::vector<int> open(256);
         ForkedPeer flood(
-                [&address, &open] { PeerFlood::silentConnects(address, open, 20 * 1000, 60); });
+                [&address, &open] { PeerFlood::silentConnects(address, open, 20L * 1000, 60); });
         QVERIFY(flood.isRunning());
         QVERIFY(TestTime::waitFor([this] { return m_server->connectionCount() >= SmallLimit; }));
         const QByteArray request = HttpTestClient::request("POST", "/raw", m_port, {}, "payload");

@@ -34,7 +34,8 @@ class PluginPortFloodsTest : public QObject
         // The bridge's client, which keeps its connection and opens another
         // when it finds it closed.
         Bridge,
-        // The extension: a connection per call, closed after the answer.
+        // The LibreOffice extension's calls (its package carries no code of
+        // its own here): a connection per call, closed after the answer.
         Extension,
         // A client that reuses its kept connection and never opens another.
         KeptConnection,
@@ -179,10 +180,10 @@ private slots:
                 PeerFlood::requests(address, flooding, polled, kept, hugeHead, -1, seconds);
                 break;
             case SilentConnects:
-                PeerFlood::silentConnects(address, silent, 1600 * 1000, seconds);
+                PeerFlood::silentConnects(address, silent, 1600L * 1000, seconds);
                 break;
             case FastSilentConnects:
-                PeerFlood::silentConnects(address, silent, 20 * 1000, seconds);
+                PeerFlood::silentConnects(address, silent, 20L * 1000, seconds);
                 break;
             }
         });
