@@ -63,6 +63,7 @@ QHttpConnection::QHttpConnection(QTcpSocket *socket, QObject *parent)
     connect(m_idleTimer, &QTimer::timeout, this, &QHttpConnection::closeIdle);
     m_idleTimer->start();
     m_waitingSince = httpConnectionWaits.fetchAndAddRelaxed(1);
+    m_connected.start();
 
     // A client connects when it has a request to send, so the first head is
     // timed from the start; later ones from their first byte, the time
@@ -164,7 +165,6 @@ void QHttpConnection::updateIdleTimer()
     } else {
         m_idleTimer->start();
         m_waitingSince = httpConnectionWaits.fetchAndAddRelaxed(1);
-        m_answered.start();
     }
 }
 
@@ -175,11 +175,20 @@ qint64 QHttpConnection::waitingOnClientSince() const
     return m_waitingSince;
 }
 
-qint64 QHttpConnection::mayGiveWaySince() const
+QHttpConnection::GiveWay QHttpConnection::giveWay(const QElapsedTimer &now) const
 {
-    if (!m_requestUnderWay && m_answered.isValid() && !m_answered.hasExpired(KeepAliveGraceMs))
-        return -1;
-    return waitingOnClientSince();
+    // Closed or closing after its last answer: the answer still goes out.
+    if (m_stopped || m_closing) {
+        return m_socket->bytesToWrite() > 0 ? GiveWay::JustAnswered : GiveWay::Done;
+    }
+    if (m_requestsAwaitingAnswer > 0)
+        return GiveWay::Never;
+    if (m_requestUnderWay)
+        return m_headComplete ? GiveWay::BodyUnderWay : GiveWay::HeadUnderWay;
+    if (!m_answered.isValid())
+        return m_connected.msecsTo(now) > FirstBytesGraceMs ? GiveWay::Silent
+                                                            : GiveWay::JustConnected;
+    return m_answered.msecsTo(now) > KeepAliveGraceMs ? GiveWay::Idle : GiveWay::JustAnswered;
 }
 
 qint64 QHttpConnection::heldIncompleteBodyBytes() const
@@ -317,9 +326,11 @@ void QHttpConnection::responseDone()
             --m_requestsAwaitingAnswer;
         releaseIfFinished(request);
     }
+    m_answered.start();
     if (response->isLast() && m_stopped) {
         closeAfterRefusal();
     } else if (response->isLast()) {
+        m_closing = true;
         m_socket->disconnectFromHost();
     } else if (!m_stopped) {
         updateIdleTimer();
@@ -404,6 +415,7 @@ int QHttpConnection::onMessageBegin(http_parser *parser)
     connection->m_badHeader = false;
     connection->m_currentResponse = nullptr;
     connection->m_requestUnderWay = true;
+    connection->m_headComplete = false;
     if (!connection->m_headTimer->isActive())
         connection->m_headTimer->start();
     connection->m_request = new QHttpRequest(connection);
@@ -442,6 +454,7 @@ int QHttpConnection::onHeadersComplete(http_parser *parser)
 {
     auto *connection = static_cast<QHttpConnection *>(parser->data);
     connection->m_headTimer->stop();
+    connection->m_headComplete = true;
     QHttpRequest *request = connection->m_request;
     if (!request)
         return 0;

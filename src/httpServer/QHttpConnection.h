@@ -47,9 +47,31 @@ public:
     static const int DefaultHeadTimeoutMs = 10000;
     // What a request body may take from the end of its head.
     static const int DefaultBodyTimeoutMs = 20000;
-    // A connection answered this recently is not closed to make room: its
-    // client may be about to reuse it.
+    // A connection answered this recently makes room only after the others
+    // that may: its client may be about to reuse it.
     static const int KeepAliveGraceMs = 1000;
+    // A new connection silent for less than this has not had the time to
+    // send: it makes room after those that began a request and stalled.
+    static const int FirstBytesGraceMs = 100;
+
+    // How readily a connection makes room for a newcomer, the first to go
+    // first: by how far its client got, not by how old it is. One done
+    // with (refused or closing, its answer sent: lingering while its client
+    // reads it), one that never spoke, a head under way, a new one that may
+    // yet speak, a kept-alive one between requests (its client opens
+    // another when it is closed), a body under way, one answered a moment
+    // ago or whose last answer is still going out. One whose request waits
+    // on our answer never goes.
+    enum class GiveWay {
+        Done,
+        Silent,
+        HeadUnderWay,
+        JustConnected,
+        Idle,
+        BodyUnderWay,
+        JustAnswered,
+        Never
+    };
 
     // What one connection holds of bytes received and not yet parsed, and of
     // answers not yet sent before it reads the next request.
@@ -80,9 +102,12 @@ public:
     bool hasUnreadBytes() const;
     // Reads and parses what its client sent so far, without waiting.
     void readArrived();
-    // waitingOnClientSince() while the connection may be closed to make
-    // room; -1 also while it was answered too recently (KeepAliveGraceMs).
-    qint64 mayGiveWaySince() const;
+    // Judged at now, a started timer: the server judges them all at once.
+    GiveWay giveWay(const QElapsedTimer &now) const;
+    // When the connection connected or was last answered, as a number that
+    // grows with every connection that does: of two that would give way
+    // alike, the one that has waited longer goes.
+    qint64 waitingOrder() const { return m_waitingSince; }
     // What its request under way holds of the shared body budget.
     qint64 heldIncompleteBodyBytes() const;
     // Asked when a body would pass the shared budget: may close others to
@@ -145,8 +170,13 @@ private:
     std::function<bool(QHttpConnection *, qint64)> m_bodyRoomMaker;
     // Since its last answer; invalid before the first.
     QElapsedTimer m_answered;
+    QElapsedTimer m_connected;
     // Between the first byte of a request and its end.
     bool m_requestUnderWay = false;
+    // Between the end of a request's head and the end of its body.
+    bool m_headComplete = false;
+    // Its last answer given, it closes once that is sent.
+    bool m_closing = false;
     qint64 m_waitingSince = 0;
     std::unique_ptr<http_parser> m_parser;
     std::unique_ptr<http_parser_settings> m_parserSettings;

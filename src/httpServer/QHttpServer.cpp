@@ -1,5 +1,6 @@
 #include "httpServer/QHttpServer.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -114,17 +115,23 @@ bool QHttpServer::makeRoom()
     QSet<QHttpConnection *> readNow;
     for (;;) {
         QHttpConnection *chosen = nullptr;
-        qint64 chosenSince = 0;
+        auto chosenWay = QHttpConnection::GiveWay::Never;
+        QElapsedTimer now;
+        now.start();
         for (QHttpConnection *connection : qAsConst(m_connections)) {
-            const qint64 since = connection->mayGiveWaySince();
-            if (since >= 0 && (!chosen || since < chosenSince)) {
+            const auto way = connection->giveWay(now);
+            if (way == QHttpConnection::GiveWay::Never)
+                continue;
+            if (!chosen || way < chosenWay
+                || (way == chosenWay && connection->waitingOrder() < chosen->waitingOrder())) {
                 chosen = connection;
-                chosenSince = since;
+                chosenWay = way;
             }
         }
         if (!chosen)
             return false;
-        if (!readNow.contains(chosen) && chosen->hasUnreadBytes()) {
+        if (chosenWay != QHttpConnection::GiveWay::Done && !readNow.contains(chosen)
+            && chosen->hasUnreadBytes()) {
             readNow.insert(chosen);
             chosen->readArrived();
             continue;

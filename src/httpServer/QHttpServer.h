@@ -13,11 +13,11 @@ class QTcpServer;
 // The TCP listener of the local HTTP server: one QHttpConnection per accepted
 // socket, up to a limit set well above what local clients open (as far as
 // the process's descriptors allow), so connections that hold, trickle or
-// flood rarely make anyone wait. Past the limit, the connection whose
-// request has been incomplete longest makes room, or one that has idled
-// over a second since its last answer; never the newcomer, never one whose
-// request waits on our answer and never one answered a moment ago, whose
-// client may reuse it. When none may go, the newcomer is turned away.
+// flood rarely make anyone wait. Past the limit a connection makes room for
+// the newcomer, the one whose client got least far first
+// (QHttpConnection::GiveWay); never the newcomer and never one whose request
+// waits on our answer. Only when all of them wait is the newcomer turned
+// away.
 class QHttpServer : public QObject
 {
     Q_OBJECT

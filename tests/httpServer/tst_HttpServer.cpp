@@ -6,6 +6,7 @@
 #include "httpServer/HttpRequest.h"
 #include "httpServer/HttpResponseData.h"
 #include "httpServer/HttpServer.h"
+#include "httpServer/ForkedPeer.h"
 #include "httpServer/HttpStatusCodes.h"
 #include "httpServer/HttpTestClient.h"
 #include "httpServer/Monitor.h"
@@ -106,46 +107,6 @@ public:
     {
         events << "response " + QString::number(response->status());
     }
-};
-
-// A peer in a process of its own: what it sends and holds is not this
-// process's memory, and its pace is not this event loop's. The child only
-// makes system calls until it is killed with the peer.
-class ForkedPeer
-{
-public:
-    template<typename Body>
-    explicit ForkedPeer(Body body)
-        : m_pid(::fork())
-    {
-        if (m_pid == 0) {
-            // Gone with the test, even one that crashed.
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            body();
-            for (;;)
-                ::pause();
-        }
-    }
-    ~ForkedPeer()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool isRunning() const { return m_pid > 0; }
-
-    static sockaddr_in loopback(quint16 port)
-    {
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return address;
-    }
-
-private:
-    pid_t m_pid;
 };
 
 // Connections that send the same bytes (the first byte of a request, a whole
@@ -1031,25 +992,9 @@ private slots:
         QFETCH(int, pauseMs);
         m_server->setMaxConnections(QHttpServer::defaultMaxConnections());
         const sockaddr_in address = ForkedPeer::loopback(m_port);
-        ForkedPeer flood([&address] {
-            // The oldest of them is closed with a reset, leaving no port
-            // waiting behind it.
-            int open[256];
-            std::fill(std::begin(open), std::end(open), -1);
-            const linger reset {1, 0};
-            const timespec pause {0, 20 * 1000};
-            for (int next = 0;; next = (next + 1) % 256) {
-                if (open[next] >= 0) {
-                    ::setsockopt(open[next], SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-                    ::close(open[next]);
-                }
-                open[next] = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-                if (open[next] >= 0)
-                    ::connect(open[next], reinterpret_cast<const sockaddr *>(&address),
-                              sizeof address);
-                ::nanosleep(&pause, nullptr);
-            }
-        });
+        std::vector<int> open(256);
+        ForkedPeer flood(
+                [&address, &open] { PeerFlood::silentConnects(address, open, 20L * 1000, 60); });
         QVERIFY(flood.isRunning());
         QVERIFY(TestTime::waitFor([this] { return m_server->connectionCount() >= SmallLimit; }));
         const QByteArray request = HttpTestClient::request("POST", "/raw", m_port, {}, "payload");

@@ -1,0 +1,203 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+// A peer in a process of its own: what it sends and holds is not this
+// process's memory, and its pace is not this event loop's. The child only
+// makes system calls until it is killed with the peer.
+class ForkedPeer
+{
+public:
+    template<typename Body>
+    explicit ForkedPeer(Body body)
+        : m_pid(::fork())
+    {
+        if (m_pid == 0) {
+            // Gone with the test, even one that crashed.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            body();
+            for (;;)
+                ::pause();
+        }
+    }
+    ~ForkedPeer()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool isRunning() const { return m_pid > 0; }
+
+    static sockaddr_in loopback(quint16 port)
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return address;
+    }
+
+    // The monotonic clock in milliseconds, for a child's own deadline.
+    static qint64 nowMs()
+    {
+        timespec now {};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    }
+
+private:
+    pid_t m_pid;
+};
+
+// What one local process can do to a server on 127.0.0.1, each for at most
+// the seconds given, closing all it opened then. Run in a ForkedPeer; the
+// buffers are sized before the fork, so the child allocates nothing.
+namespace PeerFlood {
+
+// One connection of a flood that sends requests.
+struct Connection
+{
+    enum State { Connecting, Waiting, Pausing };
+    int socket = -1;
+    State state = Connecting;
+    qint64 sendAt = 0;
+};
+
+inline void reconnect(const sockaddr_in &address, Connection &connection)
+{
+    if (connection.socket >= 0)
+        ::close(connection.socket);
+    connection.socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    connection.state = Connection::Connecting;
+    // Non-blocking: it goes on in the background, and poll() says how.
+    if (connection.socket >= 0)
+        (void)::connect(connection.socket, reinterpret_cast<const sockaddr *>(&address),
+                        sizeof address);
+}
+
+inline bool sendAll(int socket, const QByteArray &bytes)
+{
+    return ::send(socket, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL)
+            == ssize_t(bytes.size());
+}
+
+// Opens connections one after another, `pauseNs` apart, and says nothing
+// on them; past `sockets.size()` open the oldest is closed with a reset,
+// leaving no port waiting behind it.
+inline void silentConnects(const sockaddr_in &address, std::vector<int> &sockets, long pauseNs,
+                           int seconds)
+{
+    std::fill(sockets.begin(), sockets.end(), -1);
+    const linger reset {1, 0};
+    const timespec pause {0, pauseNs};
+    const qint64 end = ForkedPeer::nowMs() + qint64(seconds) * 1000;
+    for (size_t next = 0; ForkedPeer::nowMs() < end; next = (next + 1) % sockets.size()) {
+        if (sockets[next] >= 0) {
+            ::setsockopt(sockets[next], SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            ::close(sockets[next]);
+        }
+        sockets[next] = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (sockets[next] >= 0)
+            (void)::connect(sockets[next], reinterpret_cast<const sockaddr *>(&address),
+                            sizeof address);
+        ::nanosleep(&pause, nullptr);
+    }
+    for (int &socket : sockets) {
+        if (socket >= 0)
+            ::close(socket);
+        socket = -1;
+    }
+}
+
+// Each connection sends `request` once connected and reads the answer.
+// With `pauseMs` zero or more it sends it again that long after the answer;
+// with -1 it keeps the answered connection open, unread, in `kept` (the
+// oldest kept is closed when all are taken) and opens another. One cut off
+// connects again at once.
+inline void requests(const sockaddr_in &address, std::vector<Connection> &connections,
+                     std::vector<pollfd> &polled, std::vector<int> &kept, const QByteArray &request,
+                     int pauseMs, int seconds)
+{
+    std::fill(kept.begin(), kept.end(), -1);
+    size_t nextKept = 0;
+    for (Connection &connection : connections)
+        reconnect(address, connection);
+    char buffer[4096];
+    const qint64 end = ForkedPeer::nowMs() + qint64(seconds) * 1000;
+    for (qint64 now = ForkedPeer::nowMs(); now < end; now = ForkedPeer::nowMs()) {
+        for (size_t i = 0; i < connections.size(); ++i) {
+            Connection &connection = connections[i];
+            if (connection.state == Connection::Pausing && now >= connection.sendAt) {
+                if (sendAll(connection.socket, request))
+                    connection.state = Connection::Waiting;
+                else
+                    reconnect(address, connection);
+            }
+            polled[i] = pollfd {
+                    connection.socket,
+                    short(connection.state == Connection::Connecting ? POLLOUT : POLLIN), 0};
+        }
+        ::poll(polled.data(), nfds_t(polled.size()), 10);
+        now = ForkedPeer::nowMs();
+        for (size_t i = 0; i < connections.size(); ++i) {
+            Connection &connection = connections[i];
+            const short events = polled[i].revents;
+            if (events == 0)
+                continue;
+            if (connection.state == Connection::Connecting) {
+                int error = 0;
+                socklen_t length = sizeof error;
+                ::getsockopt(connection.socket, SOL_SOCKET, SO_ERROR, &error, &length);
+                if (error == 0 && (events & POLLOUT) && sendAll(connection.socket, request))
+                    connection.state = Connection::Waiting;
+                else
+                    reconnect(address, connection);
+                continue;
+            }
+            const ssize_t got = ::recv(connection.socket, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                continue;
+            if (got <= 0) {
+                reconnect(address, connection);
+            } else if (connection.state == Connection::Waiting && pauseMs >= 0) {
+                connection.state = Connection::Pausing;
+                connection.sendAt = now + pauseMs;
+            } else if (connection.state == Connection::Waiting) {
+                if (kept[nextKept] >= 0)
+                    ::close(kept[nextKept]);
+                kept[nextKept] = connection.socket;
+                nextKept = (nextKept + 1) % kept.size();
+                connection.socket = -1;
+                reconnect(address, connection);
+            }
+        }
+    }
+    for (Connection &connection : connections) {
+        if (connection.socket >= 0)
+            ::close(connection.socket);
+        connection.socket = -1;
+    }
+    for (int &socket : kept) {
+        if (socket >= 0)
+            ::close(socket);
+        socket = -1;
+    }
+}
+
+} // namespace PeerFlood

@@ -1,0 +1,206 @@
+#include "common/TestRegistry.h"
+
+#include <QtTest>
+
+#include "httpServer/ForkedPeer.h"
+#include "httpServer/HttpTestClient.h"
+#include "httpServer/QHttpServer.h"
+#include "wordPluginBridge/BridgeTestServer.h"
+#include "wordPluginBridge/QtNetworkClient.h"
+
+// The plug-in port while one local process sends whatever it can: the
+// bridge's own client and the LibreOffice extension's calls still get a GET
+// and then a POST with a JSON body through. The server's connection limit is
+// scaled down with the floods; CORVANTA_FLOOD_CONNECTIONS=1024 runs them at
+// the program's own limit.
+class PluginPortFloodsTest : public QObject
+{
+    Q_OBJECT
+
+    enum Flood {
+        // Each connection asks GET /userUuid, reads the answer and asks again
+        // 0.9 s later.
+        KeptRequests,
+        // Each connection sends a POST head declaring 999,999,999 bytes and
+        // keeps the socket after the 413, opening the next one.
+        RefusedHeads,
+        // Connections that never say a word, some 600 a second.
+        SilentConnects,
+        // The same, as fast as one process can open them.
+        FastSilentConnects
+    };
+    // Who calls beside the flood.
+    enum Client {
+        // The bridge's client, which keeps its connection and opens another
+        // when it finds it closed.
+        Bridge,
+        // The LibreOffice extension's calls (its package carries no code of
+        // its own here): a connection per call, closed after the answer.
+        Extension,
+        // A client that reuses its kept connection and never opens another.
+        KeptConnection,
+        // A POST whose body follows its head after the pause.
+        SlowBody
+    };
+
+    static int floodConnections()
+    {
+        const int asked = qEnvironmentVariableIntValue("CORVANTA_FLOOD_CONNECTIONS");
+        return asked > 0 ? asked : 64;
+    }
+
+    static const QByteArray &jsonBody()
+    {
+        static const QByteArray body("{\"wordProcessor\":\"LibreOffice\"}");
+        return body;
+    }
+
+    // One GET and one POST as the client makes them, `pauseMs` between the
+    // GET's answer and the POST (or the POST's head and body).
+    static bool served(Client client, quint16 port, int pauseMs)
+    {
+        const int timeout = TestTime::scaled(5000);
+        const QByteArray json = "Content-Type: application/json\r\n";
+        switch (client) {
+        case Bridge: {
+            QtNetworkClient bridge;
+            bridge.connect(QStringLiteral("127.0.0.1"), port);
+            bridge.setSendReceiveTimeout(timeout);
+            const NetworkClient::Response got = bridge.get(QStringLiteral("/userUuid"));
+            QTest::qWait(pauseMs);
+            const NetworkClient::Response posted
+                    = bridge.post(QStringLiteral("/wordProcessor/set"), jsonBody());
+            return got.statusCode == 200 && got.body.contains("uuid") && posted.statusCode == 200
+                    && posted.body.contains("done");
+        }
+        case Extension: {
+            const QByteArray close = "Connection: close\r\n";
+            HttpTestClient get;
+            const bool gotSent = get.connectAndSend(
+                    port, HttpTestClient::request("GET", "/userUuid", port, close));
+            const HttpTestClient::Response got = get.readResponse(timeout);
+            QTest::qWait(pauseMs);
+            HttpTestClient post;
+            const bool postSent
+                    = post.connectAndSend(port,
+                                          HttpTestClient::request("POST", "/wordProcessor/set",
+                                                                  port, json + close, jsonBody()));
+            const HttpTestClient::Response posted = post.readResponse(timeout);
+            return gotSent && postSent && got.status() == 200 && got.body.contains("uuid")
+                    && posted.status() == 200 && posted.body.contains("done");
+        }
+        case KeptConnection: {
+            HttpTestClient kept;
+            const bool sent
+                    = kept.connectAndSend(port, HttpTestClient::request("GET", "/userUuid", port));
+            const HttpTestClient::Response got = kept.readResponse(timeout);
+            QTest::qWait(pauseMs);
+            kept.send(
+                    HttpTestClient::request("POST", "/wordProcessor/set", port, json, jsonBody()));
+            const HttpTestClient::Response posted = kept.readResponse(timeout);
+            return sent && got.status() == 200 && posted.status() == 200
+                    && posted.body.contains("done");
+        }
+        case SlowBody: {
+            const QByteArray post
+                    = HttpTestClient::request("POST", "/wordProcessor/set", port, json, jsonBody());
+            const int headEnd = post.indexOf("\r\n\r\n") + 4;
+            HttpTestClient slow;
+            const bool sent = slow.connectAndSend(port, post.left(headEnd));
+            QTest::qWait(pauseMs);
+            slow.send(post.mid(headEnd));
+            const HttpTestClient::Response posted = slow.readResponse(timeout);
+            return sent && posted.status() == 200 && posted.body.contains("done");
+        }
+        }
+        return false;
+    }
+
+private slots:
+    void aClientIsServedInEveryFlood_data()
+    {
+        QTest::addColumn<int>("flood");
+        QTest::addColumn<int>("client");
+        QTest::addColumn<int>("pauseMs");
+        QTest::addColumn<int>("attempts");
+        for (const auto &[name, client] :
+             {std::make_pair("the bridge", Bridge), std::make_pair("the extension", Extension)}) {
+            QTest::addRow("kept GETs 0.9 s apart; %s", name)
+                    << int(KeptRequests) << int(client) << 0 << 5;
+            QTest::addRow("refused heads kept after the 413; %s", name)
+                    << int(RefusedHeads) << int(client) << 0 << 5;
+            QTest::addRow("silent connects; %s, POST 2 s after the GET", name)
+                    << int(SilentConnects) << int(client) << 2000 << 3;
+            QTest::addRow("fast silent connects; %s", name)
+                    << int(FastSilentConnects) << int(client) << 0 << 5;
+        }
+        QTest::newRow("silent connects; a kept connection reused 2 s after its answer")
+                << int(SilentConnects) << int(KeptConnection) << 2000 << 3;
+        QTest::newRow("fast silent connects; a POST body 200 ms after its head")
+                << int(FastSilentConnects) << int(SlowBody) << 200 << 5;
+    }
+
+    void aClientIsServedInEveryFlood()
+    {
+        QFETCH(int, flood);
+        QFETCH(int, client);
+        QFETCH(int, pauseMs);
+        QFETCH(int, attempts);
+        const int connections = floodConnections();
+        if (connections > QHttpServer::defaultMaxConnections())
+            QSKIP(qPrintable(QStringLiteral("this process may hold %1 connections only")
+                                     .arg(QHttpServer::defaultMaxConnections())));
+        BridgeTestServer port(BridgeTestServer::NoSecret, false);
+        HttpServer *server = port.server();
+        server->setMaxConnections(connections);
+        BridgeScriptedCommand *command = port.command();
+        command->get(QStringLiteral("/userUuid"),
+                     {BridgeScriptedCommand::json(
+                             200, {{QStringLiteral("uuid"), QStringLiteral("4a1d-user")}})});
+        command->post(QStringLiteral("/wordProcessor/set"),
+                      {BridgeScriptedCommand::json(200, {{QStringLiteral("done"), true}})});
+
+        // Everything the child needs is made here, before the fork.
+        const sockaddr_in address = ForkedPeer::loopback(port.port());
+        const QByteArray get = HttpTestClient::request("GET", "/userUuid", port.port());
+        const QByteArray hugeHead = "POST /wordProcessor/set HTTP/1.1\r\nHost: 127.0.0.1:"
+                + QByteArray::number(port.port())
+                + "\r\nContent-Type: application/json\r\nContent-Length: 999999999\r\n\r\n";
+        std::vector<PeerFlood::Connection> flooding(static_cast<size_t>(connections));
+        std::vector<pollfd> polled(flooding.size());
+        std::vector<int> kept(static_cast<size_t>(flood == RefusedHeads ? 4 * connections : 0));
+        std::vector<int> silent(static_cast<size_t>(2 * connections));
+        const int seconds = 60;
+        ForkedPeer peer([&] {
+            switch (flood) {
+            case KeptRequests:
+                PeerFlood::requests(address, flooding, polled, kept, get, 900, seconds);
+                break;
+            case RefusedHeads:
+                PeerFlood::requests(address, flooding, polled, kept, hugeHead, -1, seconds);
+                break;
+            case SilentConnects:
+                PeerFlood::silentConnects(address, silent, 1600L * 1000, seconds);
+                break;
+            case FastSilentConnects:
+                PeerFlood::silentConnects(address, silent, 20L * 1000, seconds);
+                break;
+            }
+        });
+        QVERIFY(peer.isRunning());
+        QVERIFY(TestTime::waitFor([&] { return server->connectionCount() >= connections; }, 20000));
+        QTest::qWait(500);
+
+        int servedCount = 0;
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            if (served(Client(client), port.port(), pauseMs))
+                ++servedCount;
+        }
+        QVERIFY2(servedCount == attempts,
+                 qPrintable(QStringLiteral("%1 of %2 served").arg(servedCount).arg(attempts)));
+    }
+};
+
+CORVANTA_TEST_CLASS(PluginPortFloodsTest)
+
+#include "tst_PluginPortFloods.moc"
