@@ -801,7 +801,7 @@ private slots:
         MainWindowImportFixture f;
         MainWindow *window = f.show();
         QVERIFY(window);
-        int expected = records;
+        const int expected = records;
         if (meeting == QLatin1String("again")) {
             const QString path = f.writeFile(QStringLiteral("twice.ris"), madeUpRecords(records));
             window->importUrls({QUrl::fromLocalFile(path)}, QStringLiteral("test"));
@@ -817,17 +817,31 @@ private slots:
             window->importUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)},
                                QStringLiteral("test"));
         } else {
-            // A paper added by hand while the watched folder takes its copy:
-            // the same bytes, found by their content as by their title.
-            expected = 1;
-            const QString paper = f.writePdf(QStringLiteral("added/Tidal survey of kelp beds.pdf"));
+            // A list whose last entry holds a paper, added while the watched
+            // folder takes a copy of that paper: the copy's content is the
+            // entry's file, so the entry takes it, as it would once filed.
+            const QString paper = f.writePdf(QStringLiteral("papers/Tidal survey of kelp beds.pdf"));
             const QString copy
                     = f.dir.filePath(QStringLiteral("watched/Tidal survey of kelp beds.pdf"));
             QDir().mkpath(QFileInfo(copy).absolutePath());
             QVERIFY(QFile::copy(paper, copy));
+            QByteArray bib;
+            const QList<QByteArray> titles = madeUpRecords(records).split('\n');
+            int number = 0;
+            for (const QByteArray &line : titles) {
+                if (!line.startsWith("TI  - "))
+                    continue;
+                bib += "@article{entry" + QByteArray::number(number) + ",\n  title = {"
+                        + line.mid(6) + "},\n  author = {Leeward, Annabel},\n  year = {2019}";
+                if (++number == records)
+                    bib += ",\n  local-url = {" + QUrl::fromLocalFile(paper).toEncoded() + "}";
+                bib += "\n}\n\n";
+            }
+            const QString list = f.writeFile(QStringLiteral("papers.bib"), bib);
             FolderManagerImport *watched = window->folderManagerImport();
             QVERIFY(watched);
-            window->importUrls({QUrl::fromLocalFile(paper)}, QStringLiteral("test"));
+            window->importUrls({QUrl::fromLocalFile(list)}, QStringLiteral("test"));
+            QVERIFY(MainWindowImportFixture::runUntilImportReported(window, true));
             QVERIFY(QMetaObject::invokeMethod(watched, "fileAdded", Qt::DirectConnection,
                                               Q_ARG(QString, copy)));
         }
