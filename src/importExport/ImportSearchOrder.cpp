@@ -22,16 +22,14 @@ void ImportSearchOrder::enqueue(const DuplicateFinderJob::Pointer &job, QObject 
     if (!job)
         return;
     m_searches.append({job, owner, std::move(start)});
-    startNext();
-}
-
-bool ImportSearchOrder::isQueued(const DuplicateFinderJob::Pointer &job) const
-{
-    for (const Search &search : m_searches) {
-        if (search.job == job)
-            return true;
+    // Nothing to wait for: started at once, as when the imports never met.
+    if (m_searches.size() == 1 && !m_startScheduled) {
+        m_searches.first().started = true;
+        const std::function<void()> first = m_searches.first().start;
+        first();
+        return;
     }
-    return false;
+    startNext();
 }
 
 void ImportSearchOrder::release(const DuplicateFinderJob::Pointer &job)

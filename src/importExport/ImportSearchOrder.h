@@ -24,14 +24,14 @@ public:
     // child; null for no store.
     static ImportSearchOrder *of(DataStore *store);
 
-    // Queues the search; start is called, in a later turn of the event loop,
-    // when the search's turn comes, unless the owner has gone by then.
+    // Queues the search; start is called at once when no other search is
+    // queued, else in a later turn of the event loop when the search's turn
+    // comes, unless the owner has gone by then.
     void enqueue(const DuplicateFinderJob::Pointer &job, QObject *owner,
                  std::function<void()> start);
     // The search's import has filed what the search found, or has let the
     // search go: the next one may start.
     void release(const DuplicateFinderJob::Pointer &job);
-    bool isQueued(const DuplicateFinderJob::Pointer &job) const;
 
 private:
     explicit ImportSearchOrder(QObject *parent);
