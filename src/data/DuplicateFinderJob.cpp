@@ -33,7 +33,12 @@ void DuplicateFinderJob::start()
     }
     const QList<SearchParameters> query
             = SearchEngineDuplicateFinder::duplicateCandidatesQuery(m_documents.first());
-    m_searchJob = m_searchEngine->asyncSearch(query, SearchEngine::SearchMetadata);
+    // The documents filed just before (an earlier import's) are not in the
+    // index until its next update: the first search brings it forward.
+    const SearchEngine::SearchFlags flags = m_results.isEmpty()
+            ? SearchEngine::SearchMetadata | SearchEngine::IndexFirst
+            : SearchEngine::SearchFlags(SearchEngine::SearchMetadata);
+    m_searchJob = m_searchEngine->asyncSearch(query, flags);
     if (!m_searchJob) {
         finish();
         return;

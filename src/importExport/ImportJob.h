@@ -67,6 +67,11 @@ public:
     QStringList existingDocumentsUuids() const { return m_existingDocumentsUuids; }
     bool openWhenFinished() const { return m_openWhenFinished; }
     void setOpenWhenFinished(bool open) { m_openWhenFinished = open; }
+    // The entry of the library's journal of pending imports that this
+    // import runs again: it goes once this import's own entry holds the
+    // documents. Set before the job reports, on the thread that collects it.
+    void setReplacedPendingImport(qint64 record) { m_replacedPendingImport = record; }
+    qint64 replacedPendingImport() const { return m_replacedPendingImport; }
 
     // Folder names a plug-in read with a document (a library database keeps
     // its own collections); the import puts the document into top-level
@@ -137,6 +142,7 @@ private:
     QHash<const Document *, QStringList> m_documentFolders;
     QStringList m_existingDocumentsUuids;
     bool m_openWhenFinished = false;
+    qint64 m_replacedPendingImport = 0;
 };
 
 inline uint qHash(const ImportJob::Pointer &job, uint seed = 0)

@@ -17,6 +17,7 @@
 #include "data/Group.h"
 #include "data/search/SearchEngineDuplicateFinder.h"
 #include "importExport/ImportPlugin.h"
+#include "importExport/ImportSearchOrder.h"
 #include "importExport/PendingImportJournal.h"
 #include "shared/jobs/HandOverOrder.h"
 #include "shared/log/ApplicationLog.h"
@@ -27,6 +28,7 @@ ImportJobCollection::ImportJobCollection(const QList<ImportJob::Pointer> &jobs, 
     : QObject(parent)
     , m_filter(filter)
     , m_policy(policy)
+    , m_order(ImportSearchOrder::of(store))
     , m_store(store)
 {
     connectFilterParent();
@@ -46,6 +48,12 @@ ImportJobCollection::~ImportJobCollection()
     for (auto it = searches.cbegin(); it != searches.cend(); ++it) {
         disconnect(it.key().data(), nullptr, this, nullptr);
         it.key()->cancel();
+        if (m_order)
+            m_order->release(it.key());
+    }
+    for (const DuplicateFinderJob::Pointer &search : std::exchange(m_filingSearches, {})) {
+        if (m_order)
+            m_order->release(search);
     }
 }
 
@@ -136,7 +144,8 @@ void ImportJobCollection::closeRecordIfDone(qint64 record)
     // the user, whose duplicate finder can then merge any copy among them.
     if (state.searching || !state.delivered || state.unchecked > 0 || state.filedUnchecked > 0
         || state.filed < state.queued) {
-        m_journal->setProgress(record, state.filed, state.unchecked, state.filedUnchecked);
+        m_journal->setProgress(record, state.filed, state.unchecked, state.filedUnchecked,
+                               state.merged, state.quit);
         return;
     }
     LOG << "Filed the import of" << state.source << ":" << state.filed << "documents";
@@ -144,7 +153,7 @@ void ImportJobCollection::closeRecordIfDone(qint64 record)
     m_records.remove(record);
 }
 
-bool ImportJobCollection::mayBeInLibrary(const Document::Pointer &document,
+bool ImportJobCollection::mayBeInLibrary(const Document::Pointer &document, qint64 record,
                                          QSet<QString> *titles) const
 {
     // Letters and digits only, as a title is typed differently by each source.
@@ -162,9 +171,11 @@ bool ImportJobCollection::mayBeInLibrary(const Document::Pointer &document,
             group = m_store->groupFromId(0);
         if (group) {
             for (const Document::Pointer &entry : group->documents()) {
-                // What this import added itself is no earlier entry; one it
-                // folded an entry into still is.
-                if (!m_added.contains(entry))
+                // What this job's import added itself is no earlier entry;
+                // one it folded an entry into still is, and so is what an
+                // earlier file of the same command added.
+                const auto added = m_added.constFind(entry);
+                if (added == m_added.cend() || added.value() != record)
                     titles->insert(key(entry));
             }
         }
@@ -185,8 +196,14 @@ void ImportJobCollection::watchedJobImportCompleted(const ImportJob::Pointer &jo
         // still before anything of it is filed.
         recordImport(job);
         task.record = recordOf(job);
-        if (m_records.contains(task.record))
+        if (m_records.contains(task.record)) {
             m_records[task.record].delivered = true;
+            // The entry this import runs again goes only now that the new
+            // one holds the documents: a kill at any moment before leaves
+            // one of the two.
+            if (job->replacedPendingImport() != 0 && m_journal)
+                m_journal->remove(job->replacedPendingImport());
+        }
         for (const Document::Pointer &document : qAsConst(documents)) {
             const QStringList names = job->documentFolders(document);
             if (!names.isEmpty())
@@ -243,8 +260,34 @@ void ImportJobCollection::startDuplicateSearch(const QList<Document::Pointer> &d
     connect(job.data(), &WorkerJob::finished, this, &ImportJobCollection::finishedDuplicateSearch);
     job->setPriority(-1);
     m_duplicateTasks.insert(job, task);
+    // An import that meets another one (the same file twice, files that
+    // share entries) waits for it: it then finds the other's documents in
+    // the library, as one started afterwards does.
+    if (!m_order) {
+        startSearch(job);
+        return;
+    }
+    m_order->enqueue(job, this, [this, job] { startSearch(job); });
+}
+
+void ImportJobCollection::startSearch(const DuplicateFinderJob::Pointer &job)
+{
+    // Let go of meanwhile, or left to the teardown of a closing window,
+    // which files its documents as at a quit.
+    if (!m_duplicateTasks.contains(job) || m_closing)
+        return;
     emit duplicateSearchStarted(WorkerJob::Pointer(job.data()));
     job->start();
+}
+
+void ImportJobCollection::releaseFiledSearches()
+{
+    if (!m_waitingDocuments.isEmpty())
+        return;
+    for (const DuplicateFinderJob::Pointer &search : std::exchange(m_filingSearches, {})) {
+        if (m_order)
+            m_order->release(search);
+    }
 }
 
 void ImportJobCollection::finishedDuplicateSearch()
@@ -256,8 +299,10 @@ void ImportJobCollection::finishedDuplicateSearch()
     // One whose documents were filed without waiting for it.
     if (!m_duplicateTasks.contains(job))
         return;
+    m_filingSearches.append(job);
     fileSearchedDocuments(job, m_duplicateTasks.value(job), m_closing);
     m_duplicateTasks.remove(job);
+    releaseFiledSearches();
     emitIfAllFinished();
 }
 
@@ -278,7 +323,7 @@ void ImportJobCollection::fileSearchedDocuments(const DuplicateFinderJob::Pointe
         QList<Document::Pointer> unknown;
         int left = 0;
         for (const Document::Pointer &document : qAsConst(unchecked)) {
-            if (mayBeInLibrary(document, &titles))
+            if (mayBeInLibrary(document, task.record, &titles))
                 ++left;
             else
                 unknown.append(document);
@@ -292,7 +337,9 @@ void ImportJobCollection::fileSearchedDocuments(const DuplicateFinderJob::Pointe
                 << "are filed without their duplicate check, which the quit cut short; the "
                    "next start says so";
         m_records[task.record].unchecked += left;
-        m_records[task.record].filedUnchecked += unknown.size();
+        // Counted as each is filed, in the slice's own transaction.
+        for (const Document::Pointer &document : qAsConst(unknown))
+            m_uncheckedWaiting.insert(document);
         unchecked = unknown;
     }
     if (!unchecked.isEmpty())
@@ -309,17 +356,26 @@ void ImportJobCollection::processDuplicateSearchResults(
 {
     QList<Document::Pointer> documents;
     for (const DuplicateFinderJob::DuplicateResult &result : results) {
-        if (result.duplicates.isEmpty()) {
+        QList<Document::Pointer> duplicates = result.duplicates;
+        const QString hash = primaryFileHash(result.document);
+        // The job looked for entries holding its file before an earlier
+        // import of the same file (a watched folder's copy) was filed.
+        if (duplicates.isEmpty() && !hash.isEmpty() && m_store && !result.document->group()) {
+            for (const QString &uuid : m_store->documentsFromContentHash(hash)) {
+                const Document::Pointer held = m_store->documentFromUuid(uuid);
+                if (held && held != result.document)
+                    duplicates.append(held);
+            }
+        }
+        if (duplicates.isEmpty()) {
             documents.append(result.document);
             continue;
         }
         bool linked = true;
-        linkFileToExistingDocuments(result.document, result.duplicates,
-                                    primaryFileHash(result.document), url, &linked);
+        linkFileToExistingDocuments(result.document, duplicates, hash, url, &linked);
         // A linked entry takes the imported document's place, folders too.
-        const Document::Pointer taken = linked
-                ? closestDocument(result.document, result.duplicates)
-                : result.document;
+        const Document::Pointer taken
+                = linked ? closestDocument(result.document, duplicates) : result.document;
         if (taken != result.document && m_documentFolders.contains(result.document))
             m_documentFolders.insert(taken, m_documentFolders.take(result.document));
         documents.append(taken);
@@ -400,7 +456,7 @@ void ImportJobCollection::finishImport(const QList<Document::Pointer> &documents
         if (m_documents.contains(document))
             continue;
         if (!document->group())
-            m_added.insert(document);
+            m_added.insert(document, m_finishingRecord);
         document->addObserver(this);
         m_documents.insert(document);
     }
@@ -445,6 +501,7 @@ void ImportJobCollection::addWaitingDocuments()
         QTimer::singleShot(0, this, &ImportJobCollection::addWaitingDocuments);
         return;
     }
+    releaseFiledSearches();
     emitIfAllFinished();
 }
 
@@ -458,9 +515,14 @@ void ImportJobCollection::fileWaitingDocuments()
         // Its running search still hands over later: to nobody here.
         disconnect(search.data(), nullptr, this, nullptr);
         search->cancel();
+        m_filingSearches.append(search);
         fileSearchedDocuments(search, m_duplicateTasks.value(search), true);
         m_duplicateTasks.remove(search);
     }
+    // Whatever stays open was left by this quit, which the next start says
+    // plainly.
+    for (auto it = m_records.begin(); it != m_records.end(); ++it)
+        it->quit = true;
     // In large slices: the window is going, so its lists need not keep up.
     const int sliceSize = 1000;
     while (!m_waitingDocuments.isEmpty()) {
@@ -471,20 +533,39 @@ void ImportJobCollection::fileWaitingDocuments()
         m_waitingRecords.erase(m_waitingRecords.begin(), m_waitingRecords.begin() + slice.size());
         fileSlice(slice, records);
     }
+    // Records with nothing left to file still learn of the quit.
+    const QList<qint64> open = m_records.keys();
+    if (m_journal) {
+        const DataStore::Transaction transaction(m_store);
+        for (const qint64 record : open)
+            closeRecordIfDone(record);
+    }
+    releaseFiledSearches();
 }
 
 void ImportJobCollection::fileSlice(const QList<Document::Pointer> &slice,
                                     const QList<qint64> &records)
 {
+    // The documents and the journal's counts of them in one commit: a kill
+    // between the two would leave the counts behind the file.
     const DataStore::Transaction transaction(m_journal ? m_store : nullptr);
+    QVector<bool> held(slice.size());
+    for (int i = 0; i < slice.size(); ++i)
+        held[i] = slice.at(i)->group() != nullptr;
     addToFilter(slice, WorkerJob::Pointer(), nullptr);
     addToNamedFolders(slice);
     QList<qint64> touched;
-    for (const qint64 record : records) {
+    for (int i = 0; i < slice.size(); ++i) {
+        const bool unchecked = m_uncheckedWaiting.remove(slice.at(i));
+        const qint64 record = records.value(i);
         const auto found = m_records.find(record);
         if (found == m_records.end())
             continue;
         ++found->filed;
+        if (held.at(i))
+            ++found->merged;
+        if (unchecked)
+            ++found->filedUnchecked;
         if (!touched.contains(record))
             touched.append(record);
     }

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
@@ -20,6 +21,7 @@ class DataStore;
 class DocumentCopyMovePolicy;
 class PendingImportJournal;
 class Filter;
+class ImportSearchOrder;
 class SearchEngineDuplicateFinder;
 
 // The import jobs of one user action, carried into the library: imported
@@ -120,6 +122,11 @@ private:
     // Files what a duplicate search found, and what it did not reach.
     void fileSearchedDocuments(const DuplicateFinderJob::Pointer &job, const ImportTask &task,
                                bool quitting = false);
+    // Its turn has come: every earlier import's documents are filed.
+    void startSearch(const DuplicateFinderJob::Pointer &job);
+    // Once every document found by the searches that ended is filed, the
+    // next import's search may start.
+    void releaseFiledSearches();
     void connectFilterParent();
     void emitIfAllFinished();
     // Puts documents whose plug-in named folders for them into top-level
@@ -131,27 +138,35 @@ private:
     // The journal's side of one job's import.
     struct PendingRecord
     {
-        // Documents handed to finishImport, and of them filed.
+        // Documents handed to finishImport, and of them filed; of those, the
+        // ones folded into documents the library held.
         int queued = 0;
         int filed = 0;
+        int merged = 0;
         // Left unfiled by a quit during the duplicate search, and filed
         // without the search (no title the library held).
         int unchecked = 0;
         int filedUnchecked = 0;
         bool searching = false;
         bool delivered = false;
+        // Left by a quit, not by a crash.
+        bool quit = false;
         QString source;
     };
     void recordImport(const ImportJob::Pointer &job);
     qint64 recordOf(const ImportJob::Pointer &job) const;
     // Drops the entry of a record all of whose documents are filed.
     void closeRecordIfDone(qint64 record);
-    bool mayBeInLibrary(const Document::Pointer &document, QSet<QString> *titles) const;
+    // Whether the library held a title of the document before the record's
+    // own import added any.
+    bool mayBeInLibrary(const Document::Pointer &document, qint64 record,
+                        QSet<QString> *titles) const;
 
     QList<ImportJob::Pointer> m_jobs;
     QSet<Document::Pointer> m_documents;
-    // Of those, the ones this import added to the library, not folded into.
-    QSet<Document::Pointer> m_added;
+    // Of those, the ones this import added to the library, not folded into,
+    // each with the record of the job that added it.
+    QHash<Document::Pointer, qint64> m_added;
     QHash<Document::Pointer, QStringList> m_documentFolders;
     Filter *m_filter;
     DocumentCopyMovePolicy *m_policy;
@@ -161,6 +176,11 @@ private:
     QList<Document::Pointer> m_waitingDocuments;
     // Beside each waiting document, the journal record it belongs to.
     QList<qint64> m_waitingRecords;
+    // Of the waiting documents, those a quit files without their check.
+    QSet<Document::Pointer> m_uncheckedWaiting;
+    // Searches that ended and whose documents are still being filed.
+    QList<DuplicateFinderJob::Pointer> m_filingSearches;
+    QPointer<ImportSearchOrder> m_order;
     // The record of the documents finishImport is given now.
     qint64 m_finishingRecord = 0;
     bool m_journaled = true;

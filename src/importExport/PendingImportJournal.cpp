@@ -13,6 +13,13 @@ namespace {
 
 const char JournalTable[] = "PendingImports";
 
+// Added since the table was first made, each with its definition.
+const char *const LaterColumns[][2] = {
+        {"filedUnchecked", "INTEGER NOT NULL DEFAULT 0"},
+        {"merged", "INTEGER NOT NULL DEFAULT 0"},
+        {"quit", "INTEGER NOT NULL DEFAULT 0"},
+};
+
 } // namespace
 
 PendingImportJournal::PendingImportJournal(DataStore *store)
@@ -42,27 +49,34 @@ bool PendingImportJournal::ensureTable() const
                            "targetType INTEGER NOT NULL, targetId INTEGER NOT NULL, "
                            "total INTEGER NOT NULL, filed INTEGER NOT NULL DEFAULT 0, "
                            "unchecked INTEGER NOT NULL DEFAULT 0, started VARCHAR NOT NULL, "
-                           "filedUnchecked INTEGER NOT NULL DEFAULT 0)")
+                           "filedUnchecked INTEGER NOT NULL DEFAULT 0, "
+                           "merged INTEGER NOT NULL DEFAULT 0, quit INTEGER NOT NULL DEFAULT 0)")
                     .arg(QLatin1String(JournalTable)));
-    if (m_tableMade && !hasFiledUncheckedColumn()) {
+    if (!m_tableMade)
+        return false;
+    const QStringList missing = missingColumns();
+    for (const auto &column : LaterColumns) {
+        if (!m_tableMade || !missing.contains(QLatin1String(column[0])))
+            continue;
         SqlQuery alter(m_database, nullptr);
-        m_tableMade = alter.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN filedUnchecked "
-                                                "INTEGER NOT NULL DEFAULT 0")
-                                         .arg(QLatin1String(JournalTable)));
+        m_tableMade = alter.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                         .arg(QLatin1String(JournalTable), QLatin1String(column[0]),
+                                              QLatin1String(column[1])));
     }
     return m_tableMade;
 }
 
-bool PendingImportJournal::hasFiledUncheckedColumn() const
+QStringList PendingImportJournal::missingColumns() const
 {
+    QStringList missing;
+    for (const auto &column : LaterColumns)
+        missing.append(QLatin1String(column[0]));
     SqlQuery query(m_database, nullptr);
     if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(JournalTable))))
-        return false;
-    while (query.next()) {
-        if (query.value(1).toString() == QLatin1String("filedUnchecked"))
-            return true;
-    }
-    return false;
+        return missing;
+    while (query.next())
+        missing.removeAll(query.value(1).toString());
+    return missing;
 }
 
 qint64 PendingImportJournal::add(const Entry &entry)
@@ -71,9 +85,9 @@ qint64 PendingImportJournal::add(const Entry &entry)
         return 0;
     SqlQuery query(m_database, nullptr);
     query.prepare(QStringLiteral("INSERT INTO %1 (source, format, targetType, targetId, total, "
-                                 "filed, unchecked, filedUnchecked, started) VALUES (:source, "
-                                 ":format, :targetType, :targetId, :total, :filed, :unchecked, "
-                                 ":filedUnchecked, :started)")
+                                 "filed, unchecked, filedUnchecked, merged, quit, started) VALUES "
+                                 "(:source, :format, :targetType, :targetId, :total, :filed, "
+                                 ":unchecked, :filedUnchecked, :merged, :quit, :started)")
                           .arg(QLatin1String(JournalTable)));
     query.bindValue(":source", entry.source);
     query.bindValue(":format", entry.format);
@@ -83,6 +97,8 @@ qint64 PendingImportJournal::add(const Entry &entry)
     query.bindValue(":filed", entry.filed);
     query.bindValue(":unchecked", entry.unchecked);
     query.bindValue(":filedUnchecked", entry.filedUnchecked);
+    query.bindValue(":merged", entry.merged);
+    query.bindValue(":quit", entry.quit ? 1 : 0);
     const QDateTime started = entry.started.isValid() ? entry.started : QDateTime::currentDateTime();
     query.bindValue(":started", started.toString(Qt::ISODateWithMs));
     if (!query.exec()) {
@@ -92,17 +108,21 @@ qint64 PendingImportJournal::add(const Entry &entry)
     return m_database->lastInsertRowId();
 }
 
-void PendingImportJournal::setProgress(qint64 id, int filed, int unchecked, int filedUnchecked)
+void PendingImportJournal::setProgress(qint64 id, int filed, int unchecked, int filedUnchecked,
+                                       int merged, bool quit)
 {
     if (id == 0 || !ensureTable())
         return;
     SqlQuery query(m_database, nullptr);
     query.prepare(QStringLiteral("UPDATE %1 SET filed = :filed, unchecked = :unchecked, "
-                                 "filedUnchecked = :filedUnchecked WHERE id = :id")
+                                 "filedUnchecked = :filedUnchecked, merged = :merged, "
+                                 "quit = :quit WHERE id = :id")
                           .arg(QLatin1String(JournalTable)));
     query.bindValue(":filed", filed);
     query.bindValue(":unchecked", unchecked);
     query.bindValue(":filedUnchecked", filedUnchecked);
+    query.bindValue(":merged", merged);
+    query.bindValue(":quit", quit ? 1 : 0);
     query.bindValue(":id", id);
     query.exec();
 }
@@ -129,11 +149,15 @@ QList<PendingImportJournal::Entry> PendingImportJournal::entries() const
     if (!query.exec() || !query.next())
         return entries;
     query.finish();
-    const QString filedUnchecked = hasFiledUncheckedColumn() ? QStringLiteral("filedUnchecked")
-                                                             : QStringLiteral("0");
+    // A column an earlier version did not make reads as 0.
+    const QStringList missing = missingColumns();
+    QStringList later;
+    for (const auto &column : LaterColumns)
+        later.append(missing.contains(QLatin1String(column[0])) ? QStringLiteral("0")
+                                                                : QLatin1String(column[0]));
     if (!query.exec(QStringLiteral("SELECT id, source, format, targetType, targetId, total, filed, "
                                    "unchecked, started, %2 FROM %1 ORDER BY id")
-                            .arg(QLatin1String(JournalTable), filedUnchecked)))
+                            .arg(QLatin1String(JournalTable), later.join(QLatin1String(", ")))))
         return entries;
     while (query.next()) {
         Entry entry;
@@ -149,6 +173,8 @@ QList<PendingImportJournal::Entry> PendingImportJournal::entries() const
         entry.unchecked = query.value(7).toInt();
         entry.started = QDateTime::fromString(query.value(8).toString(), Qt::ISODateWithMs);
         entry.filedUnchecked = query.value(9).toInt();
+        entry.merged = query.value(10).toInt();
+        entry.quit = query.value(11).toInt() != 0;
         entries.append(entry);
     }
     return entries;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "data/FilterId.h"
 #include "shared/sqlite/SqliteDatabase.h"
@@ -28,15 +29,19 @@ public:
         QString format;
         // Where the documents were going; None for the library.
         FilterId target;
-        // Documents the import reported, and how many of them were filed.
+        // Documents the import reported, and how many of them were filed;
+        // of those, how many were folded into documents the library held.
         int total = 0;
         int filed = 0;
+        int merged = 0;
         // Documents not filed because a quit stopped their duplicate check.
         int unchecked = 0;
         // Documents filed without their duplicate check, which a quit cut
         // short: none had a title the library held, but the duplicate
         // finder may still take one for a copy.
         int filedUnchecked = 0;
+        // The program was quit, not killed, with the import unfinished.
+        bool quit = false;
         QDateTime started;
     };
 
@@ -46,7 +51,8 @@ public:
     bool isValid() const { return bool(m_database); }
     // 0 when it could not be written.
     qint64 add(const Entry &entry);
-    void setProgress(qint64 id, int filed, int unchecked, int filedUnchecked);
+    void setProgress(qint64 id, int filed, int unchecked, int filedUnchecked, int merged = 0,
+                     bool quit = false);
     void remove(qint64 id);
     QList<Entry> entries() const;
 
@@ -57,9 +63,8 @@ public:
 
 private:
     bool ensureTable() const;
-    // Whether the table has the column of documents filed unchecked, which
-    // a table made by an earlier version lacks.
-    bool hasFiledUncheckedColumn() const;
+    // The columns a table made by an earlier version lacks.
+    QStringList missingColumns() const;
 
     SqliteDatabase::Pointer m_database;
     mutable bool m_tableMade = false;

@@ -636,14 +636,16 @@ private:
 
     // The next start after a cut import: the offer's default answer runs it
     // again, and the program is quit once the import is filed, which is the
-    // `filed`-th such line of the home's log.
-    void importAgainAtTheNextStart(const QString &home, int filed, int timeoutMs)
+    // `filed`-th such line of the home's log. A kill's box warns; a quit's
+    // has a plain title.
+    void importAgainAtTheNextStart(const QString &home, int filed, int timeoutMs,
+                                   const QString &title = QStringLiteral("Import Cut Short"))
     {
         QProcess again;
         startProgram(again, home);
         const qulonglong next = waitForMainWindow(again);
         QVERIFY2(next, qPrintable(programOutput(home)));
-        const qulonglong box = waitForWindow(QStringLiteral("Import Cut Short"), again, 30000);
+        const qulonglong box = waitForWindow(title, again, 30000);
         QVERIFY2(box, qPrintable(programOutput(home)));
         focus(box);
         keys({QStringLiteral("Return")});
@@ -673,9 +675,10 @@ private:
     // After the next start's import again, the library holds each of its
     // entries once and the journal nothing.
     void importAgainLeavesEachEntryOnce(const QString &home, const Account &account, int filed,
-                                        int entries)
+                                        int entries,
+                                        const QString &title = QStringLiteral("Import Cut Short"))
     {
-        importAgainAtTheNextStart(home, filed, 900000);
+        importAgainAtTheNextStart(home, filed, 900000, title);
         if (QTest::currentTestFailed())
             return;
         const LibraryState state = libraryState(home, account);
@@ -1043,7 +1046,8 @@ private slots:
         QCOMPARE(quitted.documents, 2 * entries);
         QCOMPARE(quitted.titles, 2 * entries);
         if (!quitted.journal.isEmpty())
-            importAgainLeavesEachEntryOnce(home, account, 3, 2 * entries);
+            importAgainLeavesEachEntryOnce(home, account, 3, 2 * entries,
+                                           QStringLiteral("Import Not Finished"));
     }
 
     // The program rests while a newcomer reads what the first start shows:

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 // The synced store the program opens, over the test's library file.
@@ -84,6 +85,10 @@ public:
     {
         int documents = -1;
         QStringList sources;
+        // The journal's counts, summed over its entries.
+        int filed = 0;
+        int merged = 0;
+        int filedUnchecked = 0;
         bool taken = false;
     };
     Snapshot snapshot() const
@@ -95,9 +100,14 @@ public:
             shot.documents = query.value(0).toInt();
         query.finish();
         SqliteQuery journal(witness);
-        if (journal.exec(QStringLiteral("SELECT source FROM PendingImports"))) {
-            while (journal.next())
+        if (journal.exec(QStringLiteral("SELECT source, filed, filedUnchecked, merged FROM "
+                                        "PendingImports"))) {
+            while (journal.next()) {
                 shot.sources.append(journal.value(0).toString());
+                shot.filed += journal.value(1).toInt();
+                shot.filedUnchecked += journal.value(2).toInt();
+                shot.merged += journal.value(3).toInt();
+            }
         }
         shot.taken = true;
         return shot;
@@ -309,6 +319,7 @@ private slots:
 
         // What the window's teardown does at Ctrl+Q, SIGTERM or a sign-out.
         collection->fileWaitingDocuments();
+        const int checked = searches.first()->completedSteps();
         collection.reset();
         QCOMPARE(fixture.library->documents().size(), records);
         const QList<PendingImportJournal::Entry> entries
@@ -317,6 +328,12 @@ private slots:
         QCOMPARE(entries.first().source, QUrl::fromLocalFile(path).toString());
         QVERIFY(entries.first().unchecked > 0);
         QCOMPARE(entries.first().filedUnchecked, 0);
+        // What the check reached was folded into the documents held, and
+        // is counted so, not as added; the rest waits, as a quit left it.
+        QCOMPARE(entries.first().filed, checked);
+        QCOMPARE(entries.first().merged, checked);
+        QCOMPARE(entries.first().unchecked, records - checked);
+        QVERIFY(entries.first().quit);
 
         fixture.reopenAndImportAgain(&manager);
         const QStringList titles = fixture.libraryTitles();
@@ -433,6 +450,94 @@ private slots:
         const QStringList titles = fixture.libraryTitles();
         QCOMPARE(titles.size(), distinct);
         QCOMPARE(QSet<QString>(titles.begin(), titles.end()).size(), distinct);
+    }
+
+    // A quit during the check of records the library lacks entirely: at a
+    // window's close the cancelled check hands over and its documents are
+    // filed in slices, at the teardown in one. A witness reads the file in
+    // the middle of each slice, as a kill there leaves it: the documents in
+    // the file are those the journal counts as filed, never fewer or more,
+    // and none is counted unchecked before it is filed. The entry stays,
+    // saying they went in unchecked, and that a quit left them.
+    void aQuitFilesUncheckedDocumentsWithTheirCounts_data()
+    {
+        QTest::addColumn<bool>("windowClosing");
+        QTest::newRow("cancelled as the window closes") << true;
+        QTest::newRow("filed at the teardown") << false;
+    }
+
+    void aQuitFilesUncheckedDocumentsWithTheirCounts()
+    {
+        QFETCH(bool, windowClosing);
+        const int records = 300;
+        CutImportFixture fixture;
+        SearchEngineFixture::indexAllOf(fixture.engine);
+        const QString path = writeFile(
+                QStringLiteral("new-%1.ris").arg(windowClosing),
+                CutImportFixture::risRecords(records, QStringLiteral("Sand ripple %1")));
+        ImportExportManager manager;
+        const ImportJob::Pointer job = manager.importFromFile(path, true);
+        QVERIFY(job);
+        // Seen from inside each slice, between its documents and its counts.
+        QList<CutImportFixture::Snapshot> shots;
+        class WitnessedCollection : public ImportJobCollection
+        {
+        public:
+            using ImportJobCollection::ImportJobCollection;
+            std::function<void()> witness;
+            void addToFilter(const QList<Document::Pointer> &documents, WorkerJob::Pointer job,
+                             Filter *filter) override
+            {
+                ImportJobCollection::addToFilter(documents, job, filter);
+                if (witness)
+                    witness();
+            }
+        };
+        std::unique_ptr<WitnessedCollection> collection(new WitnessedCollection(
+                {job}, fixture.library, &fixture.policy, fixture.store.store.data()));
+        collection->setDuplicateFinder(&fixture.finder);
+        collection->witness = [&] { shots.append(fixture.snapshot()); };
+        QList<WorkerJob::Pointer> searches;
+        connect(collection.get(), &ImportJobCollection::duplicateSearchStarted, this,
+                [&](const WorkerJob::Pointer &search) { searches.append(search); });
+        QTRY_VERIFY_WITH_TIMEOUT(collection->jobs().isEmpty() && !searches.isEmpty(), 60000);
+        QTRY_VERIFY(searches.first()->completedSteps() > 5);
+        QVERIFY(searches.first()->completedSteps() < records / 2);
+
+        if (windowClosing) {
+            collection->setClosing();
+            searches.first()->cancel();
+            QTRY_VERIFY_WITH_TIMEOUT(collection->allTasksFinished(), 60000);
+        }
+        collection->fileWaitingDocuments();
+        collection.reset();
+
+        QVERIFY(!shots.isEmpty());
+        for (const CutImportFixture::Snapshot &shot : qAsConst(shots)) {
+            QVERIFY(shot.taken);
+            QCOMPARE(shot.sources.size(), 1);
+            QCOMPARE(shot.documents, shot.filed);
+            QVERIFY2(shot.filedUnchecked <= shot.filed,
+                     qPrintable(QStringLiteral("%1 counted unchecked, %2 filed")
+                                        .arg(shot.filedUnchecked)
+                                        .arg(shot.filed)));
+            QCOMPARE(shot.merged, 0);
+        }
+        const QList<PendingImportJournal::Entry> entries
+                = PendingImportJournal(fixture.store.store.data()).entries();
+        QCOMPARE(entries.size(), 1);
+        const PendingImportJournal::Entry &entry = entries.first();
+        QCOMPARE(entry.total, records);
+        QCOMPARE(entry.filed, records);
+        QCOMPARE(entry.unchecked, 0);
+        QCOMPARE(entry.merged, 0);
+        const int checked = searches.first()->completedSteps();
+        QVERIFY2(entry.filedUnchecked > 0 && entry.filedUnchecked == records - checked,
+                 qPrintable(QStringLiteral("%1 unchecked, %2 checked")
+                                    .arg(entry.filedUnchecked)
+                                    .arg(checked)));
+        QVERIFY(entry.quit);
+        QCOMPARE(fixture.libraryTitles().size(), records);
     }
 
     // A library whose journal table an earlier version made, without the

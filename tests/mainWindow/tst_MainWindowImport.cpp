@@ -7,6 +7,7 @@
 #include "data/Folder.h"
 #include "data/LibraryGroup.h"
 #include "data/NoOpFilter.h"
+#include "importExport/FolderManagerImport.h"
 #include "importExport/ImportJobCollection.h"
 #include "importExport/PendingImportJournal.h"
 #include "importExport/ZoteroScenario.h"
@@ -15,6 +16,7 @@
 #include "ui/details/DocumentEditor.h"
 #include "ui/details/DocumentForm.h"
 #include "ui/lists/DocumentsView.h"
+#include "ui/mainWindow/PendingImportsOffer.h"
 #include "ui/chrome/MainToolBarBase.h"
 #include "ui/webViews/MyPublicationsImportCollection.h"
 #include "ui/notifications/NotificationBar.h"
@@ -35,10 +37,13 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 // The window's import commands over a real library file, the real import
 // framework (PDF and RIS plug-ins), the clipboard, drops on the document
@@ -733,6 +738,350 @@ private slots:
                  expected);
         QCOMPARE(f.fixture.library.one(QStringLiteral("SELECT count(*) FROM PendingImports")).toInt(),
                  0);
+    }
+
+    // The records of madeUpRecords again, as another source has them: the
+    // same titles, authors and years under other keys and DOIs.
+    static QByteArray otherCopiesOf(const QByteArray &records)
+    {
+        QByteArray copies;
+        int number = 0;
+        for (const QByteArray &record : records.split('\n')) {
+            if (record.startsWith("ER  - ")) {
+                copies += "ID  - other" + QByteArray::number(number) + "\nDO  - 10.5555/other."
+                        + QByteArray::number(number) + "\n";
+                ++number;
+            }
+            copies += record + "\n";
+        }
+        return copies;
+    }
+
+    // The next start's box of cut imports, once it shows; null if never.
+    static QMessageBox *pendingImportsBox(MainWindow *window)
+    {
+        QMessageBox *box = nullptr;
+        TestTime::waitFor([&] {
+            box = window->findChild<QMessageBox *>(QStringLiteral("pendingImportsBox"));
+            return box && box->isVisible();
+        });
+        return box && box->isVisible() ? box : nullptr;
+    }
+
+    static QAbstractButton *buttonOf(QMessageBox *box, const QString &text)
+    {
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == text)
+                return button;
+        }
+        return nullptr;
+    }
+
+    static int distinctTitles(MainWindowImportFixture &f)
+    {
+        return f.fixture.library.one(QStringLiteral("SELECT count(DISTINCT title) FROM Documents"))
+                .toInt();
+    }
+
+    // Imports that meet bring each entry in once, as the same imports one
+    // after the other would: the later one finds the earlier one's
+    // documents, those still waiting for their duplicate check included.
+    void importsThatMeetBringEachEntryOnce_data()
+    {
+        QTest::addColumn<QString>("meeting");
+        QTest::newRow("the same file again while the first waits") << "again";
+        QTest::newRow("overlapping files in one Add Files") << "overlapping";
+        QTest::newRow("a watched folder's copy of a file being added") << "watched";
+    }
+
+    void importsThatMeetBringEachEntryOnce()
+    {
+        QFETCH(QString, meeting);
+        const int records = 300;
+        MainWindowImportFixture f;
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        const int expected = records;
+        if (meeting == QLatin1String("again")) {
+            const QString path = f.writeFile(QStringLiteral("twice.ris"), madeUpRecords(records));
+            window->importUrls({QUrl::fromLocalFile(path)}, QStringLiteral("test"));
+            // "Finished importing": the list still waits for the check.
+            QVERIFY(MainWindowImportFixture::runUntilImportReported(window, true));
+            QCOMPARE(documentsInFile(f), 0);
+            window->importUrls({QUrl::fromLocalFile(path)}, QStringLiteral("test"));
+        } else if (meeting == QLatin1String("overlapping")) {
+            const QByteArray content = madeUpRecords(records);
+            const QString first = f.writeFile(QStringLiteral("first.ris"), content);
+            const QString second
+                    = f.writeFile(QStringLiteral("second.ris"), otherCopiesOf(content));
+            window->importUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)},
+                               QStringLiteral("test"));
+        } else {
+            // A list whose last entry holds a paper, added while the watched
+            // folder takes a copy of that paper: the copy's content is the
+            // entry's file, so the entry takes it, as it would once filed.
+            const QString paper = f.writePdf(QStringLiteral("papers/Tidal survey of kelp beds.pdf"));
+            const QString copy
+                    = f.dir.filePath(QStringLiteral("watched/Tidal survey of kelp beds.pdf"));
+            QDir().mkpath(QFileInfo(copy).absolutePath());
+            QVERIFY(QFile::copy(paper, copy));
+            QByteArray bib;
+            const QList<QByteArray> titles = madeUpRecords(records).split('\n');
+            int number = 0;
+            for (const QByteArray &line : titles) {
+                if (!line.startsWith("TI  - "))
+                    continue;
+                bib += "@article{entry" + QByteArray::number(number) + ",\n  title = {"
+                        + line.mid(6) + "},\n  author = {Leeward, Annabel},\n  year = {2019}";
+                if (++number == records)
+                    bib += ",\n  local-url = {" + QUrl::fromLocalFile(paper).toEncoded() + "}";
+                bib += "\n}\n\n";
+            }
+            const QString list = f.writeFile(QStringLiteral("papers.bib"), bib);
+            FolderManagerImport *watched = window->folderManagerImport();
+            QVERIFY(watched);
+            window->importUrls({QUrl::fromLocalFile(list)}, QStringLiteral("test"));
+            QVERIFY(MainWindowImportFixture::runUntilImportReported(window, true));
+            QVERIFY(QMetaObject::invokeMethod(watched, "fileAdded", Qt::DirectConnection,
+                                              Q_ARG(QString, copy)));
+        }
+        QVERIFY(f.waitForImports(120000));
+        f.fixture.close();
+        QCOMPARE(documentsInFile(f), expected);
+        QCOMPARE(distinctTitles(f), expected);
+        QCOMPARE(f.fixture.library.one(QStringLiteral("SELECT count(*) FROM PendingImports"))
+                         .toInt(),
+                 0);
+    }
+
+    // Several cut imports of overlapping files, imported again from the
+    // next start's box: each entry comes in once, and the journal keeps
+    // each row until its new run has entered its own.
+    void importAgainOfOverlappingImportsBringsEachEntryOnce()
+    {
+        const int records = 300;
+        MainWindowImportFixture f;
+        const QByteArray content = madeUpRecords(records);
+        const QStringList paths {f.writeFile(QStringLiteral("one.ris"), content),
+                                 f.writeFile(QStringLiteral("two.ris"), otherCopiesOf(content)),
+                                 f.writeFile(QStringLiteral("three.ris"), content)};
+        {
+            PendingImportJournal journal(f.fixture.synced());
+            for (const QString &path : paths) {
+                PendingImportJournal::Entry entry;
+                entry.source = QUrl::fromLocalFile(path).toString();
+                entry.format = QStringLiteral("ris");
+                entry.total = records;
+                QVERIFY(journal.add(entry) != 0);
+            }
+        }
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        QPointer<QMessageBox> box = pendingImportsBox(window);
+        QVERIFY(box);
+        QAbstractButton *again = buttonOf(box, QStringLiteral("Import Again"));
+        QVERIFY(again);
+        QTest::mouseClick(again, Qt::LeftButton);
+        // The files are being read: until the new runs have entered theirs,
+        // which is not before this turn ends, the rows stay.
+        QCOMPARE(f.fixture.library.one(QStringLiteral("SELECT count(*) FROM PendingImports"))
+                         .toInt(),
+                 paths.size());
+        QTRY_VERIFY(!box);
+        QVERIFY(f.waitForImports(120000));
+        f.fixture.close();
+        QCOMPARE(documentsInFile(f), records);
+        QCOMPARE(distinctTitles(f), records);
+        QCOMPARE(f.fixture.library.one(QStringLiteral("SELECT count(*) FROM PendingImports"))
+                         .toInt(),
+                 0);
+    }
+
+    // Import Again of a file that is gone, or of a row that names no file
+    // of this computer: nothing is read, the user is told, and the gone
+    // file's offer stays, saying where the file was and how many of its
+    // documents the library lacks.
+    void importAgainReadsOnlyARegularLocalFile_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("a file that is gone") << "gone" << true << "could not be read again";
+        QTest::newRow("a web address") << "web" << false << "no file on this computer";
+        QTest::newRow("a device") << "device" << false << "no file on this computer";
+        QTest::newRow("a FIFO") << "fifo" << false << "no file on this computer";
+    }
+
+    void importAgainReadsOnlyARegularLocalFile()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, kept);
+        QFETCH(QString, told);
+        MainWindowImportFixture f;
+        QString where;
+        QUrl url;
+        if (source == QLatin1String("gone")) {
+            where = f.dir.filePath(QStringLiteral("moved away.ris"));
+            url = QUrl::fromLocalFile(where);
+        } else if (source == QLatin1String("web")) {
+            url = f.web.url(QStringLiteral("/paper.ris"));
+            where = url.toString();
+        } else if (source == QLatin1String("device")) {
+            where = QStringLiteral("/dev/zero");
+            url = QUrl::fromLocalFile(where);
+        } else {
+            where = f.dir.filePath(QStringLiteral("pipe.ris"));
+            QCOMPARE(::mkfifo(QFile::encodeName(where).constData(), 0600), 0);
+            url = QUrl::fromLocalFile(where);
+        }
+        {
+            PendingImportJournal journal(f.fixture.synced());
+            PendingImportJournal::Entry entry;
+            entry.source = url.toString();
+            entry.format = QStringLiteral("ris");
+            entry.total = 40;
+            entry.filed = 15;
+            QVERIFY(journal.add(entry) != 0);
+        }
+        int requests = 0;
+        f.web.setHandler([&requests](const TestHttpServer::Request &) {
+            ++requests;
+            return TestHttpServer::text(200, MainWindowImportFixture::risRecord("Served"),
+                                        "application/x-research-info-systems");
+        });
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        QPointer<QMessageBox> box = pendingImportsBox(window);
+        QVERIFY(box);
+        QVERIFY2(box->text().contains(QLatin1String("25 are not in your library"))
+                         && box->text().contains(where.toHtmlEscaped()),
+                 qPrintable(box->text()));
+        QAbstractButton *again = buttonOf(box, QStringLiteral("Import Again"));
+        QVERIFY(again);
+        QTest::mouseClick(again, Qt::LeftButton);
+        QTRY_VERIFY(!box);
+        auto *bar = window->findChild<NotificationBar *>();
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->currentNotification());
+        QVERIFY2(bar->currentNotification()->text().contains(told),
+                 qPrintable(bar->currentNotification()->text()));
+        QVERIFY(f.waitForImports());
+        QCOMPARE(requests, 0);
+        f.fixture.close();
+        QCOMPARE(documentsInFile(f), 0);
+        QCOMPARE(f.fixture.library.one(QStringLiteral("SELECT count(*) FROM PendingImports"))
+                         .toInt(),
+                 kept ? 1 : 0);
+        if (!kept)
+            return;
+        // The next start offers it again.
+        window = f.show();
+        QVERIFY(window);
+        box = pendingImportsBox(window);
+        QVERIFY(box);
+        QVERIFY2(box->text().contains(where.toHtmlEscaped()), qPrintable(box->text()));
+    }
+
+    // However many imports the journal holds, the box names the first few
+    // and counts the rest, and fits on the screen.
+    void aJournalOfManyImportsGivesAReadableBox()
+    {
+        const int rows = 10000;
+        MainWindowImportFixture f;
+        {
+            PendingImportJournal journal(f.fixture.synced());
+            const DataStore::Transaction transaction(f.fixture.synced());
+            for (int i = 0; i < rows; ++i) {
+                PendingImportJournal::Entry entry;
+                entry.source
+                        = QUrl::fromLocalFile(f.dir.filePath(QStringLiteral("part %1.ris").arg(i)))
+                                  .toString();
+                entry.format = QStringLiteral("ris");
+                entry.total = 10;
+                entry.filed = 4;
+                QVERIFY(journal.add(entry) != 0);
+            }
+        }
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        QPointer<QMessageBox> box = pendingImportsBox(window);
+        QVERIFY(box);
+        const QString text = box->text();
+        const int named = 3;
+        for (int i = 0; i < named; ++i)
+            QVERIFY2(text.contains(QStringLiteral("\"part %1.ris\"").arg(i)), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("\"part %1.ris\"").arg(named)));
+        const QLocale locale;
+        QVERIFY2(text.contains(QStringLiteral("%1 more imports").arg(locale.toString(rows - named)))
+                         && text.contains(QStringLiteral("%1 of their documents")
+                                                  .arg(locale.toString(6 * (rows - named)))),
+                 qPrintable(text));
+        const QString shots = qEnvironmentVariable("CORVANTA_TEST_SCREENSHOTS");
+        if (!shots.isEmpty())
+            box->grab().save(QDir(shots).filePath(QStringLiteral("pending-imports-many.png")));
+        {
+            // What the box itself costs, read and laid out again.
+            PendingImportsOffer again(window);
+            QElapsedTimer made;
+            made.start();
+            QVERIFY(again.showIfAny());
+            again.messageBox()->grab();
+            qInfo() << "the box of" << rows << "imports made in" << made.elapsed() << "ms";
+            delete again.messageBox();
+        }
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(box->height() <= screen.height(),
+                 qPrintable(QStringLiteral("%1 px high").arg(box->height())));
+    }
+
+    // Ctrl+Q (or SIGTERM) right after an import cuts its duplicate check
+    // short: the next start says so plainly, without a warning, and its
+    // numbers add up to the file's.
+    void aQuitRightAfterAnImportIsToldPlainly()
+    {
+        const int records = 2000;
+        MainWindowImportFixture f;
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        const QString path
+                = f.writeFile(QStringLiteral("quit.ris"),
+                              MainWindowImportFixture::risRecords(
+                                      records, QStringLiteral("Survey %1 of the tidal flats")));
+        window->importUrls({QUrl::fromLocalFile(path)}, QStringLiteral("test"));
+        QVERIFY(MainWindowImportFixture::runUntilImportReported(window, true));
+        f.fixture.close();
+        QCOMPARE(documentsInFile(f), records);
+
+        window = f.show();
+        QVERIFY(window);
+        QPointer<QMessageBox> box = pendingImportsBox(window);
+        QVERIFY(box);
+        const QString shots = qEnvironmentVariable("CORVANTA_TEST_SCREENSHOTS");
+        if (!shots.isEmpty())
+            box->grab().save(
+                    QDir(shots).filePath(QStringLiteral("pending-imports-after-quit.png")));
+        QCOMPARE(box->icon(), QMessageBox::Information);
+        QVERIFY(box->windowTitle() != QLatin1String("Import Cut Short"));
+        const auto journal = [&f](const char *column) {
+            return f.fixture.library
+                    .one(QStringLiteral("SELECT %1 FROM PendingImports").arg(QLatin1String(column)))
+                    .toInt();
+        };
+        QCOMPARE(journal("total"), records);
+        QCOMPARE(journal("filed"), records);
+        const int unchecked = journal("filedUnchecked");
+        QVERIFY(unchecked > 0);
+        const QLocale locale;
+        QVERIFY2(box->text().contains(
+                         QStringLiteral("all %1 are in your library").arg(locale.toString(records)))
+                         && box->text().contains(QStringLiteral("%1 were added without")
+                                                         .arg(locale.toString(unchecked))),
+                 qPrintable(box->text()));
+        const int added = records - unchecked;
+        QCOMPARE(box->text().contains(QStringLiteral("%1 were added after their duplicate check")
+                                              .arg(locale.toString(added))),
+                 added > 0);
+        QVERIFY(!box->text().contains(QLatin1String("not in your library")));
     }
 
     void newDocumentForm_data()

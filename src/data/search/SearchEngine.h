@@ -27,6 +27,9 @@ public:
         // Excerpts are made only for the documents asked for with
         // SearchJob::makeSnippets, not for every hit.
         SnippetsOnDemand = 0x100,
+        // The changes the library has told of are queued for the index
+        // ahead of the search, which then sees them; nothing waits.
+        IndexFirst = 0x200,
     };
     Q_DECLARE_FLAGS(SearchFlags, SearchFlag)
 

@@ -612,6 +612,9 @@ SearchJob::Pointer SqliteSearchEngine::createSearchJob(const QList<SearchParamet
     if (flags.testFlag(WaitForIndex)) {
         updateIndex();
         m_taskThread->waitForDone();
+    } else if (flags.testFlag(IndexFirst)) {
+        // Its tasks go first: the task thread serves one priority in order.
+        updateIndex();
     }
     return SearchJob::Pointer(new SqliteSearchJob(this, parameters, flags));
 }

@@ -12,13 +12,18 @@
 #include "data/Group.h"
 #include "data/LibraryGroup.h"
 #include "data/NoOpFilter.h"
+#include "data/Notification.h"
 #include "importExport/ImportExportManager.h"
+#include "libCorvanta/RegularFile.h"
 #include "services/database/IDatabaseService.h"
 #include "shared/log/ApplicationLog.h"
 #include "ui/dialogs/ImportExportDialogProvider.h"
 #include "ui/mainWindow/MainWindow.h"
 
 namespace {
+
+// Imports told of one by one; the rest are counted.
+const int NamedEntries = 3;
 
 QString sourceName(const QString &source)
 {
@@ -28,6 +33,17 @@ QString sourceName(const QString &source)
     return url.fileName().isEmpty() ? source : url.fileName();
 }
 
+QString sourcePlace(const QString &source)
+{
+    const QUrl url(source);
+    return url.isLocalFile() ? url.toLocalFile() : source;
+}
+
+int missingDocuments(const PendingImportJournal::Entry &entry)
+{
+    return qMax(0, entry.total - entry.filed);
+}
+
 } // namespace
 
 PendingImportsOffer::PendingImportsOffer(MainWindow *window)
@@ -35,30 +51,64 @@ PendingImportsOffer::PendingImportsOffer(MainWindow *window)
     , m_window(window)
 { }
 
+QString PendingImportsOffer::entryText(const PendingImportJournal::Entry &entry)
+{
+    const QLocale locale;
+    const QString name = sourceName(entry.source).toHtmlEscaped();
+    const int missing = missingDocuments(entry);
+    QStringList sentences;
+    if (missing > 0)
+        sentences.append(
+                (entry.quit ? tr("The program was quit before the import of \"%1\" was "
+                                 "finished: %2 of its %3 documents are in your library.")
+                            : tr("The import of \"%1\" was cut short: %2 of its %3 "
+                                 "documents are in your library."))
+                        .arg(name, locale.toString(entry.filed), locale.toString(entry.total)));
+    else
+        sentences.append((entry.quit ? tr("The program was quit while the documents of \"%1\" "
+                                          "were checked for duplicates: all %2 are in your "
+                                          "library.")
+                                     : tr("The import of \"%1\" was cut short while its "
+                                          "documents were checked for duplicates: all %2 are in "
+                                          "your library."))
+                                 .arg(name, locale.toString(entry.filed)));
+    // Every filed document is one of these three.
+    const int added = qMax(0, entry.filed - entry.merged - entry.filedUnchecked);
+    if (added > 0)
+        sentences.append(
+                tr("%1 were added after their duplicate check.").arg(locale.toString(added)));
+    if (entry.merged > 0)
+        sentences.append(tr("%1 were folded into documents your library already held.")
+                                 .arg(locale.toString(entry.merged)));
+    if (entry.filedUnchecked > 0)
+        sentences.append((added > 0 ? tr("%1 were added without that check: Check for "
+                                         "Duplicates shows any of them your library already "
+                                         "held and offers to merge them.")
+                                    : tr("%1 were added without the duplicate check: Check for "
+                                         "Duplicates shows any of them your library already "
+                                         "held and offers to merge them."))
+                                 .arg(locale.toString(entry.filedUnchecked)));
+    if (missing > 0)
+        sentences.append(
+                tr("%1 are not in your library. The file was at %2.")
+                        .arg(locale.toString(missing), sourcePlace(entry.source).toHtmlEscaped()));
+    return sentences.join(QLatin1Char(' '));
+}
+
 QString PendingImportsOffer::messageText(const QList<PendingImportJournal::Entry> &entries)
 {
     const QLocale locale;
     QStringList lines;
-    for (const PendingImportJournal::Entry &entry : entries) {
-        QString line = needsImport(entry)
-                ? tr("The import of \"%1\" was cut short: %2 of its %3 documents were "
-                     "added to your library.")
-                          .arg(sourceName(entry.source).toHtmlEscaped(),
-                               locale.toString(entry.filed), locale.toString(entry.total))
-                : tr("The import of \"%1\" was cut short while its documents were checked "
-                     "for duplicates.")
-                          .arg(sourceName(entry.source).toHtmlEscaped());
-        if (entry.filedUnchecked > 0)
-            line += QLatin1Char(' ')
-                    + tr("%1 were added without that check: Check for Duplicates shows any "
-                         "of them your library already held and offers to merge them.")
-                              .arg(locale.toString(entry.filedUnchecked));
-        if (entry.unchecked > 0)
-            line += QLatin1Char(' ')
-                    + tr("%1 were not added because the program ended before they were "
-                         "checked for duplicates.")
-                              .arg(locale.toString(entry.unchecked));
-        lines.append(line);
+    for (int i = 0; i < entries.size() && i < NamedEntries; ++i)
+        lines.append(entryText(entries.at(i)));
+    if (entries.size() > NamedEntries) {
+        qint64 missing = 0;
+        for (int i = NamedEntries; i < entries.size(); ++i)
+            missing += missingDocuments(entries.at(i));
+        lines.append(tr("%1 more imports were not finished: %2 of their documents are not in "
+                        "your library.")
+                             .arg(locale.toString(entries.size() - NamedEntries),
+                                  locale.toString(missing)));
     }
     return lines.join(QLatin1String("<br><br>"));
 }
@@ -72,14 +122,30 @@ bool PendingImportsOffer::showIfAny()
     m_entries = journal.entries();
     if (m_entries.isEmpty())
         return false;
-    for (const PendingImportJournal::Entry &entry : qAsConst(m_entries))
-        LOG << "An import was cut short:" << entry.source << entry.filed << "of" << entry.total
-            << "documents filed," << entry.unchecked << "left unchecked";
+    for (int i = 0; i < m_entries.size() && i < NamedEntries; ++i) {
+        const PendingImportJournal::Entry &entry = m_entries.at(i);
+        LOG << (entry.quit ? "An import was left unfinished by a quit:"
+                           : "An import was cut short:")
+            << entry.source << entry.filed << "of" << entry.total << "documents filed,"
+            << entry.merged << "of them folded in," << entry.filedUnchecked << "unchecked,"
+            << entry.unchecked << "left unchecked";
+    }
+    if (m_entries.size() > NamedEntries)
+        LOG << m_entries.size() - NamedEntries << "more imports were not finished";
 
-    m_box = new QMessageBox(QMessageBox::Warning, tr("Import Cut Short"),
+    // A quit that left the check of an import unfinished is no accident:
+    // told of plainly; a crash or a kill is warned of.
+    const bool cut
+            = std::any_of(m_entries.cbegin(), m_entries.cend(),
+                          [](const PendingImportJournal::Entry &entry) { return !entry.quit; });
+    m_box = new QMessageBox(cut ? QMessageBox::Warning : QMessageBox::Information,
+                            cut ? tr("Import Cut Short") : tr("Import Not Finished"),
                             messageText(m_entries), QMessageBox::NoButton, m_window);
     m_box->setObjectName(QStringLiteral("pendingImportsBox"));
     m_box->setTextFormat(Qt::RichText);
+    // Wider than a message box's rich text is by default, so that a few
+    // imports with their paths stay a few lines each.
+    m_box->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { min-width: 30em; }"));
     const int toImport = int(std::count_if(m_entries.cbegin(), m_entries.cend(), needsImport));
     const bool toCheck
             = std::any_of(m_entries.cbegin(), m_entries.cend(),
@@ -169,22 +235,69 @@ void PendingImportsOffer::importAgain()
     PendingImportJournal journal(store);
     ImportExportDialogProvider *provider = m_window->importExportDialogProvider();
     ImportExportManager *manager = provider ? provider->importExportManager() : nullptr;
+    QStringList refused;
+    QStringList missing;
     for (const PendingImportJournal::Entry &entry : qAsConst(m_entries)) {
-        // The new run enters a journal entry of its own before it reports.
-        journal.remove(entry.id);
         // Filed whole already: told of, nothing to import again.
-        if (!needsImport(entry))
+        if (!needsImport(entry)) {
+            journal.remove(entry.id);
             continue;
+        }
+        // Only a file of this computer is read again: never a web address,
+        // a device or a FIFO, whatever the entry says.
         const QUrl url(entry.source);
-        Filter *target = PendingImportJournal::filterOf(store, entry.target);
-        if (!target || !manager) {
-            m_window->importUrls({url}, QStringLiteral("PendingImport"));
+        const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+        const QFileInfo info(path);
+        if (!path.isEmpty()
+            && (!info.exists() || (info.isFile() && !RegularFile::isReadable(path)))) {
+            // Gone or unreadable for now: offered again once it is back.
+            missing.append(path);
             continue;
         }
-        if (const ImportJob::Pointer job = manager->importFromUrl(url, true)) {
-            m_window->importToFilter({job}, target);
+        if (path.isEmpty() || !info.isFile()) {
+            LOG << "The cut import of" << entry.source << "is not imported again: no regular file";
+            refused.append(sourcePlace(entry.source));
+            journal.remove(entry.id);
+            continue;
         }
+        Filter *target = PendingImportJournal::filterOf(store, entry.target);
+        if (!target)
+            target = m_window->libraryGroup();
+        const ImportJob::Pointer job = manager
+                ? manager->importFromUrl(QUrl::fromLocalFile(path), true)
+                : ImportJob::Pointer();
+        if (!job || !target) {
+            missing.append(path);
+            continue;
+        }
+        // The entry goes once the new run has entered its own.
+        job->setReplacedPendingImport(entry.id);
+        m_window->importToFilter({job}, target);
     }
+    QStringList told;
+    const auto named = [](const QStringList &places) {
+        return places.mid(0, NamedEntries).join(QLatin1String(", ")).toHtmlEscaped();
+    };
+    if (missing.size() == 1)
+        told.append(tr("The file %1 could not be read again; its import is offered again at "
+                       "the next start.")
+                            .arg(named(missing)));
+    else if (!missing.isEmpty())
+        told.append(tr("%1 files could not be read again (%2); their imports are offered again "
+                       "at the next start.")
+                            .arg(missing.size())
+                            .arg(named(missing)));
+    if (refused.size() == 1)
+        told.append(tr("%1 was not imported again: it is no file on this computer.")
+                            .arg(named(refused)));
+    else if (!refused.isEmpty())
+        told.append(tr("%1 cut imports were not imported again, as they name no file on this "
+                       "computer (%2).")
+                            .arg(refused.size())
+                            .arg(named(refused)));
+    if (!told.isEmpty())
+        m_window->addNotification(Notification::Pointer(
+                new Notification(QIcon(), told.join(QLatin1Char(' ')), false)));
     emit answered(true);
     deleteLater();
 }

@@ -29,7 +29,12 @@ public:
     bool showIfAny();
     QMessageBox *messageBox() const { return m_box; }
 
+    // The first few entries told of one by one, the others counted.
     static QString messageText(const QList<PendingImportJournal::Entry> &entries);
+    // Of one entry: how many of its documents were added, folded into
+    // documents already held, added without the duplicate check, and not
+    // added, with where its file was.
+    static QString entryText(const PendingImportJournal::Entry &entry);
 
 signals:
     void answered(bool importAgain);
