@@ -313,6 +313,9 @@ private slots:
             expected = duplicates->statusMessage();
         }
         QTRY_COMPARE_WITH_TIMEOUT(statusText(f), expected, TestTime::scaled(5000));
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            window->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                + QStringLiteral("/status-line-after-summary-%1.png").arg(change));
     }
 
     void statusLineIsEmptyInATemplateEntry()
