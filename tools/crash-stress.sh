@@ -32,10 +32,10 @@ esac
 
 # "executable|class|function:tag" a line: every row of every crash test.
 all_rows=(
-    "tst_data|SyncedStoreKillTest|everyReportedChangeReachesTheServerOnce:documents"
-    "tst_data|SyncedStoreKillTest|everyReportedChangeReachesTheServerOnce:documents and folders"
-    "tst_data|SyncedStoreKillTest|everyReportedChangeReachesTheServerOnce:folders made elsewhere"
-    "tst_data|SyncedStoreKillTest|everyReportedChangeReachesTheServerOnce:annotations"
+    "tst_data|SyncedStoreKillTest|everyReportedDocumentChangeReachesTheServerOnce"
+    "tst_data|SyncedStoreKillTest|everyReportedFolderChangeReachesTheServerOnce"
+    "tst_data|SyncedStoreKillTest|foldersMadeElsewhereAreNeitherDeletedNorTakenOver"
+    "tst_data|SyncedStoreKillTest|everyReportedAnnotationChangeReachesTheServerOnce"
     "tst_data|LocalDataStoreKillTest|everyCommittedChangeSurvivesAKill"
     "tst_importExport|ZoteroApiSyncKillTest|killedPassesLoseNothing"
 )

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QUndoStack>
 #include <QSortFilterProxyModel>
+#include <QStandardItemModel>
 #include <QtTest>
 
 namespace {
@@ -275,6 +276,48 @@ private slots:
         document->setTags({QStringLiteral("other")});
         QCoreApplication::processEvents();
         QVERIFY(fixture.model.needsUpdate());
+    }
+
+    void mergeReachesTheDocumentsShownAsTheyChange_data()
+    {
+        // Documents put in at row 0 one after another, then the rows taken
+        // out at row 0, before anything else runs.
+        QTest::addColumn<int>("inserted");
+        QTest::addColumn<int>("removed");
+        QTest::newRow("a new document, and another above it") << 2 << 0;
+        QTest::newRow("a document taken out, the one below it still shown") << 2 << 1;
+    }
+
+    // The rows a change names are read while the change is under way: read
+    // later, row 0 is another document, so a new one would never be
+    // followed or one still shown would be forgotten, and a merge of the
+    // list's values would pass it by.
+    void mergeReachesTheDocumentsShownAsTheyChange()
+    {
+        QFETCH(int, inserted);
+        QFETCH(int, removed);
+        QStandardItemModel source;
+        QUndoStack undo;
+        FieldsModel model({DocumentEnums::TagsField}, &undo, FieldsModel::CatchAllRow);
+        model.setSourceModel(&source);
+        QList<Document::Pointer> documents;
+        for (int i = 0; i < inserted; ++i) {
+            const Document::Pointer document = taggedDocument({QStringLiteral("bio")});
+            documents.prepend(document);
+            auto *item = new QStandardItem(QStringLiteral("Paper %1").arg(i));
+            item->setData(QVariant::fromValue(document), DocumentsModel::DocumentRole);
+            source.insertRow(0, item);
+        }
+        source.removeRows(0, removed);
+        QCoreApplication::processEvents();
+        model.update();
+        QVERIFY(model.doMerge(DocumentEnums::TagsField, {QStringLiteral("bio")},
+                              QStringLiteral("biology")));
+        for (int row = 0; row < documents.size(); ++row) {
+            const QStringList expected {row < removed ? QStringLiteral("bio")
+                                                      : QStringLiteral("biology")};
+            QCOMPARE(sortedTags(documents.at(row)), expected);
+        }
     }
 
     // A change in a filtered view of the documents, and the row filtered

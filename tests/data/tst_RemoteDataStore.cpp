@@ -4,6 +4,7 @@
 #include "data/sync/ScriptedSync.h"
 #include "remote/PagedListing.h"
 
+#include "data/AnnotationService.h"
 #include "data/DataCleaner.h"
 #include "data/DatabaseLoaderImpl.h"
 #include "data/DocumentMapper.h"
@@ -17,6 +18,7 @@
 #include "remote/RemoteFile.h"
 #include "data/sync/FilesSyncProcessor.h"
 #include "localData/EventLog.h"
+#include "localData/PdfNote.h"
 #include "data/sync/SyncNotification.h"
 #include "data/sync/SyncError.h"
 #include "libCorvanta/Uuid.h"
@@ -25,7 +27,10 @@
 #include "shared/settings/Settings.h"
 #include "shared/sqlite/SqliteUtils.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -825,6 +830,89 @@ private slots:
         QCOMPARE(base.first().second.toString(), QStringLiteral("First"));
         QCOMPARE(store->documentStatus(store->idFromDocument(document)),
                  RemoteEnums::ObjectModified);
+    }
+
+    // A synced document and its note edited on a worker while the store's
+    // own thread holds a transaction: the worker's edits take no part in
+    // that transaction, so it commits when the store's thread ends it, and
+    // the worker's edits are kept, the document's with its base and mark.
+    void aWorkersEditLeavesTheStoresTransactionItsOwn()
+    {
+        SyncedLibrary library;
+        RemoteDataStore *store = library.open();
+        const Document::Pointer here = library.addSynced(QStringLiteral("Here"), QStringLiteral("u1"));
+        const Document::Pointer there
+                = library.addSynced(QStringLiteral("There"), QStringLiteral("u2"));
+        const int hereId = store->idFromDocument(here);
+        const int thereId = store->idFromDocument(there);
+        const Annotation::Pointer note(PdfNote::create(PdfPoint(1, QPointF(1, 2)),
+                                                       QStringLiteral("hash"), QStringLiteral("Ann"),
+                                                       QDateTime(), QDateTime(), QString(),
+                                                       QStringLiteral("as written"), QColor(),
+                                                       Annotation::Linked)
+                                               .data());
+        store->annotationService()->addAnnotation(there, note);
+        const SqliteDatabase::Pointer database = IDatabaseService::instance()->database();
+        QVERIFY(database);
+
+        // The worker stops within its edit of the note, once the store has
+        // written it.
+        QSemaphore inside;
+        QSemaphore resume;
+        QThread *const storeThread = QThread::currentThread();
+        connect(
+                store->annotationService(),
+                QOverload<Annotation::Pointer>::of(&AnnotationService::annotationModified), store,
+                [&](const Annotation::Pointer &) {
+                    if (QThread::currentThread() != storeThread) {
+                        inside.release();
+                        resume.acquire();
+                    }
+                },
+                Qt::DirectConnection);
+        QScopedPointer<QThread> worker(QThread::create([&] {
+            there->setFieldValue(DocumentEnums::TitleField, QStringLiteral("There, edited"));
+            note->setNote(QStringLiteral("edited on a worker"));
+        }));
+        const auto letTheWorkerEnd = qScopeGuard([&] {
+            resume.release();
+            worker->wait();
+        });
+        bool workerInside = false;
+        {
+            const DataStore::Transaction transaction(store);
+            here->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Here, edited"));
+            worker->start();
+            workerInside = inside.tryAcquire(1, 30000);
+        }
+        QVERIFY2(workerInside, "the worker's edit did not come");
+        QVERIFY2(!database->hasActiveTransaction(),
+                 "the store's transaction is still open after its thread ended it");
+        // Another connection reads the store's whole edit while the worker
+        // is still within its own.
+        QCOMPARE(library.one(QStringLiteral("SELECT status FROM RemoteDocuments WHERE documentId "
+                                            "= %1")
+                                     .arg(hereId))
+                         .toString(),
+                 DocumentMapper::statusName(RemoteEnums::ObjectModified));
+        QCOMPARE(library.byTitle(QStringLiteral("Here, edited")), here);
+
+        resume.release();
+        QVERIFY(worker->wait(30000));
+        // The document's edit was handed over to the store's thread.
+        QTRY_COMPARE(library.byTitle(QStringLiteral("There, edited")), there);
+        QVERIFY(!database->hasActiveTransaction());
+        QCOMPARE(library.one(QStringLiteral("SELECT note FROM FileNotes WHERE uuid = '%1'")
+                                     .arg(note->uuid()))
+                         .toString(),
+                 QStringLiteral("edited on a worker"));
+        for (int id : {hereId, thereId}) {
+            QCOMPARE(store->documentStatus(id), RemoteEnums::ObjectModified);
+            const MergeDataMapper::FieldValues base = store->mergeDataMapper()->fetchBaseValues(id);
+            QCOMPARE(base.size(), 1);
+            QCOMPARE(base.first().second.toString(),
+                     id == hereId ? QStringLiteral("Here") : QStringLiteral("There"));
+        }
     }
 
     void zoteroWebImportsAreNeverSent()

@@ -13,6 +13,7 @@
 #include "ui/links/MainWindowLinkHandler.h"
 #include "ui/notifications/NotificationBar.h"
 #include "ui/chrome/StatusBar.h"
+#include "ui/deduplication/DeduplicationView.h"
 #include "ui/widgets/CompactLabel.h"
 
 #include <QApplication>
@@ -204,6 +205,117 @@ private slots:
             f.fixture.find<StatusBar>("statusBar")->grab().save(
                     qEnvironmentVariable("CORVANTA_TEST_PICTURES")
                     + QStringLiteral("/status-line-after-%1.png").arg(source));
+    }
+
+    // An import's summary goes up once every collection has filed its
+    // documents, and the lists catching up with the import do not take the
+    // line from it; each turn of the event loop is looked at, from the
+    // import's start until the lists are through.
+    void importSummaryWaitsForTheFilingAndHoldsTheLine()
+    {
+        MainWindowImportFixture f;
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        // The summary's own time is not what ends the hold here.
+        window->jobTracker()->setSummaryTimeout(600000);
+        QVERIFY(f.click(QStringLiteral("All Documents")));
+        QTRY_COMPARE(shownStatusText(f), QStringLiteral("0 documents in collection (0 unread)"));
+
+        const int count = 2000;
+        const QString summary = QStringLiteral("%1 documents successfully imported").arg(count);
+        const QString path = f.writeFile(QStringLiteral("many.ris"), risRecords(0, count));
+        bool shown = false;
+        bool filedWhenShown = false;
+        QStringList replacedBy;
+        QTimer everyTurn;
+        connect(&everyTurn, &QTimer::timeout, this, [&] {
+            const QString text = statusText(f);
+            if (!shown && text == summary) {
+                shown = true;
+                filedWhenShown = true;
+                for (ImportJobCollection *collection : window->findChildren<ImportJobCollection *>())
+                    filedWhenShown = filedWhenShown && collection->allTasksFinished();
+            } else if (shown && text != summary && !replacedBy.contains(text)) {
+                replacedBy.append(text);
+            }
+        });
+        everyTurn.start(0);
+        window->importUrls({QUrl::fromLocalFile(path)}, QStringLiteral("test"));
+        QVERIFY(f.waitForImports(TestTime::scaled(120000)));
+        QAbstractItemView *list = MainWindowImportFixture::visibleDocumentList(window);
+        QVERIFY(list);
+        QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(), count, TestTime::scaled(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(shown, TestTime::scaled(20000));
+        // The collection's count comes within its coalescing time; the
+        // line must still be the summary's after it.
+        QTest::qWait(TestTime::scaled(2000));
+        everyTurn.stop();
+        QVERIFY2(filedWhenShown, "the summary went up while documents were still being filed");
+        QVERIFY2(replacedBy.isEmpty(), qPrintable(replacedBy.join(QLatin1String(" | "))));
+        QCOMPARE(shownStatusText(f), summary);
+
+        // The user's click takes the line at once.
+        clickRow(list, 3, Qt::NoModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(f),
+                                  QStringLiteral("1 of %1 documents selected").arg(count),
+                                  TestTime::scaled(5000));
+    }
+
+    void statusLineTakesTheUsersChangeAtOnceAfterAnImport_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a selection") << "select";
+        QTest::newRow("another collection") << "collection";
+        QTest::newRow("the duplicates view") << "duplicates";
+    }
+
+    // After an import's summary, what the user does shows in the status
+    // line at once, not when the summary's time is over.
+    void statusLineTakesTheUsersChangeAtOnceAfterAnImport()
+    {
+        QFETCH(QString, change);
+        MainWindowImportFixture f;
+        // A pair for the duplicates view to show.
+        for (int i = 0; i < 2; ++i)
+            f.fixture.addDocument(f.fixture.personal(), QStringLiteral("Tidal gardens of the south"));
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        window->jobTracker()->setSummaryTimeout(600000);
+        QVERIFY(f.click(QStringLiteral("All Documents")));
+        QTRY_COMPARE(shownStatusText(f), QStringLiteral("2 documents in collection (2 unread)"));
+        window->importUrls({QUrl::fromLocalFile(
+                                   f.writeFile(QStringLiteral("two.ris"), risRecords(0, 2)))},
+                           QStringLiteral("test"));
+        QVERIFY(f.waitForImports());
+        QTRY_COMPARE_WITH_TIMEOUT(shownStatusText(f),
+                                  QStringLiteral("2 documents successfully imported"),
+                                  TestTime::scaled(20000));
+        QAbstractItemView *list = MainWindowImportFixture::visibleDocumentList(window);
+        QVERIFY(list);
+        QTRY_COMPARE(list->model()->rowCount(), 4);
+
+        QString expected;
+        if (change == QLatin1String("select")) {
+            clickRow(list, 0, Qt::NoModifier);
+            clickRow(list, 1, Qt::ControlModifier);
+            expected = QStringLiteral("2 of 4 documents selected");
+        } else if (change == QLatin1String("collection")) {
+            QVERIFY(f.click(QStringLiteral("Favorites")));
+            expected = QStringLiteral("0 documents in collection (0 unread)");
+        } else {
+            QAction *findDuplicates = f.fixture.find<QAction>("actionDeduplication");
+            QTRY_VERIFY(findDuplicates->isEnabled());
+            findDuplicates->trigger();
+            auto *duplicates = f.fixture.find<DeduplicationView>("deduplicationView");
+            QTRY_VERIFY_WITH_TIMEOUT(duplicates->isVisible(), TestTime::scaled(20000));
+            QTRY_VERIFY_WITH_TIMEOUT(!duplicates->statusMessage().isEmpty(),
+                                     TestTime::scaled(20000));
+            expected = duplicates->statusMessage();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(f), expected, TestTime::scaled(5000));
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            window->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                + QStringLiteral("/status-line-after-summary-%1.png").arg(change));
     }
 
     void statusLineIsEmptyInATemplateEntry()

@@ -192,6 +192,129 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(server.connectionsEnded(), 1, TestTime::scaled(5000));
     }
 
+    // Limits short enough for a case to take about a second; the stall
+    // watch lets a byte every 20 ms pass.
+    static NetworkReply::RequestLimits shortLimits()
+    {
+        NetworkReply::RequestLimits limits;
+        limits.firstByteMs = 400;
+        limits.stallMs = 400;
+        limits.stallMinBytes = 1;
+        limits.overallMs = 700;
+        limits.minBytesPerSecond = qint64(8) * 1024 * 1024;
+        limits.memoryBytes = qint64(1024) * 1024;
+        limits.fileBytes = qint64(1024) * 1024;
+        return limits;
+    }
+
+    void anAnswerThatNeverEndsMeetsTheOverallDeadline_data()
+    {
+        QTest::addColumn<bool>("toFile");
+        QTest::newRow("read into memory") << false;
+        QTest::newRow("written to a file") << true;
+    }
+
+    // A byte every 20 ms keeps the stall watch content; the whole request's
+    // deadline (its time plus what the answer's bytes take at the least
+    // rate) ends it all the same, with an error that names it.
+    void anAnswerThatNeverEndsMeetsTheOverallDeadline()
+    {
+        QFETCH(bool, toFile);
+        const ShortDownloadLimits limits(shortLimits());
+        StreamingHttpServer server(StreamingHttpServer::Trickle, 20);
+        QVERIFY(server.isListening());
+        QTemporaryDir dir;
+        NetworkAccess access;
+        QElapsedTimer clock;
+        clock.start();
+        NetworkReply::Pointer reply = NetworkReply::create(access.get(QNetworkRequest(server.url())));
+        if (toFile)
+            QVERIFY(reply->writeBodyTo(dir.filePath(QStringLiteral("body")), -1));
+        QSignalSpy finished(reply.data(), &NetworkReply::finished);
+        QVERIFY2(finished.wait(TestTime::scaled(10000)), "the answer was never ended");
+        const qint64 elapsed = clock.elapsed();
+        // 0.7 s plus 1 MiB at 8 MiB/s.
+        QVERIFY2(elapsed >= 800 && elapsed < TestTime::scaled(4000),
+                 qPrintable(QString::number(elapsed)));
+        QVERIFY(reply->hadError());
+        QVERIFY(reply->hitLimit());
+        QVERIFY(!reply->hitSizeLimit());
+        QCOMPARE(reply->errorString(),
+                 QStringLiteral("127.0.0.1 did not finish its answer within 0.825 seconds"));
+        QVERIFY(server.bodyBytesSent() > 0);
+    }
+
+    void anAnswerReadIntoMemoryEndsAtItsBound_data()
+    {
+        QTest::addColumn<int>("mode");
+        // For an answer of a length (mode -1): its size.
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("refused");
+        const int bound = 1024 * 1024;
+        QTest::newRow("endless, without a length") << int(StreamingHttpServer::Zeros) << 0 << true;
+        QTest::newRow("endless, chunked") << int(StreamingHttpServer::ChunkedZeros) << 0 << true;
+        QTest::newRow("a byte over the bound") << -1 << bound + 1 << true;
+        QTest::newRow("at the bound") << -1 << bound << false;
+    }
+
+    // What is read into memory never goes past the bound: an answer above
+    // it ends with an error at a limit, one at it is read whole.
+    void anAnswerReadIntoMemoryEndsAtItsBound()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, size);
+        QFETCH(bool, refused);
+        const NetworkReply::RequestLimits shortened = shortLimits();
+        const ShortDownloadLimits limits(shortened);
+        QScopedPointer<StreamingHttpServer> endless;
+        TestHttpServer sized;
+        QUrl url;
+        if (mode >= 0) {
+            endless.reset(new StreamingHttpServer(StreamingHttpServer::Mode(mode)));
+            QVERIFY(endless->isListening());
+            url = endless->url();
+        } else {
+            const QByteArray body(size, 'x');
+            sized.setHandler([body](const TestHttpServer::Request &) {
+                TestHttpServer::Response response;
+                response.body = body;
+                return response;
+            });
+            url = sized.url(QStringLiteral("/page"));
+        }
+        NetworkAccess access;
+        NetworkReply::Pointer reply = NetworkReply::create(access.get(QNetworkRequest(url)));
+        // The most the answer held in memory at any time while it came.
+        qint64 mostHeld = 0;
+        QNetworkReply *internal = reply->internalReply();
+        QVERIFY(internal);
+        connect(internal, &QIODevice::readyRead, this,
+                [&mostHeld, internal] { mostHeld = qMax(mostHeld, internal->bytesAvailable()); });
+        QSignalSpy finished(reply.data(), &NetworkReply::finished);
+        QVERIFY2(finished.wait(TestTime::scaled(10000)), "the answer was never ended");
+        // Qt's read buffer holds at most a byte past the bound.
+        QVERIFY2(mostHeld <= shortened.memoryBytes + 1, qPrintable(QString::number(mostHeld)));
+        QIODevice *content = reply->content();
+        const qint64 held = content && content->isOpen() ? content->bytesAvailable() : 0;
+        QVERIFY2(held <= shortened.memoryBytes, qPrintable(QString::number(held)));
+        if (!refused) {
+            QVERIFY2(!reply->hadError(), qPrintable(reply->errorString()));
+            QCOMPARE(held, qint64(size));
+            return;
+        }
+        QVERIFY(reply->hadError());
+        QVERIFY2(reply->hitLimit(), qPrintable(reply->errorString()));
+        // An endless answer fills the read buffer the bound sets, and what
+        // ends it may be the stall watch or the deadline; one of a length
+        // is refused for its size.
+        if (mode < 0) {
+            QVERIFY2(reply->hitSizeLimit(), qPrintable(reply->errorString()));
+            QCOMPARE(reply->errorString(),
+                     QStringLiteral("The answer from 127.0.0.1 is larger than the limit of 1048576 "
+                                    "bytes"));
+        }
+    }
+
     void requestIdsCountUp()
     {
         const NetworkReply::Pointer first = NetworkReply::create(nullptr);

@@ -7,6 +7,7 @@
 #include <QSharedData>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 #include "libCorvanta/Uuid.h"
@@ -155,7 +156,9 @@ private:
     QSet<SqliteQuery *> m_queries;
     mutable QMutex m_queriesMutex;
     SqliteQuery *m_lastExecutedQuery = nullptr;
-    int m_transactionDepth = 0;
+    // Read from other threads (whether a transaction is open), written by
+    // the thread that starts and ends the transactions.
+    std::atomic<int> m_transactionDepth {0};
     bool m_rollbackRequested = false;
     bool m_beginFailed = false;
     OpenFlags m_openFlags = OpenFlags(ReadWrite | Create);

@@ -352,8 +352,26 @@ private:
     QMap<DocumentEnums::Field, FieldsModel *> m_autoCompleteFieldsModels;
     FieldsModel *m_peopleAutoCompleteModel = nullptr;
     int m_importedDocumentsCount = 0;
-    // While an import summary is up, the count waits for it.
+    // What the status line shows that only the user's commands change: the
+    // collection and the duplicates view (the collection's count is not).
+    struct StatusView
+    {
+        Filter *filter = nullptr;
+        bool duplicates = false;
+        bool operator==(const StatusView &other) const
+        {
+            return filter == other.filter && duplicates == other.duplicates;
+        }
+    };
+    StatusView statusView() const;
+    // While an import summary is up, the count waits for it; another
+    // collection, the duplicates view or a click or key in the window ends
+    // the wait at once.
+    void holdImportSummary();
     bool m_importSummaryHeld = false;
+    StatusView m_importSummaryView;
+    QPointer<QObject> m_importSummaryInput;
+    int m_importSummaryCount = 0;
     QUndoStack *m_undoStack;
     QScopedPointer<CanonicalDocumentService> m_canonicalDocumentService;
     QSharedPointer<Organizer> m_organizer;

@@ -261,11 +261,7 @@ void MainWindow::showImportSummary()
     m_importedDocumentsCount = 0;
     // The lists catch up with the import for a moment more; their count
     // takes the line once the summary has been read.
-    m_importSummaryHeld = true;
-    QTimer::singleShot(m_jobTracker->summaryTimeout(), this, [this] {
-        m_importSummaryHeld = false;
-        updateStatusMessage();
-    });
+    holdImportSummary();
 }
 
 void MainWindow::showImportFileDialog(const QString &defaultFilter, const QString &referrer)

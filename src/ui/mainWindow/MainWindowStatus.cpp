@@ -1,8 +1,13 @@
 #include "ui/mainWindow/MainWindow.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QTimer>
 #include <QUrlQuery>
+
+#include <functional>
+#include <utility>
 
 #include "ui_MainWindow.h"
 
@@ -149,10 +154,84 @@ MainWindowLinkHandler *MainWindow::windowLinkHandler()
     return m_windowLinkHandler.data();
 }
 
+MainWindow::StatusView MainWindow::statusView() const
+{
+    StatusView view;
+    view.filter = m_folderPresenter ? m_folderPresenter->currentFilter() : nullptr;
+    view.duplicates = ui->deduplicationView->isVisible();
+    return view;
+}
+
+namespace {
+
+// Tells once of a click or a key press in the window: the lists change
+// their selection on their own too (they keep it through a change or drop
+// it, and set a current row), and only the user's own ends the hold.
+class UserInputWatch : public QObject
+{
+public:
+    UserInputWatch(QWidget *window, std::function<void()> seen)
+        : QObject(window)
+        , m_window(window)
+        , m_seen(std::move(seen))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
+            || type == QEvent::KeyPress) {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && widget->window() == m_window && m_seen) {
+                qApp->removeEventFilter(this);
+                const std::function<void()> seen = std::exchange(m_seen, nullptr);
+                deleteLater();
+                seen();
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    std::function<void()> m_seen;
+};
+
+} // namespace
+
+void MainWindow::holdImportSummary()
+{
+    m_importSummaryHeld = true;
+    m_importSummaryView = statusView();
+    delete m_importSummaryInput.data();
+    m_importSummaryInput = new UserInputWatch(this, [this] {
+        // What the click or key changes takes the line as it comes.
+        m_importSummaryHeld = false;
+    });
+    const int summary = ++m_importSummaryCount;
+    QTimer::singleShot(m_jobTracker->summaryTimeout(), this, [this, summary] {
+        // A later summary holds the line for its own time.
+        if (summary != m_importSummaryCount || !m_importSummaryHeld)
+            return;
+        m_importSummaryHeld = false;
+        delete m_importSummaryInput.data();
+        updateStatusMessage();
+    });
+}
+
 void MainWindow::updateStatusMessage()
 {
-    if (m_importSummaryHeld)
-        return;
+    if (m_importSummaryHeld) {
+        // The lists catching up with the import change only the count; a
+        // command that shows another collection or the duplicates takes it.
+        if (statusView() == m_importSummaryView)
+            return;
+        m_importSummaryHeld = false;
+        delete m_importSummaryInput.data();
+    }
     const int selected = m_documentsView->selectedDocumentCount();
     const int jobs = m_jobTracker->activeJobs();
     Filter *filter = m_folderPresenter ? m_folderPresenter->currentFilter() : nullptr;

@@ -489,7 +489,7 @@ CORVANTA_TEST_CHILD(syncKillWorker, syncKillWorker)
 const char *const EditKillUuidVariable = "CORVANTA_SYNC_EDIT_KILL_UUID";
 // "before" stops the child after the store heard of the change and before
 // the new title is written, "after" once the title is written and before the
-// store's change has ended.
+// store's change has ended, "ended" once the store's change has ended.
 const char *const EditKillPointVariable = "CORVANTA_SYNC_EDIT_KILL_POINT";
 const char *const EditedHereTitle = "edited here";
 
@@ -499,6 +499,18 @@ class KillBeforeTheChange : public DocumentObserver
 public:
     void documentAboutToBeModified(const Document::Pointer &, DocumentEnums::Field field,
                                    const QVariant &) override
+    {
+        if (field == DocumentEnums::TitleField)
+            ::raise(SIGKILL);
+    }
+};
+
+// Registered after the store, so called once the store's change has ended.
+class KillAfterTheChange : public DocumentObserver
+{
+public:
+    void onDocumentModified(const Document::Pointer &, DocumentEnums::Field field,
+                            const QVariant &) override
     {
         if (field == DocumentEnums::TitleField)
             ::raise(SIGKILL);
@@ -517,8 +529,11 @@ int editKillWorker()
     if (!document)
         return 3;
     KillBeforeTheChange observer;
+    KillAfterTheChange ended;
     if (qgetenv(EditKillPointVariable) == "before")
         document->addObserver(&observer);
+    else if (qgetenv(EditKillPointVariable) == "ended")
+        document->addObserver(&ended);
     else
         // The store announces the change once it has written the new value.
         QObject::connect(store.data(), &DataStore::documentsChanged, [] { ::raise(SIGKILL); });
@@ -1133,6 +1148,9 @@ private slots:
         QTest::addColumn<bool>("changedElsewhere");
         QTest::newRow("after the new title is written") << QByteArray("after") << false;
         QTest::newRow("before the new title is written") << QByteArray("before") << true;
+        // The whole edit is kept: the server's change of the same field is
+        // a clash with it, which takes its base value to see.
+        QTest::newRow("once the edit has ended") << QByteArray("ended") << true;
     }
 
     void anEditCutOffByAKillIsKeptWholeOrNotAtAll()
@@ -1193,8 +1211,12 @@ private slots:
                                          .value(serverId)
                                          .record.value(QStringLiteral("title"))
                                          .toString();
+        if (point == "ended")
+            QVERIFY2(editKept, "an edit that had ended was lost");
         if (editKept) {
-            // The edit the library kept is one still to send.
+            // The edit the library kept is one still to send, and a change
+            // elsewhere of the same title is a clash with it.
+            QCOMPARE(conflicts, changedElsewhere ? 1 : 0);
             QCOMPARE(inLibrary, QLatin1String(EditedHereTitle));
             QCOMPARE(onServer, QLatin1String(EditedHereTitle));
         } else {
@@ -1355,37 +1377,33 @@ private slots:
         qunsetenv(AnnotationKillChangeVariable);
     }
 
-    void everyReportedChangeReachesTheServerOnce_data()
-    {
-        QTest::addColumn<bool>("withFolders");
-        // Whether the run is made when the variable below is unset.
-        QTest::addColumn<bool>("byDefault");
-        QTest::newRow("documents") << false << true;
-        QTest::newRow("documents and folders") << true << true;
-        // After each kill another client makes a top-level folder named as
-        // the library's last top-level creation of the round: none of those
-        // may be deleted or taken for the library's own, and the library's
-        // folder keeps the moves made after its creation's answer was lost.
-        QTest::newRow("folders made elsewhere") << true << true;
-        // Highlights and sticky notes of the documents besides.
-        QTest::newRow("annotations") << false << true;
-    }
+    // Rounds of a child that edits the synced library, killed at random
+    // points (within a change, within a sync, between them): every change
+    // it reported reaches the server once and nothing it did not report
+    // stays half done. Each kind of run is a function of its own, so that
+    // each has the whole time limit of one test function.
+    void everyReportedDocumentChangeReachesTheServerOnce() { runKillRounds("documents"); }
+    void everyReportedFolderChangeReachesTheServerOnce() { runKillRounds("folders"); }
+    // After each kill another client makes a top-level folder named as the
+    // library's last top-level creation of the round: none of those may be
+    // deleted or taken for the library's own, and the library's folder
+    // keeps the moves made after its creation's answer was lost.
+    void foldersMadeElsewhereAreNeitherDeletedNorTakenOver() { runKillRounds("elsewhere"); }
+    // Highlights and sticky notes of the documents besides.
+    void everyReportedAnnotationChangeReachesTheServerOnce() { runKillRounds("annotations"); }
 
-    void everyReportedChangeReachesTheServerOnce()
+private:
+    // runName: "documents", "folders" (documents and folders), "elsewhere"
+    // (folders made elsewhere too) or "annotations".
+    void runKillRounds(const char *runName)
     {
-        QFETCH(bool, withFolders);
-        QFETCH(bool, byDefault);
-        // The variable names the runs to make ("none" for none); unset, the
-        // runs marked by default (all of them) are made.
+        // The variable names the runs to make ("none" for none); unset,
+        // every run is made.
         const QByteArray runs = qgetenv(KillRunsVariable);
-        // Highlights and sticky notes: a row of their own.
-        const bool withAnnotations = qstrcmp(QTest::currentDataTag(), "annotations") == 0;
-        const bool withForeignFolders
-                = qstrcmp(QTest::currentDataTag(), "folders made elsewhere") == 0;
-        const char *const runName = withAnnotations
-                ? "annotations"
-                : (withForeignFolders ? "elsewhere" : (withFolders ? "folders" : "documents"));
-        if (qEnvironmentVariableIsSet(KillRunsVariable) ? !runs.contains(runName) : !byDefault)
+        const bool withAnnotations = qstrcmp(runName, "annotations") == 0;
+        const bool withForeignFolders = qstrcmp(runName, "elsewhere") == 0;
+        const bool withFolders = withForeignFolders || qstrcmp(runName, "folders") == 0;
+        if (qEnvironmentVariableIsSet(KillRunsVariable) && !runs.contains(runName))
             QSKIP("set CORVANTA_SYNC_KILL_RUNS to documents, folders, elsewhere and/or annotations to run");
         qputenv(KillFoldersVariable, withFolders ? "1" : "0");
         QTemporaryDir dir;
