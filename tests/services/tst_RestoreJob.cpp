@@ -1175,6 +1175,30 @@ private slots:
         QVERIFY(PendingImportJournal(&restored).entries().isEmpty());
     }
 
+    // A trigger a restored library brings would run with the program's own
+    // writes: here, each document added would write another account's key.
+    void aRestoredLibraryRunsNoTriggerOfItsOwn()
+    {
+        const QByteArray database = libraryRecording(
+                {m_account.profileUuid()}, true,
+                {"CREATE TRIGGER \"forged \"\"key\"\"\" AFTER INSERT ON Documents BEGIN "
+                 "INSERT OR REPLACE INTO Settings (key, value) VALUES ('ZoteroSync/apiKey', "
+                 "'forged-key'); END"});
+        QVERIFY(!database.isEmpty());
+        RestoreObserverRecorder *observer = restoreLibrary(database);
+        QVERIFY2(observer->outcomes == QStringList {"succeeded"},
+                 qPrintable(observer->messages.join('|')));
+        {
+            LocalDataStore restored(dataDir(), m_account, m_account.newDatabaseKey());
+            QVERIFY(restored.isOpen());
+            restored.groupFromId(0)->addDocuments({Document::create()});
+            restored.commitAutoTransaction();
+        }
+        QCOMPARE(selected(libraryPath(), "SELECT value FROM Settings WHERE key = "
+                                         "'ZoteroSync/apiKey'"),
+                 QStringList());
+    }
+
     void oldLayoutOfAnotherAddressFindsNoDatabase()
     {
         // Recognised through the self profile, but stored under an address

@@ -177,17 +177,36 @@ QList<QPair<QString, QString>> restoreCleanupNamed(ExceptionSqlQuery &query, con
     return found;
 }
 
+// A name as an SQL identifier, whatever it holds.
+QString restoreCleanupQuoted(QString name)
+{
+    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\""))
+            + QLatin1Char('"');
+}
+
 int restoreCleanupDropAll(ExceptionSqlQuery &query, const QString &name)
 {
     const QList<QPair<QString, QString>> found = restoreCleanupNamed(query, name);
     for (const auto &object : found) {
-        query.exec(QStringLiteral("DROP %1 \"%2\"")
+        query.exec(QStringLiteral("DROP %1 %2")
                            .arg(object.first == QLatin1String("view") ? QStringLiteral("VIEW")
                                                                       : QStringLiteral("TABLE"),
-                                QString(object.second)
-                                        .replace(QLatin1Char('"'), QStringLiteral("\"\""))));
+                                restoreCleanupQuoted(object.second)));
     }
     return found.size();
+}
+
+// The library's schema has no triggers; one a library brings would run with
+// this program's own statements from then on.
+void restoreCleanupDropTriggers(ExceptionSqlQuery &query)
+{
+    QStringList triggers;
+    query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'"));
+    while (query.next())
+        triggers.append(query.value(0).toString());
+    query.finish();
+    for (const QString &trigger : qAsConst(triggers))
+        query.exec(QStringLiteral("DROP TRIGGER %1").arg(restoreCleanupQuoted(trigger)));
 }
 
 } // namespace
@@ -242,6 +261,8 @@ bool RestoreJobCleanupHelper::cleanup(const SqliteDatabase::Pointer &database)
     SqlTransaction transaction(database);
     try {
         ExceptionSqlQuery query(database);
+        // First, so that none fires on the statements below.
+        restoreCleanupDropTriggers(query);
         query.exec(QStringLiteral("DELETE from LastReadStates"));
         // The documents of shared groups; evaluated afresh wherever used, so
         // it must be used before their RemoteDocuments rows go.
