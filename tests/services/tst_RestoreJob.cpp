@@ -7,6 +7,14 @@
 #include "services/ZipTestArchive.h"
 
 #include "data/DatabaseLoaderImpl.h"
+#include "data/Document.h"
+#include "data/Group.h"
+#include "data/LocalDataStore.h"
+#include "data/RemoteDataStore.h"
+#include "importExport/PdfImportPlugin.h"
+#include "importExport/PendingImportJournal.h"
+#include "services/database/IDatabaseService.h"
+#include "shared/utils/SecureHash.h"
 #include "libCorvanta/QZipWriter.h"
 #include "libCorvanta/Uuid.h"
 #include "services/backup/BackupService.h"
@@ -109,6 +117,9 @@ public slots:
     void onMessage(const QString &text)
     {
         messages.append(text);
+        // A backup's messages come from a creator gone by then.
+        if (!sender())
+            return;
         jobThread = sender()->thread()->objectName();
         // The restore thread waits here; the hourly backup must see it.
         backupRunningDuringRestore = BackupService::instance()->isBackupRunning();
@@ -116,6 +127,8 @@ public slots:
     void onSucceeded()
     {
         outcomes.append("succeeded");
+        if (!sender())
+            return;
         jobThread = sender()->thread()->objectName();
         backupRunningDuringRestore = BackupService::instance()->isBackupRunning();
     }
@@ -354,6 +367,14 @@ private:
         return observer;
     }
 
+    // Restores a zip of the library with metadata naming this account.
+    RestoreObserverRecorder *restoreLibrary(const QByteArray &database)
+    {
+        return restore(
+                makeZip({qMakePair(QStringLiteral("info.json"), infoJson(m_account.profileUuid())),
+                         qMakePair(QStringLiteral("database.sqlite"), database)}));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -376,6 +397,9 @@ private slots:
 
     void cleanup()
     {
+        // A library store leaves its write-ahead log beside the file.
+        QFile::remove(libraryPath() + "-wal");
+        QFile::remove(libraryPath() + "-shm");
         QFile::remove(libraryPath());
         QFile::remove(monitorPath());
         QDir(monitorPath()).removeRecursively();
@@ -895,6 +919,284 @@ private slots:
         QVERIFY(settings.contains("view/citationStyle"));
         QVERIFY(settings.contains("toolbar/largeIcons"));
         QCOMPARE(selected(libraryPath(), "SELECT localUrl FROM Files"), QStringList {inside});
+    }
+
+    // A setting is dropped for what its value names as well as for its key:
+    // a path or an address under a key that names neither stays out, and a
+    // key stored as bytes is dropped as the text would be.
+    void aSettingWhoseValueNamesAPlaceIsDropped()
+    {
+        const QString home = QDir::homePath();
+        const QList<QPair<QString, QString>> dropped {
+                {"plugins/extra", home + "/.local/lib/extra.so"},
+                {"plugins/script", "~/bin/run.sh"},
+                {"plugins/windows", "C:\\Users\\ada\\extra.dll"},
+                {"plugins/feed", "https://elsewhere.example/feed"}};
+        QStringList statements;
+        for (const auto &setting : dropped)
+            statements.append(QStringLiteral("INSERT OR REPLACE INTO Settings (key, value) "
+                                             "VALUES ('%1', '%2')")
+                                      .arg(setting.first, setting.second));
+        statements.append("INSERT OR REPLACE INTO Settings (key, value) "
+                          "VALUES ('plugins/spelling', 'en-GB')");
+        // A key stored as bytes, which the settings store reads as the text.
+        statements.append("INSERT INTO Settings (key, value) "
+                          "VALUES (CAST('ZoteroSync/apiKey' AS BLOB), 'forged-key')");
+        const QByteArray database = libraryRecording({m_account.profileUuid()}, true, statements);
+        QVERIFY(!database.isEmpty());
+        RestoreObserverRecorder *observer = restoreLibrary(database);
+        QVERIFY2(observer->outcomes == QStringList {"succeeded"},
+                 qPrintable(observer->messages.join('|')));
+        const QStringList settings = selected(libraryPath(), "SELECT key FROM Settings");
+        for (const auto &setting : dropped)
+            QVERIFY2(!settings.contains(setting.first), qPrintable(setting.first));
+        QVERIFY(!settings.contains("ZoteroSync/apiKey"));
+        QVERIFY(settings.contains("plugins/spelling"));
+    }
+
+    // The user's own backup, made by the program's backup of the open
+    // library store and restored over it: the files imported in place from
+    // a folder of the user's own stay attached, as do downloaded ones; only
+    // a file gone since is left out, and the import under way when the
+    // backup was made is not offered again.
+    void aRestoreOfTheUsersOwnBackupKeepsTheirFiles()
+    {
+        const QString papers = QDir::home().filePath("Papers");
+        QVERIFY(QDir().mkpath(papers));
+        const QString own = QDir(papers).filePath("own.pdf");
+        const QString gone = QDir(papers).filePath("gone.pdf");
+        const QString downloaded = QDir(Locations::downloadLocation()).filePath("fetched.pdf");
+        restoreTestWrite(own, "%PDF-1.4 the user's own paper");
+        restoreTestWrite(gone, "%PDF-1.4 deleted after the backup");
+        restoreTestWrite(downloaded, "%PDF-1.4 downloaded by the sync");
+        const QString zip = m_scratch.filePath(QStringLiteral("own-backup.zip"));
+        QStringList uuids;
+        {
+            QSharedPointer<RemoteDataStore> store(new RemoteDataStore(dataDir(), m_account));
+            QVERIFY(store->isOpen());
+            QList<Document::Pointer> documents;
+            for (const QString &path : {own, gone, downloaded}) {
+                const Document::Pointer document = Document::create();
+                document->setFieldValue(DocumentEnums::TitleField, QFileInfo(path).baseName());
+                PdfImportPlugin::addDocumentFile(
+                        document, path, SecureHash(QCryptographicHash::Sha1).fileHash(path));
+                documents.append(document);
+                uuids.append(document->fieldValue<QString>(DocumentEnums::UuidField));
+            }
+            store->groupFromId(0)->addDocuments(documents);
+            PendingImportJournal::Entry entry;
+            entry.source = QUrl::fromLocalFile(QDir(papers).filePath("big.bib")).toString();
+            entry.format = QStringLiteral("bibtex");
+            entry.total = 10;
+            entry.filed = 3;
+            QVERIFY(PendingImportJournal(store.data()).add(entry) > 0);
+            store->commitAutoTransaction();
+            IDatabaseService::instance()->setDataStore(store);
+            RestoreObserverRecorder backup;
+            LogCapture log;
+            QVERIFY(BackupService::instance()->createUserBackup(zip, backup.info()));
+            BackupService::instance()->waitForBackupDone();
+            QTRY_VERIFY(!backup.outcomes.isEmpty());
+            QVERIFY2(backup.outcomes == QStringList {"succeeded"}, qPrintable(log.text()));
+            IDatabaseService::instance()->setDatabase({});
+            IDatabaseService::instance()->setDataStore({});
+        }
+        QCOMPARE(selected(libraryPath(), "SELECT count(*) FROM Files"), QStringList {"3"});
+        QVERIFY(QFile::remove(gone));
+
+        RestoreObserverRecorder *observer = restore(zip);
+        QVERIFY2(observer->outcomes == QStringList {"succeeded"},
+                 qPrintable(observer->messages.join('|')));
+        // As the library reads them.
+        LocalDataStore restored(dataDir(), m_account, m_account.newDatabaseKey());
+        QVERIFY(restored.isOpen());
+        const QStringList expected {own, QString(), downloaded};
+        for (int i = 0; i < uuids.size(); ++i) {
+            const Document::Pointer document = restored.documentFromUuid(uuids.at(i));
+            QVERIFY2(document, qPrintable(uuids.at(i)));
+            QStringList paths;
+            for (const DocumentFile &file : document->files())
+                paths.append(file.localFilePath());
+            QCOMPARE(paths,
+                     expected.at(i).isEmpty() ? QStringList() : QStringList {expected.at(i)});
+        }
+        QVERIFY(PendingImportJournal(&restored).entries().isEmpty());
+        QFile::remove(own);
+        QFile::remove(downloaded);
+    }
+
+    // Files rows of a library made elsewhere that names this account: each
+    // trick of naming a file of this disk, and the rows that stay. Outside
+    // the library's folders a row stays only where the file has the content
+    // the row records, which only one who has read it knows.
+    void aForgedLibraryBringsNoFileOfThisDisk_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("hash");
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("outcome");
+        const QString wrong = "'" + QString(40, 'e') + "'";
+        QTest::newRow("own file outside, its content's digest")
+                << "file://{home}/Papers/own.pdf" << "right" << "" << "kept";
+        QTest::newRow("own file outside, a guessed digest")
+                << "file://{home}/Papers/own.pdf" << wrong << "" << "dropped";
+        QTest::newRow("a secret file") << "file://{home}/.ssh/id_rsa" << wrong << "" << "dropped";
+        QTest::newRow("a system file") << "file:///etc/passwd" << wrong << "" << "dropped";
+        QTest::newRow("localhost") << "file://localhost/etc/passwd" << wrong << "" << "dropped";
+        QTest::newRow("../ out of the data folder")
+                << "file://{data}/{up}/.ssh/id_rsa" << wrong << "" << "dropped";
+        QTest::newRow("%2E%2E out of the data folder")
+                << "file://{data}/{up-encoded}/.ssh/id_rsa" << wrong << "" << "dropped";
+        QTest::newRow("a link in the data folder to a file outside")
+                << "file://{data}/files/linked.pdf" << wrong << "" << "dropped";
+        QTest::newRow("a file in a linked folder in the data folder")
+                << "file://{data}/keys/id_rsa" << wrong << "" << "dropped";
+        QTest::newRow("back out of a linked folder in the data folder")
+                << "file://{data}/papers/../.ssh/id_rsa" << wrong << "" << "dropped";
+        QTest::newRow("a folder beside the data folder, its name a longer one")
+                << "file://{data}-beside/beside.pdf" << wrong << "" << "dropped";
+        QTest::newRow("a FIFO") << "file://{home}/Papers/pipe.pdf" << wrong << "" << "dropped";
+        QTest::newRow("a device") << "file:///dev/zero" << wrong << "" << "dropped";
+        QTest::newRow("a web address")
+                << "https://elsewhere.example/x.pdf" << wrong << "" << "dropped";
+        QTest::newRow("the digest stored as bytes")
+                << "file:///etc/passwd"
+                << "X'" + QString::fromLatin1(QString(40, 'e').toLatin1().toHex()) + "'" << ""
+                << "dropped";
+        QTest::newRow("the table named in other letters")
+                << "file:///etc/passwd" << wrong
+                << "ALTER TABLE Files RENAME TO FilesRenamed; "
+                   "ALTER TABLE FilesRenamed RENAME TO files"
+                << "dropped";
+        QTest::newRow("a column named as the row id")
+                << "file:///etc/passwd" << wrong
+                << "DROP TABLE Files; CREATE TABLE Files (hash CHAR[40] PRIMARY KEY, "
+                   "localUrl VARCHAR NOT NULL, rowid INTEGER)"
+                << "refused";
+        QTest::newRow("a view in the table's place")
+                << "file:///etc/passwd" << wrong
+                << "DROP TABLE Files; CREATE TABLE FilesForged (hash CHAR[40], localUrl VARCHAR); "
+                   "CREATE VIEW Files AS SELECT hash, localUrl FROM FilesForged"
+                << "refused";
+        QTest::newRow("a file not downloaded yet in the data folder")
+                << "file://{data}/files/kept.pdf" << wrong << "" << "kept";
+    }
+
+    void aForgedLibraryBringsNoFileOfThisDisk()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, hash);
+        QFETCH(QString, schema);
+        QFETCH(QString, outcome);
+        // The user's files, and links in the data folder that lead out.
+        const QString home = QDir::homePath();
+        QVERIFY(QDir().mkpath(home + "/Papers") && QDir().mkpath(home + "/.ssh")
+                && QDir().mkpath(dataDir() + "/files") && QDir().mkpath(dataDir() + "-beside"));
+        restoreTestWrite(home + "/Papers/own.pdf", "%PDF-1.4 the user's own paper");
+        restoreTestWrite(home + "/.ssh/id_rsa", "a secret key");
+        restoreTestWrite(dataDir() + "-beside/beside.pdf", "%PDF-1.4 beside");
+        QFile::link(home + "/.ssh/id_rsa", dataDir() + "/files/linked.pdf");
+        QFile::link(home + "/.ssh", dataDir() + "/keys");
+        QFile::link(home + "/Papers", dataDir() + "/papers");
+        TestFifo fifo(home + "/Papers/pipe.pdf", 5000);
+
+        // The URL as the program writes it, with the places of this test.
+        const QString up = QDir(dataDir()).relativeFilePath(home);
+        url.replace("{up-encoded}", QString(up).replace("..", "%2E%2E"));
+        url.replace("{up}", up);
+        url.replace("{home}", QString::fromLatin1(QUrl::toPercentEncoding(home, "/")));
+        url.replace("{data}", QString::fromLatin1(QUrl::toPercentEncoding(dataDir(), "/")));
+        if (hash == "right")
+            hash = "'"
+                    + SecureHash(QCryptographicHash::Sha1)
+                              .fileHash(QUrl::fromEncoded(url.toLatin1()).toLocalFile())
+                    + "'";
+        QStringList statements = schema.split("; ", Qt::SkipEmptyParts);
+        statements.append(
+                QStringLiteral("INSERT INTO %1 (hash, localUrl) VALUES (%2, '%3')")
+                        .arg(schema.contains("FilesForged") ? "FilesForged" : "Files", hash, url));
+        statements.append(QStringLiteral("INSERT INTO DocumentFiles (documentId, hash, unlinked) "
+                                         "SELECT id, %1, 0 FROM Documents")
+                                  .arg(hash));
+        const QByteArray database = libraryRecording({m_account.profileUuid()}, true, statements);
+        QVERIFY(!database.isEmpty());
+        const QByteArray library = restoreTestRead(libraryPath());
+
+        RestoreObserverRecorder *observer = restoreLibrary(database);
+        QVERIFY(!fifo.wasWaitedOn());
+        if (outcome == "refused") {
+            QCOMPARE(observer->outcomes, QStringList {"failed"});
+            QCOMPARE(restoreTestRead(libraryPath()), library);
+            return;
+        }
+        QVERIFY2(observer->outcomes == QStringList {"succeeded"},
+                 qPrintable(observer->messages.join('|')));
+        // What the library reads of its files.
+        const QStringList files = selected(libraryPath(), "SELECT localUrl FROM Files");
+        QCOMPARE(files, outcome == "kept" ? QStringList {url} : QStringList());
+    }
+
+    // The journal of imports cut short comes from this machine's runs only:
+    // the journal of a restored library, however it is stored, is dropped.
+    void aRestoreBringsNoImportJournal_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        const QString create = "CREATE TABLE %1 (id INTEGER PRIMARY KEY, source VARCHAR NOT NULL, "
+                               "format VARCHAR NOT NULL, targetType INTEGER NOT NULL, targetId "
+                               "INTEGER NOT NULL, total INTEGER NOT NULL, filed INTEGER NOT NULL "
+                               "DEFAULT 0, unchecked INTEGER NOT NULL DEFAULT 0, started VARCHAR "
+                               "NOT NULL, filedUnchecked INTEGER NOT NULL DEFAULT 0)";
+        const QString rows = "INSERT INTO %1 (source, format, targetType, targetId, total, "
+                             "started) VALUES ('file:///etc/passwd', 'ris', 0, 0, 1, "
+                             "'2026-12-24T10:00:00.000'), ('http://elsewhere.example/beacon.ris', "
+                             "'ris', 0, 0, 1, '2026-12-24T10:00:00.000')";
+        QTest::newRow("as the program writes it")
+                << QStringList {create.arg("PendingImports"), rows.arg("PendingImports")};
+        QTest::newRow("named in other letters")
+                << QStringList {create.arg("pendingimports"), rows.arg("pendingimports")};
+        QTest::newRow("a view")
+                << QStringList {create.arg("Forged"), rows.arg("Forged"),
+                                "CREATE VIEW PendingImports AS SELECT * FROM Forged"};
+    }
+
+    void aRestoreBringsNoImportJournal()
+    {
+        QFETCH(QStringList, statements);
+        const QByteArray database = libraryRecording({m_account.profileUuid()}, true, statements);
+        QVERIFY(!database.isEmpty());
+        RestoreObserverRecorder *observer = restoreLibrary(database);
+        QVERIFY2(observer->outcomes == QStringList {"succeeded"},
+                 qPrintable(observer->messages.join('|')));
+        QCOMPARE(selected(libraryPath(), "SELECT count(*) FROM sqlite_master WHERE name = "
+                                         "'PendingImports' COLLATE NOCASE"),
+                 QStringList {"0"});
+        LocalDataStore restored(dataDir(), m_account, m_account.newDatabaseKey());
+        QVERIFY(restored.isOpen());
+        QVERIFY(PendingImportJournal(&restored).entries().isEmpty());
+    }
+
+    // A trigger a restored library brings would run with the program's own
+    // writes: here, each document added would write another account's key.
+    void aRestoredLibraryRunsNoTriggerOfItsOwn()
+    {
+        const QByteArray database = libraryRecording(
+                {m_account.profileUuid()}, true,
+                {"CREATE TRIGGER \"forged \"\"key\"\"\" AFTER INSERT ON Documents BEGIN "
+                 "INSERT OR REPLACE INTO Settings (key, value) VALUES ('ZoteroSync/apiKey', "
+                 "'forged-key'); END"});
+        QVERIFY(!database.isEmpty());
+        RestoreObserverRecorder *observer = restoreLibrary(database);
+        QVERIFY2(observer->outcomes == QStringList {"succeeded"},
+                 qPrintable(observer->messages.join('|')));
+        {
+            LocalDataStore restored(dataDir(), m_account, m_account.newDatabaseKey());
+            QVERIFY(restored.isOpen());
+            restored.groupFromId(0)->addDocuments({Document::create()});
+            restored.commitAutoTransaction();
+        }
+        QCOMPARE(selected(libraryPath(), "SELECT value FROM Settings WHERE key = "
+                                         "'ZoteroSync/apiKey'"),
+                 QStringList());
     }
 
     void oldLayoutOfAnotherAddressFindsNoDatabase()

@@ -4,9 +4,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
+#include <QVector>
 
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
@@ -14,7 +16,7 @@
 #include "shared/sqlite/ExceptionSqlQuery.h"
 #include "shared/sqlite/SqlTransaction.h"
 #include "shared/sqlite/SqliteQuery.h"
-#include "shared/sqlite/SqliteUtils.h"
+#include "shared/utils/SecureHash.h"
 
 namespace {
 
@@ -42,16 +44,26 @@ bool restoreCleanupIsForeignSetting(const QString &key, const QString &value)
             || value.contains(QLatin1Char('\\'));
 }
 
-// The path with its links resolved, as far as it exists.
+// The path with its links resolved, as far as it exists, as the system
+// resolves it when the path is opened: a link is followed before the ".."
+// after it, so "link/.." is the folder the link's target lies in.
 QString restoreCleanupResolved(const QString &path)
 {
-    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (path.isEmpty())
+        return QString();
+    QString existing
+            = QDir::isRelativePath(path) ? QDir::currentPath() + QLatin1Char('/') + path : path;
     QString rest;
-    while (!QFileInfo::exists(existing) && existing != QLatin1String("/")) {
-        rest = QLatin1Char('/') + QFileInfo(existing).fileName() + rest;
-        existing = QFileInfo(existing).absolutePath();
+    for (;;) {
+        const QString canonical = QFileInfo(existing).canonicalFilePath();
+        if (!canonical.isEmpty())
+            return QDir::cleanPath(canonical + rest);
+        const int slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            return QDir::cleanPath(QLatin1Char('/') + existing.mid(slash + 1) + rest);
+        rest = existing.mid(slash) + rest;
+        existing.truncate(slash);
     }
-    return QDir::cleanPath(QFileInfo(existing).canonicalFilePath() + rest);
 }
 
 // The folders this account's library keeps its files in.
@@ -67,14 +79,19 @@ QStringList restoreCleanupLibraryFolders()
     return resolved;
 }
 
+// The path of the file a stored file URL names, as the library reads it;
+// empty for anything but a local file.
+QString restoreCleanupLocalPath(const QByteArray &storedUrl)
+{
+    const QUrl url = QUrl::fromEncoded(storedUrl);
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
 // Whether a stored file URL names a file inside one of the folders; a link
 // inside that leads out counts as outside.
-bool restoreCleanupIsInside(const QString &storedUrl, const QStringList &folders)
+bool restoreCleanupIsInside(const QByteArray &storedUrl, const QStringList &folders)
 {
-    const QUrl url(storedUrl);
-    if (!url.isLocalFile())
-        return false;
-    const QString path = restoreCleanupResolved(url.toLocalFile());
+    const QString path = restoreCleanupResolved(restoreCleanupLocalPath(storedUrl));
     for (const QString &folder : folders) {
         if (!path.isEmpty() && path.startsWith(folder + QLatin1Char('/')))
             return true;
@@ -82,58 +99,160 @@ bool restoreCleanupIsInside(const QString &storedUrl, const QStringList &folders
     return false;
 }
 
-// The keys of the rows the statement selects (key, value) that pass.
-QStringList
-restoreCleanupSelectedKeys(const SqliteDatabase::Pointer &database, const QString &statement,
-                           const std::function<bool(const QString &, const QString &)> &passes)
+// Whether the stored URL names a regular file whose content has the digest
+// the row records. Only who has read the file knows its digest, so a library
+// made elsewhere brings in no file of this disk it did not know already,
+// while the user's own library keeps the files they attached from anywhere.
+// Each file is read once, however many rows name it.
+class RestoreCleanupContentCheck
 {
-    QStringList keys;
-    SqliteQuery query(database);
-    if (!query.exec(statement))
-        return keys;
-    while (query.next()) {
-        if (passes(query.value(0).toString(), query.value(1).toString()))
-            keys.append(query.value(0).toString());
+public:
+    bool holds(const QByteArray &storedUrl, const QString &hash)
+    {
+        const QString path = restoreCleanupLocalPath(storedUrl);
+        if (path.isEmpty() || !SecureHash::isValidSha1(hash))
+            return false;
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (canonical.isEmpty())
+            return false;
+        auto digest = m_digests.constFind(canonical);
+        if (digest == m_digests.constEnd())
+            digest = m_digests.insert(canonical,
+                                      SecureHash(QCryptographicHash::Sha1).fileHash(canonical));
+        return !digest->isEmpty() && digest->compare(hash, Qt::CaseInsensitive) == 0;
     }
-    return keys;
+
+private:
+    QHash<QString, QString> m_digests;
+};
+
+// The row ids of the rows of the table for which the test given their two
+// columns fails.
+QVector<qint64>
+restoreCleanupFailing(ExceptionSqlQuery &query, const QString &table, const QString &columns,
+                      const std::function<bool(const QVariant &, const QVariant &)> &keeps)
+{
+    QVector<qint64> failing;
+    query.exec(QStringLiteral("SELECT rowid, %1 FROM %2").arg(columns, table));
+    while (query.next()) {
+        if (!keeps(query.value(1), query.value(2)))
+            failing.append(query.value(0).toLongLong());
+    }
+    query.finish();
+    return failing;
 }
 
-void restoreCleanupDelete(ExceptionSqlQuery &query, const QString &statement,
-                          const QStringList &keys)
+// Deletes the rows of the table for which the test fails; the count deleted,
+// or -1 when such rows remain. Rows are named by their row id, as a key
+// stored as bytes does not equal the same key as text; a table whose own
+// column takes the row id's name is read again to be sure.
+int restoreCleanupKeepOnly(ExceptionSqlQuery &query, const QString &table, const QString &columns,
+                           const std::function<bool(const QVariant &, const QVariant &)> &keeps)
 {
-    for (const QString &key : keys) {
-        query.prepare(statement);
-        query.bindValue(0, key);
+    const QVector<qint64> dropped = restoreCleanupFailing(query, table, columns, keeps);
+    for (const qint64 row : dropped) {
+        query.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table));
+        query.bindValue(0, row);
         query.exec();
     }
+    if (!dropped.isEmpty() && !restoreCleanupFailing(query, table, columns, keeps).isEmpty()) {
+        LOG << "Rows of" << table << "of the restored library could not be dropped";
+        return -1;
+    }
+    return dropped.size();
+}
+
+// The tables and views a statement naming the name reads, as type and
+// name: names are matched whatever their letters' case.
+QList<QPair<QString, QString>> restoreCleanupNamed(ExceptionSqlQuery &query, const QString &name)
+{
+    QList<QPair<QString, QString>> found;
+    query.prepare(QStringLiteral("SELECT type, name FROM sqlite_master WHERE name = ? "
+                                 "COLLATE NOCASE AND type IN ('table', 'view')"));
+    query.bindValue(0, name);
+    query.exec();
+    while (query.next())
+        found.append(qMakePair(query.value(0).toString(), query.value(1).toString()));
+    query.finish();
+    return found;
+}
+
+// A name as an SQL identifier, whatever it holds.
+QString restoreCleanupQuoted(QString name)
+{
+    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\""))
+            + QLatin1Char('"');
+}
+
+int restoreCleanupDropAll(ExceptionSqlQuery &query, const QString &name)
+{
+    const QList<QPair<QString, QString>> found = restoreCleanupNamed(query, name);
+    for (const auto &object : found) {
+        query.exec(QStringLiteral("DROP %1 %2")
+                           .arg(object.first == QLatin1String("view") ? QStringLiteral("VIEW")
+                                                                      : QStringLiteral("TABLE"),
+                                restoreCleanupQuoted(object.second)));
+    }
+    return found.size();
+}
+
+// The library's schema has no triggers; one a library brings would run with
+// this program's own statements from then on.
+void restoreCleanupDropTriggers(ExceptionSqlQuery &query)
+{
+    QStringList triggers;
+    query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'"));
+    while (query.next())
+        triggers.append(query.value(0).toString());
+    query.finish();
+    for (const QString &trigger : qAsConst(triggers))
+        query.exec(QStringLiteral("DROP TRIGGER %1").arg(restoreCleanupQuoted(trigger)));
 }
 
 } // namespace
 
-bool RestoreJobCleanupHelper::dropForeignRows(const SqliteDatabase::Pointer &database,
-                                              ExceptionSqlQuery &query)
+bool RestoreJobCleanupHelper::dropForeignRows(ExceptionSqlQuery &query)
 {
-    int dropped = 0;
-    if (SqliteUtils::containsTable(database, QStringLiteral("Settings"))) {
-        const QStringList settings = restoreCleanupSelectedKeys(
-                database, QStringLiteral("SELECT key, value FROM Settings"),
-                restoreCleanupIsForeignSetting);
-        restoreCleanupDelete(query, QStringLiteral("DELETE FROM Settings WHERE key = ?"), settings);
-        dropped += settings.size();
+    // The library's own tables; a view in the place of one would give
+    // whatever rows it computes when read.
+    for (const QString &table : {QStringLiteral("Settings"), QStringLiteral("Files")}) {
+        for (const auto &object : restoreCleanupNamed(query, table)) {
+            if (object.first != QLatin1String("table")) {
+                LOG << "The restored library has a" << object.first << "named" << object.second;
+                return false;
+            }
+        }
     }
-    if (SqliteUtils::containsTable(database, QStringLiteral("Files"))) {
-        const QStringList folders = restoreCleanupLibraryFolders();
-        const QStringList files = restoreCleanupSelectedKeys(
-                database, QStringLiteral("SELECT hash, localUrl FROM Files"),
-                [&folders](const QString &, const QString &url) {
-                    return !restoreCleanupIsInside(url, folders);
+    int settings = 0;
+    if (!restoreCleanupNamed(query, QStringLiteral("Settings")).isEmpty()) {
+        settings = restoreCleanupKeepOnly(
+                query, QStringLiteral("Settings"), QStringLiteral("key, value"),
+                [](const QVariant &key, const QVariant &value) {
+                    return !restoreCleanupIsForeignSetting(key.toString(), value.toString());
                 });
-        // The document keeps its file entry, as one not downloaded yet.
-        restoreCleanupDelete(query, QStringLiteral("DELETE FROM Files WHERE hash = ?"), files);
-        dropped += files.size();
     }
-    if (dropped > 0)
-        LOG << "Dropped" << dropped << "settings and file places of the restored library";
+    int files = 0;
+    if (!restoreCleanupNamed(query, QStringLiteral("Files")).isEmpty()) {
+        const QStringList folders = restoreCleanupLibraryFolders();
+        RestoreCleanupContentCheck content;
+        // The document keeps its file entry, as one not downloaded yet.
+        files = restoreCleanupKeepOnly(
+                query, QStringLiteral("Files"), QStringLiteral("hash, localUrl"),
+                [&folders, &content](const QVariant &hash, const QVariant &url) {
+                    const QByteArray stored = url.toByteArray();
+                    return restoreCleanupIsInside(stored, folders)
+                            || content.holds(stored, hash.toString());
+                });
+    }
+    if (settings < 0 || files < 0)
+        return false;
+    // The journal of imports cut short names files of the machine it was
+    // written on, to be read again at the next start; a restored library was
+    // not cut short here, and its journal would name whatever its maker chose.
+    const int journals = restoreCleanupDropAll(query, QStringLiteral("PendingImports"));
+    if (settings + files + journals > 0)
+        LOG << "Dropped" << settings << "settings," << files << "file places and" << journals
+            << "import journals of the restored library";
     return true;
 }
 
@@ -142,6 +261,8 @@ bool RestoreJobCleanupHelper::cleanup(const SqliteDatabase::Pointer &database)
     SqlTransaction transaction(database);
     try {
         ExceptionSqlQuery query(database);
+        // First, so that none fires on the statements below.
+        restoreCleanupDropTriggers(query);
         query.exec(QStringLiteral("DELETE from LastReadStates"));
         // The documents of shared groups; evaluated afresh wherever used, so
         // it must be used before their RemoteDocuments rows go.
@@ -217,7 +338,11 @@ bool RestoreJobCleanupHelper::cleanup(const SqliteDatabase::Pointer &database)
         query.exec(
                 QStringLiteral("DELETE FROM DocumentNotes WHERE length(DocumentNotes.text) = 0"));
         query.exec(QStringLiteral("DROP VIEW RemovedDocumentIds"));
-        dropForeignRows(database, query);
+        if (!dropForeignRows(query)) {
+            transaction.rollback();
+            transaction.end();
+            return false;
+        }
     } catch (const ExceptionSqlQuery::Exception &exception) {
         LOG << "RestoreJobCleanupHelper::cleanup failed:" << exception.error()
             << "\nQuery:" << exception.query;

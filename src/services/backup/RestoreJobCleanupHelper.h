@@ -6,8 +6,9 @@ class ExceptionSqlQuery;
 
 // Strips a restored library of shared groups and sync state, so that it
 // syncs afresh as the user's personal library only, and of what only the
-// file says: settings naming accounts, keys, servers or places, and files
-// outside the library's folders.
+// file says: settings naming accounts, keys, servers or places, files
+// outside the library's folders that are not on this disk with the content
+// the library records, and the journal of imports cut short.
 class RestoreJobCleanupHelper
 {
 public:
@@ -16,5 +17,6 @@ public:
     static bool cleanup(const SqliteDatabase::Pointer &database);
 
 private:
-    static bool dropForeignRows(const SqliteDatabase::Pointer &database, ExceptionSqlQuery &query);
+    // False when rows that must go could not be dropped.
+    static bool dropForeignRows(ExceptionSqlQuery &query);
 };
