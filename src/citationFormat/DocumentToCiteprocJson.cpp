@@ -10,6 +10,7 @@
 
 #include "citationFormat/CitationCluster.h"
 #include "citationFormat/CslEquivalents.h"
+#include "data/NameSpellings.h"
 #include "libCorvanta/JsonUtils.h"
 #include "libCorvanta/StringUtils.h"
 #include "shared/settings/Locations.h"
@@ -261,6 +262,29 @@ QVariant DocumentToCiteprocJson::peopleToVariant(const QList<QStringList> &peopl
 
 QVariantMap DocumentToCiteprocJson::personToVariant(const QStringList &person)
 {
+    // A name recorded part by part goes as it was given.
+    const QVariantMap spelled = NameSpellings::partsOf(person);
+    if (!spelled.isEmpty())
+        return spelled;
+    return personByRules(person);
+}
+
+QVariantMap DocumentToCiteprocJson::nameObject(const NameParts &parts)
+{
+    QVariantMap name;
+    if (parts.commaSuffix && !parts.suffix.isEmpty())
+        name.insert(QStringLiteral("comma-suffix"), true);
+    name.insert(QStringLiteral("family"), parts.family);
+    name.insert(QStringLiteral("given"), parts.given);
+    name.insert(QStringLiteral("non-dropping-particle"), parts.nonDropping);
+    name.insert(QStringLiteral("dropping-particle"), parts.dropping);
+    name.insert(QStringLiteral("suffix"), parts.suffix);
+    name.insert(QStringLiteral("parse-names"), false);
+    return name;
+}
+
+QVariantMap DocumentToCiteprocJson::personByRules(const QStringList &person)
+{
     QString family = person.value(person.size() - 1);
     QString given = person.mid(0, person.size() - 1).join(QLatin1Char(' '));
 
@@ -296,16 +320,14 @@ QVariantMap DocumentToCiteprocJson::personToVariant(const QStringList &person)
     if (!suffix.text.isEmpty())
         family.chop(suffix.text.size() + (suffix.comma ? 2 : 1));
 
-    QVariantMap name;
-    if (suffix.comma && !suffix.text.isEmpty())
-        name.insert(QStringLiteral("comma-suffix"), true);
-    name.insert(QStringLiteral("family"), family);
-    name.insert(QStringLiteral("given"), given);
-    name.insert(QStringLiteral("non-dropping-particle"), nonDropping);
-    name.insert(QStringLiteral("dropping-particle"), dropping);
-    name.insert(QStringLiteral("suffix"), suffix.text);
-    name.insert(QStringLiteral("parse-names"), false);
-    return name;
+    NameParts parts;
+    parts.family = family;
+    parts.given = given;
+    parts.nonDropping = nonDropping;
+    parts.dropping = dropping;
+    parts.suffix = suffix.text;
+    parts.commaSuffix = suffix.comma;
+    return nameObject(parts);
 }
 
 QStringList DocumentToCiteprocJson::personFromParts(const NameParts &parts)
@@ -333,7 +355,26 @@ QStringList DocumentToCiteprocJson::personFromParts(const NameParts &parts)
     // nothing to print.
     if (family.isEmpty() && given.isEmpty())
         return QStringList();
+    // Given names alone ("Madonna") are one part too: a person keeps a
+    // family name.
+    if (family.isEmpty())
+        return QStringList {given};
     return given.isEmpty() ? QStringList {family} : QStringList {given, family};
+}
+
+QStringList DocumentToCiteprocJson::recordedPerson(const NameParts &parts)
+{
+    const QStringList person = personFromParts(parts);
+    if (person.isEmpty())
+        return person;
+    const QString given = person.mid(0, person.size() - 1).join(QLatin1Char(' '));
+    // A family name alone is sent whole by the rules already.
+    const bool familyAlone = parts.given.isEmpty() && parts.nonDropping.isEmpty()
+            && parts.dropping.isEmpty() && parts.suffix.isEmpty();
+    const QVariantMap asGiven = nameObject(parts);
+    const bool spelled = !familyAlone && personByRules(person) != asGiven;
+    NameSpellings::record(given, person.constLast(), spelled ? asGiven : QVariantMap());
+    return person;
 }
 
 QVariant DocumentToCiteprocJson::dateTimeToVariant(const DateTime &dateTime)
