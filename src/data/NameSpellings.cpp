@@ -19,6 +19,7 @@ struct Registry
     QReadWriteLock lock;
     QHash<QString, QVector<Spelling>> byFamily;
     std::atomic<int> count {0};
+    std::atomic<quint32> revision {0};
 };
 
 Registry &registry()
@@ -62,8 +63,13 @@ QVariantMap find(const Registry &reg, const QString &family, const QString *give
 
 void NameSpellings::record(const QString &given, const QString &family, const QVariantMap &parts)
 {
+    // Most names have no spelling to forget.
+    if (parts.isEmpty() && isEmpty())
+        return;
     Registry &reg = registry();
     QWriteLocker locker(&reg.lock);
+    if (parts.isEmpty() && !reg.byFamily.contains(family))
+        return;
     QVector<Spelling> &spellings = reg.byFamily[family];
     for (int i = 0; i < spellings.size(); ++i) {
         if (spellings.at(i).given != given)
@@ -71,14 +77,17 @@ void NameSpellings::record(const QString &given, const QString &family, const QV
         if (parts.isEmpty()) {
             spellings.remove(i);
             --reg.count;
-        } else {
+            ++reg.revision;
+        } else if (spellings.at(i).parts != parts) {
             spellings[i].parts = parts;
+            ++reg.revision;
         }
         return;
     }
     if (!parts.isEmpty()) {
         spellings.append({given, parts});
         ++reg.count;
+        ++reg.revision;
     }
 }
 
@@ -111,4 +120,10 @@ void NameSpellings::clear()
     QWriteLocker locker(&reg.lock);
     reg.byFamily.clear();
     reg.count = 0;
+    ++reg.revision;
+}
+
+quint32 NameSpellings::revision()
+{
+    return registry().revision.load();
 }

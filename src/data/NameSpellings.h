@@ -22,4 +22,6 @@ public:
     // True while nothing is recorded: lookups can be skipped.
     static bool isEmpty();
     static void clear();
+    // Changes whenever a spelling is recorded, changed or forgotten.
+    static quint32 revision();
 };
