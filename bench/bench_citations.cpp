@@ -1,8 +1,10 @@
 // Formatting with the CSL engine: 1,000 citations, and a bibliography of
 // 1,000 documents, in APA, IEEE and a note style (en-US), each next to the
 // same processor script under node on the same items, style, locale and
-// clusters, the two run in turn; and the engine's start-up until it is
-// ready; and the library's citation column filling its rows.
+// clusters, the two run in turn (wall and CPU, and the program's own
+// process alone); the text of a request of 1,000 citations before the
+// page gets it; the engine's start-up until it is ready; and the library's
+// citation column filling its rows.
 
 #include "LibraryLoadFixture.h"
 
@@ -27,6 +29,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 namespace {
 
@@ -115,8 +119,8 @@ public:
     }
 
     // The milliseconds of one run, or a negative number with the reason in
-    // error.
-    double run(QString *error)
+    // error; cpuMs, when given, gets the run's CPU milliseconds.
+    double run(QString *error, double *cpuMs = nullptr)
     {
         m_node.write("\n");
         QElapsedTimer timer;
@@ -134,6 +138,8 @@ public:
             *error = QStringLiteral("node formatted nothing");
             return -1;
         }
+        if (cpuMs)
+            *cpuMs = answer.value(QStringLiteral("cpu")).toDouble();
         return answer.value(QStringLiteral("time")).toDouble();
     }
 
@@ -148,6 +154,61 @@ private:
     QTemporaryDir m_dir;
     QProcess m_node;
 };
+
+// CPU milliseconds of one process (all its threads), from /proc; 0 when
+// it is gone.
+double processCpuMs(qint64 pid, qint64 *parent = nullptr)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    // The fields after the command's closing parenthesis: state, ppid, ...
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    if (parent)
+        *parent = fields.at(1).toLongLong();
+    static const double tick = 1000.0 / double(sysconf(_SC_CLK_TCK));
+    return (fields.at(11).toDouble() + fields.at(12).toDouble()) * tick;
+}
+
+// This process alone, and with every process it started (the web engine's
+// page runs in one of them).
+struct CpuTimes
+{
+    double own = 0;
+    double withPage = 0;
+};
+
+CpuTimes cpuTimes()
+{
+    CpuTimes times;
+    const qint64 self = QCoreApplication::applicationPid();
+    times.own = processCpuMs(self);
+    QHash<qint64, qint64> parents;
+    QHash<qint64, double> cpu;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number || pid == self)
+            continue;
+        qint64 parent = 0;
+        const double ms = processCpuMs(pid, &parent);
+        parents.insert(pid, parent);
+        cpu.insert(pid, ms);
+    }
+    times.withPage = times.own;
+    for (auto it = parents.constBegin(); it != parents.constEnd(); ++it) {
+        for (qint64 up = it.value(); up > 1; up = parents.value(up, 0)) {
+            if (up == self) {
+                times.withPage += cpu.value(it.key());
+                break;
+            }
+        }
+    }
+    return times;
+}
 
 double median(QList<double> values)
 {
@@ -205,19 +266,26 @@ void BM_FormatWithCslEngine(benchmark::State &state)
     QList<double> engineTimes;
     QList<double> nodeTimes;
     QList<double> ratios;
+    QList<double> ownCpu;
+    QList<double> engineCpu;
+    QList<double> nodeCpu;
+    QList<double> cpuRatios;
     int texts = 0;
     for (auto _ : state) {
+        const CpuTimes before = cpuTimes();
         QElapsedTimer timer;
         timer.start();
         const QStringList result = engine.formattedCitationsAndBibliography(clusters, options);
         const double seconds = timer.nsecsElapsed() / 1e9;
+        const CpuTimes after = cpuTimes();
         state.SetIterationTime(seconds);
         texts = result.size();
         if (texts == 0) {
             state.SkipWithError(qPrintable(engine.errorMessage()));
             break;
         }
-        const double nodeMs = node.run(&error);
+        double nodeCpuMs = 0;
+        const double nodeMs = node.run(&error, &nodeCpuMs);
         if (nodeMs <= 0) {
             state.SkipWithError(qPrintable(error));
             break;
@@ -225,6 +293,11 @@ void BM_FormatWithCslEngine(benchmark::State &state)
         engineTimes << seconds * 1000;
         nodeTimes << nodeMs;
         ratios << seconds * 1000 / nodeMs;
+        ownCpu << after.own - before.own;
+        engineCpu << after.withPage - before.withPage;
+        nodeCpu << nodeCpuMs;
+        if (nodeCpuMs > 0)
+            cpuRatios << (after.withPage - before.withPage) / nodeCpuMs;
     }
     Settings::global()->store()->remove(QStringLiteral("debug/citationRenderingTimeLimit"));
     if (ratios.isEmpty())
@@ -234,6 +307,14 @@ void BM_FormatWithCslEngine(benchmark::State &state)
     // The median of the repetitions' own ratios: each compares two runs
     // taken one right after the other.
     state.counters["engine_to_node_ratio"] = median(ratios);
+    // In CPU: the program with the processes it started (its page's among
+    // them) against node's own; and the program's process alone, where all
+    // but the page's script runs (clock ticks, 10 ms each).
+    state.counters["engine_cpu_ms"] = median(engineCpu);
+    state.counters["node_cpu_ms"] = median(nodeCpu);
+    if (!cpuRatios.isEmpty())
+        state.counters["engine_to_node_cpu_ratio"] = median(cpuRatios);
+    state.counters["own_process_cpu_ms"] = median(ownCpu);
     state.counters["texts"] = texts;
 }
 BENCHMARK(BM_FormatWithCslEngine)
@@ -247,6 +328,55 @@ BENCHMARK(BM_FormatWithCslEngine)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3)
         ->UseManualTime();
+
+// What the program does for 1,000 citations before the page gets them: the
+// documents' item data (the conversion and its JSON text) and the clusters'
+// JSON, as the engine builds them for one request; range(0) 1 for the
+// first request after every document changed, 0 for a request again on
+// the same documents.
+void BM_CitationRequestText(benchmark::State &state)
+{
+    LibraryLoadFixture::ensureApplication();
+    static const QList<Document::Pointer> documents = citedDocuments();
+    QList<QSharedPointer<CitationCluster>> clusters;
+    for (const Document::Pointer &document : documents)
+        clusters << QSharedPointer<CitationCluster>::create(QList<Document::Pointer> {document},
+                                                            Account());
+    const bool changed = state.range(0) == 1;
+    int length = 0;
+    int round = 0;
+    for (auto _ : state) {
+        if (changed) {
+            // A value that differs from the last one, so that every record
+            // holds something new.
+            state.PauseTiming();
+            ++round;
+            for (const Document::Pointer &document : documents)
+                document->setFieldValue(DocumentEnums::GenreField,
+                                        QStringLiteral("Genre %1").arg(round % 2));
+            state.ResumeTiming();
+        }
+        QHash<Document::Pointer, int> index;
+        QString text = DocumentToCiteprocJson::convert(clusters, &index, true);
+        for (int i = 0; i < clusters.size(); ++i) {
+            QVariantList items;
+            for (const CitationCluster::Citation &citation : clusters.at(i)->citations())
+                items << clusters.at(i)->jsonDataFromCitation(
+                        citation, index.value(citation.document), CitationCluster::WithoutItemData);
+            QVariantMap json = clusters.at(i)->jsonData(items);
+            json.insert(QStringLiteral("citationID"), QStringLiteral("CITATION-%1").arg(i));
+            text += DocumentToCiteprocJson::serialize(json);
+        }
+        length = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.counters["characters"] = length;
+}
+BENCHMARK(BM_CitationRequestText)
+        ->ArgName("changed")
+        ->DenseRange(0, 1)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
 
 // The library's citation column: 24 documents' entries, one request per
 // document as the column asks for them, after a change that makes the

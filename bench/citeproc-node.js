@@ -2,7 +2,8 @@
 // very file the engine loads) under node, on a request written by the
 // citation benchmark: style, locale, locales, items and clusters. Formats
 // once for every line read from standard input, and answers each with one
-// JSON line: the milliseconds of that run and the texts handed back. The
+// JSON line: the milliseconds of that run, its CPU milliseconds and the
+// texts handed back. The
 // benchmark so takes the engine's and node's runs in turn, under the same
 // load.
 "use strict";
@@ -37,10 +38,13 @@ const runOnce = () => {
     texts = 0;
     ++run;
     const start = process.hrtime.bigint();
+    const cpuStart = process.cpuUsage();
     context.processCitations(request.style, request.locale, clusters, request.items, false, false,
                              "html", run);
     const time = Number(process.hrtime.bigint() - start) / 1e6;
-    process.stdout.write(JSON.stringify({time : time, texts : texts}) + "\n");
+    const cpuUsed = process.cpuUsage(cpuStart);
+    const cpu = (cpuUsed.user + cpuUsed.system) / 1000;
+    process.stdout.write(JSON.stringify({time : time, cpu : cpu, texts : texts}) + "\n");
 };
 
 let pending = "";

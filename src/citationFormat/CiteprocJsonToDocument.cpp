@@ -262,7 +262,7 @@ QList<QStringList> CiteprocJsonToDocument::getContributors(const QList<QVariant>
                 parts.given = parts.given.trimmed();
             }
         }
-        const QStringList person = DocumentToCiteprocJson::personFromParts(parts);
+        const QStringList person = DocumentToCiteprocJson::recordedPerson(parts);
         if (!person.isEmpty())
             people << person;
     }

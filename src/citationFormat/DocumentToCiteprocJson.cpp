@@ -7,9 +7,13 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 #include "citationFormat/CitationCluster.h"
 #include "citationFormat/CslEquivalents.h"
+#include "data/DocumentFieldTable.h"
+#include "data/NameSpellings.h"
 #include "libCorvanta/JsonUtils.h"
 #include "libCorvanta/StringUtils.h"
 #include "shared/settings/Locations.h"
@@ -22,27 +26,133 @@ namespace {
 
 const int maxSimpleFieldLength = 2500;
 
-QString jsonText(const QVariant &value)
+// A text as a JSON string, as the JSON utility writes one: quotes,
+// backslashes and control characters escaped, everything else as it is.
+// False for a text the utility would have to mend (a lone surrogate).
+bool writeJsonString(const QString &text, QString *out)
+{
+    static const char hex[] = "0123456789abcdef";
+    out->append(QLatin1Char('"'));
+    const QChar *const characters = text.constData();
+    const int size = text.size();
+    int plain = 0;
+    for (int i = 0; i < size; ++i) {
+        const ushort u = characters[i].unicode();
+        if (u >= 0x20 && u != '"' && u != '\\') {
+            if (characters[i].isSurrogate())
+                return false;
+            continue;
+        }
+        // The run of characters written as they are, in one piece.
+        out->append(characters + plain, i - plain);
+        plain = i + 1;
+        out->append(QLatin1Char('\\'));
+        // The characters JSON names by a letter, then those letters.
+        static const char named[] = "\"\\\b\f\n\r\t";
+        static const char letters[] = "\"\\bfnrt";
+        const char *const found = std::find(named, named + 7, char(u));
+        if (found != named + 7) {
+            out->append(QLatin1Char(letters[found - named]));
+        } else {
+            out->append(QLatin1String("u00"));
+            out->append(QLatin1Char(hex[u >> 4]));
+            out->append(QLatin1Char(hex[u & 0xf]));
+        }
+    }
+    out->append(characters + plain, size - plain);
+    out->append(QLatin1Char('"'));
+    return true;
+}
+
+void writeJson(const QVariant &value, QString *out);
+
+void writeJsonMember(const QString &key, const QVariant &value, QString *out)
+{
+    const int start = out->size();
+    if (!writeJsonString(key, out)) {
+        out->truncate(start);
+        out->append(QString::fromUtf8(JsonUtils::formatJson(key, false)));
+    }
+    out->append(QLatin1String(" : "));
+    writeJson(value, out);
+}
+
+template<class List>
+void writeJsonArray(const List &list, QString *out)
+{
+    out->append(QLatin1Char('['));
+    for (int i = 0; i < list.size(); ++i) {
+        if (i)
+            out->append(QLatin1Char(','));
+        writeJson(list.at(i), out);
+    }
+    out->append(QLatin1Char(']'));
+}
+
+// Written in one pass into one text: the item data of a thousand citations
+// is built once, not as a text per value joined into a text per level.
+void writeJson(const QVariant &value, QString *out)
 {
     switch (value.userType()) {
     case QMetaType::QVariantMap: {
         const QVariantMap map = value.toMap();
-        QStringList members;
-        for (auto it = map.constBegin(); it != map.constEnd(); ++it)
-            members << jsonText(it.key()) + QLatin1String(" : ") + jsonText(it.value());
-        return QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
+        out->append(QLatin1Char('{'));
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+            if (it != map.constBegin())
+                out->append(QLatin1Char(','));
+            writeJsonMember(it.key(), it.value(), out);
+        }
+        out->append(QLatin1Char('}'));
+        return;
     }
     case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
-        QStringList elements;
-        for (const QVariant &element : value.toList())
-            elements << jsonText(element);
-        return QLatin1Char('[') + elements.join(QLatin1Char(',')) + QLatin1Char(']');
+        writeJsonArray(value.toList(), out);
+        return;
+    case QMetaType::QStringList:
+        writeJsonArray(value.toStringList(), out);
+        return;
+    case QMetaType::QString: {
+        const int start = out->size();
+        if (writeJsonString(*static_cast<const QString *>(value.constData()), out))
+            return;
+        out->truncate(start);
+        break;
     }
+    case QMetaType::Bool:
+        out->append(value.toBool() ? QLatin1String("true") : QLatin1String("false"));
+        return;
     default:
-        // A scalar: the utility writes it (escaped) without a container.
-        return QString::fromUtf8(JsonUtils::formatJson(value, false));
+        break;
     }
+    // Any other scalar: the utility writes it (escaped) without a container.
+    out->append(QString::fromUtf8(JsonUtils::formatJson(value, false)));
+}
+
+// An item's text without its id, in two halves around where the id goes
+// among the keys in their order: the item is the first half, the id
+// member, then the second.
+struct ItemText
+{
+    QString beforeId;
+    QString afterId;
+};
+
+ItemText itemText(const QVariantMap &item)
+{
+    static const QString idKey = QStringLiteral("id");
+    ItemText text;
+    text.beforeId.append(QLatin1Char('{'));
+    for (auto it = item.constBegin(); it != item.constEnd(); ++it) {
+        if (it.key() < idKey) {
+            writeJsonMember(it.key(), it.value(), &text.beforeId);
+            text.beforeId.append(QLatin1Char(','));
+        } else {
+            text.afterId.append(QLatin1Char(','));
+            writeJsonMember(it.key(), it.value(), &text.afterId);
+        }
+    }
+    text.afterId.append(QLatin1Char('}'));
+    return text;
 }
 
 // False when the file cannot be read.
@@ -216,36 +326,117 @@ QMap<QString, QVariant> DocumentToCiteprocJson::convert(const QList<Document::Po
     return items;
 }
 
+namespace {
+
+// The item text of each document last converted, while the document holds
+// the same values (its table's revision) and names read the same (the
+// spellings' revision): citing a thousand documents again converts none.
+struct CachedItem
+{
+    quint32 revision = 0;
+    quint32 spellings = 0;
+    bool showAccess = false;
+    ItemText text;
+};
+
+struct ItemCache
+{
+    std::mutex mutex;
+    QHash<const Document *, CachedItem> items;
+};
+
+ItemCache &itemCache()
+{
+    static ItemCache cache;
+    return cache;
+}
+
+// Enough for the citations of a long manuscript several times over; a
+// larger set starts again rather than keep every document ever cited.
+const int cachedItemLimit = 20000;
+
+ItemText cachedItemText(const Document::Pointer &document, bool showAccess)
+{
+    const quint32 revision = document->readFields(
+            [](const DocumentFieldTable &fields) { return fields.revision(); });
+    const quint32 spellings = NameSpellings::revision();
+    ItemCache &cache = itemCache();
+    {
+        std::lock_guard<std::mutex> locker(cache.mutex);
+        const auto it = cache.items.constFind(document.data());
+        if (it != cache.items.constEnd() && it->revision == revision && it->spellings == spellings
+            && it->showAccess == showAccess)
+            return it->text;
+    }
+    CachedItem entry {revision, spellings, showAccess,
+                      itemText(DocumentToCiteprocJson::convert(document, QString(), showAccess))};
+    std::lock_guard<std::mutex> locker(cache.mutex);
+    if (cache.items.size() >= cachedItemLimit)
+        cache.items.clear();
+    cache.items.insert(document.data(), entry);
+    return entry.text;
+}
+
+} // namespace
+
 QString DocumentToCiteprocJson::convert(const QList<QSharedPointer<CitationCluster>> &clusters,
                                         QHash<Document::Pointer, int> *index, bool showAccess)
 {
     index->clear();
+    struct Entry
+    {
+        QString id;
+        ItemText text;
+    };
+    std::vector<Entry> entries;
     int number = 1;
-    QVariantMap items;
     for (const QSharedPointer<CitationCluster> &cluster : clusters) {
         for (const Document::Pointer &document : cluster->documents()) {
             if (index->contains(document))
                 continue;
-            Document::Pointer cited = document;
-            if (!cited) {
+            index->insert(document, number);
+            Entry entry {QStringLiteral("ITEM-%1").arg(number), ItemText()};
+            if (document) {
+                entry.text = cachedItemText(document, showAccess);
+            } else {
                 const QString missing
                         = QCoreApplication::translate("QObject", "{Document not in library}");
-                cited = Document::create(QString());
+                Document::Pointer cited = Document::create(QString());
                 cited->setFieldValue(DocumentEnums::TitleField, missing);
                 cited->setFieldValue(DocumentEnums::AuthorsField, QList<QStringList> {{missing}});
+                entry.text = itemText(convert(cited, QString(), showAccess));
             }
-            index->insert(document, number);
-            const QString id = QStringLiteral("ITEM-%1").arg(number);
-            items.insert(id, convert(cited, id, showAccess));
+            entries.push_back(std::move(entry));
             ++number;
         }
     }
-    return serialize(items);
+    // In the order of the ids as texts, as a map of the items has them.
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry &a, const Entry &b) { return a.id < b.id; });
+    int size = 2;
+    for (const Entry &entry : entries)
+        size += entry.text.beforeId.size() + entry.text.afterId.size() + 2 * entry.id.size() + 20;
+    QString text;
+    text.reserve(size);
+    text.append(QLatin1Char('{'));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry &entry = entries.at(i);
+        if (i)
+            text.append(QLatin1Char(','));
+        text.append(QLatin1Char('"') + entry.id + QLatin1String("\" : "));
+        text.append(entry.text.beforeId);
+        text.append(QLatin1String("\"id\" : \"") + entry.id + QLatin1Char('"'));
+        text.append(entry.text.afterId);
+    }
+    text.append(QLatin1Char('}'));
+    return text;
 }
 
 QString DocumentToCiteprocJson::serialize(const QMap<QString, QVariant> &map)
 {
-    return jsonText(QVariant(map));
+    QString text;
+    writeJson(QVariant(map), &text);
+    return text;
 }
 
 QVariant DocumentToCiteprocJson::peopleToVariant(const QList<QStringList> &people)
@@ -260,6 +451,29 @@ QVariant DocumentToCiteprocJson::peopleToVariant(const QList<QStringList> &peopl
 }
 
 QVariantMap DocumentToCiteprocJson::personToVariant(const QStringList &person)
+{
+    // A name recorded part by part goes as it was given.
+    const QVariantMap spelled = NameSpellings::partsOf(person);
+    if (!spelled.isEmpty())
+        return spelled;
+    return personByRules(person);
+}
+
+QVariantMap DocumentToCiteprocJson::nameObject(const NameParts &parts)
+{
+    QVariantMap name;
+    if (parts.commaSuffix && !parts.suffix.isEmpty())
+        name.insert(QStringLiteral("comma-suffix"), true);
+    name.insert(QStringLiteral("family"), parts.family);
+    name.insert(QStringLiteral("given"), parts.given);
+    name.insert(QStringLiteral("non-dropping-particle"), parts.nonDropping);
+    name.insert(QStringLiteral("dropping-particle"), parts.dropping);
+    name.insert(QStringLiteral("suffix"), parts.suffix);
+    name.insert(QStringLiteral("parse-names"), false);
+    return name;
+}
+
+QVariantMap DocumentToCiteprocJson::personByRules(const QStringList &person)
 {
     QString family = person.value(person.size() - 1);
     QString given = person.mid(0, person.size() - 1).join(QLatin1Char(' '));
@@ -296,16 +510,14 @@ QVariantMap DocumentToCiteprocJson::personToVariant(const QStringList &person)
     if (!suffix.text.isEmpty())
         family.chop(suffix.text.size() + (suffix.comma ? 2 : 1));
 
-    QVariantMap name;
-    if (suffix.comma && !suffix.text.isEmpty())
-        name.insert(QStringLiteral("comma-suffix"), true);
-    name.insert(QStringLiteral("family"), family);
-    name.insert(QStringLiteral("given"), given);
-    name.insert(QStringLiteral("non-dropping-particle"), nonDropping);
-    name.insert(QStringLiteral("dropping-particle"), dropping);
-    name.insert(QStringLiteral("suffix"), suffix.text);
-    name.insert(QStringLiteral("parse-names"), false);
-    return name;
+    NameParts parts;
+    parts.family = family;
+    parts.given = given;
+    parts.nonDropping = nonDropping;
+    parts.dropping = dropping;
+    parts.suffix = suffix.text;
+    parts.commaSuffix = suffix.comma;
+    return nameObject(parts);
 }
 
 QStringList DocumentToCiteprocJson::personFromParts(const NameParts &parts)
@@ -333,7 +545,26 @@ QStringList DocumentToCiteprocJson::personFromParts(const NameParts &parts)
     // nothing to print.
     if (family.isEmpty() && given.isEmpty())
         return QStringList();
+    // Given names alone ("Madonna") are one part too: a person keeps a
+    // family name.
+    if (family.isEmpty())
+        return QStringList {given};
     return given.isEmpty() ? QStringList {family} : QStringList {given, family};
+}
+
+QStringList DocumentToCiteprocJson::recordedPerson(const NameParts &parts)
+{
+    const QStringList person = personFromParts(parts);
+    if (person.isEmpty())
+        return person;
+    const QString given = person.mid(0, person.size() - 1).join(QLatin1Char(' '));
+    // A family name alone is sent whole by the rules already.
+    const bool familyAlone = parts.given.isEmpty() && parts.nonDropping.isEmpty()
+            && parts.dropping.isEmpty() && parts.suffix.isEmpty();
+    const QVariantMap asGiven = nameObject(parts);
+    const bool spelled = !familyAlone && personByRules(person) != asGiven;
+    NameSpellings::record(given, person.constLast(), spelled ? asGiven : QVariantMap());
+    return person;
 }
 
 QVariant DocumentToCiteprocJson::dateTimeToVariant(const DateTime &dateTime)
@@ -474,18 +705,50 @@ QStringList DocumentToCiteprocJson::dateRangeEnds(const QString &text)
     return {match.captured(1), match.captured(2)};
 }
 
+namespace {
+
+// The particles' first and last characters, in the list's order: most
+// names share neither with any particle, so most comparisons end there.
+struct ParticleEnds
+{
+    QChar first;
+    QChar last;
+    bool joins;
+};
+
+const std::vector<ParticleEnds> &particleEnds()
+{
+    static const std::vector<ParticleEnds> ends = [] {
+        std::vector<ParticleEnds> list;
+        for (const QString &particle : DocumentToCiteprocJson::particles())
+            list.push_back({particle.isEmpty() ? QChar() : particle.front(),
+                            particle.isEmpty() ? QChar() : particle.back(),
+                            DocumentToCiteprocJson::particleJoinsName(particle)});
+        return list;
+    }();
+    return ends;
+}
+
+} // namespace
+
 QString DocumentToCiteprocJson::getNonDroppingParticle(const QString &familyName)
 {
     // Matched as written: CSL takes a lower-case particle as a particle,
     // while a capitalised one ("De Quincey") is part of the family name.
-    for (const QString &particle : particles()) {
-        if (familyName.startsWith(particle + QLatin1Char(' ')))
-            return particle;
+    // Compared in place: this runs for every name of every citation.
+    if (familyName.isEmpty())
+        return QString();
+    const QStringList &list = particles();
+    const std::vector<ParticleEnds> &ends = particleEnds();
+    const QChar first = familyName.front();
+    for (int i = 0; i < list.size(); ++i) {
+        const QString &particle = list.at(i);
+        if (ends[size_t(i)].first != first || familyName.size() <= particle.size()
+            || !familyName.startsWith(particle))
+            continue;
         // Against the name only as written: "D'Angelo" is a family name of
         // its own, "d’Jones" a particle and a name.
-        if (particleJoinsName(particle) && familyName.size() > particle.size()
-            && familyName.startsWith(particle)
-            && familyName.at(particle.size()) != QLatin1Char(' '))
+        if (familyName.at(particle.size()) == QLatin1Char(' ') || ends[size_t(i)].joins)
             return particle;
     }
     return QString();
@@ -513,8 +776,16 @@ QString DocumentToCiteprocJson::untitledPlaceholder()
 
 QString DocumentToCiteprocJson::getDroppingParticle(const QString &givenNames)
 {
-    for (const QString &particle : particles()) {
-        if (givenNames.endsWith(QLatin1Char(' ') + particle))
+    if (givenNames.isEmpty())
+        return QString();
+    const QStringList &list = particles();
+    const std::vector<ParticleEnds> &ends = particleEnds();
+    const QChar last = givenNames.back();
+    for (int i = 0; i < list.size(); ++i) {
+        const QString &particle = list.at(i);
+        if (ends[size_t(i)].last == last && givenNames.size() > particle.size()
+            && givenNames.endsWith(particle)
+            && givenNames.at(givenNames.size() - particle.size() - 1) == QLatin1Char(' '))
             return particle;
     }
     return QString();

@@ -40,7 +40,8 @@ public:
     // follows a comma), an organisation's as one "literal"; invalid for an
     // empty list.
     static QVariant peopleToVariant(const QList<QStringList> &people);
-    // One person's name object (see peopleToVariant); a name of one part
+    // One person's name object (see peopleToVariant): the name's recorded
+    // spelling where it has one, else by the rules: a name of one part
     // goes whole, of several words as a literal, of one word as the family
     // name alone.
     static QVariantMap personToVariant(const QStringList &person);
@@ -62,6 +63,15 @@ public:
     // after it ("Jean de", "La Fontaine III"); a name without given names
     // is one part ("van Gogh"). Empty for a name without any part.
     static QStringList personFromParts(const NameParts &parts);
+    // The same, and where the library's rules would read that person
+    // otherwise, the parts are recorded as the name's spelling
+    // (NameSpellings), which personToVariant sends and the library file
+    // keeps; a name the rules read right forgets an earlier spelling.
+    static QStringList recordedPerson(const NameParts &parts);
+    // The name object of the parts, as personToVariant gives one.
+    static QVariantMap nameObject(const NameParts &parts);
+    // The name object the library's rules read off a person's plain text.
+    static QVariantMap personByRules(const QStringList &person);
     // {"date-parts": [[year, month, day]]} as strings; invalid for an invalid date.
     static QVariant dateTimeToVariant(const DateTime &dateTime);
     // A date field's text: its date parts where it is a date ("2003-08",

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -189,9 +190,18 @@ QVariant internedValue(DocumentEnums::Field field, const QVariant &value)
     return internedValueLocked(field, value);
 }
 
+// One count for the whole process: a table made where another was freed
+// never takes up its revisions.
+quint32 nextRevision()
+{
+    static std::atomic<quint32> revisions {0};
+    return ++revisions;
+}
+
 } // namespace
 
 DocumentFieldTable::DocumentFieldTable(const DocumentFieldTable &other)
+    : m_revision(nextRevision())
 {
     if (!other.m_size)
         return;
@@ -279,6 +289,7 @@ void DocumentFieldTable::reserve(int capacity)
 
 void DocumentFieldTable::insert(DocumentEnums::Field field, const QVariant &value)
 {
+    m_revision = nextRevision();
     const int at = lowerBound(field);
     if (at < m_size && keys()[at] == field) {
         values()[at] = internedValue(field, value);
@@ -301,6 +312,7 @@ void DocumentFieldTable::insert(DocumentEnums::Field field, const QVariant &valu
 
 void DocumentFieldTable::remove(DocumentEnums::Field field)
 {
+    m_revision = nextRevision();
     const int at = lowerBound(field);
     QVariant *vals = values();
     quint8 *keys = this->keys();
@@ -316,6 +328,7 @@ void DocumentFieldTable::remove(DocumentEnums::Field field)
 
 void DocumentFieldTable::clear()
 {
+    m_revision = nextRevision();
     QVariant *vals = values();
     for (int i = 0; i < m_size; ++i)
         vals[i].~QVariant();
@@ -350,6 +363,7 @@ void DocumentFieldTable::assign(const QHash<DocumentEnums::Field, QVariant> &fie
 void DocumentFieldTable::assignSorted(
         std::vector<std::pair<DocumentEnums::Field, QVariant>> &&sorted)
 {
+    m_revision = nextRevision();
     clear();
     const int count = int(sorted.size());
     if (count != m_capacity) {

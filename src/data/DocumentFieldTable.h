@@ -36,6 +36,10 @@ public:
     void remove(DocumentEnums::Field field);
     void clear();
     int size() const { return m_size; }
+    // Changes with every change of the values, and no two tables of the
+    // process share one while they live, so that a reader can tell that a
+    // record holds what it held when it last read it.
+    quint32 revision() const { return m_revision; }
 
     QHash<DocumentEnums::Field, QVariant> toHash() const;
     void assign(const QHash<DocumentEnums::Field, QVariant> &fields);
@@ -54,4 +58,5 @@ private:
     void *m_block = nullptr;
     quint16 m_size = 0;
     quint16 m_capacity = 0;
+    quint32 m_revision = 0;
 };

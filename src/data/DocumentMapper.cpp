@@ -1,5 +1,7 @@
 #include "DocumentMapper.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
@@ -16,6 +18,7 @@
 
 #include "data/FieldDescriptor.h"
 #include "data/LoadSlicer.h"
+#include "data/NameSpellings.h"
 #include "data/StoredEnumText.h"
 #include "data/ZoteroApiMapper.h"
 #include "libCorvanta/Uuid.h"
@@ -213,6 +216,18 @@ void DocumentMapper::populateDocumentsTable(SqliteDatabase::Pointer database)
         SqliteQuery alter(database);
         alter.exec(QStringLiteral("ALTER TABLE Documents ADD ") + column);
     }
+    // How a name was given part by part where its plain text reads
+    // otherwise (NameSpellings); NULL for every other name.
+    SqliteQuery contributors(database);
+    if (contributors.prepare(QStringLiteral("SELECT * FROM DocumentContributors"))) {
+        bool found = false;
+        for (int column = 0; !found && column < contributors.columnCount(); ++column)
+            found = contributors.columnName(column) == QLatin1String("nameParts");
+        if (!found) {
+            SqliteQuery alter(database);
+            alter.exec(QStringLiteral("ALTER TABLE DocumentContributors ADD nameParts VARCHAR"));
+        }
+    }
 }
 
 bool DocumentMapper::hasCatalogIdsTable(SqliteDatabase::Pointer database)
@@ -257,8 +272,16 @@ bool DocumentMapper::savePeopleList(const QList<QStringList> &people, SqlQuery *
             LOG << "trying to save a contributor with an empty last name.";
             continue;
         }
-        query->bindValue(":first", person.join(QLatin1Char(' ')));
+        const QString firstNames = person.join(QLatin1Char(' '));
+        const QVariantMap parts = NameSpellings::partsOf(firstNames, lastName);
+        query->bindValue(":first", firstNames);
         query->bindValue(":last", lastName);
+        query->bindValue(
+                ":parts",
+                parts.isEmpty()
+                        ? QVariant(QVariant::String)
+                        : QVariant(QString::fromUtf8(
+                                QJsonDocument::fromVariant(parts).toJson(QJsonDocument::Compact))));
         if (!query->exec())
             return false;
     }
@@ -284,8 +307,8 @@ qint64 DocumentMapper::saveNewDocument(const Document::Pointer &document)
     SqlQuery *urls = cachedQuery(QStringLiteral("INSERT INTO DocumentUrls (documentId, position, "
                                                 "url) VALUES (:documentId, :position, :url);"));
     SqlQuery *contributors = cachedQuery(QStringLiteral(
-            "INSERT INTO DocumentContributors (documentId, contribution, firstNames, lastName) "
-            "VALUES (:documentId, :contribution, :first, :last)"));
+            "INSERT INTO DocumentContributors (documentId, contribution, firstNames, lastName, "
+            "nameParts) VALUES (:documentId, :contribution, :first, :last, :parts)"));
 
     for (int i = 0; i < order.size(); ++i) {
         const QVariant value = document->fieldValue<QVariant>(order.at(i));
@@ -378,8 +401,8 @@ void DocumentMapper::saveField(DocumentEnums::Field field,
                                               .arg(contribution)));
             write.emplace(leaseQuery(QStringLiteral("INSERT INTO DocumentContributors "
                                                     "(documentId,contribution,firstNames,"
-                                                    "lastName) VALUES (:documentId, '%1', "
-                                                    ":first, :last)")
+                                                    "lastName,nameParts) VALUES (:documentId, "
+                                                    "'%1', :first, :last, :parts)")
                                              .arg(contribution)));
         }
     }
@@ -806,8 +829,9 @@ void DocumentMapper::readDocumentContributors(QHash<int, LoadedLists> *lists)
         fieldOfContribution.insert(QString::fromLatin1(entry.contribution), entry.field);
 
     SqlQuery query(database(), nullptr);
-    if (!query.exec(QStringLiteral("SELECT documentId , contribution, firstNames, lastName FROM "
-                                   "DocumentContributors ORDER BY DocumentContributors.id ASC")))
+    if (!query.exec(QStringLiteral("SELECT documentId , contribution, firstNames, lastName, "
+                                   "nameParts FROM DocumentContributors ORDER BY "
+                                   "DocumentContributors.id ASC")))
         return;
     ListsById listsById(lists);
     // The rows of a document name a few contributions, mostly the same one
@@ -835,6 +859,13 @@ void DocumentMapper::readDocumentContributors(QHash<int, LoadedLists> *lists)
         const QString lastName = query.stringValue(3);
         if (!lastName.isEmpty())
             person.append(lastName);
+        const QVariant parts = query.value(4);
+        if (!parts.isNull()) {
+            NameSpellings::record(
+                    person.mid(0, person.size() - 1).join(QLatin1Char(' ')),
+                    person.isEmpty() ? QString() : person.constLast(),
+                    QJsonDocument::fromJson(parts.toString().toUtf8()).object().toVariantMap());
+        }
         auto &people = listsById[query.intValue(0)].people;
         auto ofField = std::find_if(people.begin(), people.end(),
                                     [&](const auto &entry) { return entry.first == field; });

@@ -7,6 +7,7 @@
 #include "data/DocumentModelHelper.h"
 #include "data/DocumentsModel.h"
 #include "data/FakeDataStore.h"
+#include "data/NameSpellings.h"
 #include "data/SimpleGroup.h"
 #include "data/TestLibraryStore.h"
 #include "data/search/SearchFilter.h"
@@ -14,6 +15,34 @@
 #include "libCorvanta/JsonUtils.h"
 
 #include <QtTest>
+
+namespace {
+
+// The item's one author read into a document, which then goes through
+// the library file and back as the next start reads it, with nothing
+// read earlier in this process; the author is the person as read, and
+// the file keeps the given names as one text, read back word by word.
+void storedAuthor(const QVariantMap &name, const QStringList &person, TestLibraryStore &library,
+                  Document::Pointer *stored)
+{
+    QVariantMap item {{"type", "book"}, {"title", "Fables"}, {"author", QVariantList {name}}};
+    Document::Pointer document = CiteprocJsonToDocument::getDocument(&item);
+    QCOMPARE(document->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField),
+             QList<QStringList> {person});
+    const QString uuid = document->fieldValue<QString>(DocumentEnums::UuidField);
+    library->groupFromId(0)->addDocuments({document});
+    NameSpellings::clear();
+    library.reopen();
+    *stored = library->documentFromUuid(uuid);
+    QVERIFY(*stored);
+    const QList<QStringList> authors
+            = (*stored)->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField);
+    QCOMPARE(authors.size(), 1);
+    QCOMPARE(authors.first().join(QLatin1Char(' ')), person.join(QLatin1Char(' ')));
+    QCOMPARE(authors.first().last(), person.last());
+}
+
+} // namespace
 
 class CiteprocJsonToDocumentTest : public QObject
 {
@@ -344,10 +373,10 @@ private slots:
     // a name it parses, is stored in plain text as it reads, and the list,
     // the BibTeX export (by BibTeX's rules: a dropping particle goes to the
     // "von" part, a family name that would read otherwise in braces) and
-    // the search results print it so; sent back, it
-    // is split by the library's own rules. Where those read a part
-    // otherwise (a capitalised particle, a suffix they do not know) the
-    // name still prints as it was given.
+    // the search results print it so; sent back, it goes in the parts it
+    // was given, also where the library's rules would read the plain text
+    // otherwise (a capitalised particle, a suffix they do not know, a
+    // family name to keep whole): the library file keeps them.
     void namesStoredAsGiven_data()
     {
         QTest::addColumn<QVariantMap>("name");
@@ -367,13 +396,14 @@ private slots:
                                           {"suffix", suffix},
                                           {"parse-names", false}};
                   };
-        QTest::newRow("capitalised particle") << QVariantMap {{"family", "Fontaine"},
-                                                              {"given", "Jean"},
-                                                              {"non-dropping-particle", "La"}}
-                                              << QStringList {"Jean", "La Fontaine"}
-                                              << sent("La Fontaine", "Jean") << "La Fontaine, Jean"
-                                              << "{La Fontaine}, Jean"
-                                              << "Jean La Fontaine";
+        QTest::newRow("capitalised particle")
+                << QVariantMap {{"family", "Fontaine"},
+                                {"given", "Jean"},
+                                {"non-dropping-particle", "La"}}
+                << QStringList {"Jean", "La Fontaine"} << sent("Fontaine", "Jean", "La")
+                << "La Fontaine, Jean"
+                << "{La Fontaine}, Jean"
+                << "Jean La Fontaine";
         QTest::newRow("family name alone")
                 << QVariantMap {{"family", "van Gogh"}} << QStringList {"van Gogh"}
                 << QVariantMap {{"literal", "van Gogh"}} << "van Gogh"
@@ -394,7 +424,7 @@ private slots:
                                 {"non-dropping-particle", "La"},
                                 {"suffix", "III"}}
                 << QStringList {"Jean de", "La Fontaine III"}
-                << sent("La Fontaine", "Jean", "", "de", "III") << "La Fontaine III, Jean de"
+                << sent("Fontaine", "Jean", "La", "de", "III") << "La Fontaine III, Jean de"
                 << "de {La Fontaine III}, Jean"
                 << "Jean de La Fontaine III";
         QTest::newRow("lower-case particle")
@@ -417,18 +447,19 @@ private slots:
                 << "Martin King, Jr.";
         QTest::newRow("suffix outside the library's list")
                 << QVariantMap {{"family", "Doe"}, {"given", "John"}, {"suffix", "Esq."}}
-                << QStringList {"John", "Doe Esq."} << sent("Doe Esq.", "John") << "Doe Esq., John"
+                << QStringList {"John", "Doe Esq."} << sent("Doe", "John", "", "", "Esq.")
+                << "Doe Esq., John"
                 << "{Doe Esq.}, John"
                 << "John Doe Esq.";
         QTest::newRow("family name in the processor's quotes")
                 << QVariantMap {{"family", "\"van Happel\""}, {"given", "Pierre"}}
-                << QStringList {"Pierre", "van Happel"} << sent("Happel", "Pierre", "van")
+                << QStringList {"Pierre", "van Happel"} << sent("van Happel", "Pierre")
                 << "van Happel, Pierre"
                 << "van Happel, Pierre"
                 << "Pierre van Happel";
         QTest::newRow("dropping particle without given names")
                 << QVariantMap {{"family", "Gogh"}, {"dropping-particle", "van"}}
-                << QStringList {"van", "Gogh"} << sent("Gogh", "van") << "Gogh, van"
+                << QStringList {"van", "Gogh"} << sent("Gogh", "", "", "van") << "Gogh, van"
                 << "Gogh, van"
                 << "van Gogh";
         QTest::newRow("literal with a joined particle")
@@ -453,24 +484,13 @@ private slots:
         QFETCH(QString, bibtex);
         QFETCH(QString, search);
 
-        QVariantMap item {{"type", "book"}, {"title", "Fables"}, {"author", QVariantList {name}}};
-        Document::Pointer document = CiteprocJsonToDocument::getDocument(&item);
-        QCOMPARE(document->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField),
-                 QList<QStringList> {person});
-
-        // Through the library file and back, as the next start reads it.
         TestLibraryStore library;
-        const QString uuid = document->fieldValue<QString>(DocumentEnums::UuidField);
-        library->groupFromId(0)->addDocuments({document});
-        library.reopen();
-        document = library->documentFromUuid(uuid);
-        QVERIFY(document);
+        Document::Pointer document;
+        storedAuthor(name, person, library, &document);
+        if (QTest::currentTestFailed())
+            return;
         const QList<QStringList> stored
                 = document->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField);
-        QCOMPARE(stored.size(), 1);
-        // The file keeps the given names as one text, read back word by word.
-        QCOMPARE(stored.first().join(QLatin1Char(' ')), person.join(QLatin1Char(' ')));
-        QCOMPARE(stored.first().last(), person.last());
 
         QCOMPARE(DocumentToCiteprocJson::peopleToVariant(stored).toList().value(0).toMap(), sent);
         QCOMPARE(DocumentModelHelper::peopleLine(document), list);
@@ -479,6 +499,136 @@ private slots:
         QCOMPARE(BibtexGenerator(&buffer).formatNames(stored), bibtex);
         const QString result = SearchFilter::formatBasicDocumentString(document);
         QVERIFY2(result.contains(search.toHtmlEscaped()), qPrintable(result));
+    }
+
+    // A name's parts as the item gives them, or as the processor reads them
+    // off a name it parses, come back as the same parts, whatever their
+    // case, after the library file kept them; the names are stored in
+    // plain text, without any mark.
+    void namePartsKeepTheirRoles_data()
+    {
+        QTest::addColumn<QVariantMap>("name");
+        QTest::addColumn<QStringList>("person");
+        QTest::addColumn<QStringList>("parts");
+        // parts: family, given, non-dropping and dropping particle, suffix,
+        // and "," for a suffix printed after a comma.
+        QTest::newRow("capitalised particle, dropping particle and suffix")
+                << QVariantMap {{"family", "Fontaine"},
+                                {"given", "Jean"},
+                                {"dropping-particle", "de"},
+                                {"non-dropping-particle", "La"},
+                                {"suffix", "III"}}
+                << QStringList {"Jean de", "La Fontaine III"}
+                << QStringList {"Fontaine", "Jean", "La", "de", "III", ""};
+        QTest::newRow("capitalised particle") << QVariantMap {{"family", "Dyck"},
+                                                              {"given", "Anthony"},
+                                                              {"non-dropping-particle", "Van"}}
+                                              << QStringList {"Anthony", "Van Dyck"}
+                                              << QStringList {"Dyck", "Anthony", "Van", "", "", ""};
+        QTest::newRow("suffix outside the library's list")
+                << QVariantMap {{"family", "Doe"}, {"given", "John"}, {"suffix", "Esq."}}
+                << QStringList {"John", "Doe Esq."}
+                << QStringList {"Doe", "John", "", "", "Esq.", ""};
+        QTest::newRow("suffix after a comma outside the list")
+                << QVariantMap {{"family", "Roe"}, {"given", "Pierre, abb\u00e9 d'"}}
+                << QStringList {"Pierre", "Roe abb\u00e9 d'"}
+                << QStringList {"Roe", "Pierre", "", "", "abb\u00e9 d'", ""};
+        QTest::newRow("comma suffix outside the list")
+                << QVariantMap {{"family", "Roe"},
+                                {"given", "Pierre"},
+                                {"suffix", "abb\u00e9"},
+                                {"comma-suffix", true}}
+                << QStringList {"Pierre", "Roe, abb\u00e9"}
+                << QStringList {"Roe", "Pierre", "", "", "abb\u00e9", ","};
+        QTest::newRow("roman suffix outside the list")
+                << QVariantMap {{"family", "Tudor"}, {"given", "Henry"}, {"suffix", "VIII"}}
+                << QStringList {"Henry", "Tudor VIII"}
+                << QStringList {"Tudor", "Henry", "", "", "VIII", ""};
+        QTest::newRow("family name ending like a suffix")
+                << QVariantMap {{"family", "Poe III"}, {"given", "Ed"}, {"parse-names", false}}
+                << QStringList {"Ed", "Poe III"} << QStringList {"Poe III", "Ed", "", "", "", ""};
+        QTest::newRow("family name starting like a particle")
+                << QVariantMap {{"family", "van Gogh"}, {"given", "Theo"}, {"parse-names", false}}
+                << QStringList {"Theo", "van Gogh"}
+                << QStringList {"van Gogh", "Theo", "", "", "", ""};
+        QTest::newRow("capitalised dropping particle")
+                << QVariantMap {{"family", "Mare"},
+                                {"given", "Walter"},
+                                {"dropping-particle", "De"}}
+                << QStringList {"Walter De", "Mare"}
+                << QStringList {"Mare", "Walter", "", "De", "", ""};
+        QTest::newRow("unlisted lower-case particle")
+                << QVariantMap {{"family", "Khaldun"},
+                                {"given", "Abd al-Rahman"},
+                                {"non-dropping-particle", "ibn"}}
+                << QStringList {"Abd al-Rahman", "ibn Khaldun"}
+                << QStringList {"Khaldun", "Abd al-Rahman", "ibn", "", "", ""};
+        QTest::newRow("family name in quotes")
+                << QVariantMap {{"family", "\"van Happel\""}, {"given", "Pierre"}}
+                << QStringList {"Pierre", "van Happel"}
+                << QStringList {"van Happel", "Pierre", "", "", "", ""};
+        QTest::newRow("given names alone")
+                << QVariantMap {{"given", "Madonna"}} << QStringList {"Madonna"}
+                << QStringList {"", "Madonna", "", "", "", ""};
+        QTest::newRow("processor's dropping particle of two words")
+                << QVariantMap {{"family", "Busche"}, {"given", "Hans von dem"}}
+                << QStringList {"Hans von dem", "Busche"}
+                << QStringList {"Busche", "Hans", "", "von dem", "", ""};
+        QTest::newRow("processor's particle of two words")
+                << QVariantMap {{"family", "von dem Busche"}, {"given", "Anna"}}
+                << QStringList {"Anna", "von dem Busche"}
+                << QStringList {"Busche", "Anna", "von dem", "", "", ""};
+        QTest::newRow("processor's particle il")
+                << QVariantMap {{"family", "Medici"}, {"given", "Lorenzo il"}}
+                << QStringList {"Lorenzo il", "Medici"}
+                << QStringList {"Medici", "Lorenzo", "", "il", "", ""};
+        QTest::newRow("processor's particle dela")
+                << QVariantMap {{"family", "Cruz"}, {"given", "Maria dela"}}
+                << QStringList {"Maria dela", "Cruz"}
+                << QStringList {"Cruz", "Maria", "", "dela", "", ""};
+        // The library's own forms, unchanged.
+        QTest::newRow("lower-case particle")
+                << QVariantMap {{"family", "Beethoven"},
+                                {"given", "Ludwig"},
+                                {"non-dropping-particle", "van"}}
+                << QStringList {"Ludwig", "van Beethoven"}
+                << QStringList {"Beethoven", "Ludwig", "van", "", "", ""};
+        QTest::newRow("capitalised family name")
+                << QVariantMap {{"family", "De Quincey"}, {"given", "Thomas"}}
+                << QStringList {"Thomas", "De Quincey"}
+                << QStringList {"De Quincey", "Thomas", "", "", "", ""};
+        QTest::newRow("known suffix") << QVariantMap {{"family", "King"},
+                                                      {"given", "Martin"},
+                                                      {"suffix", "Jr."},
+                                                      {"comma-suffix", true}}
+                                      << QStringList {"Martin", "King, Jr."}
+                                      << QStringList {"King", "Martin", "", "", "Jr.", ","};
+    }
+
+    void namePartsKeepTheirRoles()
+    {
+        QFETCH(QVariantMap, name);
+        QFETCH(QStringList, person);
+        QFETCH(QStringList, parts);
+        TestLibraryStore library;
+        Document::Pointer document;
+        storedAuthor(name, person, library, &document);
+        if (QTest::currentTestFailed())
+            return;
+        const QList<QStringList> stored
+                = document->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField);
+        for (const QString &part : stored.first())
+            QVERIFY2(!part.contains(QLatin1Char('"')), qPrintable(part));
+
+        const QVariantMap back
+                = DocumentToCiteprocJson::peopleToVariant(stored).toList().value(0).toMap();
+        const QStringList backParts {back.value("family").toString(),
+                                     back.value("given").toString(),
+                                     back.value("non-dropping-particle").toString(),
+                                     back.value("dropping-particle").toString(),
+                                     back.value("suffix").toString(),
+                                     back.value("comma-suffix").toBool() ? "," : ""};
+        QCOMPARE(backParts, parts);
     }
 
     // The note, the status and the citation label come in where the

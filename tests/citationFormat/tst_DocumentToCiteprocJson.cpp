@@ -1,8 +1,11 @@
 #include "common/TestRegistry.h"
 
+#include "citationFormat/CitationCluster.h"
 #include "citationFormat/DocumentToCiteprocJson.h"
+#include "data/NameSpellings.h"
 #include "data/Document.h"
 #include "libCorvanta/JsonUtils.h"
+#include "shared/account/Account.h"
 #include "shared/settings/Locations.h"
 #include "shared/text/DateTime.h"
 
@@ -10,6 +13,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -522,6 +526,109 @@ private slots:
         bool ok = false;
         QCOMPARE(JsonUtils::parseObject(json, &ok), items);
         QVERIFY(ok);
+    }
+
+    // The text is the one the JSON utility writes for the same map, value by
+    // value: escapes, control characters, text beyond ASCII, numbers,
+    // booleans, nested lists and maps.
+    void serializeWritesWhatTheJsonUtilityWrites()
+    {
+        const QVariantMap map {
+                {"quotes", QStringLiteral("Quote \" and \\ and / <a>&")},
+                {"controls", QStringLiteral("tab\tline\nreturn\r\b\f") + QChar(0x01) + QChar(0x1f)},
+                {"beyond",
+                 QStringLiteral("d\u2019Artagnan \u00e9 \u4e2d") + QChar(0xd83d) + QChar(0xde00)},
+                {"number", 12},
+                {"fraction", 0.25},
+                {"flag", false},
+                {"list", QVariantList {QStringLiteral("a"), 1, true, QVariantMap {{"k", "v"}}}},
+                {"strings", QStringList {"x", "y\"z"}},
+                {"nested", QVariantMap {{"date-parts", QVariantList {QVariantList {"2001", "5"}}}}},
+                {"empty", QString()}};
+        const QString json = DocumentToCiteprocJson::serialize(map);
+        // Every scalar as the utility writes it alone; lists joined with
+        // commas, members as "key" : value (the engine's record of a run
+        // finds item keys so).
+        std::function<QString(const QVariant &)> expected = [&](const QVariant &value) {
+            if (value.userType() == QMetaType::QVariantMap) {
+                QStringList members;
+                const QVariantMap map = value.toMap();
+                for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+                    members << expected(it.key()) + " : " + expected(it.value());
+                return "{" + members.join(',') + "}";
+            }
+            if (value.userType() == QMetaType::QVariantList
+                || value.userType() == QMetaType::QStringList) {
+                QStringList elements;
+                for (const QVariant &element : value.toList())
+                    elements << expected(element);
+                return "[" + elements.join(',') + "]";
+            }
+            return QString::fromUtf8(JsonUtils::formatJson(value, false));
+        };
+        QCOMPARE(json, expected(map));
+        bool ok = false;
+        QCOMPARE(JsonUtils::parseObject(json, &ok),
+                 JsonUtils::parseObject(JsonUtils::formatJson(map, false)));
+        QVERIFY(ok);
+    }
+
+    // The items of citation clusters are the items of their documents as a
+    // map of them gives them, and follow every change of a document, of
+    // the access flag and of a name's recorded parts, also when the same
+    // documents are cited again.
+    void clusterItemsFollowEveryChange()
+    {
+        const Document::Pointer first = makeDocument(DocumentEnums::Book);
+        first->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Fables"));
+        first->setFieldValue(DocumentEnums::AuthorsField,
+                             QList<QStringList> {{"Jean", "La Fontaine"}});
+        first->setUrls({QUrl("https://example.org/fables")});
+        const Document::Pointer second = makeDocument(DocumentEnums::JournalArticle);
+        second->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Odes"));
+        QList<QSharedPointer<CitationCluster>> clusters;
+        for (const Document::Pointer &document : {first, second, first})
+            clusters << QSharedPointer<CitationCluster>::create(QList<Document::Pointer> {document},
+                                                                Account());
+        // Ten documents, so that ITEM-10 sorts before ITEM-2 as in a map.
+        QList<Document::Pointer> many {first, second};
+        for (int i = 0; i < 8; ++i) {
+            many << makeDocument(DocumentEnums::Book);
+            many.last()->setFieldValue(DocumentEnums::TitleField, QStringLiteral("T%1").arg(i));
+            clusters << QSharedPointer<CitationCluster>::create(
+                    QList<Document::Pointer> {many.last()}, Account());
+        }
+
+        const auto check = [&](bool showAccess) {
+            QHash<Document::Pointer, int> index;
+            const QString json = DocumentToCiteprocJson::convert(clusters, &index, showAccess);
+            QCOMPARE(json,
+                     DocumentToCiteprocJson::serialize(
+                             DocumentToCiteprocJson::convert(many, showAccess)));
+        };
+        for (int pass = 0; pass < 2; ++pass) {
+            check(false);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        check(true);
+        first->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Tales"));
+        check(true);
+        check(false);
+        second->setFieldValue(DocumentEnums::AuthorsField, QList<QStringList> {{"Ann", "Roe"}});
+        check(false);
+        second->setFieldValue(DocumentEnums::AuthorsField, QVariant());
+        check(false);
+        QVariantMap parts {
+                {"family", "Fontaine"},    {"given", "Jean"}, {"non-dropping-particle", "La"},
+                {"dropping-particle", ""}, {"suffix", ""},    {"parse-names", false}};
+        NameSpellings::record("Jean", "La Fontaine", parts);
+        check(false);
+        QHash<Document::Pointer, int> index;
+        QVERIFY(DocumentToCiteprocJson::convert(clusters, &index, false)
+                        .contains("\"non-dropping-particle\" : \"La\""));
+        NameSpellings::record("Jean", "La Fontaine", QVariantMap());
+        check(false);
     }
 };
 

@@ -87,6 +87,66 @@ private slots:
         QCOMPARE(otherDocument->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField),
                  (QList<QStringList> {{"John", "\"Jack\"", "Smith"}, {"Ann", "\"Doe\""}}));
     }
+
+    // A synced document whose names the step rewrites is sent as an edit of
+    // its own: marked modified, with the list as the server has it kept as
+    // the base to merge with. A synced document the step leaves alone stays
+    // unchanged.
+    void rewrittenNamesAreSentAsAnEdit()
+    {
+        TestLibraryStore library;
+        const auto add = [&library](DocumentEnums::Importer importer,
+                                    const QList<QStringList> &authors) {
+            Document::Pointer document = Document::create();
+            document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Fables"));
+            document->setFieldValue(DocumentEnums::ImporterField, QVariant::fromValue(importer));
+            document->setFieldValue(DocumentEnums::AuthorsField, authors);
+            library->groupFromId(0)->addDocuments({document});
+            return document->id();
+        };
+        const ObjectId cited = add(DocumentEnums::WordProcessorImporter,
+                                   {{"Jean de", "La \"Fontaine\" III"}, {"Ann", "Roe"}});
+        const ObjectId untouched
+                = add(DocumentEnums::WordProcessorImporter, {{"John \"Jack\"", "Smith"}});
+        library.close();
+        {
+            SqliteDatabase::Pointer database = library.connection();
+            QVERIFY(SqliteUtils::exec(
+                    database,
+                    QStringLiteral("INSERT INTO RemoteDocuments (documentId, remoteUuid, groupId, "
+                                   "status, inTrash) SELECT id, 'remote-' || id, 0, "
+                                   "'ObjectUnchanged', 0 FROM Documents")));
+            QVERIFY(SqliteUtils::exec(database,
+                                      QStringLiteral("UPDATE SchemaVersion SET value = 86 WHERE "
+                                                     "key = 'schemaVersion'")));
+        }
+        library.reopen();
+        const auto status = [&library](ObjectId id) {
+            return library
+                    .one(QStringLiteral("SELECT status FROM RemoteDocuments WHERE documentId = %1")
+                                 .arg(id))
+                    .toString();
+        };
+        QCOMPARE(status(cited), QStringLiteral("ObjectModified"));
+        QCOMPARE(status(untouched), QStringLiteral("ObjectUnchanged"));
+        const QString base
+                = library.one(QStringLiteral("SELECT originalValue FROM DocumentDetailsBase "
+                                             "JOIN DocumentFields USING (fieldId) WHERE "
+                                             "documentId = %1 AND name = 'AuthorsField'")
+                                      .arg(cited))
+                          .toString();
+        QVERIFY2(base.contains(QStringLiteral("La \"Fontaine\" III")), qPrintable(base));
+        QVERIFY2(base.contains(QStringLiteral("Roe")), qPrintable(base));
+        QCOMPARE(library.one(QStringLiteral("SELECT COUNT(*) FROM DocumentDetailsBase WHERE "
+                                            "documentId = %1")
+                                     .arg(untouched))
+                         .toInt(),
+                 0);
+        const Document::Pointer document = library->documentFromId(cited);
+        QVERIFY(document);
+        QCOMPARE(document->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField),
+                 (QList<QStringList> {{"Jean", "de", "La Fontaine III"}, {"Ann", "Roe"}}));
+    }
 };
 
 CORVANTA_TEST_CLASS(NameMarksUpgradeTest)
