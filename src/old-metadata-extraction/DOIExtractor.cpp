@@ -21,8 +21,9 @@ struct FoundDoi
 QVector<FoundDoi> findDois(const QString &text)
 {
     // "doi:10.…", "DOI 10.…", "https://doi.org/10.…", "dx.doi.org/10.…",
-    // "Digital Object Identifier 10.…".
-    QRegExp doi(QStringLiteral("((doi(\\.org)?|digital\\s+object\\s+identifier)\\s?[:/]?\\s?(\\d+\\.\\d+/"
+    // "Digital Object Identifier 10.…". Every DOI starts "10.": one printed
+    // with its first digit lost ("0.5281/…") names nothing that resolves.
+    QRegExp doi(QStringLiteral("((doi(\\.org)?|digital\\s+object\\s+identifier)\\s?[:/]?\\s?(10\\.\\d+/"
                                "([\\<\\>\\./\\A-Za-z\\.0-9\\-\\(\\)_]+)))"),
                 Qt::CaseInsensitive);
     QVector<FoundDoi> result;
@@ -170,7 +171,10 @@ QVector<QString> DOIExtractor::ExtractOwn(const QVector<QString> &page, bool fir
         const QString entry = page.at(doiLine)
                 + (opensLine && cueLine > 0 && !firstPageHead ? QLatin1Char(' ') + page.at(cueLine - 1)
                                                               : QString());
-        if (citesWork(entry))
+        // The journal's head line over the paper gives its year, volume and
+        // pages as a reference would ("Coastal Science (2014) 126, 305-313
+        // doi: …"): on the first page's head it names this paper.
+        if (citesWork(entry) && !(firstPageHead && TextUtil::IsJournalHeadLine(page.at(doiLine))))
             continue;
         // A notice names the paper's DOI: its cue opens the line, or it is
         // "DOI" in capitals or the words, or a doi.org link follows them.
