@@ -526,6 +526,13 @@ private slots:
                 << none << none << QStringList {"10.4667/tr.2019.0412"};
         QTest::newRow("a printed DOI missing its leading 1 is none")
                 << QStringList {"DOI: 0.5281/zenodo.1234"} << none << none << QStringList {};
+        QTest::newRow("a bare DOI on a line of its own under the journal's head")
+                << QStringList {"Coastal Botany 12 (2011) 1-10", "10.1234/cb.2011.0047(3)"} << none << none
+                << QStringList {"10.1234/cb.2011.0047(3)"};
+        QTest::newRow("a bare DOI in the first page's foot notice, one cued in the text")
+                << none << QStringList {"the data (doi:10.5281/zenodo.1234) hold the tides"}
+                << QStringList {"Published by Coastal Press, 2019. 10.4667/tuka.2019.7974)"}
+                << QStringList {"10.4667/tuka.2019.7974"};
         QTest::newRow("a DOI broken before a stop at the line end")
                 << QStringList {"DOI: 10.21105/jose", ".00123"} << none << none
                 << QStringList {"10.21105/jose.00123"};
