@@ -1324,11 +1324,6 @@ int FirstPageRules::publicationYear(const QStringList &lines, int latestYear)
             QStringLiteral("\\bvol(\\.|ume)|\\bno\\.\\s*\\d|\\bissue\\b|\\bpp\\.?\\s*\\d|"
                            "\\d+\\s*\\((1[89]|20)\\d\\d\\)|\\d\\s*[\\x{2013}-]\\s*\\d"),
             QRegularExpression::CaseInsensitiveOption);
-    // A journal's header "Coastal Botany (2014), 26:1, 147-154": the year in
-    // parentheses after the name, then volume, issue and pages.
-    static const QRegularExpression journalHeader(
-            QStringLiteral("\\((1[89]|20)\\d\\d\\)\\s*[,.;]?\\s*\\d+\\s*(?:\\(\\d+\\)|[:.]\\s*\\d+)?\\s*[,:]\\s*"
-                           "(?:pp\\.?\\s*)?\\d+\\s*[\\x{2013}-]\\s*\\d+"));
     // A sentence about another version of the paper names that version's
     // venue and year ("A preliminary version was presented at ..."); the
     // online or printed version is the paper in hand.
@@ -1337,6 +1332,12 @@ int FirstPageRules::publicationYear(const QStringList &lines, int latestYear)
                            "\\s+version\\b|\\bextended abstract\\b|\\bpresented at\\b|"
                            "(?<!online |electronic |print |printed |final |published )"
                            "\\bversion of this (paper|work|article)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+    // A sentence that dates a work by when it came out ("the study
+    // published in 1991", as a replication's abstract names the work it
+    // repeats) gives no date of this paper, nor its venue.
+    static const QRegularExpression otherWorkDate(
+            QStringLiteral("\\b(published|appeared)\\s+in\\s+(1[89]|20)\\d\\d\\b"),
             QRegularExpression::CaseInsensitiveOption);
     const int n = lines.size();
     const auto yearsOf = [latestYear](const QString &text) {
@@ -1364,11 +1365,11 @@ int FirstPageRules::publicationYear(const QStringList &lines, int latestYear)
         // The sentence goes on until a line ends it.
         const bool otherVersionLine = aboutOtherVersion || otherVersion.match(text).hasMatch();
         aboutOtherVersion = otherVersionLine && !text.trimmed().endsWith(QLatin1Char('.'));
-        if (otherVersionLine)
+        if (otherVersionLine || (TextUtil::IsRunningText(text) && otherWorkDate.match(text).hasMatch()))
             continue;
         // Without a cue only the page's head and foot speak of the paper.
         const bool headOrFoot = i < 8 || i >= n - 6;
-        const bool isHeader = headOrFoot && journalHeader.match(text).hasMatch();
+        const bool isHeader = headOrFoot && TextUtil::IsJournalHeadLine(text);
         if (!isHeader && firstPageCitesWork(text))
             continue;
         const bool hasCue = cue.match(text).hasMatch();

@@ -676,8 +676,8 @@ void MetadataExtractor::extractIdentifiers(Document::Pointer document, const QSt
     m_progressMessage = QCoreApplication::translate("MetadataExtractor", "Extracting DOI");
     stepDone();
 
-    // The identifiers are read from XMP whatever its grade.
-    const QRegExp doiPattern(QStringLiteral("(\\d+\\.\\d+/([\\<\\>\\./\\A-Za-z\\.0-9\\-\\(\\)]+))"),
+    // The identifiers are read from XMP whatever its grade; a DOI starts "10.".
+    const QRegExp doiPattern(QStringLiteral("(10\\.\\d+/([\\<\\>\\./\\A-Za-z\\.0-9\\-\\(\\)]+))"),
                              Qt::CaseInsensitive);
     QString doi;
     for (const QString &property : {QStringLiteral("prism:doi"), QStringLiteral("UniqueIdentifier:doi")}) {

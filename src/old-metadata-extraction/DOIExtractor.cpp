@@ -18,34 +18,39 @@ struct FoundDoi
     QString cue;
 };
 
+// The DOI up to where its parentheses last balance: a closing one of the
+// text around it, or an opening one left open at a line end, is not part
+// of it.
+QString balancedDoi(const QString &candidate)
+{
+    int depth = 0;
+    int balanced = 0;
+    for (int i = 0; i < candidate.size(); ++i) {
+        if (candidate.at(i) == QLatin1Char('('))
+            ++depth;
+        else if (candidate.at(i) == QLatin1Char(')'))
+            --depth;
+        if (depth < 0)
+            break;
+        if (depth == 0)
+            balanced = i;
+    }
+    return candidate.left(balanced + 1);
+}
+
 QVector<FoundDoi> findDois(const QString &text)
 {
     // "doi:10.…", "DOI 10.…", "https://doi.org/10.…", "dx.doi.org/10.…",
-    // "Digital Object Identifier 10.…".
-    QRegExp doi(QStringLiteral("((doi(\\.org)?|digital\\s+object\\s+identifier)\\s?[:/]?\\s?(\\d+\\.\\d+/"
+    // "Digital Object Identifier 10.…". Every DOI starts "10.": one printed
+    // with its first digit lost ("0.5281/…") names nothing that resolves.
+    QRegExp doi(QStringLiteral("((doi(\\.org)?|digital\\s+object\\s+identifier)\\s?[:/]?\\s?(10\\.\\d+/"
                                "([\\<\\>\\./\\A-Za-z\\.0-9\\-\\(\\)_]+)))"),
                 Qt::CaseInsensitive);
     QVector<FoundDoi> result;
     int offset = 0;
     int position;
     while ((position = doi.indexIn(text, offset)) >= 0) {
-        QString candidate = doi.cap(4);
-        // Keep the candidate up to where its parentheses last balance: a
-        // closing one of the text around it, or an opening one left open
-        // at a line end, is not part of the DOI.
-        int depth = 0;
-        int balanced = 0;
-        for (int i = 0; i < candidate.size(); ++i) {
-            if (candidate.at(i) == QLatin1Char('('))
-                ++depth;
-            else if (candidate.at(i) == QLatin1Char(')'))
-                --depth;
-            if (depth < 0)
-                break;
-            if (depth == 0)
-                balanced = i;
-        }
-        candidate = candidate.left(balanced + 1);
+        const QString candidate = balancedDoi(doi.cap(4));
         if (!candidate.isEmpty()) {
             result.append({candidate, position, doi.cap(2)});
             offset = position + candidate.size();
@@ -101,6 +106,33 @@ bool citesWork(const QString &text)
             QRegularExpression::CaseInsensitiveOption);
     return cited.match(text).hasMatch()
             || (citation.match(text).hasMatch() && !ownDate.match(text).hasMatch());
+}
+
+// A DOI printed without a cue ("10.1234/abc"), known by its shape, in the
+// first page's head or foot: on a line of its own or in a notice, never in
+// a line of running text, a reference or a link.
+QVector<QString> bareDois(const QVector<QString> &page, int references)
+{
+    static const QRegularExpression bare(
+            QStringLiteral("(?<![\\w./:\\-])10\\.\\d{4,9}/[<>./A-Za-z0-9\\-()_]+"));
+    static const QRegularExpression cued(QStringLiteral("\\bdoi\\b|identifier|https?:|www\\."),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const int n = int(page.size());
+    QVector<QString> result;
+    for (int i = 0; i < n; ++i) {
+        const QString line = page.at(i).simplified();
+        const bool foot = i >= n - 6;
+        if ((i >= 8 && !foot) || (i >= references && !foot) || cued.match(line).hasMatch()
+            || citesWork(line) || TextUtil::IsRunningText(line))
+            continue;
+        auto matches = bare.globalMatch(line);
+        while (matches.hasNext()) {
+            const QString doi = balancedDoi(matches.next().captured(0));
+            if (!result.contains(doi))
+                result.append(doi);
+        }
+    }
+    return result;
 }
 
 } // namespace
@@ -170,7 +202,10 @@ QVector<QString> DOIExtractor::ExtractOwn(const QVector<QString> &page, bool fir
         const QString entry = page.at(doiLine)
                 + (opensLine && cueLine > 0 && !firstPageHead ? QLatin1Char(' ') + page.at(cueLine - 1)
                                                               : QString());
-        if (citesWork(entry))
+        // The journal's head line over the paper gives its year, volume and
+        // pages as a reference would ("Coastal Science (2014) 126, 305-313
+        // doi: …"): on the first page's head it names this paper.
+        if (citesWork(entry) && !(firstPageHead && TextUtil::IsJournalHeadLine(page.at(doiLine))))
             continue;
         // A notice names the paper's DOI: its cue opens the line, or it is
         // "DOI" in capitals or the words, or a doi.org link follows them.
@@ -185,5 +220,7 @@ QVector<QString> DOIExtractor::ExtractOwn(const QVector<QString> &page, bool fir
         if ((notice || headOrFoot) && !result.contains(found.doi))
             result.append(found.doi);
     }
+    if (result.isEmpty() && firstPage)
+        result = bareDois(page, references);
     return result;
 }

@@ -2,7 +2,8 @@
 
 #include "old-metadata-extraction/Extractor.h"
 
-// Finds the DOIs written after the word DOI or in a doi.org link.
+// Finds the DOIs written after the word DOI or in a doi.org link; each
+// starts "10.".
 class DOIExtractor : public Extractor
 {
 public:
@@ -17,6 +18,8 @@ public:
     // work is none, nor one in the running text without a notice. A DOI
     // broken at a line end is joined where the two parts make one. The
     // first page's head is the paper's own: a journal's banner over its
-    // DOI there reads like a reference but names this paper.
+    // DOI there reads like a reference but names this paper. Where no DOI
+    // has its cue, one printed bare ("10.1234/abc") in the first page's
+    // head or foot, outside running text and references, is the paper's.
     static QVector<QString> ExtractOwn(const QVector<QString> &page, bool firstPage = false);
 };

@@ -1,5 +1,6 @@
 #include "TextUtil.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -37,4 +38,12 @@ bool TextUtil::IsRunningText(const QString &text)
     const auto lower = std::count_if(words.cbegin(), words.cend(),
                                      [](const QString &word) { return word.at(0).isLower(); });
     return words.size() >= 6 && lower * 2 > words.size();
+}
+
+bool TextUtil::IsJournalHeadLine(const QString &text)
+{
+    static const QRegularExpression head(
+            QStringLiteral("\\((1[89]|20)\\d\\d\\)\\s*[,.;]?\\s*\\d+\\s*(?:\\(\\d+\\)|[:.]\\s*\\d+)?\\s*[,:]\\s*"
+                           "(?:pp\\.?\\s*)?\\d+\\s*[\\x{2013}-]\\s*\\d+"));
+    return head.match(text).hasMatch();
 }

@@ -16,4 +16,7 @@ public:
     static int CountMatches(QRegExp regExp, const QString &text, int limit);
     // A line of running text: six words or more, most of them in lower case.
     static bool IsRunningText(const QString &text);
+    // A journal's head line "Coastal Botany (2014), 26:1, 147-154": the
+    // year in parentheses after the name, then volume, issue and pages.
+    static bool IsJournalHeadLine(const QString &text);
 };

@@ -466,6 +466,25 @@ private slots:
                                 "29th Conference on Coastal Botany (CB 2016), Northport, UK.",
                                 "Copyright 2017 by the authors"})
                 << 2016;
+        QTest::newRow("the replicated work's year in the abstract, the published date")
+                << QStringList({"Tidal patterns revisited", "Abstract",
+                                "We replicate the study of the tides published in 1991 and its",
+                                "follow-ups published in 1996, 2004 and 2006 on the grasses",
+                                "Published 12 March 2020"})
+                << 2020;
+        QTest::newRow("the replicated work's year in the abstract, the copyright line")
+                << QStringList({"Tidal patterns revisited",
+                                "This replication of a study that appeared in 2004 finds the tides",
+                                "\u00a9 2019 The Authors"})
+                << 2019;
+        QTest::newRow("the replicated work's year in the abstract, received and accepted")
+                << QStringList({"Tidal patterns revisited", "Received 3 May 2019; accepted 2 June 2020",
+                                "We repeat the tide counts of a study published in 2004 and find"})
+                << 2020;
+        QTest::newRow("the replicated work's year in the abstract, the running head")
+                << QStringList({"Coastal Botany 2021, 4:1", "Tidal patterns revisited",
+                                "We repeat the tide counts of the study published in 1996 and find"})
+                << 2021;
         QTest::newRow("a journal's head with volume after the semicolon")
                 << QStringList({"Coastal Botany 2012;14:101", "Tidal patterns"}) << 2012;
     }

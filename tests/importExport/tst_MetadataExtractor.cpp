@@ -649,6 +649,9 @@ private slots:
         QTest::newRow("then the rules") << 2 << QStringList("prism:doi=doi:10.1234/abc.5")
                                         << QStringList("DOI=10.5/rules|10.6/second") << ""
                                         << "doi" << "10.5/rules";
+        QTest::newRow("an XMP DOI not starting 10. gives way")
+                << 2 << QStringList({"prism:doi=0.5281/zenodo.1234", "UniqueIdentifier:doi=110.9/other"})
+                << QStringList("DOI=10.5/rules") << "" << "doi" << "10.5/rules";
         QTest::newRow("XMP DOI at grade 1") << 1 << QStringList("prism:doi=10.1234/abc.5")
                                             << QStringList("DOI=10.5/rules") << "" << "doi"
                                             << "10.1234/abc.5";

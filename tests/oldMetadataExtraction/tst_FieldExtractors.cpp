@@ -69,6 +69,8 @@ private slots:
         QTest::newRow("doi, any case") << doi << QStringList {"Doi: 10.1038/nphys1170"}
                                        << QStringList {"10.1038/nphys1170"};
         QTest::newRow("no doi word") << doi << QStringList {"10.1000/182"} << QStringList {};
+        QTest::newRow("doi whose prefix is no 10.")
+                << doi << QStringList {"doi:0.5281/zenodo.1234, doi: 110.1000/182"} << QStringList {};
         QTest::newRow("doi.org link") << doi << QStringList {"https://doi.org/10.1103/PhysRevD.99.012345"}
                                       << QStringList {"10.1103/PhysRevD.99.012345"};
         QTest::newRow("dx.doi.org link") << doi << QStringList {"see http://dx.doi.org/10.1145/3306.1_2 ."}

@@ -517,6 +517,22 @@ private slots:
                 << QStringList {"Annals of Tides 160 (2008), 17-46",
                                 "https://doi.org/10.4007/tides.2008.160.1.12"}
                 << none << none << QStringList {"10.4007/tides.2008.160.1.12"};
+        QTest::newRow("a journal's head line with year, volume, pages and DOI")
+                << QStringList {"Coastal Science (2014) 126, 305\u2013313 (Printed in Northland) "
+                                "doi: 10.1042/CS20130403"}
+                << none << none << QStringList {"10.1042/CS20130403"};
+        QTest::newRow("a journal's head line with the year after the name and a comma")
+                << QStringList {"Tidal Reports, (2019), 12(3): 41-58, DOI 10.4667/tr.2019.0412"}
+                << none << none << QStringList {"10.4667/tr.2019.0412"};
+        QTest::newRow("a printed DOI missing its leading 1 is none")
+                << QStringList {"DOI: 0.5281/zenodo.1234"} << none << none << QStringList {};
+        QTest::newRow("a bare DOI on a line of its own under the journal's head")
+                << QStringList {"Coastal Botany 12 (2011) 1-10", "10.1234/cb.2011.0047(3)"} << none << none
+                << QStringList {"10.1234/cb.2011.0047(3)"};
+        QTest::newRow("a bare DOI in the first page's foot notice, one cued in the text")
+                << none << QStringList {"the data (doi:10.5281/zenodo.1234) hold the tides"}
+                << QStringList {"Published by Coastal Press, 2019. 10.4667/tuka.2019.7974)"}
+                << QStringList {"10.4667/tuka.2019.7974"};
         QTest::newRow("a DOI broken before a stop at the line end")
                 << QStringList {"DOI: 10.21105/jose", ".00123"} << none << none
                 << QStringList {"10.21105/jose.00123"};
