@@ -504,6 +504,13 @@ QIODevice *NetworkReply::content() const
     return m_internalReply;
 }
 
+QIODevice *NetworkReply::loggedContent() const
+{
+    if (m_bodyKeptForLog)
+        return m_responseBody;
+    return m_internalReply;
+}
+
 int NetworkReply::httpStatus() const
 {
     return m_internalReply

@@ -44,6 +44,9 @@ public:
     // from the reply as it comes) or kept for the network log, else the
     // reply itself.
     QIODevice *content() const;
+    // The body as the network log may read it: the copy kept for it when
+    // bodies are kept, else the reply itself (read by then).
+    QIODevice *loggedContent() const;
 
     int httpStatus() const;
     QVariant attribute(QNetworkRequest::Attribute code) const;
