@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <climits>
 
 #include "data/DocumentCopyMovePolicy.h"
 #include "data/DocumentFile.h"
@@ -152,6 +153,16 @@ void ZoteroApiSync::sync()
     m_listing = false;
     m_deleted = ZoteroApiDeleted();
     m_sinceVersion = m_mapper->currentVersion();
+    const QVariant refusedUnder = m_store->readSetting(Settings::Zotero_LinkedFolderOfRefusals);
+    if (m_sinceVersion > 0 && !refusedUnder.toString().isEmpty()
+        && refusedUnder.toString() != linkedFolderMark()) {
+        // Linked files were refused for where they lie, and the user has
+        // chosen another folder since: only the whole listing names them
+        // again.
+        LOG << "ZoteroApiSync: the folder for linked attachments changed since linked files "
+               "were refused, reading the whole library";
+        m_sinceVersion = 0;
+    }
     if (m_sinceVersion > 0) {
         setCurrentSyncingStep(ZoteroApiSyncJob::GetCollections);
         // What was deleted since the last pass decides whether this one can
@@ -379,7 +390,11 @@ void ZoteroApiSync::processItems()
             // A file the browser saved is stored in the library like one the
             // user added.
             if (mode == QLatin1String("imported_file") || mode == QLatin1String("imported_url")) {
-                attachment.url = QUrl(item.links().enclosure().href());
+                const ZoteroApiLinkEnclosure enclosure = item.links().enclosure();
+                attachment.url = QUrl(enclosure.href());
+                // No size, or none that says anything: the limit bounds it.
+                if (enclosure.length() > 0)
+                    attachment.size = qint64(qMin<quint64>(enclosure.length(), quint64(LLONG_MAX)));
                 downloads.append(attachment);
             } else if (mode == QLatin1String("linked_file")) {
                 attachment.url = QUrl::fromLocalFile(data.path());
@@ -718,7 +733,8 @@ void ZoteroApiSync::processFilesToDownload(const QList<ZoteroAttachment> &attach
             continue;
         queued.insert(attachment.url);
         const bool apiHost = isApiHost(attachment.url);
-        (apiHost ? files : keyless).append({attachment.url, attachment.md5, apiHost});
+        (apiHost ? files : keyless)
+                .append({attachment.url, attachment.md5, apiHost, attachment.size});
     }
     files += keyless;
     // Cancelled before: the pass ends where its downloads would begin.
@@ -797,11 +813,15 @@ void ZoteroApiSync::fileDownloadFinished(const FilesDownloader::Result &result)
     case FilesDownloader::Result::Failed:
         LOG << "Error downloading file from Zotero:" << shownUrl << result.httpStatus
             << result.error;
-        // The other files go on; this one is fetched at the next pass.
+        // The other files go on; this one is fetched at the next pass,
+        // unless the listing itself names it above the limit.
+        // A body past the listed size or the limit is a broken answer.
         if (result.tooLarge)
             m_tooLargeDownloads.append(shownUrl);
+        else if (result.hitLimit && !result.bodyTooLong)
+            m_limitedDownloads.append(shownUrl);
         else
-            (result.hitLimit ? m_limitedDownloads : m_failedDownloads).append(shownUrl);
+            m_failedDownloads.append(shownUrl);
         break;
     }
     m_job->incrementCurrentActionProgress(1);
@@ -1027,6 +1047,13 @@ void ZoteroApiSync::removeWhatTheListingLacks(const ZoteroApiDeleted &deleted)
     }
 }
 
+QString ZoteroApiSync::linkedFolderMark()
+{
+    // Marked, so that the home folder (an empty setting) is a value too.
+    return QLatin1Char('=')
+            + Settings::global()->value(Settings::Zotero_LinkedAttachmentsFolder).toString();
+}
+
 void ZoteroApiSync::cancel()
 {
     // Ends the pass at whatever step it is: a listing or a download may
@@ -1056,6 +1083,11 @@ void ZoteroApiSync::syncFinishedSuccess()
                 = m_listingVersions.isEmpty() ? 0 : m_listingVersions.values().first().toInt();
         const int version = qMax(read, m_latestVersion);
         m_mapper->setCurrentVersion(m_incremental ? qMax(m_sinceVersion, version) : version);
+        // A pass of changes judged only the linked files it listed.
+        if (!m_refusedLinkedFiles.isEmpty())
+            m_store->writeSetting(Settings::Zotero_LinkedFolderOfRefusals, linkedFolderMark());
+        else if (!m_incremental)
+            m_store->writeSetting(Settings::Zotero_LinkedFolderOfRefusals, QVariant());
     }
     if (EventLog *log = zoteroSyncEventLog())
         EventUtils::recordZoteroImportSucceeded(log);

@@ -52,6 +52,8 @@ public:
         QString md5;
         QUrl url;
         int version = 0;
+        // The file's size as the listing names it; negative when it names none.
+        qint64 size = -1;
     };
 
     static const char zoteroFilterName[];
@@ -134,6 +136,9 @@ private:
     bool addFileToDocument(const Document::Pointer &document, const QUrl &localFile,
                            const QString &hash);
     bool isApiHost(const QUrl &url) const;
+    // The folder for linked attachments as the store keeps it with the
+    // refusals it made (Settings::Zotero_LinkedFolderOfRefusals).
+    static QString linkedFolderMark();
     // Notes the library version an answer of the listing was made at.
     void noteListingVersion(const ApiRequest::ReplyHeaders &headers);
 
@@ -151,7 +156,8 @@ private:
     QStringList m_refusedDownloads;
     // The files of this pass that stalled, fetched at the next.
     QStringList m_limitedDownloads;
-    // The files of this pass above the size limit: the same at every pass.
+    // The files of this pass the listing names above the size limit: the
+    // same at every pass.
     QStringList m_tooLargeDownloads;
     // The linked files of this pass that are not on this computer.
     QStringList m_missingLinkedFiles;

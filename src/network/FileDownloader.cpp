@@ -65,7 +65,9 @@ void FileDownloader::download(QUrl url)
     // The reply writes the body into the file as it arrives, within the
     // size and stall limits of every download, Qt's buffer bounded.
     m_tempFile->close();
-    if (!m_reply->writeBodyTo(m_tempFile->fileName(), NetworkReply::requestLimits().fileBytes)) {
+    const qint64 limit = NetworkReply::requestLimits().fileBytes;
+    if (!m_reply->writeBodyTo(m_tempFile->fileName(),
+                              m_expectedSize >= 0 ? qMin(m_expectedSize, limit) : limit)) {
         m_tempFile.reset();
         reportError(QStringLiteral("Failed to write file data"));
         m_reply->cancel();

@@ -36,6 +36,10 @@ public:
     ~FileDownloader() override;
 
     void addHeaders(const CallDetails::HttpHeaders &headers);
+    // The size the file is known to have: a longer body is a broken answer,
+    // and the download's deadline goes by this size instead of the limit.
+    // Negative: not known.
+    void setExpectedSize(qint64 bytes) { m_expectedSize = bytes; }
 
     QString error() const { return m_error; }
     // Whether the download failed at its size limit or stalled.
@@ -84,6 +88,7 @@ private:
     int m_httpStatus = 0;
     bool m_hitLimit = false;
     bool m_hitSizeLimit = false;
+    qint64 m_expectedSize = -1;
     QList<QNetworkReply::RawHeaderPair> m_replyHeaders;
     // The headers of the redirects followed, each redirect once.
     QList<QNetworkReply::RawHeaderPair> m_redirectHeaders;

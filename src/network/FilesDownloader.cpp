@@ -69,16 +69,28 @@ void FilesDownloader::processNext()
     dropDownloader();
     // Refusals are reported one after another here, not by recursion: a
     // list may hold many of them.
-    while (!m_files.isEmpty() && m_httpsOnly
-           && m_files.first().url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive)
-                   != 0) {
-        // The bytes must come over an encrypted link from a server: never a
-        // local file, never plain http.
+    while (!m_files.isEmpty()) {
+        const File &file = m_files.first();
         Result result;
-        result.url = m_files.first().url;
-        result.outcome = Result::RefusedAddress;
-        result.error = tr("Refused to download %1: the address is not https")
-                               .arg(filesDownloaderShownUrl(result.url));
+        result.url = file.url;
+        const qint64 limit = NetworkReply::requestLimits().fileBytes;
+        if (m_httpsOnly
+            && file.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+            // The bytes must come over an encrypted link from a server:
+            // never a local file, never plain http.
+            result.outcome = Result::RefusedAddress;
+            result.error = tr("Refused to download %1: the address is not https")
+                                   .arg(filesDownloaderShownUrl(result.url));
+        } else if (file.size > limit) {
+            result.tooLarge = true;
+            result.error = tr("Did not download %1: it is listed at %2 bytes, more than the "
+                              "limit of %3 bytes")
+                                   .arg(filesDownloaderShownUrl(result.url))
+                                   .arg(file.size)
+                                   .arg(limit);
+        } else {
+            break;
+        }
         LOG << result.error;
         if (!reportFile(result))
             return;
@@ -112,6 +124,7 @@ void FilesDownloader::startCurrent()
     m_downloader = new FileDownloader(m_networkAccess, nullptr);
     if (file.withHeaders)
         m_downloader->addHeaders(m_headers);
+    m_downloader->setExpectedSize(file.size);
     connect(m_downloader, &FileDownloader::downloadCompleted, this,
             &FilesDownloader::fileDownloadCompleted);
     connect(m_downloader, &FileDownloader::downloadFailed, this,
@@ -173,7 +186,7 @@ void FilesDownloader::fileDownloadFailed()
     Result result = answerResult();
     result.error = m_downloader->error();
     result.hitLimit = m_downloader->hitLimit();
-    result.tooLarge = m_downloader->hitSizeLimit();
+    result.bodyTooLong = m_downloader->hitSizeLimit();
     const bool busy = result.httpStatus == 429 || result.httpStatus == 503;
     if (busy && result.waitSeconds >= 0 && !waitTooLong(result.waitSeconds)
         && m_tries < m_maxTries) {

@@ -31,6 +31,11 @@ public:
         QString md5;
         // Whether the extra headers go with this file's request.
         bool withHeaders = true;
+        // The size the file is listed with; negative when none is. A file
+        // listed above the size limit is not asked for; a body longer than
+        // listed is a broken answer, and the download's deadline goes by
+        // the listed size.
+        qint64 size = -1;
     };
 
     // How one file of a list ended.
@@ -53,7 +58,10 @@ public:
         QString error;
         // Failed at the size limit or stalled (NetworkReply::requestLimits).
         bool hitLimit = false;
-        // Failed at the size limit: the same file fails the same way again.
+        // Of those, ended for the size of the answer: past the limit or the
+        // listed size, a broken answer that the next try may not repeat.
+        bool bodyTooLong = false;
+        // Not asked for: listed above the size limit, the same at every try.
         bool tooLarge = false;
         int httpStatus = 0;
         // The longest wait (Backoff, Retry-After) the last answer asked

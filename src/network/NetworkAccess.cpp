@@ -388,6 +388,13 @@ QNetworkReply *NetworkAccess::createRequest(Operation operation, const QNetworkR
         outgoingData = bodyCopy;
     }
 
+    // Bodies as they are: Qt would otherwise ask for gzip and deflate and
+    // inflate them on its own thread, whatever the size limits of the
+    // request, which count the bytes they are handed. An answer packed all
+    // the same arrives packed, each of its bytes counted.
+    if (isHttpUrl(url))
+        copy.setRawHeader("Accept-Encoding", "identity");
+
     QNetworkReply *reply = nullptr;
     if (m_backend && m_backend->supportsScheme(url.scheme()))
         reply = m_backend->createReply(operation, copy, outgoingData, this);

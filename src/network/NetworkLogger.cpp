@@ -141,7 +141,7 @@ void NetworkLogger::replyFinished()
         // Held until this slot ends: the entry's reference may be the last.
         const NetworkReply::Pointer keep = entry.reply;
         entry.reply.reset();
-        QIODevice *content = reply->content();
+        QIODevice *content = reply->loggedContent();
         if (content && !content->isSequential()) {
             const qint64 position = content->pos();
             content->seek(0);

@@ -140,6 +140,12 @@ void NetworkReply::setReply(QNetworkReply *reply)
     m_internalReply = reply;
     if (!reply)
         return;
+    if (m_responseBody) {
+        // A new hop: only the last one's body is the answer.
+        m_responseBody->close();
+        m_responseBody->setData(QByteArray());
+        m_responseBody->open(QIODevice::ReadWrite);
+    }
     m_originatingObject = reply->request().originatingObject();
     connect(reply, &QNetworkReply::finished, this, &NetworkReply::replyFinished,
             Qt::QueuedConnection);
@@ -174,8 +180,13 @@ void NetworkReply::watchHop()
     m_stallWindowStart = 0;
     m_uploadTotal = 0;
     // Qt reads no more of the socket than this before it is read, so an
-    // answer too large is seen before it is held, however fast it comes.
-    lowerReadBuffer(reply, m_bodyFile ? BodyReadBufferBytes : m_limits.memoryBytes + 1);
+    // answer too large is seen before it is held, however fast it comes;
+    // what it read is taken from it as it comes (into the file, or into one
+    // buffer here), so that Qt holds no more than this of the body, kept as
+    // it arrived (a buffer of its own for each chunk of a chunked answer).
+    lowerReadBuffer(reply, BodyReadBufferBytes);
+    if (!m_bodyFile && !m_responseBody)
+        openHeldBody();
     if (!m_firstByteTimer) {
         m_firstByteTimer = new QTimer(this);
         m_firstByteTimer->setSingleShot(true);
@@ -254,9 +265,7 @@ void NetworkReply::answerStarted()
     const qint64 limit = answerSizeLimit();
     if (limit >= 0 && announced.isValid() && announced.toLongLong() > limit)
         endAtLimit(SizeLimit,
-                   QStringLiteral("The answer from %1 is larger than the limit of %2 bytes")
-                           .arg(hostName())
-                           .arg(limit));
+                   tooLargeText(limit));
 }
 
 void NetworkReply::movedBytes(qint64 bytes)
@@ -264,24 +273,36 @@ void NetworkReply::movedBytes(qint64 bytes)
     m_stallBytes = qMax(m_stallBytes, bytes);
 }
 
+qint64 NetworkReply::currentDeadlineMs() const
+{
+    // In proportion to what the answer brings: its announced length when
+    // it is within the limit. An answer without one has the time its bytes
+    // so far take at the lowest rate, up to the time the limit would take:
+    // a server that keeps sending a little, but slower than that, does not
+    // hold the request for as long as the whole limit would take.
+    qint64 expected = answerSizeLimit();
+    bool announcedWithin = false;
+    if (m_internalReply && m_answerStarted) {
+        const QVariant announced = m_internalReply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() >= 0
+            && (expected < 0 || announced.toLongLong() <= expected)) {
+            expected = announced.toLongLong();
+            announcedWithin = true;
+        }
+    }
+    if (!announcedWithin)
+        expected = expected < 0 ? m_stallBytes : qMin(expected, m_stallBytes);
+    expected = qMax<qint64>(0, expected) + m_uploadTotal;
+    const qint64 rate = qMax<qint64>(1, m_limits.minBytesPerSecond);
+    return qint64(m_limits.overallMs) + expected * 1000 / rate;
+}
+
 void NetworkReply::updateDeadline()
 {
     if (!m_deadlineTimer || !m_watching)
         return;
-    // In proportion to what the answer may bring: its announced length
-    // when it is within the limit, else the limit itself.
-    qint64 expected = answerSizeLimit();
-    if (m_internalReply && m_answerStarted) {
-        const QVariant announced = m_internalReply->header(QNetworkRequest::ContentLengthHeader);
-        if (announced.isValid() && announced.toLongLong() >= 0
-            && (expected < 0 || announced.toLongLong() < expected))
-            expected = announced.toLongLong();
-    }
-    expected = qMax<qint64>(0, expected) + m_uploadTotal;
-    const qint64 rate = qMax<qint64>(1, m_limits.minBytesPerSecond);
-    const qint64 total = qint64(m_limits.overallMs) + expected * 1000 / rate;
-    const qint64 left = qBound<qint64>(0, total - m_clock.elapsed(), INT_MAX);
-    m_deadlineMs = total;
+    m_deadlineMs = currentDeadlineMs();
+    const qint64 left = qBound<qint64>(0, m_deadlineMs - m_clock.elapsed(), INT_MAX);
     m_deadlineTimer->start(int(left));
 }
 
@@ -307,9 +328,25 @@ void NetworkReply::deadlinePassed()
 {
     if (m_hasFinished || !m_internalReply || m_internalReply->isFinished())
         return;
+    // What came meanwhile may have moved the deadline on.
+    writeAvailableBody();
+    holdAvailableBody();
+    if (!m_bodyRefusal.isEmpty())
+        return;
+    if (currentDeadlineMs() > m_clock.elapsed()) {
+        updateDeadline();
+        return;
+    }
     endAtLimit(TimeLimit,
                QStringLiteral("%1 did not finish its answer within %2 seconds")
                        .arg(hostName(), limitSeconds(int(qMin<qint64>(INT_MAX, m_deadlineMs)))));
+}
+
+QString NetworkReply::tooLargeText(qint64 limit) const
+{
+    return QStringLiteral("The answer from %1 is larger than the limit of %2 bytes")
+            .arg(hostName())
+            .arg(limit);
 }
 
 void NetworkReply::checkMemoryBody()
@@ -317,12 +354,23 @@ void NetworkReply::checkMemoryBody()
     if (!m_internalReply || m_bodyFile || !m_bodyRefusal.isEmpty())
         return;
     answerStarted();
-    movedBytes(m_internalReply->bytesAvailable());
-    if (m_internalReply->bytesAvailable() > m_limits.memoryBytes)
-        endAtLimit(SizeLimit,
-                   QStringLiteral("The answer from %1 is larger than the limit of %2 bytes")
-                           .arg(hostName())
-                           .arg(m_limits.memoryBytes));
+    holdAvailableBody();
+}
+
+void NetworkReply::holdAvailableBody()
+{
+    if (!m_watching || m_bodyFile || !m_responseBody || !m_internalReply
+        || !m_bodyRefusal.isEmpty())
+        return;
+    const qint64 available = m_internalReply->bytesAvailable();
+    if (available <= 0)
+        return;
+    if (m_responseBody->size() + available > m_limits.memoryBytes) {
+        endAtLimit(SizeLimit, tooLargeText(m_limits.memoryBytes));
+        return;
+    }
+    m_responseBody->write(m_internalReply->readAll());
+    movedBytes(m_responseBody->size());
 }
 
 void NetworkReply::endAtLimit(LimitKind kind, const QString &reason)
@@ -338,6 +386,10 @@ void NetworkReply::endAtLimit(LimitKind kind, const QString &reason)
 bool NetworkReply::writeBodyTo(const QString &path, qint64 sizeLimit)
 {
     m_bodyFile = std::make_unique<QFile>(path);
+    if (!m_bodyKeptForLog) {
+        delete m_responseBody; // the body goes to the file, not here
+        m_responseBody = nullptr;
+    }
     m_bodySizeLimit = sizeLimit >= 0 ? sizeLimit : m_limits.fileBytes;
     m_bodyBytes = 0;
     m_bodyRefusal.clear();
@@ -364,9 +416,9 @@ void NetworkReply::checkStall()
         m_stallTimer->stop();
         return;
     }
-    writeAvailableBody(); // what arrived but waits in the event queue counts
-    if (!m_bodyFile)
-        movedBytes(m_internalReply->bytesAvailable());
+    // What arrived but waits in the event queue counts.
+    writeAvailableBody();
+    holdAvailableBody();
     if (!m_bodyRefusal.isEmpty())
         return;
     if (m_stallBytes - m_stallWindowStart >= m_limits.stallMinBytes) {
@@ -395,10 +447,7 @@ void NetworkReply::writeAvailableBody()
 {
     if (!m_bodyFile || !m_bodyFile->isOpen() || !m_internalReply || !m_bodyRefusal.isEmpty())
         return;
-    const QString tooLarge
-            = QStringLiteral("The answer from %1 is larger than the limit of %2 bytes")
-                      .arg(hostName())
-                      .arg(m_bodySizeLimit);
+    const QString tooLarge = tooLargeText(m_bodySizeLimit);
     const QVariant announced = m_internalReply->header(QNetworkRequest::ContentLengthHeader);
     if (m_bodySizeLimit >= 0 && announced.isValid() && announced.toLongLong() > m_bodySizeLimit) {
         endAtLimit(SizeLimit, tooLarge);
@@ -434,6 +483,11 @@ void NetworkReply::refuseBody(const QString &reason)
         return;
     m_bodyRefusal = reason;
     // No part of a refused body is left to pass for the answer.
+    if (m_responseBody) {
+        m_responseBody->close();
+        m_responseBody->setData(QByteArray());
+        m_responseBody->open(QIODevice::ReadWrite);
+    }
     if (m_bodyFile && m_bodyFile->isOpen()) {
         m_bodyFile->seek(0);
         m_bodyFile->resize(0);
@@ -446,6 +500,13 @@ void NetworkReply::refuseBody(const QString &reason)
 QIODevice *NetworkReply::content() const
 {
     if (m_responseBody)
+        return m_responseBody;
+    return m_internalReply;
+}
+
+QIODevice *NetworkReply::loggedContent() const
+{
+    if (m_bodyKeptForLog)
         return m_responseBody;
     return m_internalReply;
 }
@@ -510,6 +571,12 @@ bool NetworkReply::isFollowedRedirectStatus(int status)
 }
 
 void NetworkReply::cacheResponseBody()
+{
+    openHeldBody();
+    m_bodyKeptForLog = true;
+}
+
+void NetworkReply::openHeldBody()
 {
     delete m_responseBody;
     m_responseBody = new QBuffer;
@@ -633,20 +700,17 @@ void NetworkReply::handleFinishedReply()
         if (m_bodyRefusal.isEmpty() && m_bodyFile->isOpen() && !m_bodyFile->flush())
             refuseBody(bodyWriteFailure());
         m_bodyFile->close();
-    } else if (m_internalReply && m_bodyRefusal.isEmpty()
-               && m_internalReply->bytesAvailable() > m_limits.memoryBytes && m_watching) {
-        endAtLimit(SizeLimit,
-                   QStringLiteral("The answer from %1 is larger than the limit of %2 bytes")
-                           .arg(hostName())
-                           .arg(m_limits.memoryBytes));
+    } else {
+        holdAvailableBody(); // what came after the last readyRead() handled
     }
     // Set after the abort, whose "canceled" would read as a cancel by the user.
     if (!m_bodyRefusal.isEmpty())
         setError(m_limitHit == TimeLimit ? QNetworkReply::TimeoutError
                                          : QNetworkReply::UnknownContentError,
                  m_bodyRefusal);
-    if (m_responseBody && m_internalReply) {
-        m_responseBody->write(m_internalReply->readAll());
+    if (m_responseBody) {
+        if (m_internalReply && m_bodyRefusal.isEmpty())
+            m_responseBody->write(m_internalReply->readAll());
         m_responseBody->seek(0);
     }
     m_hasFinished = true;
@@ -662,8 +726,14 @@ QNetworkRequest NetworkReply::createRedirectRequest(const QNetworkRequest &reque
     next.setRawHeader("Authorization", QByteArray());
     next.setRawHeader("Cookie", QByteArray());
     if (!sameOrigin(request.url(), url)) {
-        for (const QByteArray &name : m_credentialHeaders)
-            next.setRawHeader(name, QByteArray());
+        // Whatever header names a key, token, secret or cookie is the
+        // caller's credential for this origin, whoever set it.
+        const QList<QByteArray> names = request.rawHeaderList();
+        for (const QByteArray &name : names) {
+            if (m_credentialHeaders.contains(name)
+                || NetworkLogRedaction::isSecretName(QString::fromLatin1(name)))
+                next.setRawHeader(name, QByteArray());
+        }
     }
     return next;
 }

@@ -40,8 +40,13 @@ public:
 
     void setReply(QNetworkReply *reply);
     QNetworkReply *internalReply() const { return m_internalReply; }
-    // The body: the cached copy when bodies are kept, else the reply itself.
+    // The body: the wrapper's own copy of an answer read into memory (taken
+    // from the reply as it comes) or kept for the network log, else the
+    // reply itself.
     QIODevice *content() const;
+    // The body as the network log may read it: the copy kept for it when
+    // bodies are kept, else the reply itself (read by then).
+    QIODevice *loggedContent() const;
 
     int httpStatus() const;
     QVariant attribute(QNetworkRequest::Attribute code) const;
@@ -58,8 +63,9 @@ public:
     QNetworkRequest originalRequest() const;
     int redirectCount() const { return m_redirectCount; }
     void setMaxRedirects(int maxRedirects) { m_maxRedirects = maxRedirects; }
-    // Headers (besides "Authorization" and "Cookie", dropped on every hop)
-    // that a redirect to another scheme, host or port leaves behind.
+    // Headers (besides "Authorization" and "Cookie", dropped on every hop,
+    // and every header whose name says it carries a key, token, secret or
+    // cookie) that a redirect to another scheme, host or port leaves behind.
     void setCredentialHeaders(const QList<QByteArray> &names) { m_credentialHeaders = names; }
     static bool isFollowedRedirectStatus(int status);
 
@@ -77,7 +83,8 @@ public:
     // connect and hear the first byte of the answer (an upload counts as
     // being heard), fewer than stallMinBytes moving in any stallMs once the
     // answer began, longer than overallMs plus the time its bytes take at
-    // minBytesPerSecond, or an answer above memoryBytes (read into memory)
+    // minBytesPerSecond (the announced length's, else those that came so
+    // far), or an answer above memoryBytes (read into memory)
     // or fileBytes (written to a file) ends it with an error that names the
     // host and the limit.
     struct RequestLimits
@@ -90,9 +97,9 @@ public:
         qint64 memoryBytes = qint64(32) * 1024 * 1024; // JSON pages and the like
         qint64 fileBytes = 262144000; // 250 MB, as the service's attachments
     };
-    // How much of a body written to a file Qt's HTTP thread may read ahead
-    // of the caller.
-    static constexpr qint64 BodyReadBufferBytes = 1024 * 1024;
+    // How much of a body Qt's HTTP thread may read ahead of the wrapper,
+    // which takes it as it comes into a file or a buffer of its own.
+    static constexpr qint64 BodyReadBufferBytes = 64 * 1024;
     // Qt's HTTP thread takes a reply's read buffer only through a queued
     // call, and a chunked answer read without one is read for as long as a
     // fast server sends: NetworkAccess gives each reply its read buffer as
@@ -154,6 +161,9 @@ private slots:
     void handleFinishedReply();
     void writeAvailableBody();
     void checkMemoryBody();
+    // Moves what Qt holds of a body read into memory to the wrapper's own
+    // buffer, within the memory limit.
+    void holdAvailableBody();
     void checkStall();
     void firstByteTimedOut();
     void deadlinePassed();
@@ -170,9 +180,13 @@ private:
     void answerStarted();
     void movedBytes(qint64 bytes);
     void updateDeadline();
+    // When the request must have ended, from m_clock's start.
+    qint64 currentDeadlineMs() const;
+    void openHeldBody();
     void stopWatching();
     QString hostName() const;
     qint64 answerSizeLimit() const;
+    QString tooLargeText(qint64 limit) const;
     QString bodyWriteFailure() const;
     QNetworkRequest createRedirectRequest(const QNetworkRequest &request, const QUrl &target) const;
 
@@ -185,6 +199,7 @@ private:
     bool m_hasFinished = false;
     Option<QByteArray> m_requestBody;
     QBuffer *m_responseBody = nullptr;
+    bool m_bodyKeptForLog = false;
     QObject *m_originatingObject = nullptr;
     Option<Profiler::Token> m_profilingToken;
     QList<QByteArray> m_credentialHeaders;

@@ -6,7 +6,7 @@
 // type, its title and its size in bytes.
 // clang-format off
 #define ZOTERO_API_LINK_ENCLOSURE_FIELDS(FIELD) \
-    FIELD("length", length, Length, Int,    int,     Optional) \
+    FIELD("length", length, Length, UInt64, quint64, Optional) \
     FIELD("href",   href,   Href,   String, QString, Optional) \
     FIELD("type",   type,   Type,   String, QString, Optional) \
     FIELD("title",  title,  Title,  String, QString, Optional)

@@ -186,11 +186,8 @@ void ApiRequest::onCall(CallDetails::Pointer callDetails)
     registerCallAttributesType();
     request.setAttribute(CallAttributesAttribute, QVariant::fromValue(callDetails->attributes));
     callDetails->attributes.headers.writeHeadersTo(request);
-    if (!callDetails->attributes.bodyFile.isEmpty())
-        NetworkReply::setReadBuffer(&request, NetworkReply::BodyReadBufferBytes);
-    else if (callDetails->attributes.limits.hasValue())
-        NetworkReply::setReadBuffer(&request,
-                                    callDetails->attributes.limits.value().memoryBytes + 1);
+    // The wrapper takes the body as it comes, into a file or into memory.
+    NetworkReply::setReadBuffer(&request, NetworkReply::BodyReadBufferBytes);
 
     const QString &method = callDetails->method;
     const QHash<QString, QVariant> &parameters = callDetails->attributes.parameters;

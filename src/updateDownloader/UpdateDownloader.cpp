@@ -106,7 +106,7 @@ NetworkReply *UpdateDownloader::startGet(const QUrl &url)
     NetworkReply::RequestLimits limits = NetworkReply::requestLimits();
     limits.memoryBytes = limits.fileBytes;
     QNetworkRequest request(url);
-    NetworkReply::setReadBuffer(&request, limits.memoryBytes + 1);
+    NetworkReply::setReadBuffer(&request, NetworkReply::BodyReadBufferBytes);
     const NetworkReply::Pointer reply = NetworkReply::create(m_networkAccess->get(request));
     reply->setLimits(limits);
     connect(reply.data(), &NetworkReply::finished, this, &UpdateDownloader::getFinished);

@@ -875,6 +875,140 @@ private slots:
         QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), highestItemVersion(web));
     }
 
+    void brokenDownloadsAreFetchedAgain_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("a body longer than listed, without a length") << "endless";
+        QTest::newRow("a length of a terabyte") << "terabyte";
+        QTest::newRow("a length longer than listed") << "longer";
+    }
+
+    // The storage host's answer disagrees with what the listing names of
+    // the file: a broken answer, not a file too large. The pass fails
+    // without storing its version, and the next one fetches the file; the
+    // other files come in all the same.
+    void brokenDownloadsAreFetchedAgain()
+    {
+        QFETCH(QString, answer);
+        const ShortDownloadLimits limits(4096, 2000, 64);
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        const QString item = web.addItem(article("Broken answer"));
+        const QByteArray contents = "%PDF-1.4 listed small";
+        const QString broken = web.addStoredFile(item, contents);
+        web.addStoredFile(item, "%PDF-1.4 good");
+        TestHttpServer::Response response = TestHttpServer::text(200, QByteArray(), "application/pdf");
+        if (answer == QLatin1String("endless")) {
+            response.body = QByteArray(8192, 'x');
+            response.announceLength = false;
+        } else if (answer == QLatin1String("terabyte")) {
+            response.body = contents;
+            response.announceLength = false;
+            response.header("Content-Length", "1000000000000");
+        } else {
+            response.body = contents + QByteArray(100, 'x');
+        }
+        web.storage.script("/files/" + broken.toUtf8(), {response});
+
+        ZoteroSyncLibrary library(web);
+        const QString first = library.pass(15000);
+        QVERIFY2(first.startsWith("error: ") && first.contains("could not be downloaded")
+                         && !first.contains("larger than the limit"),
+                 qPrintable(first));
+        QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), 0);
+        QCOMPARE(ZoteroSyncLibrary::fileMd5s(library.documentsByKey().value(item)),
+                 QStringList {ZoteroSyncLibrary::md5("%PDF-1.4 good")});
+
+        QCOMPARE(library.pass(15000), QStringLiteral("success"));
+        QStringList both {ZoteroSyncLibrary::md5("%PDF-1.4 good"), ZoteroSyncLibrary::md5(contents)};
+        QStringList had = ZoteroSyncLibrary::fileMd5s(library.documentsByKey().value(item));
+        std::sort(both.begin(), both.end());
+        std::sort(had.begin(), had.end());
+        QCOMPARE(had, both);
+        QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), highestItemVersion(web));
+    }
+
+    // A file the listing names above the limit is not asked for: it would
+    // be the same at every pass, which stores its version and says so.
+    void fileListedAboveTheLimitIsNotAskedFor()
+    {
+        const ShortDownloadLimits limits(4096, 2000, 64);
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        const QString item = web.addItem(article("Large"));
+        const QString large = web.addStoredFile(item, "%PDF-1.4 " + QByteArray(8192, 'x'));
+        ZoteroSyncLibrary library(web);
+        const QString result = library.pass(15000);
+        QVERIFY2(result.startsWith("success; warning: ") && result.contains("larger than the limit")
+                         && result.contains(large),
+                 qPrintable(result));
+        QCOMPARE(web.storage.requestsTo("/files/" + large.toUtf8()).size(), 0);
+        QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), highestItemVersion(web));
+    }
+
+    // A pass cancelled while a page of the listing is on its way asks for
+    // no page after it.
+    void cancelledListingAsksForNoFurtherPage()
+    {
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        for (int i = 0; i < 150; ++i)
+            web.addItem(article(QStringLiteral("Paged %1").arg(i)));
+        ZoteroSyncLibrary library(web);
+        QElapsedTimer sinceCancel;
+        cancelAtRequest(library, web.api, "/users/77/items", sinceCancel);
+        QCOMPARE(library.pass(10000), QStringLiteral("error: User Cancelled"));
+        QTest::qWait(TestTime::scaled(1000));
+        QCOMPARE(web.api.requestsTo("/users/77/items").size(), 1);
+        QObject::disconnect(library.sync.get(), &ZoteroApiSync::synchronising, nullptr, nullptr);
+        QObject::disconnect(&web.api, &TestHttpServer::requestReceived, nullptr, nullptr);
+    }
+
+    // A linked file refused for where it lies is attached by the pass after
+    // the user chose a folder that holds it, though nothing changed in the
+    // web library; the pass after that asks for changes only again.
+    void refusedLinkedFileIsAttachedOnceItsFolderIsChosen()
+    {
+        QTemporaryDir outside;
+        QVERIFY(outside.isValid());
+        QFile paper(outside.filePath("paper.pdf"));
+        QVERIFY(paper.open(QIODevice::WriteOnly));
+        paper.write("%PDF-1.4 outside the home folder");
+        paper.close();
+        Settings::global()->setValue(Settings::Zotero_LinkedAttachmentsFolder, QString(),
+                                     Settings::RunOnlyStorage);
+        const auto resetFolder = qScopeGuard([] {
+            Settings::global()->setValue(Settings::Zotero_LinkedAttachmentsFolder, QString(),
+                                         Settings::RunOnlyStorage);
+        });
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        const QString item = web.addItem(article("Linked elsewhere"));
+        web.addLinkedFile(item, paper.fileName());
+
+        ZoteroSyncLibrary library(web);
+        const QString first = library.pass(15000);
+        QVERIFY2(first.startsWith("success; warning: 1 linked Zotero file(s) were not attached"),
+                 qPrintable(first));
+        QCOMPARE(library.documentsByKey().value(item)->files().size(), 0);
+        QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), highestItemVersion(web));
+
+        // As the Zotero page of the preferences saves the chosen folder.
+        Settings::global()->setValue(Settings::Zotero_LinkedAttachmentsFolder, outside.path(),
+                                     Settings::RunOnlyStorage);
+        QCOMPARE(library.pass(15000), QStringLiteral("success"));
+        const QList<DocumentFile> files = library.documentsByKey().value(item)->files();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files.first().localFilePath(), QFileInfo(paper.fileName()).canonicalFilePath());
+
+        const int stored = library.store->zoteroItemApiMapper()->currentVersion();
+        const int itemsBefore = web.api.requestsTo("/users/77/items").size();
+        QCOMPARE(library.pass(15000), QStringLiteral("success"));
+        for (const QString &since : sinceOf(web, "/users/77/items", itemsBefore))
+            QCOMPARE(since, QString::number(stored));
+        QCOMPARE(library.documentsByKey().value(item)->files().size(), 1);
+    }
+
     void busyStorageIsAskedAgain_data()
     {
         QTest::addColumn<int>("status");

@@ -12,6 +12,7 @@
 #include "network/NetworkReply.h"
 #include "openapi/ZoteroApiItemList.h"
 #include "remote/OpenApiRequestServiceStatus.h"
+#include "remote/ZoteroApiRequestTypes.h"
 #include "remote/ZoteroApiRequestItems.h"
 #include "shared/settings/Settings.h"
 #include "updateDownloader/UpdateDownloader.h"
@@ -247,6 +248,238 @@ private slots:
         // A listing asks for no page after the one that repeated.
         if (behaviour == HostilePeer::RepeatingPages && path == ZoteroListing)
             QCOMPARE(peer.requests(), 2);
+    }
+
+    void slowAnswersWithoutALengthEndEarly_data()
+    {
+        QTest::addColumn<int>("path");
+        QTest::newRow("web service call") << int(ApiCall);
+        QTest::newRow("Zotero listing") << int(ZoteroListing);
+        QTest::newRow("file download") << int(FileDownload);
+        QTest::newRow("plain reply") << int(PlainReply);
+    }
+
+    // An answer without a length that keeps coming, fast enough for the
+    // stall watch but slower than the lowest rate, ends soon after the
+    // request's own time, not after the time its size limit would take at
+    // that rate (here 512 s in memory, over an hour for a file).
+    void slowAnswersWithoutALengthEndEarly()
+    {
+        QFETCH(int, path);
+        NetworkReply::RequestLimits limits = shortLimits();
+        limits.minBytesPerSecond = qint64(64) * 1024;
+        limits.memoryBytes = qint64(32) * 1024 * 1024;
+        limits.fileBytes = 262144000;
+        const ShortDownloadLimits shortened(limits);
+        const ApiTestEnvironment environment;
+        HostilePeer peer(HostilePeer::SlowTrickle, peerTiming());
+        Settings::global()->setValue(Settings::Zotero_ApiServer, peer.url().toString(),
+                                     Settings::RunOnlyStorage);
+        const auto resetServer
+                = qScopeGuard([] { Settings::global()->remove(Settings::Zotero_ApiServer); });
+        NetworkAccess access;
+        Outcome outcome;
+        QEventLoop loop;
+        QElapsedTimer clock;
+        clock.start();
+        std::function<void()> keep
+                = start(Path(path), &access, peer, [&](bool failed, const QString &text) {
+                      if (outcome.ended)
+                          return;
+                      outcome = {true, failed, text};
+                      loop.quit();
+                  });
+        QTimer::singleShot(TestTime::scaled(8000), &loop, &QEventLoop::quit);
+        if (!outcome.ended)
+            loop.exec();
+        const qint64 elapsed = clock.elapsed();
+        keep = nullptr;
+        QVERIFY2(outcome.ended, "the request did not end");
+        QVERIFY2(elapsed < TestTime::scaled(3000), qPrintable(QString::number(elapsed)));
+        QVERIFY2(outcome.failed, qPrintable(outcome.text));
+        QVERIFY2(outcome.text.contains(QStringLiteral("did not finish its answer within")),
+                 qPrintable(outcome.text));
+    }
+
+    void packedAndFramedAnswersHoldLittle_data()
+    {
+        QTest::addColumn<int>("behaviour");
+        QTest::addColumn<bool>("secure");
+        QTest::addColumn<int>("path");
+        // What a packed answer unpacks to.
+        QTest::addColumn<qint64>("unpacked");
+        // A fragment of the failure's text; empty: the answer is had.
+        QTest::addColumn<QString>("said");
+        const qint64 gibibyte = qint64(1024) * 1024 * 1024;
+        const QString tooLarge = QStringLiteral("larger than the limit of");
+        for (const bool secure : {false, true}) {
+            const char *scheme = secure ? "https" : "http";
+            for (const int path : {int(PlainReply), int(FileDownload)}) {
+                const char *where = path == PlainReply ? "in memory" : "to a file";
+                QTest::addRow("gzip, 1 GiB in 1 MB, %s, %s", scheme, where)
+                        << int(HostilePeer::GzipBomb) << secure << path << gibibyte << QString();
+                QTest::addRow("deflate, 1 GiB in 1 MB, %s, %s", scheme, where)
+                        << int(HostilePeer::DeflateBomb) << secure << path << gibibyte
+                        << QString();
+                // Qt reads so little of such a body per turn (over plain
+                // http above all) that it may end at the request's time
+                // limit instead; what it holds meanwhile is the point.
+                QTest::addRow("one-byte chunks with long extensions, %s, %s", scheme, where)
+                        << int(HostilePeer::ChunkExtensions) << secure << path << qint64(0)
+                        << QStringLiteral("or too slow");
+            }
+        }
+        // Packed beyond the limit itself: ends there.
+        QTest::addRow("gzip, 64 GiB in 66 MB, http, in memory")
+                << int(HostilePeer::GzipBomb) << false << int(PlainReply) << 64 * gibibyte
+                << tooLarge;
+        QTest::addRow("deflate, 64 GiB in 66 MB, https, to a file")
+                << int(HostilePeer::DeflateBomb) << true << int(FileDownload) << 64 * gibibyte
+                << tooLarge;
+    }
+
+    // What an answer may hold is what the caller is handed: an answer packed
+    // (asked for or not) is never unpacked beyond the limit, and a body in
+    // one-byte chunks costs little more than the body. The limits are the
+    // usual ones, the same for memory and files.
+    void packedAndFramedAnswersHoldLittle()
+    {
+        QFETCH(int, behaviour);
+        QFETCH(bool, secure);
+        QFETCH(int, path);
+        QFETCH(qint64, unpacked);
+        QFETCH(QString, said);
+        NetworkReply::RequestLimits usual = NetworkReply::requestLimits();
+        usual.memoryBytes = qint64(32) * 1024 * 1024;
+        usual.fileBytes = usual.memoryBytes;
+        usual.overallMs = 20000;
+        const ShortDownloadLimits limits(usual);
+        HostilePeer::Timing timing;
+        timing.sendCap = qint64(1) << 40;
+        timing.unpackedBytes = unpacked;
+        const qint64 chunkedBody = qint64(2) * 1024 * 1024;
+        timing.chunkedBodyBytes = chunkedBody;
+        HostilePeer peer(HostilePeer::Behaviour(behaviour), timing, secure);
+        NetworkAccess access;
+
+        Outcome outcome;
+        QEventLoop loop;
+        ResidentMemoryWatch memory;
+        std::function<void()> keep
+                = start(Path(path), &access, peer, [&](bool failed, const QString &text) {
+                      if (outcome.ended)
+                          return;
+                      outcome = {true, failed, text};
+                      loop.quit();
+                  });
+        QTimer::singleShot(TestTime::scaled(60000), &loop, &QEventLoop::quit);
+        if (!outcome.ended)
+            loop.exec();
+        const qint64 grown = memory.stop();
+        keep = nullptr;
+
+        QVERIFY2(outcome.ended, "the request did not end");
+        const qint64 allowed = behaviour == HostilePeer::ChunkExtensions
+                ? 8 * chunkedBody
+                : 2 * usual.memoryBytes;
+        QVERIFY2(grown < allowed, qPrintable(QStringLiteral("grew %1 bytes").arg(grown)));
+        if (said.isEmpty()) {
+            QVERIFY2(!outcome.failed, qPrintable(outcome.text));
+        } else if (said == QLatin1String("or too slow")) {
+            QVERIFY2(!outcome.failed
+                             || outcome.text.contains(
+                                     QStringLiteral("did not finish its answer within")),
+                     qPrintable(outcome.text));
+        } else {
+            QVERIFY2(outcome.failed, qPrintable(outcome.text));
+            QVERIFY2(outcome.text.contains(said), qPrintable(outcome.text));
+        }
+    }
+
+    void credentialsStayWithTheirOrigin_data()
+    {
+        QTest::addColumn<int>("call");
+        QTest::addColumn<QByteArray>("secret");
+        QTest::newRow("Zotero listing") << 0 << QByteArray("zotero-key-1");
+        QTest::newRow("Zotero item types, as the export reads them") << 1
+                                                                     << QByteArray("zotero-key-1");
+        QTest::newRow("Zotero file") << 2 << QByteArray("zotero-key-1");
+        QTest::newRow("web service call") << 3 << QByteArray("access-1");
+    }
+
+    // A server that sends the caller to another origin (here another port
+    // of the same address) never sees the caller's key or token: the first
+    // hop carries it, the one elsewhere no header with it at all.
+    void credentialsStayWithTheirOrigin()
+    {
+        QFETCH(int, call);
+        QFETCH(QByteArray, secret);
+        ApiTestEnvironment environment; // its server is the origin
+        TestHttpServer elsewhere(true);
+        elsewhere.setHandler([](const TestHttpServer::Request &) {
+            return TestHttpServer::text(200, "[]", "application/json")
+                    .header("Zotero-Api-Version", "3")
+                    .header("Last-Modified-Version", "5");
+        });
+        const QByteArray other = elsewhere.url().toEncoded();
+        environment.server.setHandler([other](const TestHttpServer::Request &request) {
+            return TestHttpServer::redirect(301, other.left(other.size() - 1) + request.target);
+        });
+        Settings::global()->setValue(Settings::Zotero_ApiServer,
+                                     environment.server.url().toString(), Settings::RunOnlyStorage);
+        const auto resetServer
+                = qScopeGuard([] { Settings::global()->remove(Settings::Zotero_ApiServer); });
+        NetworkAccess access;
+
+        std::shared_ptr<QObject> keep;
+        switch (call) {
+        case 0: {
+            auto request = std::make_shared<ZoteroApiRequestItems>(&access);
+            request->setUserId(QStringLiteral("77"));
+            request->setApiKey(QString::fromLatin1(secret));
+            request->getItems(0, 1, 25);
+            keep = request;
+            break;
+        }
+        case 1: {
+            auto request = std::make_shared<ZoteroApiRequestTypes>(&access);
+            request->setApiKey(QString::fromLatin1(secret));
+            request->getItemTypes();
+            keep = request;
+            break;
+        }
+        case 2: {
+            auto downloader = std::make_shared<FileDownloader>(&access);
+            CallDetails::HttpHeaders headers;
+            headers.insert(QStringLiteral("Zotero-API-Key"), QString::fromLatin1(secret));
+            downloader->addHeaders(headers);
+            downloader->download(environment.server.url(QStringLiteral("/users/77/items/F/file")));
+            keep = downloader;
+            break;
+        }
+        default: {
+            auto request = std::make_shared<OpenApiRequestServiceStatus>(
+                    &access, environment.server.url(QStringLiteral("/status")));
+            request->status();
+            keep = request;
+            break;
+        }
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(elsewhere.requestCount() > 0, TestTime::scaled(10000));
+        QTest::qWait(50);
+
+        const QList<TestHttpServer::Request> first = environment.server.requests();
+        QVERIFY(!first.isEmpty());
+        const auto carries = [&secret](const TestHttpServer::Request &request) {
+            for (auto it = request.headers.constBegin(); it != request.headers.constEnd(); ++it) {
+                if (it.value().contains(secret))
+                    return it.key();
+            }
+            return QByteArray();
+        };
+        QVERIFY2(!carries(first.first()).isEmpty(), "the origin's own request lacks the secret");
+        for (const TestHttpServer::Request &request : elsewhere.requests())
+            QVERIFY2(carries(request).isEmpty(), carries(request).constData());
     }
 
     // A call that needs other limits names them in its attributes: they

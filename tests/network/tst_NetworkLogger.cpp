@@ -154,6 +154,25 @@ private slots:
         QCOMPARE(logger.entryCount(), 1);
     }
 
+    // Unless bodies are kept for the log, it records none, though the
+    // wrapper holds the answer's body for its caller.
+    void bodiesStayOutUnlessKept()
+    {
+        TestHttpServer server;
+        server.setHandler([](const TestHttpServer::Request &) {
+            return TestHttpServer::text(200, R"({"token":"abc"})", "application/json");
+        });
+        NetworkAccess access;
+        NetworkLogger logger;
+        logger.setEnabled(true);
+        connect(&access, &NetworkAccess::replyStarted, &logger, &NetworkLogger::track);
+        NetworkReply::Pointer reply
+                = loggedReply(access.get(QNetworkRequest(server.url(QStringLiteral("/data")))));
+        QCOMPARE(reply->content()->readAll(), QByteArray(R"({"token":"abc"})"));
+        QCOMPARE(logger.entryCount(), 1);
+        QVERIFY(!logger.entryAt(0).responseBody.hasValue());
+    }
+
     void clearWhileRunning()
     {
         TestHttpServer server;

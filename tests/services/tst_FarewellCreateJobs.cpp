@@ -1,10 +1,12 @@
 #include "common/LogCapture.h"
+#include "common/ShortDownloadLimits.h"
 #include "common/TestRegistry.h"
 #include "common/ZoteroApiHost.h"
 #include "common/ZoteroWebLibrary.h"
 #include "services/FarewellLinkedLibrary.h"
 
 #include "network/NetworkFileLogger.h"
+#include "network/NetworkReply.h"
 #include "services/farewell/FarewellCreateCollectionsJob.h"
 #include "services/farewell/FarewellCreateFileJob.h"
 #include "services/farewell/FarewellCreateItemsJob.h"
@@ -414,6 +416,10 @@ private slots:
         QTest::newRow("upload refused") << "upload" << "stored" << 1 << 1 << "Uploading the file";
         QTest::newRow("upload address not https")
                 << "http" << "stored" << 1 << 0 << "secure (https)";
+        // Ended at the network layer's limit, which says so, not that the
+        // upload was cancelled.
+        QTest::newRow("upload never answered")
+                << "silent" << "stored" << 1 << 1 << "No answer from 127.0.0.1 within 0.5 seconds";
         QTest::newRow("key with a path in it") << "" << "../../keys" << 0 << 0 << "Zotero key";
         QTest::newRow("key of another alphabet") << "" << "abcd0123" << 0 << 0 << "Zotero key";
     }
@@ -445,6 +451,16 @@ private slots:
             rig.zotero.storage.setHandler([](const TestHttpServer::Request &) {
                 return TestHttpServer::text(500, "Storage down");
             });
+        NetworkReply::RequestLimits limits = NetworkReply::requestLimits();
+        if (fault == QLatin1String("silent")) {
+            limits.firstByteMs = 500;
+            rig.zotero.storage.setHandler([](const TestHttpServer::Request &) {
+                TestHttpServer::Response hang;
+                hang.hang = true;
+                return hang;
+            });
+        }
+        const ShortDownloadLimits shortLimits(limits);
 
         QVERIFY(!rig.run(std::make_shared<FarewellCreateFileJob>(
                 rig.plan, farewellAttachment(path, itemKey))));

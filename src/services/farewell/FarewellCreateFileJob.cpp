@@ -192,8 +192,10 @@ void FarewellCreateFileJob::postFile()
         m_uploadFailed = true;
     if (m_uploadFailed) {
         m_success = false;
+        // A limit ends the upload by cancelling it: the limit is the reason.
+        const QString reason = traced->bodyRefusal();
         failed(QStringLiteral("Uploading the file %1 to Zotero failed: %2")
-                       .arg(path, reply->errorString()));
+                       .arg(path, reason.isEmpty() ? reply->errorString() : reason));
     }
 }
 

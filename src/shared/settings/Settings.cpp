@@ -652,6 +652,11 @@ void Settings::registerDefaultKeys()
             // attachments; empty for the home folder outside hidden folders.
             {Zotero_LinkedAttachmentsFolder, "Zotero/linkedAttachmentsFolder", QVariant(QString()),
              QMetaType::QString, nullptr},
+            // Kept by a library: the folder for linked attachments as it was
+            // when the web library's last stored pass refused linked files
+            // (marked by a leading "="); none when it refused none.
+            {Zotero_LinkedFolderOfRefusals, "ZoteroSync/linkedFolderOfRefusals", QVariant(), 0,
+             nullptr},
     };
     for (const Entry &entry : entries)
         registerKey(entry.key,

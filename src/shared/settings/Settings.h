@@ -143,6 +143,7 @@ public:
         Zotero_OAuthClientId = 117,
         Zotero_OAuthClientSecret = 118,
         Zotero_LinkedAttachmentsFolder = 119,
+        Zotero_LinkedFolderOfRefusals = 120,
     };
     Q_ENUM(Key)
 
