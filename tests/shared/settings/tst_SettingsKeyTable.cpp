@@ -55,7 +55,7 @@ CORVANTA_TEST_CHILD(systemProxyDefaults, printSystemProxyDefaults)
 CORVANTA_TEST_CHILD(registerKeyTwice, registerKeyTwice)
 
 // The key registry against the published table: enumerator names, key names
-// (which are a file format), value types and defaults of all 116 keys.
+// (which are a file format), value types and defaults of all 121 keys.
 class SettingsKeyTableTest : public QObject
 {
     Q_OBJECT
@@ -67,11 +67,11 @@ private slots:
     {
         const QMetaEnum keys = QMetaEnum::fromType<Settings::Key>();
         QCOMPARE(QByteArray(keys.name()), QByteArray("Key"));
-        QCOMPARE(keys.keyCount(), 121);
+        QCOMPARE(keys.keyCount(), 122);
         QCOMPARE(keys.keyToValue("Invalid"), -1);
-        for (int key = 0; key <= 119; ++key)
+        for (int key = 0; key <= 120; ++key)
             QVERIFY2(Settings::keyInfo(key).keyName, qPrintable(QString::number(key)));
-        for (const int unregistered : {-1, 120, 1000}) {
+        for (const int unregistered : {-1, 121, 1000}) {
             const Settings::KeyInfo info = Settings::keyInfo(unregistered);
             QVERIFY(!info.keyName);
             QVERIFY(!info.defaultValue.isValid());
@@ -518,6 +518,10 @@ private slots:
                 << 119 << QByteArray("Zotero_LinkedAttachmentsFolder")
                 << QStringLiteral("Zotero/linkedAttachmentsFolder") << int(QMetaType::QString)
                 << QVariant(QString()) << false;
+        QTest::newRow("120 ZoteroSync/linkedFolderOfRefusals")
+                << 120 << QByteArray("Zotero_LinkedFolderOfRefusals")
+                << QStringLiteral("ZoteroSync/linkedFolderOfRefusals") << int(0) << QVariant()
+                << false;
     }
 
     void keys()
