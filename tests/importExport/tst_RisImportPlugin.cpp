@@ -187,6 +187,25 @@ private slots:
         QTest::addColumn<QByteArray>("lines");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("people");
+        // The shapes RIS writers give several people on one line in.
+        QTest::newRow("single-word pairs")
+                << QByteArray("AU  - Lee, Ann, Ek, Bo, Wu, Tom\n") << "authors"
+                << "Ann/Lee|Bo/Ek|Tom/Wu";
+        QTest::newRow("family names with initials")
+                << QByteArray("AU  - Smith J, Doe JA, Lee K, Wu T\n") << "authors"
+                << "J/Smith|J/A/Doe|K/Lee|T/Wu";
+        QTest::newRow("connector words in the given part")
+                << QByteArray("AU  - File, Name of\nAU  - Pliny, the Elder\n") << "authors"
+                << "Name/of/File|the/Elder/Pliny";
+        QTest::newRow("corporate name with commas and the trailing comma")
+                << QByteArray("AU  - Ministry of Health, Labour and Welfare,\n") << "authors"
+                << "Ministry of Health, Labour and Welfare";
+        QTest::newRow("list kept whole, with the trailing comma")
+                << QByteArray("AU  - Abbott, Baker, Carter, Dawson, Ellis,\n") << "authors"
+                << "Abbott, Baker, Carter, Dawson, Ellis";
+        QTest::newRow("suffix spaced twice")
+                << QByteArray("AU  - Smith,  John,   Jr.\n") << "authors"
+                << "John/Smith Jr.";
         QTest::newRow("pairs of family names with particles and given names")
                 << QByteArray("AU  - De la Cruz, Maria Elena, Van Dyke, John Paul\n") << "authors"
                 << "Maria/Elena/De la Cruz|John/Paul/Van Dyke";
@@ -200,7 +219,7 @@ private slots:
                 << "University of California, Berkeley";
         QTest::newRow("suffix after a pair")
                 << QByteArray("AU  - Smith, John, Jr., Doe, Jane, Roe, Max\n") << "authors"
-                << "John/Smith  Jr.|Jane/Doe|Max/Roe";
+                << "John/Smith Jr.|Jane/Doe|Max/Roe";
         // Family names alone cannot tell family from given names: as written.
         const QByteArray familyNames
                 = "Abbott, Baker, Carter, Dawson, Ellis, Fisher, Graham, Hughes, Irving, Jensen, "
