@@ -55,6 +55,9 @@ RisTextStream::RisTextStream(QIODevice *device)
     }
     if (markLength > 0) {
         device->read(markLength);
+    } else if (const char *utf16 = ImportTextDecoder::utf16CodecName(device->peek(4096))) {
+        // Some Windows tools write UTF-16 without a mark.
+        codecName = utf16;
     } else {
         // Older files without a mark are often Windows-1252 or Latin-1, and
         // some UTF-8 files hold a stray byte of them; read as UTF-8 their
