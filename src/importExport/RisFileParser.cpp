@@ -35,7 +35,15 @@ QStringList RisFileParser::Entry::fields() const
 
 QStringList RisFileParser::Entry::fieldValues(const QString &tag) const
 {
-    return fieldValues(QStringList {tag});
+    // Without a list of one tag: most lookups find nothing.
+    auto it = m_fields.constFind(tag);
+    if (it == m_fields.cend())
+        return {};
+    QVector<FieldValue> values;
+    for (; it != m_fields.cend() && it.key() == tag; ++it)
+        values.append(it.value());
+    std::sort(values.begin(), values.end(), tagIndexLessThan);
+    return toStringList(values);
 }
 
 QStringList RisFileParser::Entry::fieldValues(const QStringList &tags) const
@@ -49,20 +57,26 @@ QStringList RisFileParser::Entry::fieldValues(const QStringList &tags) const
     return toStringList(values);
 }
 
+void RisFileParser::Entry::takeEarliest(const QString &tag, const FieldValue **first) const
+{
+    for (auto it = m_fields.constFind(tag); it != m_fields.cend() && it.key() == tag; ++it) {
+        if (!*first || it.value().tagIndex < (*first)->tagIndex)
+            *first = &it.value();
+    }
+}
+
 QString RisFileParser::Entry::firstValue(const QString &tag) const
 {
-    return firstValue(QStringList {tag});
+    const FieldValue *first = nullptr;
+    takeEarliest(tag, &first);
+    return first ? first->text : QString();
 }
 
 QString RisFileParser::Entry::firstValue(const QStringList &tags) const
 {
     const FieldValue *first = nullptr;
-    for (const QString &tag : tags) {
-        for (auto it = m_fields.constFind(tag); it != m_fields.cend() && it.key() == tag; ++it) {
-            if (!first || it.value().tagIndex < first->tagIndex)
-                first = &it.value();
-        }
-    }
+    for (const QString &tag : tags)
+        takeEarliest(tag, &first);
     return first ? first->text : QString();
 }
 

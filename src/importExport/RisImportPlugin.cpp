@@ -382,24 +382,37 @@ void RisImportPlugin::convertYearNotesAbstractFields(const RisFileParser::Entry 
     // The authors' addresses (affiliations, as the databases write them),
     // the custom fields and the other tags without a field of their own
     // are kept in labelled lines; an address is no place of publication.
-    static const QVector<QString> noteTags = [] {
-        QVector<QString> tags;
-        for (const NoteTag *row = NOTE_TAGS; row->tag; ++row)
-            tags.append(QLatin1String(row->tag));
-        return tags;
+    // One pass over the record, as most records hold none of them.
+    static const QHash<QString, int> noteTagRows = [] {
+        QHash<QString, int> rows;
+        for (int i = 0; NOTE_TAGS[i].tag; ++i)
+            rows.insert(QLatin1String(NOTE_TAGS[i].tag), i);
+        return rows;
     }();
-    QStringList labelled;
-    for (int i = 0; i < noteTags.size(); ++i) {
-        const QStringList values = entry.fieldValues(noteTags.at(i));
-        for (const QString &value : values) {
-            if (!value.trimmed().isEmpty())
-                labelled.append(QLatin1String(NOTE_TAGS[i].label) + QLatin1String(": ")
-                                + value.trimmed());
-        }
+    struct Labelled
+    {
+        int row;
+        int tagIndex;
+        QString text;
+    };
+    QVector<Labelled> labelled;
+    entry.forEachField(
+            [&labelled](const QString &tag, const RisFileParser::Entry::FieldValue &value) {
+                const auto row = noteTagRows.constFind(tag);
+                if (row != noteTagRows.cend() && !value.text.trimmed().isEmpty())
+                    labelled.append({row.value(), value.tagIndex, value.text.trimmed()});
+            });
+    // One paragraph of such lines after the notes, in the table's order.
+    if (!labelled.isEmpty()) {
+        std::sort(labelled.begin(), labelled.end(), [](const Labelled &a, const Labelled &b) {
+            return a.row != b.row ? a.row < b.row : a.tagIndex < b.tagIndex;
+        });
+        QStringList lines;
+        for (const Labelled &line : qAsConst(labelled))
+            lines.append(QLatin1String(NOTE_TAGS[line.row].label) + QLatin1String(": ")
+                         + line.text);
+        notes.append(lines.join(QLatin1Char('\n')));
     }
-    // One paragraph of such lines after the notes.
-    if (!labelled.isEmpty())
-        notes.append(labelled.join(QLatin1Char('\n')));
     // Each note is HTML or plain text of its own.
     for (QString &note : notes)
         note = NoteFormatter::fromImportedText(note);
