@@ -249,19 +249,9 @@ QList<Document::Pointer> BibtexImportPlugin::importDocuments(ImportJob::Pointer 
         fillDocument(document, entries.at(i), bibtexFilePath);
         documents.append(document);
     }
-    if (job && !unreadFields.isEmpty()) {
-        QStringList counted;
-        for (auto it = unreadFields.cbegin(); it != unreadFields.cend(); ++it)
-            counted.append(
-                    it.value() == 1
-                            ? QCoreApplication::translate("BibtexImportPlugin", "%1 (1 entry)")
-                                      .arg(it.key())
-                            : QCoreApplication::translate("BibtexImportPlugin", "%1 (%2 entries)")
-                                      .arg(it.key())
-                                      .arg(it.value()));
+    if (job && !unreadFields.isEmpty())
         job->addWarning(QCoreApplication::translate("BibtexImportPlugin", "Fields not imported: %1")
-                                .arg(counted.join(QLatin1String(", "))));
-    }
+                                .arg(ImportUtilities::countedNames(unreadFields)));
     if (job)
         job->reportProgress(0, 100, 1, 1);
     return documents;

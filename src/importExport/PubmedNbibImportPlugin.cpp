@@ -1,6 +1,8 @@
 #include "importExport/PubmedNbibImportPlugin.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QMap>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -49,9 +51,32 @@ bool PubmedNbibImportPlugin::canImportFrom(QIODevice *device) const
 QList<Document::Pointer> PubmedNbibImportPlugin::importDocuments(ImportJob::Pointer job,
                                                                  QIODevice *device)
 {
-    return importTaggedLineEntries<PubmedNbibFileParser>(
-            job, device,
-            [this](const RisFileParser::Entry &entry) { return convertEntryToDocument(entry); });
+    // The tags convertEntryToDocument reads, and PubMed's record keeping
+    // (status, dates of indexing, the citation it puts together from the
+    // other tags, LID beside AID), which holds nothing of the work.
+    static const QSet<QString> readTags {
+            "TI",   "AB",   "PT",   "DP",   "DEP",  "PL",  "JT",   "VI",   "IP", "PG",
+            "AID",  "IS",   "ISBN", "PMID", "FAU",  "AU",  "CN",   "FED",  "ED", "MH",
+            "LA",   "OWN",  "OT",   "AD",   "AUID", "PMC", "STAT", "DCOM", "LR", "CRDT",
+            "EDAT", "MHDA", "PHST", "PST",  "JID",  "SB",  "SO",   "LID"};
+    QMap<QString, int> unread;
+    const QList<Document::Pointer> documents = importTaggedLineEntries<PubmedNbibFileParser>(
+            job, device, [this, &unread](const RisFileParser::Entry &entry) {
+                QSet<QString> tags;
+                entry.forEachField(
+                        [&tags](const QString &tag, const RisFileParser::Entry::FieldValue &) {
+                            if (!readTags.contains(tag))
+                                tags.insert(tag);
+                        });
+                for (const QString &tag : qAsConst(tags))
+                    ++unread[tag];
+                return convertEntryToDocument(entry);
+            });
+    if (job && !unread.isEmpty())
+        job->addWarning(
+                QCoreApplication::translate("PubmedNbibImportPlugin", "Tags not imported: %1")
+                        .arg(ImportUtilities::countedNames(unread)));
+    return documents;
 }
 
 QPair<DocumentEnums::Type, bool> PubmedNbibImportPlugin::mapType(const QString &publicationType)

@@ -131,6 +131,19 @@ private slots:
                                   << "14";
     }
 
+    // What no field holds is named in one warning, with the records
+    // that held it.
+    void tagsNotImportedAreCounted()
+    {
+        QStringList warnings;
+        const QList<Document::Pointer> documents = importBytes(
+                "PMID- 1\nTI  - One\nGR  - R01 123/NIH\nTA  - J Ex\nSO  - J Ex. 2001;1:2.\n\n"
+                "PMID- 2\nTI  - Two\nGR  - R01 456/NIH\nGR  - R01 789/NIH\n",
+                &warnings);
+        QCOMPARE(documents.size(), 2);
+        QCOMPARE(warnings, QStringList {"Tags not imported: GR (2 entries), TA (1 entry)"});
+    }
+
     void mapping()
     {
         QFETCH(QByteArray, lines);
