@@ -62,11 +62,12 @@ QList<Document::Pointer> PubmedNbibImportPlugin::importDocuments(ImportJob::Poin
     QMap<QString, int> unread;
     const QList<Document::Pointer> documents = importTaggedLineEntries<PubmedNbibFileParser>(
             job, device, [this, &unread](const RisFileParser::Entry &entry) {
-                QSet<QString> tags;
+                // Few records hold a tag left out: no set is made for them.
+                QStringList tags;
                 entry.forEachField(
                         [&tags](const QString &tag, const RisFileParser::Entry::FieldValue &) {
-                            if (!readTags.contains(tag))
-                                tags.insert(tag);
+                            if (!readTags.contains(tag) && !tags.contains(tag))
+                                tags.append(tag);
                         });
                 for (const QString &tag : qAsConst(tags))
                     ++unread[tag];
