@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <cstring>
+
 namespace ImportTextDecoding {
 
 // Windows-1252's characters for 0x80 to 0x9F; its five unused bytes stay
@@ -76,6 +78,10 @@ void ImportTextDecoder::scan(const QByteArray &bytes)
     for (int i = 0; i < size;) {
         if (p[i] < 0x80) {
             ++i;
+            // Runs of ASCII, most of any file, eight bytes at a time.
+            quint64 word = 0;
+            while (i + 8 <= size && (memcpy(&word, p + i, 8), (word & 0x8080808080808080ULL) == 0))
+                i += 8;
             continue;
         }
         const int length = sequenceLength(p, size, i);

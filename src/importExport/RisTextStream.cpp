@@ -99,7 +99,8 @@ QChar RisTextStream::getChar()
         ++m_pos;
         return m_buffer.at(index);
     }
-    if (!fillAhead())
+    // Checked here: the call is costly for every character.
+    if (m_aheadPos >= m_ahead.size() && !fillAhead())
         return QChar();
     const QChar c = m_ahead.at(m_aheadPos++);
     m_buffer.append(c);
@@ -124,7 +125,7 @@ void RisTextStream::ungetChar()
 
 bool RisTextStream::atEnd()
 {
-    return m_pos - m_bufferStart >= m_buffer.size() && !fillAhead();
+    return m_pos - m_bufferStart >= m_buffer.size() && m_aheadPos >= m_ahead.size() && !fillAhead();
 }
 
 void RisTextStream::skipWhiteSpace()
