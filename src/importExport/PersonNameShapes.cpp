@@ -57,6 +57,10 @@ bool isParticle(const QStringRef &word)
 // nor "ten": they open Dutch family names ("in 't Veld").
 bool isConnector(const QStringRef &word)
 {
+    // All are in small letters or "&": most words of a name are rejected
+    // by their first letter.
+    if (word.isEmpty() || word.at(0).isUpper())
+        return false;
     static const WordTable connectors(
             {QLatin1String("of"), QLatin1String("for"), QLatin1String("and"), QLatin1String("the"),
              QLatin1String("&"), QLatin1String("und"), QLatin1String("f\xfcr"),
