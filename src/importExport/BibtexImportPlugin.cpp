@@ -266,6 +266,9 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     const auto text = [&entry](const char *name) {
         const QString field = QLatin1String(name);
         const QString value = entry.fields.value(field);
+        // Most fields asked for are not there.
+        if (value.isEmpty())
+            return value;
         return BibtexParser::isVerbatimField(field) ? value
                                                     : BibtexTextDecoder::removeBraces(value);
     };

@@ -346,10 +346,11 @@ BibtexParser::Entry BibtexParser::parseRecordEntry()
     // Google Scholar writes a letter's TeX accent into the key
     // ("m{\"u}ller2019uber"): a braced group that closes before the key
     // would end is part of it.
-    for (;;) {
-        const QByteArray ahead = m_device->peek(64);
-        if (!ahead.startsWith('{'))
+    for (char next = 0; m_device->getChar(&next);) {
+        m_device->ungetChar(next);
+        if (next != '{')
             break;
+        const QByteArray ahead = m_device->peek(64);
         int depth = 0;
         int end = -1;
         for (int i = 0; i < ahead.size() && end < 0; ++i) {

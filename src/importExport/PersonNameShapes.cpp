@@ -332,6 +332,9 @@ QStringList PersonNameShapes::personOfText(const QString &text)
     if (anyWord(name, isConnector, 0, comma))
         return {name};
     const auto joinsPeople = [](const QStringRef &word) {
+        const QChar first = word.isEmpty() ? QChar() : word.at(0);
+        if (first != QLatin1Char('a') && first != QLatin1Char('&') && first != QLatin1Char('u'))
+            return false;
         return word == QLatin1String("and") || word == QLatin1String("&")
                 || word == QLatin1String("und");
     };
