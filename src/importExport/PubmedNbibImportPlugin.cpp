@@ -7,9 +7,7 @@
 #include <QObject>
 #include <QSet>
 
-#include <algorithm>
 #include <utility>
-#include <vector>
 
 #include "importExport/ImportUtilities.h"
 #include "importExport/PubmedNbibFileParser.h"
@@ -27,22 +25,6 @@ Option<int> wholeInt(const QString &text)
     if (!ok || value < INT_MIN || value > INT_MAX)
         return {};
     return int(value);
-}
-
-// A tag of up to four Latin letters as one number; zero for any other.
-template<typename Text>
-quint32 tagKey(const Text &tag)
-{
-    if (tag.size() > 4)
-        return 0;
-    quint32 key = 0;
-    for (int i = 0; i < tag.size(); ++i) {
-        const ushort c = tag.at(i).unicode();
-        if (c > 0x7F)
-            return 0;
-        key = (key << 8) | c;
-    }
-    return key;
 }
 
 } // namespace PubmedNbibImport
@@ -69,37 +51,11 @@ bool PubmedNbibImportPlugin::canImportFrom(QIODevice *device) const
 QList<Document::Pointer> PubmedNbibImportPlugin::importDocuments(ImportJob::Pointer job,
                                                                  QIODevice *device)
 {
-    // The tags convertEntryToDocument reads, and PubMed's record keeping
-    // (status, dates of indexing, the citation it puts together from the
-    // other tags, LID beside AID), which holds nothing of the work. Looked
-    // up by their letters as one number: every field of every record is.
-    static const std::vector<quint32> readTags = [] {
-        std::vector<quint32> keys;
-        for (const char *tag :
-             {"TI",   "AB",   "PT",   "DP",   "DEP",  "PL",  "JT",   "VI",   "IP", "PG",
-              "AID",  "IS",   "ISBN", "PMID", "FAU",  "AU",  "CN",   "FED",  "ED", "MH",
-              "LA",   "OWN",  "OT",   "AD",   "AUID", "PMC", "STAT", "DCOM", "LR", "CRDT",
-              "EDAT", "MHDA", "PHST", "PST",  "JID",  "SB",  "SO",   "LID"})
-            keys.push_back(PubmedNbibImport::tagKey(QLatin1String(tag)));
-        std::sort(keys.begin(), keys.end());
-        return keys;
-    }();
     QMap<QString, int> unread;
     const QList<Document::Pointer> documents = importTaggedLineEntries<PubmedNbibFileParser>(
-            job, device, [this, &unread](const RisFileParser::Entry &entry) {
-                // Few records hold a tag left out: no set is made for them.
-                QStringList tags;
-                entry.forEachField(
-                        [&tags](const QString &tag, const RisFileParser::Entry::FieldValue &) {
-                            if (!std::binary_search(readTags.cbegin(), readTags.cend(),
-                                                    PubmedNbibImport::tagKey(tag))
-                                && !tags.contains(tag))
-                                tags.append(tag);
-                        });
-                for (const QString &tag : qAsConst(tags))
-                    ++unread[tag];
-                return convertEntryToDocument(entry);
-            });
+            job, device,
+            [this](const RisFileParser::Entry &entry) { return convertEntryToDocument(entry); },
+            [&unread](const PubmedNbibFileParser &parser) { unread = parser.tagsLeftOut(); });
     if (job && !unread.isEmpty())
         job->addWarning(
                 QCoreApplication::translate("PubmedNbibImportPlugin", "Tags not imported: %1")

@@ -113,10 +113,10 @@ private:
 };
 
 // Reads every entry of a tagged-line file with the given parser and converts
-// each non-empty one, in file order.
-template <typename Parser, typename Convert>
+// each non-empty one, in file order; then hands the parser to finish.
+template<typename Parser, typename Convert, typename Finish>
 QList<Document::Pointer> importTaggedLineEntries(const ImportJob::Pointer &job, QIODevice *device,
-                                                  Convert convert)
+                                                 Convert convert, Finish finish)
 {
     RisTextStream stream(device);
     Parser parser(job);
@@ -127,5 +127,6 @@ QList<Document::Pointer> importTaggedLineEntries(const ImportJob::Pointer &job, 
             documents.append(convert(entry));
     }
     parser.reportEncoding(stream);
+    finish(parser);
     return documents;
 }
