@@ -106,31 +106,6 @@ bool isValidUtf8(const QByteArray &bytes)
     return state.invalidChars == 0;
 }
 
-// The UTF-16 codec the bytes are in, by their byte-order mark or, without
-// one, by the zero bytes that ASCII text has on one side in UTF-16.
-const char *utf16CodecName(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\xFF\xFE") && !bytes.startsWith(QByteArray("\xFF\xFE\x00\x00", 4)))
-        return "UTF-16LE";
-    if (bytes.startsWith("\xFE\xFF"))
-        return "UTF-16BE";
-    const int sample = int(qMin<qint64>(bytes.size(), 4096)) & ~1;
-    if (sample < 4)
-        return nullptr;
-    int evenZeros = 0;
-    int oddZeros = 0;
-    for (int i = 0; i < sample; i += 2) {
-        evenZeros += bytes.at(i) == 0;
-        oddZeros += bytes.at(i + 1) == 0;
-    }
-    const int pairs = sample / 2;
-    if (oddZeros * 2 > pairs && evenZeros * 10 < pairs)
-        return "UTF-16LE";
-    if (evenZeros * 2 > pairs && oddZeros * 10 < pairs)
-        return "UTF-16BE";
-    return nullptr;
-}
-
 // biblatex's keys for the kinds of theses and reports ("mathesis") as the
 // words its styles print for them; any other type as it is.
 QString biblatexTypeName(const QString &type)
@@ -175,6 +150,10 @@ QString BibtexImportPlugin::joinedTitle(const QString &title, const QString &sub
 {
     if (title.isEmpty())
         return subtitle;
+    // Some writers give the whole title in "title" and its end again in
+    // "subtitle"; joined, it would read twice.
+    if (subtitle.isEmpty() || title.endsWith(subtitle, Qt::CaseInsensitive))
+        return title;
     // "Why?" takes no colon before its subtitle.
     const QChar last = title.at(title.size() - 1);
     const bool punctuated = last == QLatin1Char('?') || last == QLatin1Char('!')
@@ -201,7 +180,7 @@ bool BibtexImportPlugin::canImportFrom(QIODevice *device) const
     // Peeking leaves the device where the next plug-in expects it; 400 bytes
     // hold 100 characters of any UTF-8 text.
     const QByteArray bytes = device->peek(400);
-    const char *utf16 = BibtexImportPluginTables::utf16CodecName(bytes);
+    const char *utf16 = ImportTextDecoder::utf16CodecName(bytes);
     const QString head = (utf16 ? QTextCodec::codecForName(utf16)->toUnicode(bytes)
                                 : QString::fromLocal8Bit(bytes))
                                  .left(100);
@@ -216,7 +195,7 @@ QList<Document::Pointer> BibtexImportPlugin::importDocuments(ImportJob::Pointer 
     QByteArray bytes = device->readAll();
     // The parser reads UTF-8; a file saved as UTF-16 is turned into it
     // first, whether or not it starts with a byte-order mark.
-    if (const char *codec = BibtexImportPluginTables::utf16CodecName(bytes)) {
+    if (const char *codec = ImportTextDecoder::utf16CodecName(bytes)) {
         bytes = QTextCodec::codecForName(codec)->toUnicode(bytes).toUtf8();
     } else if (!BibtexImportPluginTables::isValidUtf8(bytes)) {
         // Many older files are Windows-1252 or Latin-1, and some UTF-8 files
@@ -270,19 +249,9 @@ QList<Document::Pointer> BibtexImportPlugin::importDocuments(ImportJob::Pointer 
         fillDocument(document, entries.at(i), bibtexFilePath);
         documents.append(document);
     }
-    if (job && !unreadFields.isEmpty()) {
-        QStringList counted;
-        for (auto it = unreadFields.cbegin(); it != unreadFields.cend(); ++it)
-            counted.append(
-                    it.value() == 1
-                            ? QCoreApplication::translate("BibtexImportPlugin", "%1 (1 entry)")
-                                      .arg(it.key())
-                            : QCoreApplication::translate("BibtexImportPlugin", "%1 (%2 entries)")
-                                      .arg(it.key())
-                                      .arg(it.value()));
+    if (job && !unreadFields.isEmpty())
         job->addWarning(QCoreApplication::translate("BibtexImportPlugin", "Fields not imported: %1")
-                                .arg(counted.join(QLatin1String(", "))));
-    }
+                                .arg(ImportUtilities::countedNames(unreadFields)));
     if (job)
         job->reportProgress(0, 100, 1, 1);
     return documents;
@@ -297,6 +266,9 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     const auto text = [&entry](const char *name) {
         const QString field = QLatin1String(name);
         const QString value = entry.fields.value(field);
+        // Most fields asked for are not there.
+        if (value.isEmpty())
+            return value;
         return BibtexParser::isVerbatimField(field) ? value
                                                     : BibtexTextDecoder::removeBraces(value);
     };
@@ -358,12 +330,15 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     const QString journalSubtitle = text("journalsubtitle");
     if (!journal.isEmpty() && !journalSubtitle.isEmpty())
         journal += QLatin1String(": ") + journalSubtitle;
+    const QString shortJournal = optionalText(QStringLiteral("shortjournal"));
+    const bool shortJournalHeld = journal.isEmpty();
     if (journal.isEmpty())
-        journal = text("shortjournal");
+        journal = shortJournal;
     document->setFieldValue(DocumentEnums::PublicationField,
                             journal.isEmpty() ? text("booktitle") : journal);
     const QString issue = text("issue");
-    document->setFieldValue(DocumentEnums::IssueField, issue.isEmpty() ? text("number") : issue);
+    const QString number = text("number");
+    document->setFieldValue(DocumentEnums::IssueField, issue.isEmpty() ? number : issue);
     setText(DocumentEnums::VolumeField, "volume");
     setText(DocumentEnums::SeriesField, "series");
     document->setFieldValue(DocumentEnums::UserTypeField,
@@ -380,16 +355,18 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     document->setFieldValue(DocumentEnums::MonthField, entry.month());
     document->setFieldValue(DocumentEnums::DayField, entry.day());
     setText(DocumentEnums::DateAccessedField, "urldate");
-    for (const char *name : {"institution", "school", "organization"}) {
-        const QString institution = text(name);
-        if (!institution.isEmpty()) {
-            document->setFieldValue(DocumentEnums::InstitutionField, institution);
+    QString institution;
+    for (const char *name : {"institution", "school"}) {
+        institution = text(name);
+        if (!institution.isEmpty())
             break;
-        }
     }
+    const QString organization = text("organization");
+    document->setFieldValue(DocumentEnums::InstitutionField,
+                            institution.isEmpty() ? organization : institution);
     const QString address = text("address");
-    document->setFieldValue(DocumentEnums::CityField,
-                            address.isEmpty() ? text("location") : address);
+    const QString location = optionalText(QStringLiteral("location"));
+    document->setFieldValue(DocumentEnums::CityField, address.isEmpty() ? location : address);
     QString note = BibtexTextDecoder::removeBraces(entry.note());
     // Values the library has no field for are kept in labelled lines of
     // the note, so that no part of them is lost: a date the year, month
@@ -414,7 +391,20 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
         addNoteLine(QCoreApplication::translate("BibtexImportPlugin", "Volumes: %1").arg(volumes));
     if (!pages.isEmpty() && !eid.isEmpty())
         addNoteLine(QCoreApplication::translate("BibtexImportPlugin", "EID: %1").arg(eid));
-    document->setFieldValue(DocumentEnums::NoteField, NoteFormatter::fromImportedText(note));
+    // A field that lost its place to another of the same meaning is kept
+    // beside it, when it says something else.
+    const auto addLoser
+            = [&addNoteLine](const char *label, const QString &winner, const QString &loser) {
+                  if (!winner.isEmpty() && !loser.isEmpty() && loser != winner)
+                      addNoteLine(QCoreApplication::translate("BibtexImportPlugin", label)
+                                  + QLatin1String(": ") + loser);
+              };
+    addLoser(QT_TRANSLATE_NOOP("BibtexImportPlugin", "Number"), issue, number);
+    addLoser(QT_TRANSLATE_NOOP("BibtexImportPlugin", "Location"), address, location);
+    addLoser(QT_TRANSLATE_NOOP("BibtexImportPlugin", "Organization"), institution, organization);
+    if (!shortJournalHeld)
+        addLoser(QT_TRANSLATE_NOOP("BibtexImportPlugin", "Journal abbreviation"), journal,
+                 shortJournal);
 
     const QStringList keywordValues = entry.fields.values(QStringLiteral("keywords"));
     if (!keywordValues.isEmpty()) {
@@ -469,7 +459,31 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
                                     QVariant::fromValue<qulonglong>(eprintPmid));
     } else if (text("doi").isEmpty() && !eprint.isEmpty() && archive == QLatin1String("doi")) {
         document->setFieldValue(DocumentEnums::DoiField, eprint);
+    } else if (!eprint.isEmpty() && archive != QLatin1String("arxiv")
+               && archive != QLatin1String("pubmed") && archive != QLatin1String("doi")) {
+        // biblatex links a handle and a JSTOR id as its styles print them;
+        // any other archive's id is kept in the note.
+        const QString link = archive == QLatin1String("hdl")
+                ? QStringLiteral("https://hdl.handle.net/")
+                : archive == QLatin1String("jstor")
+                ? QStringLiteral("https://www.jstor.org/stable/")
+                : QString();
+        if (!link.isEmpty()) {
+            QList<QUrl> urls = document->urls();
+            const QUrl url(link + eprint.trimmed(), QUrl::TolerantMode);
+            if (url.isValid() && !urls.contains(url)) {
+                urls.append(url);
+                document->setUrls(urls);
+            }
+        } else {
+            const QString line
+                    = QCoreApplication::translate("BibtexImportPlugin", "E-print: %1")
+                              .arg(archive.isEmpty() ? eprint
+                                                     : archive + QLatin1Char(' ') + eprint);
+            addNoteLine(line);
+        }
     }
+    document->setFieldValue(DocumentEnums::NoteField, NoteFormatter::fromImportedText(note));
     setText(DocumentEnums::EditionField, "edition");
     setText(DocumentEnums::MediumField, "howpublished");
     const QString language = optionalText(QStringLiteral("language"));
@@ -511,7 +525,47 @@ QList<QStringList> BibtexImportPlugin::toPersonList(const QList<QString> &names)
 {
     QList<QStringList> people;
     people.reserve(names.size());
-    for (const QString &name : names) {
+    // biblatex's extended form: "family=Poussin, given=Charles, prefix=de la".
+    static const QRegularExpression keyedPart(QStringLiteral(
+            "^\\s*(family|given|prefix|suffix|useprefix|given-i|family-i)\\s*=\\s*(.*?)\\s*$"));
+    // DBLP tells people of one name apart by a number after it
+    // ("J{\"o}rg M{\"u}ller 0001"); it is no part of the name.
+    static const QRegularExpression homonymNumber(QStringLiteral("\\s+0\\d{3}(?=\\s*(,|$))"));
+    for (const QString &text : names) {
+        QString name = text;
+        if (name.contains(QLatin1Char('='))) {
+            NameParser::BibtexName keyed;
+            bool isKeyed = true;
+            for (const QString &piece : name.split(QLatin1Char(','))) {
+                const QRegularExpressionMatch match = keyedPart.match(piece);
+                if (!match.hasMatch()) {
+                    isKeyed = false;
+                    break;
+                }
+                QString value = match.captured(2);
+                if (value.size() >= 2 && value.startsWith(QLatin1Char('{'))
+                    && value.endsWith(QLatin1Char('}')))
+                    value = value.mid(1, value.size() - 2);
+                const QString key = match.captured(1);
+                if (key == QLatin1String("family"))
+                    keyed.last = value;
+                else if (key == QLatin1String("given"))
+                    keyed.first = value;
+                else if (key == QLatin1String("prefix"))
+                    keyed.von = value;
+                else if (key == QLatin1String("suffix"))
+                    keyed.jr = value;
+            }
+            if (isKeyed && !keyed.last.isEmpty()) {
+                QStringList person = NameParser::bibtexNameToStringList(keyed);
+                for (QString &part : person)
+                    part = BibtexTextDecoder::removeBraces(part);
+                people.append(person);
+                continue;
+            }
+        }
+        if (name.contains(QLatin1Char('0')))
+            name.remove(homonymNumber);
         // The parts are decoded as titles are: what braces were left around
         // commands' arguments, and escaped characters, as text.
         QStringList person = NameParser::parseName(name, NameParser::BibtexInput);

@@ -343,6 +343,34 @@ BibtexParser::Entry BibtexParser::parseRecordEntry()
     eatToken(OpenBrace);
     // Keys such as O'Brien2001 are common: only what ends a key ends it.
     entry.key = readUntil(QStringLiteral(" \n\t\r,(){}="), false, true);
+    // Google Scholar writes a letter's TeX accent into the key
+    // ("m{\"u}ller2019uber"): a braced group that closes before the key
+    // would end is part of it.
+    for (char next = 0; m_device->getChar(&next);) {
+        m_device->ungetChar(next);
+        if (next != '{')
+            break;
+        const QByteArray ahead = m_device->peek(64);
+        int depth = 0;
+        int end = -1;
+        for (int i = 0; i < ahead.size() && end < 0; ++i) {
+            const char c = ahead.at(i);
+            if (c == '{')
+                ++depth;
+            else if (c == '}' && --depth == 0)
+                end = i;
+            else if (c == ',' || c == '=' || c == '\n' || c == ' ' || c == '\t' || c == '\r')
+                break;
+        }
+        // "@article{k{" is no key of that shape: a group must follow a
+        // key's letters or be followed by them.
+        if (end < 0 || end + 1 >= ahead.size()
+            || QByteArray(" \n\t\r=}{").contains(ahead.at(end + 1))
+            || (entry.key.isEmpty() && ahead.at(end + 1) == ','))
+            break;
+        entry.key += m_codec->toUnicode(m_device->read(end + 1));
+        entry.key += readUntil(QStringLiteral(" \n\t\r,(){}="), false, false);
+    }
     for (;;) {
         nextToken();
         QString readName;
@@ -455,6 +483,17 @@ QPair<QString, QString> BibtexParser::parseField(const QString &readName, bool m
         if (enclosing)
             value = value.mid(1, value.size() - 2);
     }
+    // A control space at the end ("end\ ", "{end\ }") is a blank, which
+    // the value loses with the others; its backslash alone would escape
+    // nothing.
+    int end = value.size();
+    while (end > 0 && value.at(end - 1).isSpace())
+        --end;
+    int backslashes = 0;
+    while (backslashes < end && value.at(end - 1 - backslashes) == QLatin1Char('\\'))
+        ++backslashes;
+    if (backslashes % 2 == 1 && !isVerbatimField(name))
+        value.truncate(end - 1);
     return qMakePair(name, value);
 }
 

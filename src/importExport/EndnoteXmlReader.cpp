@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "importExport/EndnoteXmlImportPlugin.h"
 #include "importExport/ImportPlugin.h"
 #include "importExport/ImportUtilities.h"
@@ -292,8 +294,14 @@ void EndnoteXmlReader::readRecord(const Document::Pointer &document)
         // Databases put their own record numbers here ("WOS:000123",
         // "2-s2.0-85012"); only a number of a PubMed id's size is one.
         const QString number = elementText().trimmed();
-        static const QRegularExpression pmidShape(QStringLiteral("^[1-9][0-9]{0,8}$"));
-        if (pmidShape.match(number).hasMatch())
+        // One to nine digits, the first no zero; told without a pattern,
+        // as every record has one.
+        const bool pmidShape = !number.isEmpty() && number.size() <= 9
+                && number.at(0) != QLatin1Char('0')
+                && std::all_of(number.cbegin(), number.cend(), [](QChar c) {
+                       return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+                   });
+        if (pmidShape)
             document->setFieldValue(DocumentEnums::PmidField,
                                     QVariant::fromValue(number.toULongLong(nullptr, 10)));
         else

@@ -3,6 +3,8 @@
 #include <QIODevice>
 #include <QTextStream>
 
+#include "importExport/ImportTextDecoder.h"
+
 ImportPlugin::ImportPlugin(const QString &formatName)
     : ImportExportPlugin(formatName)
 { }
@@ -40,6 +42,8 @@ void ImportPlugin::addUrlToDocument(Document::Pointer document, const QUrl &url)
 QString ImportPlugin::leadingText(QIODevice *device, int characters)
 {
     QTextStream stream(device);
-    stream.setCodec("UTF-8");
+    // UTF-16 without a byte-order mark too, which QTextStream cannot tell.
+    const char *utf16 = ImportTextDecoder::utf16CodecName(device->peek(4 * characters));
+    stream.setCodec(utf16 ? utf16 : "UTF-8");
     return stream.read(characters);
 }

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <cstring>
+
 namespace ImportTextDecoding {
 
 // Windows-1252's characters for 0x80 to 0x9F; its five unused bytes stay
@@ -76,6 +78,10 @@ void ImportTextDecoder::scan(const QByteArray &bytes)
     for (int i = 0; i < size;) {
         if (p[i] < 0x80) {
             ++i;
+            // Runs of ASCII, most of any file, eight bytes at a time.
+            quint64 word = 0;
+            while (i + 8 <= size && (memcpy(&word, p + i, 8), (word & 0x8080808080808080ULL) == 0))
+                i += 8;
             continue;
         }
         const int length = sequenceLength(p, size, i);
@@ -99,7 +105,9 @@ ImportTextDecoder::Encoding ImportTextDecoder::encoding() const
     const qint64 stray = m_strayBytes + m_scanPending.size();
     if (stray == 0)
         return Utf8;
-    return m_validSequences >= stray ? Utf8WithStrayBytes : Windows1252;
+    // A Windows-1252 file may hold a pair of bytes that happens to be
+    // UTF-8 ("\xC9\x94" is "É”"); UTF-8 must outweigh the stray bytes.
+    return m_validSequences > stray ? Utf8WithStrayBytes : Windows1252;
 }
 
 QString ImportTextDecoder::decode(const QByteArray &bytes, bool last)
@@ -185,4 +193,27 @@ QString ImportTextDecoder::decodeAll(const QByteArray &bytes, QString *warning)
     if (warning)
         *warning = decoder.warning();
     return text;
+}
+
+const char *ImportTextDecoder::utf16CodecName(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") && !bytes.startsWith(QByteArray("\xFF\xFE\x00\x00", 4)))
+        return "UTF-16LE";
+    if (bytes.startsWith("\xFE\xFF"))
+        return "UTF-16BE";
+    const int sample = int(qMin<qint64>(bytes.size(), 4096)) & ~1;
+    if (sample < 4)
+        return nullptr;
+    int evenZeros = 0;
+    int oddZeros = 0;
+    for (int i = 0; i < sample; i += 2) {
+        evenZeros += bytes.at(i) == 0;
+        oddZeros += bytes.at(i + 1) == 0;
+    }
+    const int pairs = sample / 2;
+    if (oddZeros * 2 > pairs && evenZeros * 10 < pairs)
+        return "UTF-16LE";
+    if (evenZeros * 2 > pairs && oddZeros * 10 < pairs)
+        return "UTF-16BE";
+    return nullptr;
 }

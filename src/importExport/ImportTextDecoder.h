@@ -16,8 +16,8 @@ public:
     // Counts the bytes' valid multi-byte UTF-8 sequences and the bytes that
     // are no UTF-8; call for every chunk, then encoding().
     void scan(const QByteArray &bytes);
-    // UTF-8 with stray bytes when the valid sequences are at least as many
-    // as the stray bytes.
+    // UTF-8 with stray bytes when the valid sequences outnumber the stray
+    // bytes.
     Encoding encoding() const;
 
     // The text of the next chunk; a sequence cut off at its end is decoded
@@ -28,6 +28,11 @@ public:
 
     // A sentence for the import's warnings, or an empty one for UTF-8.
     QString warning() const;
+
+    // The UTF-16 codec the bytes are in, by their byte-order mark or,
+    // without one, by the zero bytes ASCII text has on one side in UTF-16;
+    // null for any other text.
+    static const char *utf16CodecName(const QByteArray &bytes);
 
     // The text of the whole of a file's bytes and the warning to give.
     static QString decodeAll(const QByteArray &bytes, QString *warning);

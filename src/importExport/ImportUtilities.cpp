@@ -1,5 +1,6 @@
 #include "importExport/ImportUtilities.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -136,4 +137,18 @@ DocumentFile ImportUtilities::createDocumentFile(const QString &path)
     file.setHash(Document::generateHash(&device));
     file.setLocalFile(QUrl::fromLocalFile(path));
     return file;
+}
+
+QString ImportUtilities::countedNames(const QMap<QString, int> &counts)
+{
+    QStringList counted;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        counted.append(
+                it.value() == 1
+                        ? QCoreApplication::translate("BibtexImportPlugin", "%1 (1 entry)")
+                                  .arg(it.key())
+                        : QCoreApplication::translate("BibtexImportPlugin", "%1 (%2 entries)")
+                                  .arg(it.key())
+                                  .arg(it.value()));
+    return counted.join(QLatin1String(", "));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 
@@ -28,4 +29,7 @@ public:
     // The attachment record of a readable regular file, or an empty one
     // (also for folders, FIFOs and devices).
     static DocumentFile createDocumentFile(const QString &path);
+    // "a (1 entry), b (3 entries)": the names of what an import left out,
+    // each with the number of entries that held it.
+    static QString countedNames(const QMap<QString, int> &counts);
 };

@@ -127,11 +127,10 @@ bool OvidMedlarsFileParser::needsTaggedLayout(const QByteArray &bytes)
     int start = 0;
     while (start < size) {
         int end = start;
-        while (end < size && data[end] != '\n')
+        // Lines end in LF, CR LF or, from older Mac tools, a lone CR.
+        while (end < size && data[end] != '\n' && data[end] != '\r')
             ++end;
-        int lineEnd = end;
-        if (lineEnd > start && data[lineEnd - 1] == '\r')
-            --lineEnd;
+        const int lineEnd = end;
         int indent = start;
         while (indent < lineEnd && (data[indent] == ' ' || data[indent] == '\t'))
             ++indent;
@@ -153,7 +152,7 @@ bool OvidMedlarsFileParser::needsTaggedLayout(const QByteArray &bytes)
                 return true;
             afterNumber = numberLine;
         }
-        start = end + 1;
+        start = end + (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
     }
     return false;
 }
@@ -163,6 +162,7 @@ QString OvidMedlarsFileParser::taggedLayout(const QString &text)
     using namespace OvidMedlarsLayout;
     QString unified = text;
     unified.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    unified.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList lines = unified.split(QLatin1Char('\n'));
     const int count = lines.size();
     int i = 0;

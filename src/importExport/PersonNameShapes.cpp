@@ -57,6 +57,10 @@ bool isParticle(const QStringRef &word)
 // nor "ten": they open Dutch family names ("in 't Veld").
 bool isConnector(const QStringRef &word)
 {
+    // All are in small letters or "&": most words of a name are rejected
+    // by their first letter.
+    if (word.isEmpty() || word.at(0).isUpper())
+        return false;
     static const WordTable connectors(
             {QLatin1String("of"), QLatin1String("for"), QLatin1String("and"), QLatin1String("the"),
              QLatin1String("&"), QLatin1String("und"), QLatin1String("f\xfcr"),
@@ -153,13 +157,15 @@ QVector<QStringRef> wordsOf(const QString &text)
     return words;
 }
 
-// Whether a word of the text, without the commas after it, passes the
-// test; allocates nothing, as most names hold no such word.
+// Whether a word of the text between from and size, without the commas
+// after it, passes the test; allocates nothing, as most names hold no such
+// word.
 template<typename Test>
-bool anyWord(const QString &text, Test test)
+bool anyWord(const QString &text, Test test, int from = 0, int size = -1)
 {
-    const int size = text.size();
-    for (int start = 0; start < size;) {
+    if (size < 0)
+        size = text.size();
+    for (int start = from; start < size;) {
         while (start < size && text.at(start) == QLatin1Char(' '))
             ++start;
         int end = start;
@@ -244,6 +250,27 @@ bool isBareFamilyName(const QString &part)
             && !words.first().contains(QLatin1Char('.'));
 }
 
+// "Smith J", "van der Berg JA": a family name and the initials after it.
+bool isFamilyInitials(const QString &part)
+{
+    const QVector<QStringRef> words = wordsOf(part);
+    if (words.size() < 2 || !isInitials(words.last()) || words.last().contains(QLatin1Char('.')))
+        return false;
+    bool named = false;
+    for (int i = 0; i + 1 < words.size(); ++i) {
+        if (isBodyWord(words.at(i)))
+            return false;
+        if (isNameWord(words.at(i)) && !isInitials(words.at(i)))
+            named = true;
+        else if (!isParticle(words.at(i)))
+            return false;
+    }
+    return named;
+}
+
+// The most single-word parts a line of "Family, Given" pairs is read as.
+const int maxBarePairParts = 16;
+
 bool isBraced(const QString &text)
 {
     if (text.size() < 2 || !text.startsWith(QLatin1Char('{')) || !text.endsWith(QLatin1Char('}')))
@@ -280,21 +307,38 @@ QStringList PersonNameShapes::personOfText(const QString &text)
     // The exports brace a body's name that holds commas.
     if (isBraced(name))
         return {name.mid(1, name.size() - 2).trimmed()};
+    // "World Health Organization," and "Ministry of Health, Labour and
+    // Welfare," are the comma form of a body's name, whatever commas come
+    // before the last.
+    if (name.endsWith(QLatin1Char(','))) {
+        int end = name.size();
+        while (end > 0 && name.at(end - 1) == QLatin1Char(','))
+            --end;
+        return {name.left(end).trimmed()};
+    }
     const int comma = name.indexOf(QLatin1Char(','));
     if (comma < 0) {
         if (looksCorporate(name))
             return {name};
         return NameParser::parseName(name, NameParser::CommaSeparatedInput);
     }
-    // "World Health Organization," is the comma form of a body's name.
-    if (comma == name.size() - 1)
-        return {name.left(comma).trimmed()};
     // More commas than "Family, Given, Jr." cannot be parted so that the
     // name reads back the same; nor can a family part with words that join
-    // a body's name ("University of California, Berkeley").
+    // a body's name ("University of California, Berkeley"). The given part
+    // may hold them ("Pliny, the Elder"), but for the "and" of a list of
+    // people ("Doe, Jane and Roe, Rick").
     if (name.count(QLatin1Char(',')) >= 3)
         return {name};
-    if (anyWord(name, isConnector))
+    if (anyWord(name, isConnector, 0, comma))
+        return {name};
+    const auto joinsPeople = [](const QStringRef &word) {
+        const QChar first = word.isEmpty() ? QChar() : word.at(0);
+        if (first != QLatin1Char('a') && first != QLatin1Char('&') && first != QLatin1Char('u'))
+            return false;
+        return word == QLatin1String("and") || word == QLatin1String("&")
+                || word == QLatin1String("und");
+    };
+    if (anyWord(name, joinsPeople, comma + 1))
         return {name};
     return NameParser::parseName(name, NameParser::CommaSeparatedInput);
 }
@@ -305,7 +349,7 @@ QList<QStringList> PersonNameShapes::peopleOfLine(const QString &line)
     const QString text = line.trimmed();
     if (text.isEmpty())
         return {};
-    if (isBraced(text))
+    if (isBraced(text) || text.endsWith(QLatin1Char(',')))
         return {personOfText(text)};
     QList<QStringList> people;
     if (text.contains(QLatin1Char(';'))) {
@@ -330,8 +374,23 @@ QList<QStringList> PersonNameShapes::peopleOfLine(const QString &line)
             people.append(NameParser::parseName(part, NameParser::CommaSeparatedInput));
         return people;
     }
-    // Family names only cannot tell a family name from a given one.
-    if (std::all_of(parts.cbegin(), parts.cend(), isBareFamilyName))
+    // "Smith J, Doe JA, Lee K": MEDLINE's family names with initials.
+    if (std::all_of(parts.cbegin(), parts.cend(), isFamilyInitials)) {
+        for (const QString &part : qAsConst(parts)) {
+            // Read in the comma form: "Doe JA" alone has two long words
+            // and would read as given name "Doe".
+            const int blank = part.lastIndexOf(QLatin1Char(' '));
+            people.append(NameParser::parseName(part.left(blank) + QLatin1String(", ")
+                                                        + part.mid(blank + 1),
+                                                NameParser::CommaSeparatedInput));
+        }
+        return people;
+    }
+    // Single words cannot tell a family name from a given one. A few in
+    // pairs are the "Family, Given" people RIS writes ("Lee, Ann, Ek, Bo");
+    // a long run of them is a list of family names, kept as written.
+    if (std::all_of(parts.cbegin(), parts.cend(), isBareFamilyName)
+        && (parts.size() % 2 != 0 || parts.size() > maxBarePairParts))
         return {{text}};
     // "Family, Given" pairs, a suffix after a pair, a family name alone at
     // the end; any other part and the line is kept as written.

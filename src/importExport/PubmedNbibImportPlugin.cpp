@@ -1,14 +1,19 @@
 #include "importExport/PubmedNbibImportPlugin.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QMap>
 #include <QHash>
 #include <QObject>
 #include <QSet>
+
+#include <utility>
 
 #include "importExport/ImportUtilities.h"
 #include "importExport/PubmedNbibFileParser.h"
 #include "importExport/RisTextStream.h"
 #include "importExport/RisImportPlugin.h"
+#include "shared/text/NoteFormatter.h"
 
 namespace PubmedNbibImport {
 
@@ -46,9 +51,16 @@ bool PubmedNbibImportPlugin::canImportFrom(QIODevice *device) const
 QList<Document::Pointer> PubmedNbibImportPlugin::importDocuments(ImportJob::Pointer job,
                                                                  QIODevice *device)
 {
-    return importTaggedLineEntries<PubmedNbibFileParser>(
+    QMap<QString, int> unread;
+    const QList<Document::Pointer> documents = importTaggedLineEntries<PubmedNbibFileParser>(
             job, device,
-            [this](const RisFileParser::Entry &entry) { return convertEntryToDocument(entry); });
+            [this](const RisFileParser::Entry &entry) { return convertEntryToDocument(entry); },
+            [&unread](const PubmedNbibFileParser &parser) { unread = parser.tagsLeftOut(); });
+    if (job && !unread.isEmpty())
+        job->addWarning(
+                QCoreApplication::translate("PubmedNbibImportPlugin", "Tags not imported: %1")
+                        .arg(ImportUtilities::countedNames(unread)));
+    return documents;
 }
 
 QPair<DocumentEnums::Type, bool> PubmedNbibImportPlugin::mapType(const QString &publicationType)
@@ -169,9 +181,27 @@ PubmedNbibImportPlugin::convertEntryToDocument(const RisFileParser::Entry &entry
         editors = entry.fieldValues(QStringLiteral("ED"));
     document->setFieldValue(DocumentEnums::EditorsField, parsePeople(editors));
 
-    const QStringList keywords = parseMeshTerms(entry.fieldValues(QStringLiteral("MH")));
+    QStringList keywords = parseMeshTerms(entry.fieldValues(QStringLiteral("MH")));
+    // The authors' own keywords ("other terms").
+    for (const QString &term : entry.fieldValues(QStringLiteral("OT"))) {
+        if (!term.trimmed().isEmpty() && !keywords.contains(term.trimmed()))
+            keywords.append(term.trimmed());
+    }
     if (!keywords.isEmpty())
         document->setKeywords(keywords);
+    // Affiliations, the authors' ids (an ORCID) and the PubMed Central id
+    // have no field of their own: labelled lines of the note.
+    QStringList noteLines;
+    for (const auto &row : {std::make_pair("AD", "Author address"),
+                            std::make_pair("AUID", "Author ID"), std::make_pair("PMC", "PMCID")}) {
+        for (const QString &value : entry.fieldValues(QLatin1String(row.first))) {
+            if (!value.trimmed().isEmpty())
+                noteLines.append(QLatin1String(row.second) + QLatin1String(": ") + value.trimmed());
+        }
+    }
+    if (!noteLines.isEmpty())
+        document->setFieldValue(DocumentEnums::NoteField,
+                                NoteFormatter::fromImportedText(noteLines.join(QLatin1Char('\n'))));
     setField(document, entry, DocumentEnums::LanguageField, QStringLiteral("LA"));
     setField(document, entry, DocumentEnums::OwnerField, QStringLiteral("OWN"));
     return document;

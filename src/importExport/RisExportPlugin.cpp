@@ -141,8 +141,42 @@ void RisExportPlugin::writeDocument(const Document::Pointer &document)
         if (file.localFileState() == DocumentFile::Set)
             writeField(QStringLiteral("L1"), file.localFile().toString());
     }
-    writeField(QStringLiteral("N1"),
-               NoteFormatter::noteToPlainText(text(DocumentEnums::NoteField)));
+    writeField(QStringLiteral("ST"), text(DocumentEnums::ShortTitleField));
+    writeField(QStringLiteral("TT"), text(DocumentEnums::InternationalTitleField));
+    writeField(QStringLiteral("OP"), text(DocumentEnums::OriginalPublicationField));
+    writeField(QStringLiteral("RP"), text(DocumentEnums::ReprintEditionField));
+    writeField(QStringLiteral("Y2"), text(DocumentEnums::DateAccessedField));
+    // A report's institution is the body that issued it; RIS's
+    // specification puts it in PB when there is no publisher.
+    const QString institution = text(DocumentEnums::InstitutionField);
+    writeField(QStringLiteral("IN"), institution);
+    if (document->type() == DocumentEnums::Report && text(DocumentEnums::PublisherField).isEmpty())
+        writeField(QStringLiteral("PB"), institution);
+    // The note's lines that a tag without a field of its own was kept in
+    // go back under that tag.
+    const QString note = NoteFormatter::noteToPlainText(text(DocumentEnums::NoteField));
+    QStringList noteLines;
+    if (note.contains(QLatin1String(": "))) {
+        for (const QString &line : note.split(QLatin1Char('\n'))) {
+            QString value;
+            const QString tag = RisImportPlugin::noteLineTag(line, &value);
+            if (tag.isEmpty()) {
+                noteLines.append(line);
+                continue;
+            }
+            writeField(tag, value);
+            // The blank line the reader put between notes goes with it.
+            if (!noteLines.isEmpty() && noteLines.last().trimmed().isEmpty())
+                noteLines.removeLast();
+        }
+        while (!noteLines.isEmpty() && noteLines.last().trimmed().isEmpty())
+            noteLines.removeLast();
+        while (!noteLines.isEmpty() && noteLines.first().trimmed().isEmpty())
+            noteLines.removeFirst();
+    } else {
+        noteLines.append(note);
+    }
+    writeField(QStringLiteral("N1"), noteLines.join(QLatin1Char('\n')));
     writeField(QStringLiteral("N2"), text(DocumentEnums::AbstractField));
     *m_stream << QLatin1String("ER  - \n");
 }

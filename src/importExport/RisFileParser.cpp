@@ -8,12 +8,13 @@
 #include "importExport/RisTextStream.h"
 #include "shared/log/ApplicationLog.h"
 
-const char *const RisFileParser::RIS_TAG_NAMES[] = {
-        "TY", "ID", "T1", "TI", "CT", "T2", "T3", "A1", "AU", "A2", "ED", "A3",   "Y1", "PY", "N1",
-        "AB", "N2", "KW", "RP", "JF", "JO", "JA", "J1", "J2", "VL", "IS", "CP",   "SP", "EP", "CY",
-        "PB", "SN", "AD", "AV", "M1", "M2", "M3", "U1", "U2", "U3", "U4", "U5",   "UR", "L1", "L2",
-        "L3", "L4", "ER", "Y2", "DO", "LA", "ET", "C1", "C2", "C3", "C4", "C5",   "C6", "C7", "C8",
-        "IN", "GE", "CA", "DE", "DA", "DB", "DP", "AN", "ST", "RN", "BT", nullptr};
+const char *const RisFileParser::RIS_TAG_NAMES[]
+        = {"TY", "ID", "T1", "TI", "CT", "T2", "T3", "A1", "AU", "A2", "ED",   "A3", "Y1", "PY",
+           "N1", "AB", "N2", "KW", "RP", "JF", "JO", "JA", "J1", "J2", "VL",   "IS", "CP", "SP",
+           "EP", "CY", "PB", "SN", "AD", "AV", "M1", "M2", "M3", "U1", "U2",   "U3", "U4", "U5",
+           "UR", "L1", "L2", "L3", "L4", "ER", "Y2", "DO", "LA", "ET", "C1",   "C2", "C3", "C4",
+           "C5", "C6", "C7", "C8", "IN", "GE", "CA", "DE", "DA", "DB", "DP",   "AN", "ST", "RN",
+           "BT", "A4", "TA", "CN", "LB", "NV", "SE", "RI", "OP", "TT", nullptr};
 
 void RisFileParser::Entry::insert(const QString &tag, const QString &value)
 {
@@ -34,7 +35,15 @@ QStringList RisFileParser::Entry::fields() const
 
 QStringList RisFileParser::Entry::fieldValues(const QString &tag) const
 {
-    return fieldValues(QStringList {tag});
+    // Without a list of one tag: most lookups find nothing.
+    auto it = m_fields.constFind(tag);
+    if (it == m_fields.cend())
+        return {};
+    QVector<FieldValue> values;
+    for (; it != m_fields.cend() && it.key() == tag; ++it)
+        values.append(it.value());
+    std::sort(values.begin(), values.end(), tagIndexLessThan);
+    return toStringList(values);
 }
 
 QStringList RisFileParser::Entry::fieldValues(const QStringList &tags) const
@@ -48,20 +57,26 @@ QStringList RisFileParser::Entry::fieldValues(const QStringList &tags) const
     return toStringList(values);
 }
 
+void RisFileParser::Entry::takeEarliest(const QString &tag, const FieldValue **first) const
+{
+    for (auto it = m_fields.constFind(tag); it != m_fields.cend() && it.key() == tag; ++it) {
+        if (!*first || it.value().tagIndex < (*first)->tagIndex)
+            *first = &it.value();
+    }
+}
+
 QString RisFileParser::Entry::firstValue(const QString &tag) const
 {
-    return firstValue(QStringList {tag});
+    const FieldValue *first = nullptr;
+    takeEarliest(tag, &first);
+    return first ? first->text : QString();
 }
 
 QString RisFileParser::Entry::firstValue(const QStringList &tags) const
 {
     const FieldValue *first = nullptr;
-    for (const QString &tag : tags) {
-        for (auto it = m_fields.constFind(tag); it != m_fields.cend() && it.key() == tag; ++it) {
-            if (!first || it.value().tagIndex < first->tagIndex)
-                first = &it.value();
-        }
-    }
+    for (const QString &tag : tags)
+        takeEarliest(tag, &first);
     return first ? first->text : QString();
 }
 

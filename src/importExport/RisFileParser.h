@@ -40,6 +40,13 @@ public:
         QString firstValue(const QString &tag) const;
         QString firstValue(const QStringList &tags) const;
         bool isEmpty() const { return m_fields.isEmpty(); }
+        // Calls f(tag, value) for every field, in no particular order.
+        template<typename F>
+        void forEachField(F f) const
+        {
+            for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
+                f(it.key(), it.value());
+        }
 
         // The canonical folder of the imported file, for relative links.
         void setRootDir(const QString &rootDir) { m_rootDir = rootDir; }
@@ -60,6 +67,9 @@ public:
         }
 
     private:
+        // Points first at the tag's earliest field when it precedes first.
+        void takeEarliest(const QString &tag, const FieldValue **first) const;
+
         QMultiHash<QString, FieldValue> m_fields;
         QString m_rootDir;
     };
@@ -103,10 +113,10 @@ private:
 };
 
 // Reads every entry of a tagged-line file with the given parser and converts
-// each non-empty one, in file order.
-template <typename Parser, typename Convert>
+// each non-empty one, in file order; then hands the parser to finish.
+template<typename Parser, typename Convert, typename Finish>
 QList<Document::Pointer> importTaggedLineEntries(const ImportJob::Pointer &job, QIODevice *device,
-                                                  Convert convert)
+                                                 Convert convert, Finish finish)
 {
     RisTextStream stream(device);
     Parser parser(job);
@@ -117,5 +127,6 @@ QList<Document::Pointer> importTaggedLineEntries(const ImportJob::Pointer &job, 
             documents.append(convert(entry));
     }
     parser.reportEncoding(stream);
+    finish(parser);
     return documents;
 }

@@ -26,6 +26,61 @@ const char *const RisImportPlugin::RIS_REFERENCE_TYPES[]
            "MAP",  "MGZN",  "MPCT",  "MUSIC", "NEWS", "PAMP",   "PAT",  "PCOMM", "RPRT",
            "SER",  "SLIDE", "SOUND", "STAT",  "THES", "UNBILI", "UNPB", "VIDEO", nullptr};
 
+// The labels read as RIS's 2011 specification names the tags.
+const RisImportPlugin::NoteTag RisImportPlugin::NOTE_TAGS[] = {
+        {"AD", "Author address"},
+        {"A3", "Tertiary author"},
+        {"A4", "Subsidiary author"},
+        {"TA", "Translated author"},
+        {"AN", "Accession number"},
+        {"CN", "Call number"},
+        {"ID", "Reference ID"},
+        {"LB", "Label"},
+        {"J1", "Periodical name"},
+        {"J2", "Alternate title"},
+        {"NV", "Number of volumes"},
+        {"SE", "Section"},
+        {"RI", "Reviewed item"},
+        {"CA", "Caption"},
+        {"AV", "Availability"},
+        {"DB", "Name of database"},
+        {"DP", "Database provider"},
+        {"GE", "GE"},
+        {"DE", "DE"},
+        {"C1", "Custom 1"},
+        {"C2", "Custom 2"},
+        {"C3", "Custom 3"},
+        {"C4", "Custom 4"},
+        {"C5", "Custom 5"},
+        {"C6", "Custom 6"},
+        {"C7", "Custom 7"},
+        {"C8", "Custom 8"},
+        {"U1", "User 1"},
+        {"U2", "User 2"},
+        {"U3", "User 3"},
+        {"U4", "User 4"},
+        {"U5", "User 5"},
+        {"M1", "Misc 1"},
+        {"M2", "Misc 2"},
+        {"M3", "Misc 3"},
+        {nullptr, nullptr},
+};
+
+QString RisImportPlugin::noteLineTag(const QString &line, QString *value)
+{
+    const int colon = line.indexOf(QLatin1String(": "));
+    if (colon < 2 || colon > 20)
+        return QString();
+    const QStringRef label = line.leftRef(colon);
+    for (const NoteTag *row = NOTE_TAGS; row->tag; ++row) {
+        if (label == QLatin1String(row->label)) {
+            *value = line.mid(colon + 2).trimmed();
+            return QLatin1String(row->tag);
+        }
+    }
+    return QString();
+}
+
 namespace RisImportPluginTables {
 
 struct TypePair
@@ -73,11 +128,29 @@ bool appendDocumentFile(QList<DocumentFile> *files, const QString &path)
 // forms the databases write: "2020 Mar 15", "2020 Mar", "Mar 15 2020".
 void parseDate(const QString &text, int *year, int *month, int *day)
 {
-    const QString date = text.trimmed();
+    QString date = text.trimmed();
     *year = 0;
     *month = 0;
     *day = 0;
-    // "2019-04-12T10:00" too: its time is no part of the date.
+    const auto allDigits = [](const QStringRef &part) {
+        return !part.isEmpty()
+                && std::all_of(part.cbegin(), part.cend(), [](QChar c) { return c.isDigit(); });
+    };
+    // "20200315", as some databases write PY and DA.
+    if (date.size() == 8 && allDigits(date.midRef(0))) {
+        *year = date.leftRef(4).toInt();
+        *month = date.midRef(4, 2).toInt();
+        *day = date.midRef(6, 2).toInt();
+        if (*month < 1 || *month > 12)
+            *month = *day = 0;
+        if (*day > 31)
+            *day = 0;
+        return;
+    }
+    // "2019-04-12T10:00:00Z": the time is no part of the date.
+    const int time = date.indexOf(QLatin1Char('T'));
+    if (time >= 8 && allDigits(date.midRef(time - 2, 2)))
+        date.truncate(time);
     const bool isoStart = date.size() > 5 && date.at(4) == QLatin1Char('-') && date.at(5).isDigit()
             && std::all_of(date.cbegin(), date.cbegin() + 4, [](QChar c) { return c.isDigit(); });
     const bool numeric = isoStart || date.contains(QLatin1Char('/'))
@@ -306,12 +379,39 @@ void RisImportPlugin::convertYearNotesAbstractFields(const RisFileParser::Entry 
 
     QStringList notes = entry.fieldValues(QStringLiteral("N1"));
     notes.append(entry.fieldValues(QStringLiteral("RN")));
-    // The authors' addresses (affiliations, as the databases write them)
-    // have no field of their own; they are no place of publication.
-    for (const QString &address : entry.fieldValues(QStringLiteral("AD"))) {
-        if (!address.trimmed().isEmpty())
-            notes.append(QCoreApplication::translate("RisImportPlugin", "Author address: %1")
-                                 .arg(address.trimmed()));
+    // The authors' addresses (affiliations, as the databases write them),
+    // the custom fields and the other tags without a field of their own
+    // are kept in labelled lines; an address is no place of publication.
+    // One pass over the record, as most records hold none of them.
+    static const QHash<QString, int> noteTagRows = [] {
+        QHash<QString, int> rows;
+        for (int i = 0; NOTE_TAGS[i].tag; ++i)
+            rows.insert(QLatin1String(NOTE_TAGS[i].tag), i);
+        return rows;
+    }();
+    struct Labelled
+    {
+        int row;
+        int tagIndex;
+        QString text;
+    };
+    QVector<Labelled> labelled;
+    entry.forEachField(
+            [&labelled](const QString &tag, const RisFileParser::Entry::FieldValue &value) {
+                const auto row = noteTagRows.constFind(tag);
+                if (row != noteTagRows.cend() && !value.text.trimmed().isEmpty())
+                    labelled.append({row.value(), value.tagIndex, value.text.trimmed()});
+            });
+    // One paragraph of such lines after the notes, in the table's order.
+    if (!labelled.isEmpty()) {
+        std::sort(labelled.begin(), labelled.end(), [](const Labelled &a, const Labelled &b) {
+            return a.row != b.row ? a.row < b.row : a.tagIndex < b.tagIndex;
+        });
+        QStringList lines;
+        for (const Labelled &line : qAsConst(labelled))
+            lines.append(QLatin1String(NOTE_TAGS[line.row].label) + QLatin1String(": ")
+                         + line.text);
+        notes.append(lines.join(QLatin1Char('\n')));
     }
     // Each note is HTML or plain text of its own.
     for (QString &note : notes)
@@ -371,7 +471,11 @@ void RisImportPlugin::convertPeriodicalPublisherFields(const RisFileParser::Entr
                                                        Document::Pointer document)
 {
     RisImportPluginTables::setFirst(entry, document, DocumentEnums::CityField, "CY");
-    RisImportPluginTables::setFirst(entry, document, DocumentEnums::PublisherField, "PB");
+    // The export gives a report's institution in PB too, for readers
+    // without IN; it is no publisher of its own.
+    const QString publisher = entry.firstValue(QStringLiteral("PB"));
+    if (publisher != entry.firstValue(QStringLiteral("IN")))
+        document->setFieldValue(DocumentEnums::PublisherField, publisher);
     RisImportPluginTables::setFirst(entry, document,
                                     document->type() == DocumentEnums::JournalArticle
                                             ? DocumentEnums::IssnField
@@ -473,6 +577,12 @@ void RisImportPlugin::convertNonStandardFields(const RisFileParser::Entry &entry
     RisImportPluginTables::setFirst(entry, document, DocumentEnums::LanguageField, "LA");
     RisImportPluginTables::setFirst(entry, document, DocumentEnums::EditionField, "ET");
     RisImportPluginTables::setFirst(entry, document, DocumentEnums::InstitutionField, "IN");
+    RisImportPluginTables::setFirst(entry, document, DocumentEnums::ShortTitleField, "ST");
+    RisImportPluginTables::setFirst(entry, document, DocumentEnums::OriginalPublicationField, "OP");
+    RisImportPluginTables::setFirst(entry, document, DocumentEnums::ReprintEditionField, "RP");
+    RisImportPluginTables::setFirst(entry, document, DocumentEnums::InternationalTitleField, "TT");
+    // The date the work was read on the web, as RIS's writers give it.
+    RisImportPluginTables::setFirst(entry, document, DocumentEnums::DateAccessedField, "Y2");
 }
 
 void RisImportPlugin::convertDoiField(const RisFileParser::Entry &entry, Document::Pointer document)

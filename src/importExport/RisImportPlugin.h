@@ -35,6 +35,18 @@ public:
     // joins several with commas; shared by the PubMed and Ovid readers.
     static QList<QStringList> parsePeople(const QStringList &names);
 
+    // The tags the library has no field for, kept as labelled lines of the
+    // note ("Custom 1: ...") that the export writes back under their tags.
+    struct NoteTag
+    {
+        const char *tag;
+        const char *label;
+    };
+    static const NoteTag NOTE_TAGS[];
+    // The tag a note line of NOTE_TAGS' form stands for, with its value;
+    // a null string for any other line.
+    static QString noteLineTag(const QString &line, QString *value);
+
     void convertTitleFields(const RisFileParser::Entry &entry, Document::Pointer document);
     static void convertAuthorFields(const RisFileParser::Entry &entry, Document::Pointer document);
     static void convertYearNotesAbstractFields(const RisFileParser::Entry &entry,

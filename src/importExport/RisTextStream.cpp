@@ -55,6 +55,9 @@ RisTextStream::RisTextStream(QIODevice *device)
     }
     if (markLength > 0) {
         device->read(markLength);
+    } else if (const char *utf16 = ImportTextDecoder::utf16CodecName(device->peek(4096))) {
+        // Some Windows tools write UTF-16 without a mark.
+        codecName = utf16;
     } else {
         // Older files without a mark are often Windows-1252 or Latin-1, and
         // some UTF-8 files hold a stray byte of them; read as UTF-8 their
@@ -96,7 +99,8 @@ QChar RisTextStream::getChar()
         ++m_pos;
         return m_buffer.at(index);
     }
-    if (!fillAhead())
+    // Checked here: the call is costly for every character.
+    if (m_aheadPos >= m_ahead.size() && !fillAhead())
         return QChar();
     const QChar c = m_ahead.at(m_aheadPos++);
     m_buffer.append(c);
@@ -121,7 +125,7 @@ void RisTextStream::ungetChar()
 
 bool RisTextStream::atEnd()
 {
-    return m_pos - m_bufferStart >= m_buffer.size() && !fillAhead();
+    return m_pos - m_bufferStart >= m_buffer.size() && m_aheadPos >= m_ahead.size() && !fillAhead();
 }
 
 void RisTextStream::skipWhiteSpace()

@@ -2,6 +2,7 @@
 
 #include "data/Document.h"
 #include "data/DocumentFile.h"
+#include "shared/text/NoteFormatter.h"
 
 #include <QMetaEnum>
 #include <QStringList>
@@ -59,4 +60,13 @@ inline QString documentFieldText(const Document::Pointer &document, const QStrin
     if (documentField == DocumentEnums::PmidField)
         return QString::number(document->fieldValue<qulonglong>(documentField));
     return document->fieldValue<QString>(documentField);
+}
+
+// As documentFieldText, with the note as the plain text its lines read as.
+inline QString documentFieldPlainText(const Document::Pointer &document, const QString &field)
+{
+    if (field == QLatin1String("note"))
+        return NoteFormatter::noteToPlainText(
+                document->fieldValue<QString>(DocumentEnums::NoteField));
+    return documentFieldText(document, field);
 }

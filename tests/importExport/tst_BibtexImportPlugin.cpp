@@ -525,6 +525,32 @@ private slots:
         QTest::newRow("subtitle after a question")
                 << QByteArray("title = {Why?}, subtitle = {An Answer}") << "title"
                 << "Why? An Answer" << QString();
+        QTest::newRow("subtitle already ending the title")
+                << QByteArray("title = {Main: The Sub}, subtitle = {The Sub}") << "title"
+                << "Main: The Sub" << QString();
+        QTest::newRow("number beside issue") << QByteArray("issue = {77}, number = {2}") << "note"
+                                             << "Number: 2" << QString();
+        QTest::newRow("number beside issue keeps the issue")
+                << QByteArray("issue = {77}, number = {2}") << "issue"
+                << "77" << QString();
+        QTest::newRow("location beside address")
+                << QByteArray("address = {New York, NY, USA}, location = {Seattle, WA}") << "note"
+                << "Location: Seattle, WA" << QString();
+        QTest::newRow("shortjournal beside journal")
+                << QByteArray("journal = {Journal of Things}, shortjournal = {J. Things}") << "note"
+                << "Journal abbreviation: J. Things" << QString();
+        QTest::newRow("organization beside institution")
+                << QByteArray("institution = {MIT}, organization = {IEEE}") << "note"
+                << "Organization: IEEE" << QString();
+        QTest::newRow("eprint of a handle")
+                << QByteArray("eprint = {1721.1/12345}, eprinttype = {hdl}") << "urls"
+                << "https://hdl.handle.net/1721.1/12345" << QString();
+        QTest::newRow("eprint of JSTOR")
+                << QByteArray("eprint = {2283816}, eprinttype = {jstor}") << "urls"
+                << "https://www.jstor.org/stable/2283816" << QString();
+        QTest::newRow("eprint of another archive")
+                << QByteArray("eprint = {ab12}, eprinttype = {googlebooks}") << "note"
+                << "E-print: googlebooks ab12" << QString();
         QTest::newRow("maintitle") << QByteArray("maintitle = {Collected Works}") << "note"
                                    << "Main title: Collected Works" << QString();
         QTest::newRow("eid as pages") << QByteArray("eid = {e1234}") << "pages"
@@ -556,12 +582,56 @@ private slots:
         const ImportJob::Pointer job(new ImportJob);
         const QList<Document::Pointer> documents = plugin.importDocuments(job, &buffer);
         QCOMPARE(documents.size(), 1);
-        const QString value = field == QLatin1String("note")
-                ? NoteFormatter::noteToPlainText(
-                        documents.at(0)->fieldValue<QString>(DocumentEnums::NoteField))
-                : documentFieldText(documents.at(0), field);
-        QCOMPARE(value, expected);
+        QCOMPARE(documentFieldPlainText(documents.at(0), field), expected);
         QCOMPARE(job->warnings(), warning.isEmpty() ? QStringList() : QStringList {warning});
+    }
+
+    // Entries as Google Scholar, DBLP and biblatex write them.
+    void shapesOfOtherWriters_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+        const QByteArray scholar = "@article{m{\\\"u}ller2019uber,\n title={{\\\"U}ber alles},\n"
+                                   " author={M{\\\"u}ller, Hans},\n year={2019}\n}\n";
+        QTest::newRow("key with a TeX accent keeps the title") << scholar << "title"
+                                                               << "Über alles";
+        QTest::newRow("key with a TeX accent as written") << scholar << "citationKey"
+                                                          << "m{\\\"u}ller2019uber";
+        QTest::newRow("key with a TeX accent keeps the year") << scholar << "date"
+                                                              << "2019-0-0";
+        QTest::newRow("DBLP homonym number") << QByteArray(
+                "@article{k, author = {J{\\\"o}rg M{\\\"u}ller 0001 and Ann Lee 0042}}")
+                                             << "authors"
+                                             << "Jörg/Müller|Ann/Lee";
+        QTest::newRow("a year is no homonym number")
+                << QByteArray("@article{k, author = {Paris 1968}}") << "authors"
+                << "Paris/1968";
+        QTest::newRow("biblatex name keys")
+                << QByteArray("@article{k, author = {family=Poussin, given=Charles Jean, "
+                              "prefix=de la, useprefix=true and Lee, Ann}")
+                << "authors"
+                << "Charles/Jean/de la Poussin|Ann/Lee";
+        QTest::newRow("control space at the end")
+                << QByteArray("@article{k, title = {The end\\ }}") << "title"
+                << "The end";
+        QTest::newRow("control space at the end, braced twice")
+                << QByteArray("@article{k, title = {{The end\\ }}}") << "title"
+                << "The end";
+    }
+
+    void shapesOfOtherWriters()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        QBuffer buffer(&entry);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        BibtexImportPlugin plugin;
+        const QList<Document::Pointer> documents
+                = plugin.importDocuments(ImportJob::Pointer(new ImportJob), &buffer);
+        QCOMPARE(documents.size(), 1);
+        QCOMPARE(documentFieldText(documents.at(0), field), expected);
     }
 
     void notBibtex_data()

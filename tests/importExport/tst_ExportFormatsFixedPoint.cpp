@@ -373,7 +373,7 @@ private slots:
                               "Campbell, 700 College St.</author><author>Lee, Ann, Jr.</author>"
                               "</secondary-authors></contributors></record></records></xml>")
                 << QStringList {"editors=(Beloit College, WI, USA), Paul J. Campbell, 700 College "
-                                "St.|Ann/Lee  Jr."}
+                                "St.|Ann/Lee Jr."}
                 << QStringList();
         QTest::newRow("EndNote XML carriage returns")
                 << "endnote"
@@ -543,6 +543,40 @@ private slots:
         QCOMPARE(documentFieldText(again.at(0), QStringLiteral("authors")), withCommas);
         const QByteArray second = exported(format, again);
         QCOMPARE(exported(format, imported(format, second)), second);
+    }
+
+    // RIS and EndNote have no braces: a body's name that holds commas ends
+    // with the comma that marks a body there, as their own tools write it.
+    void corporateNameWithCommasAsTheFormatMarksIt_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("ris") << "ris"
+                             << "A1  - Ministry of Health, Labour and Welfare,\n";
+        QTest::newRow("endnote") << "endnote"
+                                 << "<author>Ministry of Health, Labour and Welfare,</author>";
+    }
+
+    void corporateNameWithCommasAsTheFormatMarksIt()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, written);
+        const Document::Pointer document = Document::create();
+        document->setType(DocumentEnums::Report);
+        document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Report"));
+        document->setFieldValue(
+                DocumentEnums::AuthorsField,
+                QVariant::fromValue(QList<QStringList> {{"Ministry of Health, Labour and Welfare"},
+                                                        {"Ann", "Lee"}}));
+        m_library->add(document);
+        const QByteArray text = exported(format, {document});
+        QVERIFY2(QString::fromUtf8(text).contains(written), text.constData());
+        QVERIFY2(!text.contains("{Ministry"), text.constData());
+        const QList<Document::Pointer> read = imported(format, text);
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(documentFieldText(read.at(0), QStringLiteral("authors")),
+                 QStringLiteral("Ministry of Health, Labour and Welfare|Ann/Lee"));
+        QCOMPARE(exported(format, read), text);
     }
 
     // A link kept outside the document's links (a BibTeX "howpublished")

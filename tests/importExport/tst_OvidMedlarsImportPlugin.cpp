@@ -44,6 +44,12 @@ private slots:
         QTest::newRow("continuation, then the next number line")
                 << QByteArray("<1>\nTI  - One\n  continued\r\n<2>\r\nTI  - Two\r\n")
                 << QStringList {"One continued", "Two"};
+        QTest::newRow("carriage returns alone end the lines")
+                << QByteArray("<1>\rTI  - One\r  continued\r\r<2>\rTI  - Two\rAU  - Lee A\r")
+                << QStringList {"One continued", "Two"};
+        QTest::newRow("carriage returns alone in the labelled layout")
+                << QByteArray("<1>\rTitle\r  One\rAuthors\r  Lee A\r\r<2>\rTitle\r  Two\r")
+                << QStringList {"One", "Two"};
         QTest::newRow("text after a blank line is the field's next paragraph")
                 << QByteArray("<1>\nTI  - One\n\nmore text\n<2>\nTI  - Two\n")
                 << QStringList {"One\n\nmore text", "Two"};

@@ -118,8 +118,30 @@ private slots:
                             << "Group";
         QTest::newRow("OWN") << QByteArray("OWN - NLM\n") << "owner"
                              << "NLM";
+        QTest::newRow("OT beside MeSH headings as keywords")
+                << QByteArray("MH  - Humans\nOT  - tidal flats\n") << "keywords"
+                << "Humans|tidal flats";
+        QTest::newRow("AD, AUID and PMC in labelled note lines")
+                << QByteArray("FAU - Lee, Ann\nAU  - Lee A\nAD  - Dept of Geology, Oslo\n"
+                              "AUID- ORCID: 0000-0001-2345-6789\nPMC - PMC1234567\n")
+                << "note"
+                << "Author address: Dept of Geology, Oslo\nAuthor ID: ORCID: "
+                   "0000-0001-2345-6789\nPMCID: PMC1234567";
         QTest::newRow("importer") << QByteArray("TI  - x\n") << "importer"
                                   << "14";
+    }
+
+    // What no field holds is named in one warning, with the records
+    // that held it.
+    void tagsNotImportedAreCounted()
+    {
+        QStringList warnings;
+        const QList<Document::Pointer> documents = importBytes(
+                "PMID- 1\nTI  - One\nGR  - R01 123/NIH\nTA  - J Ex\nSO  - J Ex. 2001;1:2.\n\n"
+                "PMID- 2\nTI  - Two\nGR  - R01 456/NIH\nGR  - R01 789/NIH\n",
+                &warnings);
+        QCOMPARE(documents.size(), 2);
+        QCOMPARE(warnings, QStringList {"Tags not imported: GR (2 entries), TA (1 entry)"});
     }
 
     void mapping()
@@ -131,7 +153,7 @@ private slots:
         const QList<Document::Pointer> documents
                 = importBytes("STAT- MEDLINE\n" + lines, &warnings);
         QCOMPARE(documents.size(), 1);
-        QString text = documentFieldText(documents.at(0), field);
+        QString text = documentFieldPlainText(documents.at(0), field);
         if (field == QLatin1String("keywords")) {
             QStringList sorted = text.split(QLatin1Char('|'));
             sorted.sort();

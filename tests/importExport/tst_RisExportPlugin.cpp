@@ -354,6 +354,43 @@ private slots:
         QCOMPARE(read.at(0)->files().size(), 3);
     }
 
+    // What a RIS file holds outside the library's own fields goes back out
+    // under its own tag, and the note keeps only its own text.
+    void tagsWithoutAFieldComeBackAsThemselves()
+    {
+        const QByteArray lines = "A3  - Roe, Max\nAN  - WOS:000123\nC1  - PMC123\nC8  - eight\n"
+                                 "U1  - mine\nU5  - five\nM1  - 7\nM3  - Journal Article\n"
+                                 "DB  - Scopus\nST  - Short\nTT  - Traduit\nOP  - First 1901\n"
+                                 "Y2  - 2021/05/04\n";
+        const QList<Document::Pointer> first
+                = imported("TY  - JOUR\nT1  - T\nN1  - A note\n" + lines + "ER  - \n");
+        QCOMPARE(first.size(), 1);
+        const QByteArray out = exported(first);
+        for (const QByteArray &line : lines.split('\n')) {
+            if (!line.isEmpty())
+                QVERIFY2(out.contains(line + '\n'), (line + " in:\n" + out).constData());
+        }
+        QVERIFY2(out.contains("N1  - A note\nN2") || out.contains("N1  - A note\nER"),
+                 out.constData());
+        QCOMPARE(exported(imported(out)), out);
+    }
+
+    // A report's institution, which RIS readers find in PB.
+    void reportInstitutionGoesOut()
+    {
+        const QList<Document::Pointer> read
+                = imported("TY  - RPRT\nT1  - T\nIN  - Institute of Things\nER  - \n");
+        QCOMPARE(read.size(), 1);
+        const QByteArray out = exported(read);
+        QVERIFY2(out.contains("PB  - Institute of Things\n"), out.constData());
+        const QList<Document::Pointer> again = imported(out);
+        QCOMPARE(again.size(), 1);
+        QCOMPARE(documentFieldText(again.at(0), QStringLiteral("institution")),
+                 QStringLiteral("Institute of Things"));
+        QCOMPARE(documentFieldText(again.at(0), QStringLiteral("publisher")), QString());
+        QCOMPARE(exported(again), out);
+    }
+
     // Another program's RIS reader finds the same records.
     void bibutilsReadsTheExport()
     {

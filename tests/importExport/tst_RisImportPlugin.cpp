@@ -5,6 +5,7 @@
 #include "importExport/DocumentFieldText.h"
 #include "importExport/ImportJobFixture.h"
 #include "importExport/ImportJobFixture.h"
+#include "importExport/PubmedNbibImportPlugin.h"
 #include "importExport/RisImportPlugin.h"
 #include "shared/text/NoteFormatter.h"
 
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -187,6 +189,25 @@ private slots:
         QTest::addColumn<QByteArray>("lines");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("people");
+        // The shapes RIS writers give several people on one line in.
+        QTest::newRow("single-word pairs")
+                << QByteArray("AU  - Lee, Ann, Ek, Bo, Wu, Tom\n") << "authors"
+                << "Ann/Lee|Bo/Ek|Tom/Wu";
+        QTest::newRow("family names with initials")
+                << QByteArray("AU  - Smith J, Doe JA, Lee K, Wu T\n") << "authors"
+                << "J/Smith|J/A/Doe|K/Lee|T/Wu";
+        QTest::newRow("connector words in the given part")
+                << QByteArray("AU  - File, Name of\nAU  - Pliny, the Elder\n") << "authors"
+                << "Name/of/File|the/Elder/Pliny";
+        QTest::newRow("corporate name with commas and the trailing comma")
+                << QByteArray("AU  - Ministry of Health, Labour and Welfare,\n") << "authors"
+                << "Ministry of Health, Labour and Welfare";
+        QTest::newRow("list kept whole, with the trailing comma")
+                << QByteArray("AU  - Abbott, Baker, Carter, Dawson, Ellis,\n") << "authors"
+                << "Abbott, Baker, Carter, Dawson, Ellis";
+        QTest::newRow("suffix spaced twice")
+                << QByteArray("AU  - Smith,  John,   Jr.\n") << "authors"
+                << "John/Smith Jr.";
         QTest::newRow("pairs of family names with particles and given names")
                 << QByteArray("AU  - De la Cruz, Maria Elena, Van Dyke, John Paul\n") << "authors"
                 << "Maria/Elena/De la Cruz|John/Paul/Van Dyke";
@@ -200,7 +221,7 @@ private slots:
                 << "University of California, Berkeley";
         QTest::newRow("suffix after a pair")
                 << QByteArray("AU  - Smith, John, Jr., Doe, Jane, Roe, Max\n") << "authors"
-                << "John/Smith  Jr.|Jane/Doe|Max/Roe";
+                << "John/Smith Jr.|Jane/Doe|Max/Roe";
         // Family names alone cannot tell family from given names: as written.
         const QByteArray familyNames
                 = "Abbott, Baker, Carter, Dawson, Ellis, Fisher, Graham, Hughes, Irving, Jensen, "
@@ -248,6 +269,10 @@ private slots:
         QTest::newRow("month, day and year") << QByteArray("DA  - March 15, 2020\n") << "2020-3-15";
         QTest::newRow("year range") << QByteArray("PY  - 2005-2006\n") << "2005-0-0";
         QTest::newRow("year and other text") << QByteArray("Y1  - 1999///Spring\n") << "1999-0-0";
+        QTest::newRow("digits only") << QByteArray("PY  - 20200315\n") << "2020-3-15";
+        QTest::newRow("date and time") << QByteArray("DA  - 2020-03-15T10:30:00Z\n") << "2020-3-15";
+        QTest::newRow("date and time with slashes")
+                << QByteArray("DA  - 2020/03/15T10:30\n") << "2020-3-15";
     }
 
     void dates()
@@ -287,6 +312,12 @@ private slots:
                               "ER  - \n")
                 << QString::fromUtf8("\u201cCaf\u00e9\u201d \u2013 5 \u20ac")
                 << QString::fromUtf8("Hans/M\u00fcller") << "Windows-1252";
+        // "\xC9\x94" happens to be UTF-8 too ("ɔ"), as many as the stray bytes.
+        QTest::newRow("Windows-1252 with a pair that reads as UTF-8")
+                << QByteArray("TY  - JOUR\nTI  - \x93"
+                              "CAF\xc9\x94\nAU  - Lee, Hans\nER  - \n")
+                << QString::fromUtf8("\u201cCAF\u00c9\u201d") << QString::fromUtf8("Hans/Lee")
+                << "Windows-1252";
         QTest::newRow("UTF-8 with one stray Latin-1 byte")
                 << QByteArray("TY  - JOUR\nTI  - Gr\xc3\xbc\xc3\x9f"
                               "e \xc3\xa0 Z\xc3\xbcrich\n"
@@ -308,6 +339,85 @@ private slots:
         QCOMPARE(documentFieldText(documents.at(0), QStringLiteral("authors")), authors);
         QCOMPARE(warnings.size(), 1);
         QVERIFY2(warnings.at(0).contains(warning), qPrintable(warnings.at(0)));
+    }
+
+    // Some Windows tools write UTF-16 without a byte-order mark.
+    void utf16WithoutAMark_data()
+    {
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<bool>("nbib");
+        QTest::newRow("RIS, little-endian") << "UTF-16LE" << false;
+        QTest::newRow("RIS, big-endian") << "UTF-16BE" << false;
+        QTest::newRow("nbib, little-endian") << "UTF-16LE" << true;
+    }
+
+    void utf16WithoutAMark()
+    {
+        QFETCH(QString, codec);
+        QFETCH(bool, nbib);
+        const QString text = nbib
+                ? QStringLiteral("PMID- 123\nTI  - Gr\u00fc\u00dfe \u201cW\u00f6rter\u201d\n"
+                                 "FAU - M\u00fcller, Hans\n")
+                : QStringLiteral("TY  - JOUR\nTI  - Gr\u00fc\u00dfe \u201cW\u00f6rter\u201d\n"
+                                 "AU  - M\u00fcller, Hans\nER  - \n");
+        QTextCodec *textCodec = QTextCodec::codecForName(codec.toLatin1());
+        const QByteArray bytes
+                = textCodec->makeEncoder(QTextCodec::IgnoreHeader)->fromUnicode(text);
+        QVERIFY(!bytes.startsWith("\xff\xfe") && !bytes.startsWith("\xfe\xff"));
+        QStringList warnings;
+        const QList<Document::Pointer> documents = nbib
+                ? importBytesWith<PubmedNbibImportPlugin>(bytes, &warnings)
+                : importBytes(bytes, &warnings);
+        QCOMPARE(documents.size(), 1);
+        QCOMPARE(documentFieldText(documents.at(0), QStringLiteral("title")),
+                 QString::fromUtf8("Gr\u00fc\u00dfe \u201cW\u00f6rter\u201d"));
+        QCOMPARE(documentFieldText(documents.at(0), QStringLiteral("authors")),
+                 QString::fromUtf8("Hans/M\u00fcller"));
+        QCOMPARE(warnings, QStringList());
+        if (nbib)
+            QVERIFY(pluginClaims<PubmedNbibImportPlugin>(bytes));
+        else
+            QVERIFY(pluginClaims<RisImportPlugin>(bytes));
+    }
+
+    // The tags the library has no field for are labelled note lines; those
+    // it has a field for go there.
+    void tagsWithoutAFieldOfTheirOwn_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("custom, user and misc fields")
+                << QByteArray("C1  - PMC123\nC8  - eight\nU2  - mine\nM3  - Journal Article\n")
+                << "note"
+                << "Custom 1: PMC123\nCustom 8: eight\nUser 2: mine\nMisc 3: Journal Article";
+        QTest::newRow("tertiary author and accession number")
+                << QByteArray("A3  - Roe, Max\nAN  - WOS:000123\n") << "note"
+                << "Tertiary author: Roe, Max\nAccession number: WOS:000123";
+        QTest::newRow("ST is the short title") << QByteArray("ST  - Short\n") << "shortTitle"
+                                               << "Short";
+        QTest::newRow("Y2 is the access date")
+                << QByteArray("PY  - 2013\nY2  - 2021/05/04\n") << "dateAccessed"
+                << "2021/05/04";
+        QTest::newRow("Y2 is no publication date")
+                << QByteArray("PY  - 2013\nY2  - 2021/05/04\n") << "date"
+                << "2013-0-0";
+        QTest::newRow("OP is the original publication")
+                << QByteArray("OP  - First printed 1901\n") << "originalPublication"
+                << "First printed 1901";
+    }
+
+    void tagsWithoutAFieldOfTheirOwn()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        QStringList warnings;
+        const QList<Document::Pointer> documents
+                = importBytes("TY  - JOUR\nTI  - T\n" + lines + "ER  - \n", &warnings);
+        QCOMPARE(documents.size(), 1);
+        QCOMPARE(documentFieldPlainText(documents.at(0), field), expected);
+        QCOMPARE(warnings, QStringList());
     }
 
     void recordsAreNeverRejected()

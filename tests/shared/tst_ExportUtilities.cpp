@@ -71,7 +71,7 @@ private slots:
                               << "World Health Organization,";
         QTest::newRow("body with commas")
                 << QStringList {"Department of Health, Education, and Welfare"}
-                << "{Department of Health, Education, and Welfare}";
+                << "Department of Health, Education, and Welfare,";
     }
 
     void commaFormName()

@@ -64,7 +64,7 @@ private slots:
         QTest::newRow("two long pieces keep order")
                 << "Smith J.R." << comma << QStringList {"Smith", "J.R."};
         QTest::newRow("comma suffix")
-                << "Smith, John, Jr." << comma << QStringList {"John", "Smith  Jr."};
+                << "Smith, John, Jr." << comma << QStringList {"John", "Smith Jr."};
         QTest::newRow("suffix after the surname")
                 << "William J. Hansen Jr" << comma << QStringList {"William", "J.", "Hansen Jr"};
         QTest::newRow("suffix in small letters")

@@ -43,11 +43,11 @@ QString ExportUtilities::commaFormName(const QStringList &person)
     QString name = NameParser::formatName(person, NameParser::LastFirstOutput);
     if (person.size() != 1 || name.isEmpty())
         return name;
-    // A body's name holding commas would read back as people; the readers
-    // take a braced text whole, as BibTeX does.
-    if (name.contains(QLatin1Char(',')))
-        return QLatin1Char('{') + name + QLatin1Char('}');
-    if (NameParser::parseName(name, NameParser::CommaSeparatedInput) != person)
+    // A trailing comma marks a body's name in RIS and EndNote, so one that
+    // holds commas of its own reads back whole too; braces would be read
+    // as part of the name by other tools.
+    if (name.contains(QLatin1Char(','))
+        || NameParser::parseName(name, NameParser::CommaSeparatedInput) != person)
         name += QLatin1Char(',');
     return name;
 }

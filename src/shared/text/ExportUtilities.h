@@ -18,8 +18,8 @@ QString cleanPageRange(const QString &pages);
 // A person as RIS and EndNote XML write one: "Family, Given Names". A name of
 // one part that the comma form would split at its blanks ("World Health
 // Organization") ends with a comma, which their readers take as "all of
-// this is the family name"; one that holds commas is braced, which the
-// readers take whole.
+// this is the family name"; so does one that holds commas, which these
+// readers then take whole.
 QString commaFormName(const QStringList &person);
 
 } // namespace ExportUtilities

@@ -408,9 +408,11 @@ QStringList NameParser::parseCommaSeparatedName(const QString &text)
                 ? text.mid(firstComma + 1)
                 : text.mid(firstComma + 1, secondComma - firstComma - 1);
         result = given.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        QString surname = text.left(firstComma);
+        QString surname = text.left(firstComma).trimmed();
+        // "Smith, John, Jr.": one blank before the suffix, however the
+        // line was spaced.
         if (secondComma >= 0)
-            surname += QLatin1Char(' ') + text.mid(secondComma + 1);
+            surname += QLatin1Char(' ') + text.mid(secondComma + 1).trimmed();
         result.append(surname.trimmed());
     }
     return splitInitials(result, 0, result.size() - 2);
