@@ -233,14 +233,15 @@ private slots:
         QSignalSpy finished(reply.data(), &NetworkReply::finished);
         QVERIFY2(finished.wait(TestTime::scaled(10000)), "the answer was never ended");
         const qint64 elapsed = clock.elapsed();
-        // 0.7 s plus 1 MiB at 8 MiB/s.
-        QVERIFY2(elapsed >= 800 && elapsed < TestTime::scaled(4000),
+        // 0.7 s plus the few bytes sent at 8 MiB/s: an answer without a
+        // length is not given the time its 1 MiB limit would take.
+        QVERIFY2(elapsed >= 700 && elapsed < TestTime::scaled(4000),
                  qPrintable(QString::number(elapsed)));
         QVERIFY(reply->hadError());
         QVERIFY(reply->hitLimit());
         QVERIFY(!reply->hitSizeLimit());
         QCOMPARE(reply->errorString(),
-                 QStringLiteral("127.0.0.1 did not finish its answer within 0.825 seconds"));
+                 QStringLiteral("127.0.0.1 did not finish its answer within 0.7 seconds"));
         QVERIFY(server.bodyBytesSent() > 0);
     }
 
