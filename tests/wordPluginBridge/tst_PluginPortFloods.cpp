@@ -169,7 +169,11 @@ private slots:
         std::vector<PeerFlood::Connection> flooding(static_cast<size_t>(connections));
         std::vector<pollfd> polled(flooding.size());
         std::vector<int> kept(static_cast<size_t>(flood == RefusedHeads ? 4 * connections : 0));
-        std::vector<int> silent(static_cast<size_t>(2 * connections));
+        // The fast flood keeps each silent connection a few tens of
+        // milliseconds: on a busy machine the server could otherwise not
+        // take them as fast as they are reset, and the port never filled.
+        std::vector<int> silent(static_cast<size_t>(
+                flood == FastSilentConnects ? qMax(2 * connections, 1024) : 2 * connections));
         const int seconds = 60;
         ForkedPeer peer([&] {
             switch (flood) {
