@@ -1,6 +1,7 @@
 // The plan of an export to Zotero for a generated library of 10,000
 // documents (200 folders, 3,000 document notes, 4,000 attached files with
-// a sticky note each), next to a plain walk that reads the same fields
+// a sticky note each: 21,000 items), and of one of 47,619 documents in the
+// same proportions (100,000 items), next to a plain walk that reads the same fields
 // from the live records, folders and sticky notes; documents per second of
 // both, their ratio, and how long the snapshot holds the GUI thread. The
 // plan should stay within 3 times the walk, the snapshot under 200 ms.
@@ -23,22 +24,22 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-const int farewellDocumentCount = 10000;
 const int farewellTopFolderCount = 20;
 const int farewellChildFolderCount = 9; // under each top folder: 200 folders in all
-const int farewellNoteCount = 3000;
-const int farewellFileCount = 4000;
 
 // The synced library a signed-in user exports, open as the program has it.
 struct FarewellBenchLibrary
 {
-    FarewellBenchLibrary()
+    explicit FarewellBenchLibrary(int documentCount)
     {
+        // Three documents in ten have a note, four in ten a file.
+        const int fileCount = documentCount / 10 * 4;
         account.setProfileUuid(
                 Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets));
         store = QSharedPointer<RemoteDataStore>(new RemoteDataStore(dir.path(), account));
@@ -48,10 +49,10 @@ struct FarewellBenchLibrary
         const QList<Folder *> folders = LibraryLoadFixture::addTopicFolders(
                 library, store.data(), farewellTopFolderCount, farewellChildFolderCount);
         QList<Document::Pointer> documents;
-        documents.reserve(farewellDocumentCount);
-        for (int i = 0; i < farewellDocumentCount; ++i) {
+        documents.reserve(documentCount);
+        for (int i = 0; i < documentCount; ++i) {
             Document::Pointer document = LibraryLoadFixture::libraryLoadDocument(i);
-            if (i >= farewellFileCount)
+            if (i >= fileCount)
                 document->setFiles({});
             if (i % 10 < 3)
                 document->setFieldValue(
@@ -65,7 +66,7 @@ struct FarewellBenchLibrary
         for (int i = 0; i < documents.size(); ++i)
             folders.at(i % folders.size())->addDocument(documents.at(i));
         AnnotationMapper mapper(IDatabaseService::instance()->database(), store.data());
-        for (int i = 0; i < farewellFileCount; ++i) {
+        for (int i = 0; i < fileCount; ++i) {
             const Document::Pointer &document = documents.at(i);
             const Annotation::Pointer note = PdfNote::create(
                     PdfPoint(1, QPointF(10, 20)), document->files().first().hash(), QString(),
@@ -81,11 +82,19 @@ struct FarewellBenchLibrary
     QSharedPointer<RemoteDataStore> store;
 };
 
-const FarewellBenchLibrary &farewellBenchLibrary()
+// One library open at a time, as the program has it.
+const FarewellBenchLibrary &farewellBenchLibrary(int documentCount)
 {
     LibraryLoadFixture::ensureApplication();
-    static const FarewellBenchLibrary library;
-    return library;
+    static std::unique_ptr<FarewellBenchLibrary> library;
+    static int openCount = 0;
+    if (!library || openCount != documentCount) {
+        // The new store replaces the old one before the old one closes.
+        auto next = std::make_unique<FarewellBenchLibrary>(documentCount);
+        library = std::move(next);
+        openCount = documentCount;
+    }
+    return *library;
 }
 
 // What the plan reads, read straight from the live library: every field
@@ -129,7 +138,8 @@ qint64 farewellPlainWalk(const FarewellBenchLibrary &library)
 
 void BM_FarewellPlan(benchmark::State &state)
 {
-    const FarewellBenchLibrary &library = farewellBenchLibrary();
+    const int documentCount = int(state.range(0));
+    const FarewellBenchLibrary &library = farewellBenchLibrary(documentCount);
     double planSeconds = 0;
     double walkSeconds = 0;
     double takeSeconds = 0;
@@ -162,8 +172,8 @@ void BM_FarewellPlan(benchmark::State &state)
     state.counters["plan_ms"] = planSeconds / iterations * 1000;
     state.counters["walk_ms"] = walkSeconds / iterations * 1000;
     state.counters["plan_to_walk_ratio"] = planSeconds / walkSeconds;
-    state.counters["plan_documents_per_s"] = farewellDocumentCount * iterations / planSeconds;
-    state.counters["walk_documents_per_s"] = farewellDocumentCount * iterations / walkSeconds;
+    state.counters["plan_documents_per_s"] = documentCount * iterations / planSeconds;
+    state.counters["walk_documents_per_s"] = documentCount * iterations / walkSeconds;
     state.counters["snapshot_ms"] = takeSeconds / iterations * 1000;
     state.counters["gui_hold_ms"] = longestHold;
     state.counters["items"] = double(items);
@@ -171,4 +181,4 @@ void BM_FarewellPlan(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_FarewellPlan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FarewellPlan)->Arg(10000)->Arg(47619)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,8 +1,11 @@
 #include "common/TestFifo.h"
 #include "common/TestRegistry.h"
+#include "common/TestSeed.h"
 
 #include "shared/text/NoteFormatter.h"
+#include "shared/text/SafeTextDocument.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -143,6 +146,44 @@ private slots:
         QCOMPARE(formatted, expected);
         // The stored form reads back into the same document.
         QCOMPARE(NoteFormatter::format(formatted), formatted);
+    }
+
+    // Random notes of words, spaces, line feeds, breaks and the odd special
+    // character, plain text and legacy markup: each formats exactly as the
+    // document the parser builds from it does, whichever way it is formatted.
+    void formatNoteAsItsDocument()
+    {
+        TestSeed seed;
+        const QStringList pieces {
+                QStringLiteral("word"),      QStringLiteral("Zo\u00eb"),
+                QStringLiteral("\u4e2d\u6587"), QStringLiteral("3.5"),
+                QStringLiteral(" "),         QStringLiteral("  "),
+                QStringLiteral("\n"),        QStringLiteral("<br/>"),
+                QStringLiteral("<br>"),      QStringLiteral("<m:linebreak/>"),
+                QStringLiteral("<m:bold>b</m:bold>"), QStringLiteral("&amp;"),
+                QStringLiteral("&"),         QStringLiteral("'"),
+                QStringLiteral("\t"),        QStringLiteral("\u00a0"),
+                QStringLiteral("\u2028"),    QStringLiteral("(x)"),
+                QStringLiteral("\u0301"),    QStringLiteral("\"")};
+        for (int round = 0; round < 2000; ++round) {
+            QString note;
+            const int count = 1 + seed.random()->bounded(8);
+            for (int i = 0; i < count; ++i)
+                note += pieces.at(seed.random()->bounded(pieces.size()));
+            QString html = note;
+            if (NoteFormatter::classifyMarkup(html) == NoteFormatter::LegacyMarkup)
+                html = NoteFormatter::legacyMarkupToHtml(html);
+            html.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
+            SafeTextDocument document;
+            document.setHtml(SafeTextDocument::withBoundedStyles(html));
+            // Text with nothing the markup treats specially is kept as it is.
+            static const QRegularExpression special(QStringLiteral("[\t\n\r\"&<>]"));
+            const QString expected = note.contains(special) ? NoteFormatter::format(&document)
+                                                            : note.trimmed();
+            QVERIFY2(NoteFormatter::format(note) == expected,
+                     qPrintable(QStringLiteral("%1 -> %2, expected %3")
+                                        .arg(note, NoteFormatter::format(note), expected)));
+        }
     }
 
     void classifyMarkup_data()

@@ -96,7 +96,44 @@ QString NoteFormatter::format(const QString &note)
     if (classifyMarkup(html) == LegacyMarkup)
         html = legacyMarkupToHtml(html);
     html.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
+    if (isPlainLines(html))
+        return html;
     return fromBoundedHtml(html);
+}
+
+bool NoteFormatter::isPlainLines(const QString &html)
+{
+    // Lines of words with single spaces between them, joined by <br/>:
+    // the parser keeps such text exactly as it is, and building a document
+    // for it is the slow part of formatting a library's notes.
+    static const QLatin1String lineBreak("<br/>");
+    bool lineStart = true;
+    bool afterSpace = false;
+    for (int i = 0; i < html.size(); ++i) {
+        const QChar c = html.at(i);
+        if (c == QLatin1Char('<')) {
+            if (lineStart || afterSpace || QStringView(html).mid(i, lineBreak.size()) != lineBreak)
+                return false;
+            i += lineBreak.size() - 1;
+            lineStart = true;
+            continue;
+        }
+        if (c == QLatin1Char(' ')) {
+            if (lineStart || afterSpace)
+                return false;
+            afterSpace = true;
+            continue;
+        }
+        const ushort code = c.unicode();
+        const bool plain = code < 0x80
+                ? (code > 0x20 && code < 0x7f && code != '&' && code != '>' && code != '"')
+                : c.isLetterOrNumber();
+        if (!plain)
+            return false;
+        lineStart = false;
+        afterSpace = false;
+    }
+    return !lineStart && !afterSpace;
 }
 
 QString NoteFormatter::fromPlainText(const QString &text)

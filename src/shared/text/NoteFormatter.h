@@ -50,4 +50,6 @@ private:
     // Tab, line feed, carriage return, '"', '&', '<' or '>'.
     static bool containsXmlSpecialChars(const QString &text);
     static bool isWhitespace(const QString &text);
+    // Lines of words with single spaces, joined by <br/>, and nothing else.
+    static bool isPlainLines(const QString &html);
 };
