@@ -183,6 +183,12 @@ QHttpConnection::GiveWay QHttpConnection::giveWay(const QElapsedTimer &now) cons
     }
     if (m_requestsAwaitingAnswer > 0)
         return GiveWay::Never;
+    // A whole head whose body follows, begun a moment ago, is a client at
+    // work, like one just answered that may be about to reuse its
+    // connection: clients write a head and its body apart. Only one that
+    // takes longer is judged by how far it got.
+    if (m_requestUnderWay && m_headComplete && m_requestBegan.msecsTo(now) <= KeepAliveGraceMs)
+        return GiveWay::JustAnswered;
     if (m_requestUnderWay)
         return m_headComplete ? GiveWay::BodyUnderWay : GiveWay::HeadUnderWay;
     if (!m_answered.isValid())
@@ -415,6 +421,7 @@ int QHttpConnection::onMessageBegin(http_parser *parser)
     connection->m_badHeader = false;
     connection->m_currentResponse = nullptr;
     connection->m_requestUnderWay = true;
+    connection->m_requestBegan.start();
     connection->m_headComplete = false;
     if (!connection->m_headTimer->isActive())
         connection->m_headTimer->start();

@@ -171,6 +171,8 @@ private:
     // Since its last answer; invalid before the first.
     QElapsedTimer m_answered;
     QElapsedTimer m_connected;
+    // Since the first byte of the request under way.
+    QElapsedTimer m_requestBegan;
     // Between the first byte of a request and its end.
     bool m_requestUnderWay = false;
     // Between the end of a request's head and the end of its body.

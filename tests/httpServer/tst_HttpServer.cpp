@@ -1162,6 +1162,46 @@ private slots:
         QCOMPARE(m_server->connectionCount(), SmallLimit);
     }
 
+    // A client writes a request's head and its body apart. While every other
+    // place holds a connection answered a moment ago, a newcomer must not
+    // take the place of the request whose body is on its way.
+    void aBodyOnItsWayKeepsItsPlaceBesideConnectionsJustAnswered()
+    {
+        std::vector<std::unique_ptr<HttpTestClient>> answered;
+        for (int i = 0; i < SmallLimit - 1; ++i) {
+            answered.emplace_back(new HttpTestClient);
+            QVERIFY(answered.back()->connectTo(m_port));
+        }
+        // Asked again all at once, so that all were answered within a moment.
+        for (const std::unique_ptr<HttpTestClient> &client : answered)
+            client->send(HttpTestClient::request("GET", "/echo", m_port));
+        for (const std::unique_ptr<HttpTestClient> &client : answered)
+            QCOMPARE(client->readResponse().status(), 200);
+        HttpTestClient posting;
+        QVERIFY(posting.connectTo(m_port));
+        posting.send("POST /json HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_port)
+                     + "\r\nContent-Type: application/json\r\nContent-Length: 7\r\n\r\n");
+        QVERIFY(TestTime::waitFor([this] { return m_server->connectionCount() == SmallLimit; }));
+        // The head is read before the newcomer is let in.
+        QTest::qWait(50);
+
+        HttpTestClient newcomer;
+        QVERIFY(newcomer.connectTo(m_port));
+        newcomer.send(HttpTestClient::request("GET", "/echo", m_port));
+        QCOMPARE(newcomer.readResponse().status(), 200);
+
+        posting.send("{\"a\":1}");
+        QCOMPARE(posting.readResponse().status(), 200);
+        // The place went to the newcomer from one of those answered.
+        QVERIFY(TestTime::waitFor([&] {
+            return std::count_if(answered.begin(), answered.end(),
+                                 [](const std::unique_ptr<HttpTestClient> &client) {
+                                     return !client->isConnected();
+                                 })
+                    == 1;
+        }));
+    }
+
     void malformedRequestClosesConnection()
     {
         HttpTestClient client;
