@@ -97,14 +97,23 @@ struct LoadStageTimes
     QMap<QString, double> milliseconds;
 };
 
+// The library's size: CORVANTA_LIBRARY_LOAD_DOCUMENTS sets a smaller one,
+// for a profile under an instruction counter.
+int fixtureDocuments()
+{
+    bool ok = false;
+    const int documents = qEnvironmentVariableIntValue("CORVANTA_LIBRARY_LOAD_DOCUMENTS", &ok);
+    return ok && documents > 0 ? documents : LibraryLoadFixture::documentCount;
+}
+
 // Each library is written once, when a benchmark first needs it.
 const LibraryLoadFixture &fixtureOf(LibraryLoadFixture::Kind kind)
 {
     if (kind == LibraryLoadFixture::Synced) {
-        static const LibraryLoadFixture synced(LibraryLoadFixture::Synced);
+        static const LibraryLoadFixture synced(LibraryLoadFixture::Synced, fixtureDocuments());
         return synced;
     }
-    static const LibraryLoadFixture local(LibraryLoadFixture::Local);
+    static const LibraryLoadFixture local(LibraryLoadFixture::Local, fixtureDocuments());
     return local;
 }
 

@@ -34,8 +34,10 @@ DocumentFolderMapper::execAndReadDocumentFolderQuery(SqlQuery *query)
     QList<Link> links;
     if (!query->exec())
         return links;
-    while (query->next() && LoadSlicer::pass())
-        links.append({query->value(0).toInt(), query->value(1).toInt()});
+    while (query->next() && LoadSlicer::pass()) {
+        const SqliteQuery::RowLock lock(*query);
+        links.append({query->intValue(0), query->intValue(1)});
+    }
     return links;
 }
 

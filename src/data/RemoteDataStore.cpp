@@ -244,7 +244,6 @@ void RemoteDataStore::loadDocumentsSyncStatus()
     // Filed into their groups at the end, one count a group: each count
     // takes in the group's folders.
     QHash<Group *, QList<Document::Pointer>> filed;
-    m_documentStatus.reserve(m_documentStatus.size() + rows.size());
     m_localToRemoteUuidMap.reserve(m_localToRemoteUuidMap.size() + rows.size());
     // The rows come group by group: the last group's look-ups serve again.
     int lastGroupId = 0;
@@ -282,8 +281,14 @@ void RemoteDataStore::loadDocumentsSyncStatus()
             lastFiled->append(document);
         if (row.documentId != 0 && !row.remoteUuid.isEmpty())
             m_localToRemoteUuidMap.insert(row.documentId, row.remoteUuid);
-        if (row.documentId != 0)
-            m_documentStatus.insert(row.documentId, row.status);
+        // A document without an entry is unchanged: most of a library is,
+        // and holds no entry.
+        if (row.documentId != 0) {
+            if (row.status != RemoteEnums::ObjectUnchanged)
+                m_documentStatus.insert(row.documentId, row.status);
+            else if (!m_documentStatus.isEmpty())
+                m_documentStatus.remove(row.documentId);
+        }
         if (row.status == RemoteEnums::ObjectModified) {
             if (m_localToRemoteUuidMap.value(row.documentId).isEmpty())
                 LOG << "ASSERT: (!m_localToRemoteUuidMap.value(syncData.localId).isEmpty())";

@@ -13,13 +13,14 @@ public:
     {
         // Either side may have been paired before; keep the pairs one to one.
         removeKey(key);
-        const auto previous = m_keys.find(value);
-        if (previous != m_keys.end()) {
-            m_values.remove(previous.value());
-            m_keys.erase(previous);
-        }
+        // The value is hashed once: its slot serves whether it was paired
+        // before or not (a library opening pairs thousands of text keys).
+        const int sizeBefore = m_keys.size();
+        Key &pairedKey = m_keys[value];
+        if (m_keys.size() == sizeBefore)
+            m_values.remove(pairedKey);
+        pairedKey = key;
         m_values.insert(key, value);
-        m_keys.insert(value, key);
     }
 
     void removeKey(const Key &key)

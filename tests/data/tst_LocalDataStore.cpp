@@ -77,6 +77,10 @@ private slots:
                 << QStringList {"a=1", "a=2"} << QStringLiteral("a") << QStringList();
         QTest::newRow("independent pairs")
                 << QStringList {"a=1", "b=2"} << QString() << QStringList {"a=1", "b=2"};
+        QTest::newRow("pair inserted again")
+                << QStringList {"a=1", "a=1"} << QString() << QStringList {"a=1"};
+        QTest::newRow("both sides paired before")
+                << QStringList {"a=1", "b=2", "a=2"} << QString() << QStringList {"a=2"};
     }
 
     void twoWayHashKeepsPairsOneToOne()

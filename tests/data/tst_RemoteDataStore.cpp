@@ -748,6 +748,48 @@ private slots:
             QCOMPARE(store->remoteUuidFromDocument(document), uuid);
     }
 
+    // A document read at open as unchanged, or as modified, and edited
+    // then: its state and its row after the edit are those of a document
+    // the session itself synced.
+    void editAfterOpen_data()
+    {
+        QTest::addColumn<QString>("statusAtOpen");
+
+        QTest::newRow("unchanged") << "ObjectUnchanged";
+        QTest::newRow("modified") << "ObjectModified";
+    }
+
+    void editAfterOpen()
+    {
+        QFETCH(QString, statusAtOpen);
+
+        SyncedLibrary library;
+        library.open();
+        const int id = library.store->idFromDocument(
+                library.addSynced(QStringLiteral("Old"), QStringLiteral("u1")));
+        const int other = library.store->idFromDocument(library.add(QStringLiteral("Other")));
+        library.close();
+        QVERIFY(library.exec(QStringLiteral("UPDATE RemoteDocuments SET status = '%1' WHERE "
+                                            "documentId = %2")
+                                     .arg(statusAtOpen)
+                                     .arg(id)));
+
+        RemoteDataStore *store = library.open();
+        QCOMPARE(DocumentMapper::statusName(store->documentStatus(id)), statusAtOpen);
+        QCOMPARE(store->documentStatus(other), RemoteEnums::ObjectCreated);
+        store->documentFromId(id)->setFieldValue(DocumentEnums::TitleField,
+                                                 QStringLiteral("New"));
+        QCOMPARE(store->documentStatus(id), RemoteEnums::ObjectModified);
+        QVERIFY(store->modifiedDocumentIds().contains(id));
+        QVERIFY(!store->addedDocumentIds().contains(id));
+        QCOMPARE(library.one(QStringLiteral("SELECT status FROM RemoteDocuments WHERE documentId "
+                                            "= %1")
+                                     .arg(id))
+                         .toString(),
+                 QStringLiteral("ObjectModified"));
+        QCOMPARE(store->documentStatus(other), RemoteEnums::ObjectCreated);
+    }
+
     // What a change to a field of a document records for the next upload.
     void changeTracking_data()
     {

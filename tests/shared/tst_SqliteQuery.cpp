@@ -160,6 +160,11 @@ private slots:
         QTest::newRow("empty text") << "''" << true;
         QTest::newRow("number as text") << "'17'" << true;
         QTest::newRow("word true") << "'true'" << true;
+        QTest::newRow("word false") << "'false'" << true;
+        QTest::newRow("word false in capitals") << "'FALSE'" << true;
+        QTest::newRow("zero as text") << "'0'" << true;
+        QTest::newRow("zero") << "0" << false;
+        QTest::newRow("zero real") << "0.0" << false;
         QTest::newRow("non-ASCII text") << "'Überblick 日本'" << false;
         QTest::newRow("text with a NUL") << "'cut' || char(0) || 'off'" << false;
         QTest::newRow("long ASCII text") << "'A study of typical record number 7'" << true;
@@ -184,6 +189,7 @@ private slots:
             std::unique_ptr<SqliteQuery::RowLock> lock(locked ? new SqliteQuery::RowLock(query)
                                                               : nullptr);
             QCOMPARE(query.intValue(1), value.toInt());
+            QCOMPARE(query.boolValue(1), value.toBool());
             const QString text = query.stringValue(1);
             QCOMPARE(text, value.toString());
             QCOMPARE(text.isNull(), value.toString().isNull());
@@ -214,6 +220,7 @@ private slots:
         int size = 0;
         QVERIFY(!query.asciiText(0, &bytes, &size));
         QCOMPARE(query.intValue(0), 0);
+        QVERIFY(!query.boolValue(0));
         QVERIFY(query.stringValue(0).isNull());
         SqliteStoredValues stored;
         query.copyValues(0, 1, &stored);

@@ -293,21 +293,27 @@ bool SqliteQuery::isPlainAscii(const unsigned char *bytes, int size)
 }
 
 SqliteQuery::RowLock::RowLock(const SqliteQuery &query)
-    : m_mutex(query.m_statement ? sqlite3_db_mutex(sqlite3_db_handle(query.m_statement))
-                                : nullptr)
+    : m_query(query)
+    , m_mutex(query.m_statement ? sqlite3_db_mutex(sqlite3_db_handle(query.m_statement)) : nullptr)
 {
     // A connection opened without a lock of its own has none to take.
     sqlite3_mutex_enter(m_mutex);
+    ++m_query.m_heldRowLocks;
 }
 
 SqliteQuery::RowLock::~RowLock()
 {
+    --m_query.m_heldRowLocks;
     sqlite3_mutex_leave(m_mutex);
 }
 
 SqliteStoredValues::Kind SqliteQuery::readColumn(int column, const char **bytes, int *size,
                                                   qint64 *integer, double *real) const
 {
+    // The loops of a load read a few columns of each row under one lock:
+    // taking it again for each column cost as much as the read.
+    if (m_heldRowLocks > 0)
+        return readLockedColumn(column, bytes, size, integer, real);
     const RowLock lock(*this);
     return readLockedColumn(column, bytes, size, integer, real);
 }
@@ -459,6 +465,28 @@ int SqliteQuery::intValue(int column) const
     if (read.kind == SqliteStoredValues::Integer)
         return int(read.integer);
     return read.variant().toInt();
+}
+
+bool SqliteQuery::boolValue(int column) const
+{
+    if (m_state != Positioned)
+        return value(column).toBool();
+    const ColumnValue read = readColumn(column);
+    switch (read.kind) {
+    case SqliteStoredValues::Null:
+        return false;
+    case SqliteStoredValues::Integer:
+        return read.integer != 0;
+    case SqliteStoredValues::Latin1Text:
+        if (QLatin1String(read.bytes, read.size) == QLatin1String("true"))
+            return true;
+        if (QLatin1String(read.bytes, read.size) == QLatin1String("false"))
+            return false;
+        break;
+    default:
+        break;
+    }
+    return read.variant().toBool();
 }
 
 QString SqliteQuery::stringValue(int column) const

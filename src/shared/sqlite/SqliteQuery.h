@@ -78,6 +78,9 @@ public:
     // the variant.
     int intValue(int column) const;
     QString stringValue(int column) const;
+    // What value(column).toBool() gives; the stored forms of a flag (the
+    // words, 0 and 1, NULL) without the variant.
+    bool boolValue(int column) const;
     // The bytes of a column stored as plain ASCII text (no NUL), valid until
     // the next step; false for any other value, which value() reads.
     bool asciiText(int column, const char **bytes, int *size) const;
@@ -97,6 +100,7 @@ public:
         RowLock &operator=(const RowLock &) = delete;
 
     private:
+        const SqliteQuery &m_query;
         sqlite3_mutex *m_mutex;
     };
 
@@ -150,6 +154,9 @@ private:
     ColumnValue readColumn(int column) const;
 
     SqliteDatabase::Pointer m_database;
+    // Row locks this query's thread holds: a column read under one takes
+    // no lock of its own.
+    mutable int m_heldRowLocks = 0;
     State m_state = NoStatement;
     sqlite3_stmt *m_statement = nullptr;
     QString m_sql;
