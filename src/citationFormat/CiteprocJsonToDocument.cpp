@@ -128,8 +128,12 @@ Document::Pointer CiteprocJsonToDocument::getDocument(QVariantMap *item)
             {DocumentEnums::TranslatorsField, QStringLiteral("translator")},
             {DocumentEnums::ProducersField, QStringLiteral("producer")},
     };
+    // How the names were given where their plain text reads otherwise,
+    // kept on the document with them.
+    NameSpellings spellings;
     for (const auto &people : peopleFields) {
-        document->setFieldValue(people.first, getContributors(item->take(people.second).toList()));
+        document->setFieldValue(people.first,
+                                getContributors(item->take(people.second).toList(), &spellings));
     }
 
     const QStringList place
@@ -150,8 +154,10 @@ Document::Pointer CiteprocJsonToDocument::getDocument(QVariantMap *item)
     if ((document->type() == DocumentEnums::Film
          || document->type() == DocumentEnums::TelevisionBroadcast)
         && !document->fieldHasValue(DocumentEnums::AuthorsField)) {
-        document->setFieldValue(DocumentEnums::AuthorsField, getContributors(directors));
+        document->setFieldValue(DocumentEnums::AuthorsField,
+                                getContributors(directors, &spellings));
     }
+    document->setNameSpellings(spellings);
 
     const QVariantMap issued = item->take(QStringLiteral("issued")).toMap();
     const QVariantList issuedParts
@@ -212,6 +218,13 @@ Document::Pointer CiteprocJsonToDocument::getDocument(QVariantMap *item)
 
 QList<QStringList> CiteprocJsonToDocument::getContributors(const QList<QVariant> &names)
 {
+    NameSpellings spellings;
+    return getContributors(names, &spellings);
+}
+
+QList<QStringList> CiteprocJsonToDocument::getContributors(const QList<QVariant> &names,
+                                                           NameSpellings *spellings)
+{
     QList<QStringList> people;
     for (const QVariant &element : names) {
         const QVariantMap name = element.toMap();
@@ -262,7 +275,7 @@ QList<QStringList> CiteprocJsonToDocument::getContributors(const QList<QVariant>
                 parts.given = parts.given.trimmed();
             }
         }
-        const QStringList person = DocumentToCiteprocJson::recordedPerson(parts);
+        const QStringList person = DocumentToCiteprocJson::recordedPerson(parts, spellings);
         if (!person.isEmpty())
             people << person;
     }

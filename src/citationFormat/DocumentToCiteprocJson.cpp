@@ -13,7 +13,6 @@
 #include "citationFormat/CitationCluster.h"
 #include "citationFormat/CslEquivalents.h"
 #include "data/DocumentFieldTable.h"
-#include "data/NameSpellings.h"
 #include "libCorvanta/JsonUtils.h"
 #include "libCorvanta/StringUtils.h"
 #include "shared/settings/Locations.h"
@@ -250,18 +249,14 @@ QMap<QString, QVariant> DocumentToCiteprocJson::convert(const Document::Pointer 
     item.insert(QStringLiteral("type"), cslType);
     item.insert(QStringLiteral("id"), id);
 
-    item.insert(
-            QStringLiteral("author"),
-            peopleToVariant(document->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField)));
-    item.insert(
-            QStringLiteral("editor"),
-            peopleToVariant(document->fieldValue<QList<QStringList>>(DocumentEnums::EditorsField)));
-    item.insert(QStringLiteral("translator"),
-                peopleToVariant(
-                        document->fieldValue<QList<QStringList>>(DocumentEnums::TranslatorsField)));
-    item.insert(QStringLiteral("producer"),
-                peopleToVariant(
-                        document->fieldValue<QList<QStringList>>(DocumentEnums::ProducersField)));
+    const NameSpellings spellings = document->nameSpellings();
+    const auto people = [&](DocumentEnums::Field field) {
+        return peopleToVariant(document->fieldValue<QList<QStringList>>(field), spellings);
+    };
+    item.insert(QStringLiteral("author"), people(DocumentEnums::AuthorsField));
+    item.insert(QStringLiteral("editor"), people(DocumentEnums::EditorsField));
+    item.insert(QStringLiteral("translator"), people(DocumentEnums::TranslatorsField));
+    item.insert(QStringLiteral("producer"), people(DocumentEnums::ProducersField));
     item.insert(QStringLiteral("note"),
                 NoteFormatter::noteToPlainText(
                         document->fieldValue<QString>(DocumentEnums::NoteField)));
@@ -329,12 +324,11 @@ QMap<QString, QVariant> DocumentToCiteprocJson::convert(const QList<Document::Po
 namespace {
 
 // The item text of each document last converted, while the document holds
-// the same values (its table's revision) and names read the same (the
-// spellings' revision): citing a thousand documents again converts none.
+// the same values and name spellings (its table's revision): citing a
+// thousand documents again converts none.
 struct CachedItem
 {
     quint32 revision = 0;
-    quint32 spellings = 0;
     bool showAccess = false;
     ItemText text;
 };
@@ -359,16 +353,15 @@ ItemText cachedItemText(const Document::Pointer &document, bool showAccess)
 {
     const quint32 revision = document->readFields(
             [](const DocumentFieldTable &fields) { return fields.revision(); });
-    const quint32 spellings = NameSpellings::revision();
     ItemCache &cache = itemCache();
     {
         std::lock_guard<std::mutex> locker(cache.mutex);
         const auto it = cache.items.constFind(document.data());
-        if (it != cache.items.constEnd() && it->revision == revision && it->spellings == spellings
+        if (it != cache.items.constEnd() && it->revision == revision
             && it->showAccess == showAccess)
             return it->text;
     }
-    CachedItem entry {revision, spellings, showAccess,
+    CachedItem entry {revision, showAccess,
                       itemText(DocumentToCiteprocJson::convert(document, QString(), showAccess))};
     std::lock_guard<std::mutex> locker(cache.mutex);
     if (cache.items.size() >= cachedItemLimit)
@@ -439,21 +432,23 @@ QString DocumentToCiteprocJson::serialize(const QMap<QString, QVariant> &map)
     return text;
 }
 
-QVariant DocumentToCiteprocJson::peopleToVariant(const QList<QStringList> &people)
+QVariant DocumentToCiteprocJson::peopleToVariant(const QList<QStringList> &people,
+                                                 const NameSpellings &spellings)
 {
     QVariantList names;
     for (const QStringList &person : people) {
         // A person without any name part has nothing to cite.
         if (!person.isEmpty())
-            names << personToVariant(person);
+            names << personToVariant(person, spellings);
     }
     return names.isEmpty() ? QVariant() : QVariant(names);
 }
 
-QVariantMap DocumentToCiteprocJson::personToVariant(const QStringList &person)
+QVariantMap DocumentToCiteprocJson::personToVariant(const QStringList &person,
+                                                    const NameSpellings &spellings)
 {
-    // A name recorded part by part goes as it was given.
-    const QVariantMap spelled = NameSpellings::partsOf(person);
+    // A name its document holds part by part goes as it was given.
+    const QVariantMap spelled = spellings.partsOf(person);
     if (!spelled.isEmpty())
         return spelled;
     return personByRules(person);
@@ -552,7 +547,7 @@ QStringList DocumentToCiteprocJson::personFromParts(const NameParts &parts)
     return given.isEmpty() ? QStringList {family} : QStringList {given, family};
 }
 
-QStringList DocumentToCiteprocJson::recordedPerson(const NameParts &parts)
+QStringList DocumentToCiteprocJson::recordedPerson(const NameParts &parts, NameSpellings *spellings)
 {
     const QStringList person = personFromParts(parts);
     if (person.isEmpty())
@@ -563,7 +558,7 @@ QStringList DocumentToCiteprocJson::recordedPerson(const NameParts &parts)
             && parts.dropping.isEmpty() && parts.suffix.isEmpty();
     const QVariantMap asGiven = nameObject(parts);
     const bool spelled = !familyAlone && personByRules(person) != asGiven;
-    NameSpellings::record(given, person.constLast(), spelled ? asGiven : QVariantMap());
+    spellings->set(given, person.constLast(), spelled ? asGiven : QVariantMap());
     return person;
 }
 

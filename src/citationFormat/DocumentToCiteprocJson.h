@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include "data/Document.h"
+#include "data/NameSpellings.h"
 
 class CitationCluster;
 class DateTime;
@@ -38,13 +39,15 @@ public:
 
     // Name objects with the six keys (and "comma-suffix" where the suffix
     // follows a comma), an organisation's as one "literal"; invalid for an
-    // empty list.
-    static QVariant peopleToVariant(const QList<QStringList> &people);
-    // One person's name object (see peopleToVariant): the name's recorded
-    // spelling where it has one, else by the rules: a name of one part
-    // goes whole, of several words as a literal, of one word as the family
-    // name alone.
-    static QVariantMap personToVariant(const QStringList &person);
+    // empty list. spellings: those of the people's document.
+    static QVariant peopleToVariant(const QList<QStringList> &people,
+                                    const NameSpellings &spellings = NameSpellings());
+    // One person's name object (see peopleToVariant): the name's spelling
+    // in its document where it has one, else by the rules: a name of one
+    // part goes whole, of several words as a literal, of one word as the
+    // family name alone.
+    static QVariantMap personToVariant(const QStringList &person,
+                                       const NameSpellings &spellings = NameSpellings());
 
     // A name by its parts, as a CSL name object names them (a non-dropping
     // particle as trimmedParticle leaves it).
@@ -64,10 +67,10 @@ public:
     // is one part ("van Gogh"). Empty for a name without any part.
     static QStringList personFromParts(const NameParts &parts);
     // The same, and where the library's rules would read that person
-    // otherwise, the parts are recorded as the name's spelling
-    // (NameSpellings), which personToVariant sends and the library file
-    // keeps; a name the rules read right forgets an earlier spelling.
-    static QStringList recordedPerson(const NameParts &parts);
+    // otherwise, the parts are set as the name's spelling in spellings (its
+    // document's), which personToVariant sends and the library file keeps;
+    // a name the rules read right forgets an earlier spelling.
+    static QStringList recordedPerson(const NameParts &parts, NameSpellings *spellings);
     // The name object of the parts, as personToVariant gives one.
     static QVariantMap nameObject(const NameParts &parts);
     // The name object the library's rules read off a person's plain text.

@@ -188,13 +188,16 @@ Document::Pointer Document::clone() const
             copy->setFieldValue(it.key(), it.value());
     }
     copy->clearRemoteFileLinks();
+    copy->setNameSpellings(nameSpellings());
     return copy;
 }
 
 Document::Pointer Document::detachedCopy() const
 {
     std::lock_guard<std::mutex> locker(m_mutex);
-    return Pointer(new Document(m_fields));
+    Pointer copy(new Document(m_fields));
+    copy->m_nameSpellings = m_nameSpellings;
+    return copy;
 }
 
 void Document::initClass()
@@ -225,6 +228,21 @@ QVariant Document::fieldValue<QVariant>(Field field) const
 {
     std::lock_guard<std::mutex> locker(m_mutex);
     return m_fields.value(field);
+}
+
+NameSpellings Document::nameSpellings() const
+{
+    std::lock_guard<std::mutex> locker(m_mutex);
+    return m_nameSpellings;
+}
+
+void Document::setNameSpellings(const NameSpellings &spellings)
+{
+    std::lock_guard<std::mutex> locker(m_mutex);
+    if (m_nameSpellings == spellings)
+        return;
+    m_nameSpellings = spellings;
+    m_fields.renewRevision();
 }
 
 bool Document::fieldHasValue(Field field) const

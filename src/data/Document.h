@@ -19,6 +19,7 @@
 #include "data/DocumentFieldTable.h"
 #include "data/DocumentFile.h"
 #include "data/DocumentObserverListInternal.h"
+#include "data/NameSpellings.h"
 #include "data/ObjectId.h"
 
 class DocumentObserver;
@@ -179,6 +180,16 @@ public:
     // The authors, or the editors when there are none, "Last, First; …".
     QString peopleLine() const;
 
+    // How the record's names were given where their plain text reads
+    // otherwise; the store keeps them with the names' rows.
+    NameSpellings nameSpellings() const;
+    // Set with the names, before the record is stored: the store writes
+    // the spellings as it writes the names, not on their own. A change
+    // gives the values a new revision (readFields), so that what was made
+    // of them is made again; observers hear nothing, the names' text being
+    // the same.
+    void setNameSpellings(const NameSpellings &spellings);
+
 private:
     friend class DocumentObserver;
 
@@ -209,6 +220,8 @@ private:
     QPointer<Group> m_group;
     QString m_readOnlyReason;
     DocumentFieldTable m_fields;
+    // Guarded, like the values.
+    NameSpellings m_nameSpellings;
     ObjectId m_id = 0;
     bool m_settingType = false;
     bool m_settingSourceType = false;

@@ -200,6 +200,11 @@ quint32 nextRevision()
 
 } // namespace
 
+void DocumentFieldTable::renewRevision()
+{
+    m_revision = nextRevision();
+}
+
 DocumentFieldTable::DocumentFieldTable(const DocumentFieldTable &other)
     : m_revision(nextRevision())
 {

@@ -40,6 +40,9 @@ public:
     // process share one while they live, so that a reader can tell that a
     // record holds what it held when it last read it.
     quint32 revision() const { return m_revision; }
+    // A new revision for the same values: what the record holds beside
+    // them changed how they read.
+    void renewRevision();
 
     QHash<DocumentEnums::Field, QVariant> toHash() const;
     void assign(const QHash<DocumentEnums::Field, QVariant> &fields);

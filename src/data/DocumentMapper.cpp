@@ -217,7 +217,7 @@ void DocumentMapper::populateDocumentsTable(SqliteDatabase::Pointer database)
         alter.exec(QStringLiteral("ALTER TABLE Documents ADD ") + column);
     }
     // How a name was given part by part where its plain text reads
-    // otherwise (NameSpellings); NULL for every other name.
+    // otherwise (the document's NameSpellings); NULL for every other name.
     SqliteQuery contributors(database);
     if (contributors.prepare(QStringLiteral("SELECT * FROM DocumentContributors"))) {
         bool found = false;
@@ -262,7 +262,8 @@ QVector<DocumentMapper::ContributorField> DocumentMapper::contributorFields()
     };
 }
 
-bool DocumentMapper::savePeopleList(const QList<QStringList> &people, SqlQuery *query)
+bool DocumentMapper::savePeopleList(const QList<QStringList> &people,
+                                    const NameSpellings &spellings, SqlQuery *query)
 {
     for (QStringList person : people) {
         if (person.isEmpty())
@@ -273,13 +274,15 @@ bool DocumentMapper::savePeopleList(const QList<QStringList> &people, SqlQuery *
             continue;
         }
         const QString firstNames = person.join(QLatin1Char(' '));
-        const QVariantMap parts = NameSpellings::partsOf(firstNames, lastName);
+        const QVariantMap parts = spellings.partsOf(firstNames, lastName);
         query->bindValue(":first", firstNames);
         query->bindValue(":last", lastName);
+        // NULL, not an empty text, for a name without a spelling: the load
+        // passes over those without a parse.
         query->bindValue(
                 ":parts",
                 parts.isEmpty()
-                        ? QVariant(QVariant::String)
+                        ? QVariant()
                         : QVariant(QString::fromUtf8(
                                 QJsonDocument::fromVariant(parts).toJson(QJsonDocument::Compact))));
         if (!query->exec())
@@ -340,19 +343,21 @@ qint64 DocumentMapper::saveNewDocument(const Document::Pointer &document)
         urls->exec();
     }
     contributors->bindValue(":documentId", id);
+    const NameSpellings spellings = document->nameSpellings();
     for (const ContributorField &entry : contributorFields()) {
         const QList<QStringList> people = document->fieldValue<QList<QStringList>>(entry.field);
         if (people.isEmpty())
             continue;
         contributors->bindValue(":contribution", QString::fromLatin1(entry.contribution));
-        savePeopleList(people, contributors);
+        savePeopleList(people, spellings, contributors);
     }
     transaction.end();
     return id;
 }
 
 void DocumentMapper::saveField(DocumentEnums::Field field,
-                               const QVector<QPair<int, QVariant>> &values)
+                               const QVector<QPair<int, QVariant>> &values,
+                               const QHash<int, NameSpellings> &spellings)
 {
     enum Kind { Nothing, Scalar, StringSet, UrlList, People };
 
@@ -441,7 +446,8 @@ void DocumentMapper::saveField(DocumentEnums::Field field,
         }
         case People:
             written = written
-                    && savePeopleList(pair.second.value<QList<QStringList>>(), writer);
+                    && savePeopleList(pair.second.value<QList<QStringList>>(), spellings.value(id),
+                                      writer);
             break;
         case UrlList: {
             const QList<QUrl> urls = pair.second.value<QList<QUrl>>();
@@ -673,8 +679,11 @@ void buildDocumentRowBatch(DocumentRowBatch *batch, const QList<DocumentEnums::F
                                                 &localTimes));
         }
         appendListValues(&values, row.lists);
+        const NameSpellings spellings = row.lists.spellings;
         row.lists = DocumentMapper::LoadedLists();
         batch->documents.push_back(Document::createLoaded(row.id, std::move(values)));
+        if (!spellings.isEmpty())
+            batch->documents.back()->setNameSpellings(spellings);
     }
     batch->rows.clear();
     batch->rows.shrink_to_fit();
@@ -859,14 +868,22 @@ void DocumentMapper::readDocumentContributors(QHash<int, LoadedLists> *lists)
         const QString lastName = query.stringValue(3);
         if (!lastName.isEmpty())
             person.append(lastName);
-        const QVariant parts = query.value(4);
-        if (!parts.isNull()) {
-            NameSpellings::record(
+        DocumentMapper::LoadedLists &loaded = listsById[query.intValue(0)];
+        // Almost every name has no spelling of its own: NULL, or an empty
+        // text where an earlier version wrote one for none. Those cost no
+        // value and no parse.
+        const char *partsBytes = nullptr;
+        int partsSize = 0;
+        const bool asciiParts = query.asciiText(4, &partsBytes, &partsSize);
+        if (partsSize > 0) {
+            const QByteArray json = asciiParts ? QByteArray(partsBytes, partsSize)
+                                               : query.stringValue(4).toUtf8();
+            loaded.spellings.set(
                     person.mid(0, person.size() - 1).join(QLatin1Char(' ')),
                     person.isEmpty() ? QString() : person.constLast(),
-                    QJsonDocument::fromJson(parts.toString().toUtf8()).object().toVariantMap());
+                    QJsonDocument::fromJson(json).object().toVariantMap());
         }
-        auto &people = listsById[query.intValue(0)].people;
+        auto &people = loaded.people;
         auto ofField = std::find_if(people.begin(), people.end(),
                                     [&](const auto &entry) { return entry.first == field; });
         if (ofField == people.end())
@@ -942,8 +959,8 @@ void DocumentMapper::readDocumentFiles(QHash<int, LoadedLists> *lists)
             if (!stored)
                 continue;
             documentId = query.intValue(0);
-            unlinked = query.value(2).toBool();
-            downloadRestricted = query.value(3).toBool();
+            unlinked = query.boolValue(2);
+            downloadRestricted = query.boolValue(3);
             remoteFileUuid = query.stringValue(4);
         }
         if (documentId == 0) {
@@ -1025,7 +1042,7 @@ QVector<DocumentMapper::SyncData> DocumentMapper::fetchSyncInfo()
         {
             const SqliteQuery::RowLock lock(*query);
             data = syncDataFromRow(*query, 0, 2, 3);
-            data.inTrash = query->value(4).toBool();
+            data.inTrash = query->boolValue(4);
             changed = readChangedText(*query, 1, &lastText, lastKnown);
         }
         // Looked up (and logged) outside the connection's lock.

@@ -69,15 +69,19 @@ public:
     static QString catalogIdsTable() { return QStringLiteral("DocumentFileCatalogIds"); }
     static bool hasCatalogIdsTable(SqliteDatabase::Pointer database);
     static bool createCatalogIdsTable(SqliteDatabase::Pointer database);
-    // Writes one row per person through an insert with :first and :last.
-    // False at the first row the file refuses; the rest are not written.
-    static bool savePeopleList(const QList<QStringList> &people, SqlQuery *query);
+    // Writes one row per person through an insert with :first, :last and
+    // :parts (the person's spelling, if any). False at the first row the
+    // file refuses; the rest are not written.
+    static bool savePeopleList(const QList<QStringList> &people, const NameSpellings &spellings,
+                               SqlQuery *query);
 
     // The new row id, or 0 when the document could not be inserted (then no
     // detail row is written either).
     qint64 saveNewDocument(const Document::Pointer &document);
-    // One field for many documents; the caller holds the transaction.
-    void saveField(DocumentEnums::Field field, const QVector<QPair<int, QVariant>> &values);
+    // One field for many documents; the caller holds the transaction. A
+    // people field's names keep the spellings of their document, by id.
+    void saveField(DocumentEnums::Field field, const QVector<QPair<int, QVariant>> &values,
+                   const QHash<int, NameSpellings> &spellings = {});
     // Deletes the document with every row that belongs to it, or nothing at
     // all: false when a statement failed and the removal was rolled back.
     bool removeDocument(int id);
@@ -93,6 +97,7 @@ public:
         QStringList tags;
         // Per contributor field, in the order of the rows.
         QVector<QPair<DocumentEnums::Field, QList<QStringList>>> people;
+        NameSpellings spellings;
         QList<QUrl> urls;
         QList<DocumentFile> files;
         // The stored local URL of each file, set on it by takeLocalFiles():

@@ -15,6 +15,7 @@
 #include "data/DatabaseLoaderImpl.h"
 #include "data/DocumentFolderMapper.h"
 #include "data/ExternalLibraryGroup.h"
+#include "data/FieldDescriptor.h"
 #include "data/FilterId.h"
 #include "data/Folder.h"
 #include "data/GroupFolderMapper.h"
@@ -767,8 +768,19 @@ void LocalDataStore::saveDocumentModifications(DocumentEnums::Field field,
             m_documentUuidMap.insert(pair.second.toString(), pair.first);
         }
     }
-    if (field != DocumentEnums::CitationField && field != DocumentEnums::FilesField)
-        m_documentMapper->saveField(field, values);
+    if (field == DocumentEnums::CitationField || field == DocumentEnums::FilesField)
+        return;
+    // Names keep the parts their document holds for them.
+    QHash<int, NameSpellings> spellings;
+    if (FieldDescriptor::fieldDataType(field) == FieldDescriptor::PeopleType) {
+        for (const QPair<int, QVariant> &pair : values) {
+            const Document::Pointer document = documentFromId(pair.first);
+            const NameSpellings ofDocument = document ? document->nameSpellings() : NameSpellings();
+            if (!ofDocument.isEmpty())
+                spellings.insert(pair.first, ofDocument);
+        }
+    }
+    m_documentMapper->saveField(field, values, spellings);
 }
 
 void LocalDataStore::handleError(const SqlQuery &query)

@@ -1,129 +1,64 @@
 #include "data/NameSpellings.h"
 
-#include <QHash>
-#include <QReadWriteLock>
-
-#include <atomic>
-
 namespace {
 
-struct Spelling
+// The person's given names joined with one blank, compared in place.
+bool sameGivenNames(const QString &text, const QStringList &person)
 {
-    QString given;
-    QVariantMap parts;
-};
-
-// By family name, then given names: a lookup builds no key of its own.
-struct Registry
-{
-    QReadWriteLock lock;
-    QHash<QString, QVector<Spelling>> byFamily;
-    std::atomic<int> count {0};
-    std::atomic<quint32> revision {0};
-};
-
-Registry &registry()
-{
-    static Registry instance;
-    return instance;
+    int at = 0;
+    for (int i = 0; i + 1 < person.size(); ++i) {
+        const QString &word = person.at(i);
+        if (i > 0) {
+            if (at >= text.size() || text.at(at) != QLatin1Char(' '))
+                return false;
+            ++at;
+        }
+        if (text.midRef(at, word.size()) != word)
+            return false;
+        at += word.size();
+    }
+    return at == text.size();
 }
 
-QVariantMap find(const Registry &reg, const QString &family, const QString *given,
-                 const QStringList *person)
+} // namespace
+
+void NameSpellings::set(const QString &given, const QString &family, const QVariantMap &parts)
 {
-    const auto it = reg.byFamily.constFind(family);
-    if (it == reg.byFamily.constEnd())
-        return QVariantMap();
-    for (const Spelling &spelling : it.value()) {
-        if (given) {
-            if (spelling.given == *given)
-                return spelling.parts;
+    for (int i = 0; i < m_spellings.size(); ++i) {
+        const Spelling &spelling = m_spellings.at(i);
+        if (spelling.family != family || spelling.given != given)
             continue;
-        }
-        // The person's given names joined with one blank, compared in place.
-        const QString &text = spelling.given;
-        int at = 0;
-        bool same = true;
-        for (int i = 0; same && i + 1 < person->size(); ++i) {
-            const QString &word = person->at(i);
-            if (i > 0) {
-                same = at < text.size() && text.at(at) == QLatin1Char(' ');
-                ++at;
-            }
-            same = same && text.midRef(at, word.size()) == word;
-            at += word.size();
-        }
-        if (same && at == text.size())
+        if (parts.isEmpty())
+            m_spellings.remove(i);
+        else if (spelling.parts != parts)
+            m_spellings[i].parts = parts;
+        return;
+    }
+    if (!parts.isEmpty())
+        m_spellings.append({given, family, parts});
+}
+
+QVariantMap NameSpellings::partsOf(const QString &given, const QString &family) const
+{
+    for (const Spelling &spelling : m_spellings) {
+        if (spelling.family == family && spelling.given == given)
             return spelling.parts;
     }
     return QVariantMap();
 }
 
-} // namespace
-
-void NameSpellings::record(const QString &given, const QString &family, const QVariantMap &parts)
+QVariantMap NameSpellings::partsOf(const QStringList &person) const
 {
-    // Most names have no spelling to forget.
-    if (parts.isEmpty() && isEmpty())
-        return;
-    Registry &reg = registry();
-    QWriteLocker locker(&reg.lock);
-    if (parts.isEmpty() && !reg.byFamily.contains(family))
-        return;
-    QVector<Spelling> &spellings = reg.byFamily[family];
-    for (int i = 0; i < spellings.size(); ++i) {
-        if (spellings.at(i).given != given)
-            continue;
-        if (parts.isEmpty()) {
-            spellings.remove(i);
-            --reg.count;
-            ++reg.revision;
-        } else if (spellings.at(i).parts != parts) {
-            spellings[i].parts = parts;
-            ++reg.revision;
-        }
-        return;
-    }
-    if (!parts.isEmpty()) {
-        spellings.append({given, parts});
-        ++reg.count;
-        ++reg.revision;
-    }
-}
-
-QVariantMap NameSpellings::partsOf(const QString &given, const QString &family)
-{
-    if (isEmpty())
+    if (person.isEmpty())
         return QVariantMap();
-    Registry &reg = registry();
-    QReadLocker locker(&reg.lock);
-    return find(reg, family, &given, nullptr);
+    for (const Spelling &spelling : m_spellings) {
+        if (spelling.family == person.constLast() && sameGivenNames(spelling.given, person))
+            return spelling.parts;
+    }
+    return QVariantMap();
 }
 
-QVariantMap NameSpellings::partsOf(const QStringList &person)
+bool NameSpellings::operator==(const NameSpellings &other) const
 {
-    if (isEmpty() || person.isEmpty())
-        return QVariantMap();
-    Registry &reg = registry();
-    QReadLocker locker(&reg.lock);
-    return find(reg, person.constLast(), nullptr, &person);
-}
-
-bool NameSpellings::isEmpty()
-{
-    return registry().count.load(std::memory_order_relaxed) == 0;
-}
-
-void NameSpellings::clear()
-{
-    Registry &reg = registry();
-    QWriteLocker locker(&reg.lock);
-    reg.byFamily.clear();
-    reg.count = 0;
-    ++reg.revision;
-}
-
-quint32 NameSpellings::revision()
-{
-    return registry().revision.load();
+    return m_spellings == other.m_spellings;
 }

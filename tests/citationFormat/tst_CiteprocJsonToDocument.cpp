@@ -7,7 +7,6 @@
 #include "data/DocumentModelHelper.h"
 #include "data/DocumentsModel.h"
 #include "data/FakeDataStore.h"
-#include "data/NameSpellings.h"
 #include "data/SimpleGroup.h"
 #include "data/TestLibraryStore.h"
 #include "data/search/SearchFilter.h"
@@ -19,9 +18,9 @@
 namespace {
 
 // The item's one author read into a document, which then goes through
-// the library file and back as the next start reads it, with nothing
-// read earlier in this process; the author is the person as read, and
-// the file keeps the given names as one text, read back word by word.
+// the library file and back as the next start reads it; the author is the
+// person as read, and the file keeps the given names as one text, read
+// back word by word.
 void storedAuthor(const QVariantMap &name, const QStringList &person, TestLibraryStore &library,
                   Document::Pointer *stored)
 {
@@ -31,7 +30,6 @@ void storedAuthor(const QVariantMap &name, const QStringList &person, TestLibrar
              QList<QStringList> {person});
     const QString uuid = document->fieldValue<QString>(DocumentEnums::UuidField);
     library->groupFromId(0)->addDocuments({document});
-    NameSpellings::clear();
     library.reopen();
     *stored = library->documentFromUuid(uuid);
     QVERIFY(*stored);
@@ -40,6 +38,16 @@ void storedAuthor(const QVariantMap &name, const QStringList &person, TestLibrar
     QCOMPARE(authors.size(), 1);
     QCOMPARE(authors.first().join(QLatin1Char(' ')), person.join(QLatin1Char(' ')));
     QCOMPARE(authors.first().last(), person.last());
+}
+
+// The first author as the document's citation item sends it.
+QVariantMap citedAuthor(const Document::Pointer &document)
+{
+    return DocumentToCiteprocJson::convert(document, QStringLiteral("ITEM-1"), false)
+            .value(QStringLiteral("author"))
+            .toList()
+            .value(0)
+            .toMap();
 }
 
 } // namespace
@@ -492,7 +500,7 @@ private slots:
         const QList<QStringList> stored
                 = document->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField);
 
-        QCOMPARE(DocumentToCiteprocJson::peopleToVariant(stored).toList().value(0).toMap(), sent);
+        QCOMPARE(citedAuthor(document), sent);
         QCOMPARE(DocumentModelHelper::peopleLine(document), list);
         QBuffer buffer;
         QVERIFY(buffer.open(QIODevice::WriteOnly));
@@ -620,8 +628,7 @@ private slots:
         for (const QString &part : stored.first())
             QVERIFY2(!part.contains(QLatin1Char('"')), qPrintable(part));
 
-        const QVariantMap back
-                = DocumentToCiteprocJson::peopleToVariant(stored).toList().value(0).toMap();
+        const QVariantMap back = citedAuthor(document);
         const QStringList backParts {back.value("family").toString(),
                                      back.value("given").toString(),
                                      back.value("non-dropping-particle").toString(),
@@ -629,6 +636,110 @@ private slots:
                                      back.value("suffix").toString(),
                                      back.value("comma-suffix").toBool() ? "," : ""};
         QCOMPARE(backParts, parts);
+    }
+
+    // A name's parts belong to the document that was given them. Another
+    // document of the same plain name, typed in or read by the rules, in
+    // the same library or in another one the user switches to and back,
+    // prints by the rules; the first keeps its parts. Both hold after the
+    // library file kept them, also once another author was added.
+    void namePartsStayWithTheirDocument_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<bool>("otherLibrary");
+        QTest::newRow("typed in the same library") << true << false;
+        QTest::newRow("read by the rules in the same library") << false << false;
+        QTest::newRow("typed in another library") << true << true;
+        QTest::newRow("read by the rules in another library") << false << true;
+    }
+
+    void namePartsStayWithTheirDocument()
+    {
+        QFETCH(bool, typed);
+        QFETCH(bool, otherLibrary);
+        const auto sent = [](const QString &family, const QString &nonDropping) {
+            return QVariantMap {{"family", family},
+                                {"given", "Jean"},
+                                {"non-dropping-particle", nonDropping},
+                                {"dropping-particle", ""},
+                                {"suffix", ""},
+                                {"parse-names", false}};
+        };
+        const QVariantMap spelled = sent("Fontaine", "La");
+        const QVariantMap plain = sent("La Fontaine", "");
+
+        TestLibraryStore first;
+        QVariantMap item {{"type", "book"},
+                          {"title", "Fables"},
+                          {"author",
+                           QVariantList {QVariantMap {{"family", "Fontaine"},
+                                                      {"given", "Jean"},
+                                                      {"non-dropping-particle", "La"}}}}};
+        const Document::Pointer given = CiteprocJsonToDocument::getDocument(&item);
+        const QString givenUuid = given->fieldValue<QString>(DocumentEnums::UuidField);
+        first->groupFromId(0)->addDocuments({given});
+        QCOMPARE(citedAuthor(given), spelled);
+
+        // The user switches to the other library, closing the first.
+        QScopedPointer<TestLibraryStore> second;
+        if (otherLibrary) {
+            first.close();
+            second.reset(new TestLibraryStore);
+        }
+        TestLibraryStore &library = otherLibrary ? *second : first;
+        Document::Pointer other;
+        if (typed) {
+            other = Document::create(QString());
+            other->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Contes"));
+            other->setFieldValue(DocumentEnums::AuthorsField,
+                                 QList<QStringList> {{"Jean", "La Fontaine"}});
+        } else {
+            QVariantMap plainItem {{"type", "book"},
+                                   {"title", "Contes"},
+                                   {"author",
+                                    QVariantList {QVariantMap {{"family", "La Fontaine"},
+                                                               {"given", "Jean"},
+                                                               {"parse-names", false}}}}};
+            other = CiteprocJsonToDocument::getDocument(&plainItem);
+        }
+        const QString otherUuid = other->fieldValue<QString>(DocumentEnums::UuidField);
+        library->groupFromId(0)->addDocuments({other});
+        QCOMPARE(citedAuthor(other), plain);
+        QCOMPARE(citedAuthor(given), spelled);
+
+        // Read again from the files: the same library at its next start, or
+        // the first library and then the other one again.
+        if (otherLibrary) {
+            second->close();
+            first.open();
+        } else {
+            first.reopen();
+        }
+        const Document::Pointer givenStored = first->documentFromUuid(givenUuid);
+        QVERIFY(givenStored);
+        QCOMPARE(citedAuthor(givenStored), spelled);
+        if (otherLibrary) {
+            first.close();
+            second->open();
+        }
+        const Document::Pointer otherStored = library->documentFromUuid(otherUuid);
+        QVERIFY(otherStored);
+        QCOMPARE(citedAuthor(otherStored), plain);
+
+        // An author added later: the name given in parts keeps them.
+        if (otherLibrary) {
+            second->close();
+            first.open();
+        }
+        Document::Pointer edited = first->documentFromUuid(givenUuid);
+        QVERIFY(edited);
+        edited->setFieldValue(DocumentEnums::AuthorsField,
+                              QList<QStringList> {{"Jean", "La Fontaine"}, {"Ann", "Roe"}});
+        first.reopen();
+        edited = first->documentFromUuid(givenUuid);
+        QVERIFY(edited);
+        QCOMPARE(edited->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField).size(), 2);
+        QCOMPARE(citedAuthor(edited), spelled);
     }
 
     // The note, the status and the citation label come in where the

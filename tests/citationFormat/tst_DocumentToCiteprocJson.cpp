@@ -622,12 +622,14 @@ private slots:
         QVariantMap parts {
                 {"family", "Fontaine"},    {"given", "Jean"}, {"non-dropping-particle", "La"},
                 {"dropping-particle", ""}, {"suffix", ""},    {"parse-names", false}};
-        NameSpellings::record("Jean", "La Fontaine", parts);
+        NameSpellings spellings;
+        spellings.set("Jean", "La Fontaine", parts);
+        first->setNameSpellings(spellings);
         check(false);
         QHash<Document::Pointer, int> index;
         QVERIFY(DocumentToCiteprocJson::convert(clusters, &index, false)
                         .contains("\"non-dropping-particle\" : \"La\""));
-        NameSpellings::record("Jean", "La Fontaine", QVariantMap());
+        first->setNameSpellings(NameSpellings());
         check(false);
     }
 };

@@ -3,6 +3,7 @@
 #include "data/LibraryTestDatabase.h"
 
 #include "data/FieldDescriptor.h"
+#include "data/NameSpellings.h"
 #include "shared/sqlite/SqliteQuery.h"
 
 #include <QtTest>
@@ -343,6 +344,50 @@ private slots:
                  (QList<QStringList> {{"Ed", "Itor"}}));
         QCOMPARE(reloaded->fieldValue<QList<QStringList>>(DocumentEnums::TranslatorsField).size(),
                  1);
+    }
+
+    // A name's spelling goes beside its row; every other name's column is
+    // NULL, and an empty text (what an earlier version wrote for none) is
+    // no spelling either: read back, it neither costs a parse nor forgets
+    // the spelling another row of the same name in the record gave.
+    void nameSpellingsOnlyWhereGiven()
+    {
+        LibraryTestDatabase library;
+        DocumentMapper mapper(library.db, nullptr);
+        const QVariantMap parts {
+                {"family", "Fontaine"}, {"given", "Jean"}, {"non-dropping-particle", "De La"}};
+        NameSpellings spellings;
+        spellings.set(QStringLiteral("Jean"), QStringLiteral("De La Fontaine"), parts);
+        Document::Pointer document = Document::create();
+        document->setFieldValue(DocumentEnums::AuthorsField,
+                                QList<QStringList> {{"Ann", "Lee"}, {"Jean", "De La Fontaine"}});
+        document->setNameSpellings(spellings);
+        const qint64 id = mapper.saveNewDocument(document);
+
+        QCOMPARE(library.one(QStringLiteral("SELECT count(*) FROM DocumentContributors WHERE "
+                                            "lastName = 'Lee' AND nameParts IS NULL"))
+                         .toInt(),
+                 1);
+        QVERIFY(!library.one(QStringLiteral("SELECT nameParts FROM DocumentContributors WHERE "
+                                            "lastName = 'De La Fontaine'"))
+                         .toString()
+                         .isEmpty());
+        QVERIFY(library.exec(
+                QStringLiteral(
+                        "INSERT INTO DocumentContributors (documentId, contribution, firstNames, "
+                        "lastName, nameParts) VALUES (%1, 'DocumentEditor', 'Jean', "
+                        "'De La Fontaine', '')")
+                        .arg(id)));
+
+        const Document::Pointer loaded = loadedDocument(mapper, id);
+        QCOMPARE(loaded->fieldValue<QList<QStringList>>(DocumentEnums::EditorsField),
+                 (QList<QStringList> {{"Jean", "De La Fontaine"}}));
+        QCOMPARE(loaded->nameSpellings().partsOf(QStringLiteral("Jean"),
+                                                 QStringLiteral("De La Fontaine")),
+                 parts);
+        QVERIFY(loaded->nameSpellings()
+                        .partsOf(QStringLiteral("Ann"), QStringLiteral("Lee"))
+                        .isEmpty());
     }
 
     void listsRoundTrip()
