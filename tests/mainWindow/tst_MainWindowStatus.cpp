@@ -13,6 +13,8 @@
 #include "ui/links/MainWindowLinkHandler.h"
 #include "ui/notifications/NotificationBar.h"
 #include "ui/chrome/StatusBar.h"
+#include "ui/details/DetailsNotesPane.h"
+#include "ui/details/PropertiesContextMapper.h"
 #include "ui/deduplication/DeduplicationView.h"
 #include "ui/widgets/CompactLabel.h"
 
@@ -139,21 +141,25 @@ private slots:
         QVERIFY(f.waitForImports());
     }
 
-    // The jobs' summary, then the import's message, then the collection's
-    // count once the summary has had its time; the footer stays in view.
+    // The jobs' summary, then the import's message, then, once the summary
+    // has had its time, the count of the imported documents, which the list
+    // has selected; the footer stays in view.
     void statusLineAfterAnImport_data()
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("imported");
         QTest::addColumn<QString>("collection");
         QTest::newRow("Zotero database leaving a feed item out")
-                << "zotero" << "3 documents successfully imported"
-                << "3 documents in collection (3 unread)";
+                << "zotero"
+                << "3 documents successfully imported"
+                << "3 of 3 documents selected";
         QTest::newRow("file of which part is in the library")
-                << "part" << "300 documents successfully imported"
-                << "300 documents in collection (300 unread)";
-        QTest::newRow("small file") << "small" << "2 documents successfully imported"
-                                    << "2 documents in collection (2 unread)";
+                << "part"
+                << "300 documents successfully imported"
+                << "300 of 300 documents selected";
+        QTest::newRow("small file") << "small"
+                                    << "2 documents successfully imported"
+                                    << "2 of 2 documents selected";
     }
 
     void statusLineAfterAnImport()
@@ -189,7 +195,7 @@ private slots:
                                        f.writeFile(QStringLiteral("first.ris"), risRecords(0, 30)))},
                                QStringLiteral("test"));
             QVERIFY(f.waitForImports());
-            QTRY_COMPARE(shownStatusText(f), QStringLiteral("30 documents in collection (30 unread)"));
+            QTRY_COMPARE(shownStatusText(f), QStringLiteral("30 of 30 documents selected"));
         }
         QTRY_VERIFY(!shownStatusText(f).isEmpty());
 
@@ -316,6 +322,69 @@ private slots:
         if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
             window->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
                                 + QStringLiteral("/status-line-after-summary-%1.png").arg(change));
+    }
+
+    // The documents an import brings in are selected in the list as it
+    // ends, and stay so while the list takes them in: once the summary is
+    // up, the details pane shows them as several selected documents, then
+    // the user's own selection after it.
+    void detailsPaneShowsTheImportedDocumentsAfterAnImport()
+    {
+        MainWindowImportFixture f;
+        for (int i = 0; i < 2; ++i)
+            f.fixture.addDocument(f.fixture.personal(), QStringLiteral("Paper %1").arg(i));
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        window->jobTracker()->setSummaryTimeout(600000);
+        QVERIFY(f.click(QStringLiteral("All Documents")));
+        QTRY_COMPARE(shownStatusText(f), QStringLiteral("2 documents in collection (2 unread)"));
+        auto *pane = f.fixture.find<DetailsNotesPane>("detailsNotesPane");
+        auto *noDocuments = pane->findChild<QLabel *>(QStringLiteral("noDocLabel2"));
+        auto *several = pane->findChild<QWidget *>(QStringLiteral("multipleSelectedNotification"));
+        QVERIFY(noDocuments && several);
+        QVERIFY(noDocuments->isVisible());
+        QAbstractItemView *list = MainWindowImportFixture::visibleDocumentList(window);
+        QVERIFY(list);
+        const auto selectedTitles = [&] {
+            QStringList titles;
+            for (const Document::Pointer &document : window->documentsView()->selectedDocuments())
+                titles << document->fieldValue<QString>(DocumentEnums::TitleField);
+            titles.sort();
+            return titles;
+        };
+        const auto paneShowsSeveral = [&] {
+            return several->isVisible() && !noDocuments->isVisible()
+                    && window->propertiesContextMapper()->documents(0).size() == 2;
+        };
+
+        const QByteArray records = risRecords(0, 2);
+        window->importUrls({QUrl::fromLocalFile(f.writeFile(QStringLiteral("two.ris"), records))},
+                           QStringLiteral("test"));
+        QVERIFY(f.waitForImports());
+        QTRY_COMPARE_WITH_TIMEOUT(shownStatusText(f),
+                                  QStringLiteral("2 documents successfully imported"),
+                                  TestTime::scaled(20000));
+        QTRY_COMPARE(list->model()->rowCount(), 4);
+        // The two records' titles end in "survey"; the papers were there.
+        const QStringList imported = selectedTitles();
+        QCOMPARE(imported.size(), 2);
+        for (const QString &title : imported)
+            QVERIFY2(title.endsWith(QLatin1String(" survey")), qPrintable(title));
+        QTRY_VERIFY_WITH_TIMEOUT(paneShowsSeveral(), TestTime::scaled(5000));
+        // The lists are through with the import: the selection stays.
+        QTest::qWait(TestTime::scaled(500));
+        QCOMPARE(selectedTitles(), imported);
+        QVERIFY(paneShowsSeveral());
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            window->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                + QStringLiteral("/details-after-import.png"));
+
+        clickRow(list, 0, Qt::NoModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!several->isVisible() && !noDocuments->isVisible(),
+                                 TestTime::scaled(5000));
+        clickRow(list, 3, Qt::ControlModifier);
+        QTRY_COMPARE(statusText(f), QStringLiteral("2 of 4 documents selected"));
+        QTRY_VERIFY_WITH_TIMEOUT(paneShowsSeveral(), TestTime::scaled(5000));
     }
 
     void statusLineIsEmptyInATemplateEntry()

@@ -248,6 +248,11 @@ void DocumentsView::restoreKeptSelection()
 // returns the topmost of them (invalid when none is listed).
 QModelIndex DocumentsView::selectDocuments(const QList<Document::Pointer> &documents)
 {
+    // Asked for while the entry table waits for a change of the list (an
+    // import's new documents highlighted as they arrive): these are the
+    // documents to select once it has caught up, not those kept before.
+    if (m_selectionKept)
+        m_keptSelection = documents;
     const QItemSelection selection = rowsOfDocuments(documents);
     const QModelIndex target
             = selection.isEmpty() ? QModelIndex() : QModelIndex(selection.first().topLeft());
