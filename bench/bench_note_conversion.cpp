@@ -1,17 +1,28 @@
 // Imported notes at the edges of what the HTML conversion reads as markup:
 // milliseconds per note, each within a second. Notes with hostile style
-// elements go through every place a note is converted: the import, the
-// Zotero conversion, the notes editor and the label (the last two on the
-// window's thread, each within 100 ms).
+// elements or long unbreakable lines go through every place a note is
+// converted: the import, the Zotero conversion, the notes editor and the
+// label. The last two run on the window's thread: their figure is the
+// longest pass of its event loop (the setting, the layout steps, the
+// paints) with the widget shown, each within 100 ms.
 
 #include "LibraryLoadFixture.h"
 #include "common/HostileStyleNotes.h"
+#include "common/LongLineNotes.h"
+#include "common/WindowThreadBlocks.h"
 #include "shared/text/NoteFormatter.h"
 #include "shared/text/SafeTextDocument.h"
 #include "ui/details/RichNoteEdit.h"
 #include "ui/widgets/CompactLabel.h"
 
+#include <QElapsedTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QtTest>
+
 #include <benchmark/benchmark.h>
+
+#include <limits>
 
 namespace {
 
@@ -61,9 +72,15 @@ BENCHMARK(BM_ImportedNoteConversion)
 
 enum NoteBenchStage { ImportStage, ZoteroStage, EditorStage, LabelStage };
 
+QVector<QPair<QString, QString>> hostileNoteBenchShapes()
+{
+    return hostileStyleNotes() + longLineNotes();
+}
+
+// The least of a few runs: the machine may be busy.
 void BM_HostileStyleNote(benchmark::State &state)
 {
-    const QVector<QPair<QString, QString>> notes = hostileStyleNotes();
+    const QVector<QPair<QString, QString>> notes = hostileNoteBenchShapes();
     const QPair<QString, QString> &note = notes.at(int(state.range(0)));
     const auto stage = NoteBenchStage(state.range(1));
     const char *const stages[] = {"import", "Zotero", "editor", "label"};
@@ -73,30 +90,58 @@ void BM_HostileStyleNote(benchmark::State &state)
                            .arg(QLatin1String(stages[stage]))
                            .toStdString());
     LibraryLoadFixture::ensureApplication();
-    RichNoteEdit editor;
-    CompactLabel label;
-    for (auto _ : state) {
-        switch (stage) {
-        case ImportStage:
-            benchmark::DoNotOptimize(NoteFormatter::fromImportedText(note.second));
-            break;
-        case ZoteroStage:
-            benchmark::DoNotOptimize(NoteFormatter::format(note.second));
-            break;
-        case EditorStage:
-            editor.setNoteMarkup(note.second);
-            break;
-        case LabelStage:
-            label.setText(note.second);
-            break;
+    // Shown as in the details pane: the layout and the paints are the
+    // window's work too.
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *editor = new RichNoteEdit(&window);
+    auto *label = new CompactLabel(&window);
+    layout->addWidget(stage == EditorStage ? static_cast<QWidget *>(editor) : label);
+    (stage == EditorStage ? static_cast<QWidget *>(label) : editor)->hide();
+    window.resize(stage == EditorStage ? QSize(320, 400) : QSize(400, 200));
+    if (stage == EditorStage || stage == LabelStage) {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window)) {
+            state.SkipWithError("the window was not shown");
+            return;
         }
+    }
+    const int runs = 3;
+    for (auto _ : state) {
+        qint64 least = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < runs; ++run) {
+            qint64 taken = 0;
+            QElapsedTimer timer;
+            timer.start();
+            switch (stage) {
+            case ImportStage:
+                benchmark::DoNotOptimize(NoteFormatter::fromImportedText(note.second));
+                taken = timer.nsecsElapsed();
+                break;
+            case ZoteroStage:
+                benchmark::DoNotOptimize(NoteFormatter::format(note.second));
+                taken = timer.nsecsElapsed();
+                break;
+            case EditorStage:
+                taken = WindowThreadBlocks::longestNs([&] { editor->setNoteMarkup(note.second); });
+                WindowThreadBlocks::longestNs([&] { editor->setNoteMarkup(QString()); });
+                break;
+            case LabelStage:
+                taken = WindowThreadBlocks::longestNs([&] { label->setText(note.second); });
+                WindowThreadBlocks::longestNs([&] { label->setText(QString()); });
+                break;
+            }
+            least = qMin(least, taken);
+        }
+        state.SetIterationTime(least / 1e9);
     }
 }
 BENCHMARK(BM_HostileStyleNote)
         ->ArgNames({"shape", "stage"})
-        ->ArgsProduct({benchmark::CreateDenseRange(0, 12, 1), {0, 1, 2, 3}})
+        ->ArgsProduct({benchmark::CreateDenseRange(0, hostileNoteBenchShapes().size() - 1, 1),
+                       {0, 1, 2, 3}})
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
-        ->UseRealTime();
+        ->UseManualTime();
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextOption>
 #include <QtTest>
 
 namespace {
@@ -477,6 +478,213 @@ private slots:
         QFETCH(QString, markup);
         QFETCH(QString, text);
         QCOMPARE(SafeTextDocument::plainTextOf(markup), text);
+    }
+
+    // Wrapping at word boundaries looks again from each line of a word too
+    // long for one line: a document whose words make that too costly wraps
+    // anywhere, however its text came in, and at word boundaries again once
+    // its text is cheap; ordinary long notes keep word wrapping.
+    void wrapModeFollowsTheCostOfTheText_data()
+    {
+        QTest::addColumn<QString>("markup");
+        QTest::addColumn<bool>("anywhere");
+        QTest::newRow("words") << QStringLiteral("plain words ").repeated(10000) << false;
+        QTest::newRow("a word of 20,000 letters") << QString(20000, QLatin1Char('x')) << true;
+        QTest::newRow("italic runs in one word")
+                << "<div>" + QStringLiteral("<i>x</i>y").repeated(8000) + "</div>" << true;
+        QTest::newRow("words of 2,000 letters")
+                << (QString(2000, QLatin1Char('y')) + QLatin1Char(' ')).repeated(40) << true;
+        QTest::newRow("a word of 3,000 letters among words")
+                << QStringLiteral("some words ").repeated(500) + QString(3000, QLatin1Char('z'))
+                        + QStringLiteral(" more words").repeated(500)
+                << false;
+        QTest::newRow("ten paragraphs of 1,000 letters")
+                << (QString(1000, QLatin1Char('p')) + QStringLiteral("<br/>")).repeated(10)
+                << false;
+        QTest::newRow("a hundred paragraphs of 1,000 letters")
+                << (QString(1000, QLatin1Char('p')) + QStringLiteral("<br/>")).repeated(100)
+                << true;
+        QTest::newRow("an address of many parts")
+                << QStringLiteral("https://example.org/") + QStringLiteral("part/").repeated(20000)
+                << false;
+        QTest::newRow("ideographs") << QString::fromUtf8("漢字").repeated(30000) << false;
+    }
+
+    void wrapModeFollowsTheCostOfTheText()
+    {
+        QFETCH(QString, markup);
+        QFETCH(bool, anywhere);
+        const QTextOption::WrapMode expected
+                = anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+        // Laid out, as in a view.
+        SafeTextDocument document;
+        document.setPageSize(QSizeF(200, -1));
+        document.documentLayout();
+        QVERIFY(document.setBoundedHtml(markup));
+        QCOMPARE(document.defaultTextOption().wrapMode(), expected);
+
+        // Typed or pasted, and then replaced by a short note.
+        SafeTextDocument typed;
+        typed.setPageSize(QSizeF(200, -1));
+        typed.documentLayout();
+        QTextCursor cursor(&typed);
+        cursor.insertText(QStringLiteral("a note "));
+        QCOMPARE(typed.defaultTextOption().wrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        cursor.insertText(document.toPlainText());
+        QCOMPARE(typed.defaultTextOption().wrapMode(), expected);
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(QStringLiteral("short"));
+        QCOMPARE(typed.defaultTextOption().wrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QVERIFY(document.setBoundedHtml(QStringLiteral("<i>short</i> note")));
+        QCOMPARE(document.defaultTextOption().wrapMode(),
+                 QTextOption::WrapAtWordBoundaryOrAnywhere);
+
+        // Set before anything asked for the layout.
+        SafeTextDocument unshown;
+        QVERIFY(unshown.setBoundedHtml(markup));
+        unshown.setPageSize(QSizeF(200, -1));
+        unshown.documentLayout();
+        QCOMPARE(unshown.defaultTextOption().wrapMode(), expected);
+    }
+
+    // A mode the owner chose (a view that wraps at words only, or not at
+    // all) is kept whatever the text.
+    void wrapModeTheOwnerChoseIsKept()
+    {
+        for (const QTextOption::WrapMode mode : {QTextOption::WordWrap, QTextOption::NoWrap}) {
+            SafeTextDocument document;
+            document.documentLayout();
+            QTextOption option = document.defaultTextOption();
+            option.setWrapMode(mode);
+            document.setDefaultTextOption(option);
+            QVERIFY(document.setBoundedHtml(QString(20000, QLatin1Char('x'))));
+            QCOMPARE(document.defaultTextOption().wrapMode(), mode);
+            QVERIFY(document.setBoundedHtml(QStringLiteral("short")));
+            QCOMPARE(document.defaultTextOption().wrapMode(), mode);
+        }
+        // Chosen while the document wraps anywhere.
+        SafeTextDocument document;
+        document.documentLayout();
+        QVERIFY(document.setBoundedHtml(QString(20000, QLatin1Char('x'))));
+        QCOMPARE(document.defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
+        QTextOption option = document.defaultTextOption();
+        option.setWrapMode(QTextOption::WordWrap);
+        document.setDefaultTextOption(option);
+        QVERIFY(document.setBoundedHtml(QStringLiteral("short")));
+        QCOMPARE(document.defaultTextOption().wrapMode(), QTextOption::WordWrap);
+    }
+
+    // Stored note markup reads into the document the parser would build of
+    // it: the same text, blocks and formats; markup the parser reads
+    // otherwise goes to it.
+    void noteMarkupReadsAsTheParserReadsIt_data()
+    {
+        QTest::addColumn<QString>("markup");
+        const QStringList rows = {
+                QString(),
+                QStringLiteral("plain words"),
+                QStringLiteral("<b>Title<br/></b>text"),
+                QStringLiteral("<b><i>both</i></b> <u>under</u> &amp; &lt;tag&gt; &quot;q&quot;"),
+                QStringLiteral("a<br/><br/>b<br/><i>c<br/>d</i>"),
+                QStringLiteral("<b>x</b><i>y</i>").repeated(50),
+                QString::fromUtf8("漢字 ünï <u>cödé</u>"),
+                // Read by the parser: white space, other references and
+                // tags, elements that do not nest, unclosed elements.
+                QStringLiteral("two  spaces"),
+                QStringLiteral(" leading"),
+                QStringLiteral("trailing "),
+                QStringLiteral("a <br/>b"),
+                QStringLiteral("a<br/> b"),
+                QStringLiteral("a <b> b</b>"),
+                QStringLiteral("tab\there"),
+                QString::fromUtf8("no\u00a0break"),
+                QStringLiteral("&nbsp;&#65;&copy;"),
+                QStringLiteral("&amp"),
+                QStringLiteral("<p>para</p>"),
+                QStringLiteral("<b>a<i>b</b>c</i>"),
+                QStringLiteral("<b>open"),
+                QStringLiteral("</b>close"),
+                QStringLiteral("<b><b>twice</b></b>"),
+                QStringLiteral("a < b"),
+        };
+        for (const QString &row : rows)
+            QTest::newRow(qPrintable(row.left(40))) << row;
+    }
+
+    void noteMarkupReadsAsTheParserReadsIt()
+    {
+        QFETCH(QString, markup);
+        const QString old = QStringLiteral("<h1 style=\"color:red\">old</h1><table><tr><td>x</td></tr></table>");
+        SafeTextDocument parsed;
+        parsed.setHtml(old);
+        // A view's cursor, inside the text there before, ends where it
+        // would after the parser.
+        QTextCursor parsedCursor(&parsed);
+        parsedCursor.setPosition(2);
+        parsed.setBoundedHtml(markup);
+        SafeTextDocument read;
+        // Whatever was there before goes, formats and all.
+        read.setHtml(old);
+        QTextCursor readCursor(&read);
+        readCursor.setPosition(2);
+        read.setNoteMarkup(markup);
+        QCOMPARE(describe(read), describe(parsed));
+        QCOMPARE(readCursor.position(), parsedCursor.position());
+        QCOMPARE(readCursor.charFormat(), parsedCursor.charFormat());
+        QVERIFY(!read.isUndoAvailable());
+    }
+
+    // Random markup of the stored form, each run's seed printed.
+    void randomNoteMarkupReadsAsTheParserReadsIt()
+    {
+        TestSeed seed;
+        QRandomGenerator *random = seed.random();
+        const QStringList pieces = {QStringLiteral("w"),    QStringLiteral("ord"),
+                                    QStringLiteral(" "),    QStringLiteral("&amp;"),
+                                    QStringLiteral("&lt;"), QStringLiteral("<br/>"),
+                                    QStringLiteral("<b>"),  QStringLiteral("<i>"),
+                                    QStringLiteral("<u>"),  QString::fromUtf8("字")};
+        for (int round = 0; round < 300; ++round) {
+            QString markup;
+            QString open;
+            const int length = random->bounded(1, 30);
+            for (int i = 0; i < length; ++i) {
+                const QString piece = pieces.at(random->bounded(pieces.size()));
+                if (piece.size() == 3 && piece.startsWith(QLatin1Char('<'))) {
+                    if (open.contains(piece.at(1)))
+                        continue;
+                    open += piece.at(1);
+                } else if (!open.isEmpty() && random->bounded(4) == 0) {
+                    markup += QStringLiteral("</%1>").arg(open.back());
+                    open.chop(1);
+                }
+                markup += piece;
+            }
+            while (!open.isEmpty()) {
+                markup += QStringLiteral("</%1>").arg(open.back());
+                open.chop(1);
+            }
+            SafeTextDocument parsed;
+            parsed.setBoundedHtml(markup);
+            SafeTextDocument read;
+            read.setNoteMarkup(markup);
+            QVERIFY2(describe(read) == describe(parsed), qPrintable(markup));
+        }
+    }
+
+private:
+    // The document's frame, blocks and fragments with their formats.
+    static QString describe(const QTextDocument &document)
+    {
+        QString text;
+        QDebug out(&text);
+        out << document.rootFrame()->frameFormat().properties();
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            out << "\nblock" << block.blockFormat().properties() << block.charFormat().properties();
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                out << "\n  " << it.fragment().text() << it.fragment().charFormat().properties();
+        }
+        return text;
     }
 };
 

@@ -1,9 +1,13 @@
 #include "SafeTextDocument.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDebug>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QTextOption>
 #include <QUrl>
 #include <QVariant>
 #include <QVector>
@@ -633,16 +637,208 @@ qint64 safeTextStyleCost(const SafeTextMarkupScanner &scanner,
 
 SafeTextDocument::SafeTextDocument(QObject *parent)
     : QTextDocument(parent)
-{ }
+{
+    // Told (only while the document has a layout, and when it gets one)
+    // before the layout hears of the change: whoever changed the text
+    // (typing, a paste, plain text set), it is laid out in the mode it
+    // needs. An emptied document keeps its mode: the text that follows may
+    // need it.
+    connect(this, &QTextDocument::contentsChange, this, [this] {
+        const QString text = toRawText();
+        chooseWrapMode(text, !text.isEmpty());
+    });
+}
+
+void SafeTextDocument::chooseWrapMode(const QString &text, bool mayWrapAtWords)
+{
+    // A text that short cannot cost more.
+    const qint64 length = text.size();
+    const bool anywhere = length * length > MaxWordWrapCost && wordWrapCost(text) > MaxWordWrapCost;
+    QTextOption option = defaultTextOption();
+    if (m_wrapsAnywhere && option.wrapMode() != QTextOption::WrapAnywhere)
+        m_wrapsAnywhere = false; // the owner chose another mode since
+    if (anywhere && option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere) {
+        option.setWrapMode(QTextOption::WrapAnywhere);
+        m_wrapsAnywhere = true;
+        setDefaultTextOption(option);
+    } else if (!anywhere && m_wrapsAnywhere && mayWrapAtWords) {
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        m_wrapsAnywhere = false;
+        setDefaultTextOption(option);
+    }
+}
+
+qint64 SafeTextDocument::wordWrapCost(const QString &text)
+{
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    qint64 cost = 0;
+    int previous = 0;
+    while (breaks.toNextBoundary() >= 0) {
+        const qint64 length = breaks.position() - previous;
+        cost += length * length;
+        previous = breaks.position();
+    }
+    return cost;
+}
 
 bool SafeTextDocument::setBoundedHtml(const QString &html)
 {
+    // Wrapping anywhere before the text comes in, it is laid out once; the
+    // text there now may be laid out so at no great cost, but not at word
+    // boundaries (that waits for the new text). A document nobody lays out
+    // (a conversion) has no use for the mode.
+    if (findChild<QAbstractTextDocumentLayout *>(QString(), Qt::FindDirectChildrenOnly))
+        chooseWrapMode(plainTextOf(html), false);
     if (isWithinLimits(html)) {
         setHtml(withBoundedStyles(html));
         return true;
     }
     setPlainText(plainTextOf(html));
     return false;
+}
+
+namespace {
+
+// A run of note markup's text and the formatting it is in.
+struct NoteMarkupRun
+{
+    QString text;
+    bool bold;
+    bool italic;
+    bool underline;
+};
+
+// The runs of stored note markup, or false where the HTML parser could read
+// the markup otherwise than as its characters: white space it collapses or
+// drops, a character reference other than the four the markup writes, a
+// tag other than b, i, u and <br/>, elements that do not nest, characters
+// the document keeps for itself.
+bool readPlainNoteMarkup(const QString &markup, QVector<NoteMarkupRun> &runs)
+{
+    static const QLatin1String references[][2] = {
+            {QLatin1String("&amp;"), QLatin1String("&")},
+            {QLatin1String("&lt;"), QLatin1String("<")},
+            {QLatin1String("&gt;"), QLatin1String(">")},
+            {QLatin1String("&quot;"), QLatin1String("\"")},
+    };
+    QString open; // the open elements' letters, innermost last
+    QString text;
+    // Whether the last character taken (across tags) was a space, and
+    // whether the line has no character yet.
+    bool afterSpace = false;
+    bool lineStart = true;
+    // The parser drops a last line break.
+    bool afterBreak = false;
+    const auto endRun = [&] {
+        if (!text.isEmpty()) {
+            runs.append({text, open.contains(QLatin1Char('b')), open.contains(QLatin1Char('i')),
+                         open.contains(QLatin1Char('u'))});
+            text.clear();
+        }
+    };
+    const QStringView view(markup);
+    for (int i = 0; i < markup.size(); ++i) {
+        const QChar c = markup.at(i);
+        if (c == QLatin1Char('<')) {
+            const int end = markup.indexOf(QLatin1Char('>'), i);
+            if (end < 0)
+                return false;
+            const QStringView tag = view.mid(i + 1, end - i - 1);
+            endRun();
+            if (tag == QLatin1String("br/")) {
+                if (afterSpace)
+                    return false;
+                text = QChar(QChar::LineSeparator);
+                endRun();
+                lineStart = true;
+                afterBreak = true;
+            } else if (tag.size() == 1 && QStringLiteral("biu").contains(tag.at(0))) {
+                if (open.contains(tag.at(0)))
+                    return false;
+                open += tag.at(0);
+            } else if (tag.size() == 2 && tag.at(0) == QLatin1Char('/') && !open.isEmpty()
+                       && tag.at(1) == open.back()) {
+                open.chop(1);
+            } else {
+                return false;
+            }
+            i = end;
+            continue;
+        }
+        if (c == QLatin1Char('&')) {
+            bool known = false;
+            for (const auto &reference : references) {
+                if (view.mid(i).startsWith(reference[0])) {
+                    text += reference[1];
+                    i += reference[0].size() - 1;
+                    known = true;
+                    break;
+                }
+            }
+            if (!known)
+                return false;
+            afterBreak = false;
+            afterSpace = false;
+            lineStart = false;
+            continue;
+        }
+        if (c == QLatin1Char(' ')) {
+            if (afterSpace || lineStart)
+                return false;
+            afterSpace = true;
+            afterBreak = false;
+            text += c;
+            continue;
+        }
+        const ushort code = c.unicode();
+        if (code < 0x20 || c.isSpace() || code == 0x7f || code == QChar::ObjectReplacementCharacter
+            || code == QChar::ReplacementCharacter || (code >= 0xfdd0 && code <= 0xfdef)
+            || code == 0xfeff || code == 0x200b)
+            return false;
+        text += c;
+        afterSpace = false;
+        afterBreak = false;
+        lineStart = false;
+    }
+    endRun();
+    return open.isEmpty() && !afterSpace && !afterBreak;
+}
+
+} // namespace
+
+bool SafeTextDocument::setNoteMarkup(const QString &markup)
+{
+    QVector<NoteMarkupRun> runs;
+    if (!readPlainNoteMarkup(markup, runs))
+        return setBoundedHtml(markup);
+    QString text;
+    for (const NoteMarkupRun &run : runs)
+        text += run.text;
+    if (findChild<QAbstractTextDocumentLayout *>(QString(), Qt::FindDirectChildrenOnly))
+        chooseWrapMode(text, false);
+    // As setHtml: one change, nothing to undo, the formats of what was there
+    // before gone.
+    const bool undoRedo = isUndoRedoEnabled();
+    setUndoRedoEnabled(false);
+    QTextCursor cursor(this);
+    cursor.beginEditBlock();
+    clear();
+    for (const NoteMarkupRun &run : runs) {
+        QTextCharFormat format;
+        if (run.bold)
+            format.setFontWeight(QFont::Bold);
+        if (run.italic)
+            format.setFontItalic(true);
+        if (run.underline) {
+            // As the parser sets it.
+            format.setFontUnderline(true);
+            format.setProperty(QTextFormat::FontUnderline, true);
+        }
+        cursor.insertText(run.text, format);
+    }
+    cursor.endEditBlock();
+    setUndoRedoEnabled(undoRedo);
+    return true;
 }
 
 bool SafeTextDocument::isWithinLimits(const QString &html)

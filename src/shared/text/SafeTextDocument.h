@@ -7,7 +7,8 @@
 // to files or servers), and markup too large or too deeply nested for the
 // HTML parser to read in proportionate time is kept as its plain text. Of
 // its styles it keeps what the editor shows at a bounded cost: a few simple
-// rules, read once, and short style attributes.
+// rules, read once, and short style attributes. It wraps its lines at word
+// boundaries while that stays cheap to lay out, anywhere otherwise.
 class SafeTextDocument : public QTextDocument
 {
 public:
@@ -31,6 +32,14 @@ public:
     static const int MaxStyleCost = 1000000;
     // Longer style attributes and rule bodies are dropped.
     static const int MaxStyleAttributeLength = 1024;
+    // Wrapping at word boundaries looks for a boundary again on each line of
+    // a word too long for one line, to the word's end: the layout's time
+    // grows with the square of each such word's length (a word of 131,000
+    // characters: seconds for each layout). Past this sum of the squares of
+    // the lengths between break opportunities (some 5 ms of layout at 200
+    // pixels) the document wraps anywhere instead: every character still
+    // shows, words break where the line ends.
+    static constexpr qint64 MaxWordWrapCost = 20000000;
 
     explicit SafeTextDocument(QObject *parent = nullptr);
 
@@ -38,6 +47,12 @@ public:
     // limits; otherwise sets its text without the tags, logs a warning and
     // returns false.
     bool setBoundedHtml(const QString &html);
+    // Sets stored note markup (escaped text, b, i and u elements, <br/>)
+    // as setBoundedHtml would show it. Markup of that form whose spaces the
+    // parser keeps as they are (single, inside a line) is read here, in one
+    // pass and without the parser's cost; other markup goes to
+    // setBoundedHtml.
+    bool setNoteMarkup(const QString &markup);
 
     // Whether the parser may be given the markup; logs a warning when not.
     static bool isWithinLimits(const QString &html);
@@ -58,7 +73,18 @@ public:
     // Decodes the XML character references in one pass, so "&amp;lt;"
     // becomes "&lt;".
     static QString decodeCharacterReferences(const QString &text);
+    // The sum of the squares of the lengths between the line break
+    // opportunities of the text.
+    static qint64 wordWrapCost(const QString &text);
 
 protected:
     QVariant loadResource(int type, const QUrl &name) override;
+
+private:
+    // Wraps anywhere when the text is too costly to wrap at word boundaries,
+    // and, when mayWrapAtWords, back at word boundaries once it is not;
+    // a mode the owner chose stays.
+    void chooseWrapMode(const QString &text, bool mayWrapAtWords);
+
+    bool m_wrapsAnywhere = false;
 };

@@ -78,6 +78,8 @@ void CompactLabel::setEmbossEffect(bool emboss)
 
 void CompactLabel::contentChanged()
 {
+    m_documentSizes.clear();
+    m_measuredCopy.reset();
     updateGeometry();
     update();
 }
@@ -96,14 +98,43 @@ int CompactLabel::verticalMargins() const
 
 QSize CompactLabel::documentSizeForSize(const QSizeF &size) const
 {
-    // A trial page size is no change of the document's own.
-    const QSignalBlocker quiet(m_document->documentLayout());
-    const QSizeF previous = m_document->pageSize();
-    m_document->setPageSize(size);
-    const QSize result(int(m_document->idealWidth()),
-                       qRound(m_document->documentLayout()->documentSize().height()));
-    m_document->setPageSize(previous);
+    // Each size lays the whole text out: it is kept until the text changes,
+    // and the page keeps the width last measured, so that the width shown,
+    // measured by the layout, is not laid out again to be painted.
+    const int width = int(size.width());
+    const auto known = m_documentSizes.constFind(width);
+    if (known != m_documentSizes.cend())
+        return *known;
+    // A long text measured at another width than it is shown at is
+    // measured on a copy: the page stays at the width shown, and the text
+    // is not laid out once more to be painted.
+    QTextDocument *measured = m_document;
+    if (size.width() != contentsRect().width() && m_document->characterCount() > LongText) {
+        if (!m_measuredCopy) {
+            // With its layout the document has chosen how it wraps: the
+            // copy takes that over.
+            m_document->documentLayout();
+            m_measuredCopy.reset(m_document->clone());
+        }
+        measured = m_measuredCopy.get();
+        measured->setPageSize(QSizeF(size.width(), -1));
+    } else {
+        usePageWidth(size.width());
+    }
+    const QSize result(int(measured->idealWidth()),
+                       qRound(measured->documentLayout()->documentSize().height()));
+    m_documentSizes.insert(width, result);
     return result;
+}
+
+void CompactLabel::usePageWidth(qreal width) const
+{
+    if (m_document->pageSize().width() == width)
+        return;
+    // A page size for measuring or painting is no change of the document's
+    // own.
+    const QSignalBlocker quiet(m_document->documentLayout());
+    m_document->setPageSize(QSizeF(width, -1));
 }
 
 int CompactLabel::heightForWidth(int width) const
@@ -126,12 +157,14 @@ QSize CompactLabel::sizeHint() const
 void CompactLabel::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
-    m_document->setPageSize(QSizeF(contentsRect().width(), -1));
+    usePageWidth(contentsRect().width());
+    update();
 }
 
 QPoint CompactLabel::textTopLeft() const
 {
     const QRect contents = contentsRect();
+    usePageWidth(contents.width());
     const int documentHeight = qRound(m_document->documentLayout()->documentSize().height());
     return QPoint(contents.left(), contents.top() + (contents.height() - documentHeight) / 2);
 }

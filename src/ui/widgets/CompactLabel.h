@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QFrame>
+#include <QHash>
+
+#include <memory>
 
 #include "shared/text/SafeTextDocument.h"
 
@@ -51,12 +54,18 @@ private slots:
 
 private:
     QSize documentSizeForSize(const QSizeF &size) const;
+    void usePageWidth(qreal width) const;
     QPoint textTopLeft() const;
     void updateHoveredAnchor(const QPoint &pos);
     int horizontalMargins() const;
     int verticalMargins() const;
 
     SafeTextDocument *m_document;
+    // The document's size at each page width measured, until it changes.
+    mutable QHash<int, QSize> m_documentSizes;
+    // Texts longer than this are measured at other widths on a copy.
+    static const int LongText = 2000;
+    mutable std::unique_ptr<QTextDocument> m_measuredCopy;
     QString m_hoveredAnchor;
     bool m_embossEffect = false;
     QString m_text;

@@ -1,6 +1,7 @@
 #include "common/TestRegistry.h"
 #include "common/TestTime.h"
 
+#include "shared/text/NoteFormatter.h"
 #include "ui/widgets/CompactLabel.h"
 #include "ui/widgets/SlidingContainerWidget.h"
 
@@ -280,6 +281,52 @@ private slots:
         if (change != QLatin1String("preferred width"))
             QVERIFY(label->height() > heightBefore);
         QVERIFY2(requests.countWhileWaiting(1000) <= 3, "layout requests at rest after the change");
+    }
+
+    void longTextMeasuresAsItsDocument_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("styleSheet");
+        const QString words = QStringLiteral("several words of a long note ").repeated(200);
+        QTest::newRow("plain words") << words << QString();
+        QTest::newRow("styled markup")
+                << QStringLiteral("<p>%1</p><p><b>%1</b></p>").arg(words)
+                << QStringLiteral("p { font-size: 20px; margin: 6px }");
+        QTest::newRow("a long word") << QString(20000, QLatin1Char('x')) << QString();
+    }
+
+    // A long text is measured at other widths than the label's own apart
+    // from what it shows: each size is still that of its document.
+    void longTextMeasuresAsItsDocument()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, styleSheet);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *label = new CompactLabel;
+        label->setTextStyleSheet(styleSheet);
+        label->setText(text);
+        layout->addWidget(label);
+        window.resize(420, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
+
+        SafeTextDocument expected;
+        expected.setDocumentMargin(0);
+        expected.documentLayout();
+        expected.setDefaultStyleSheet(styleSheet);
+        if (NoteFormatter::classifyMarkup(text) == NoteFormatter::HtmlMarkup)
+            expected.setBoundedHtml(text);
+        else
+            expected.setPlainText(text);
+        for (const int width : {120, 200, 333}) {
+            expected.setPageSize(QSizeF(width, -1));
+            QCOMPARE(label->heightForWidth(width),
+                     qRound(expected.documentLayout()->documentSize().height()));
+        }
+        QCOMPARE(label->sizeHint().height(), label->heightForWidth(200));
+        // The page it paints stays at its own width.
+        QCOMPARE(label->document()->pageSize().width(), qreal(label->contentsRect().width()));
     }
 
     void styleSheetAppliesToTheTextAlreadySet()

@@ -1,0 +1,136 @@
+#include "common/HostileStyleNotes.h"
+#include "common/LongLineNotes.h"
+#include "common/TestRegistry.h"
+#include "common/TestTime.h"
+#include "common/WindowThreadBlocks.h"
+
+#include "shared/text/NoteFormatter.h"
+#include "shared/text/SafeTextDocument.h"
+#include "ui/details/RichNoteEdit.h"
+#include "ui/widgets/CompactLabel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <functional>
+
+// Hostile and long notes shown in the note editor and in a label, on the
+// window's thread: no single pass of its event loop (the setting, the layout
+// steps, the paints) holds the window for long, and all of the note's text
+// shows.
+class NoteDisplayBlocksTest : public QObject
+{
+    Q_OBJECT
+
+    // A window of that size around the widget, shown.
+    struct ShownWindow
+    {
+        QWidget window;
+
+        ShownWindow(QWidget *widget, const QSize &size)
+        {
+            auto *layout = new QVBoxLayout(&window);
+            widget->setParent(&window);
+            layout->addWidget(widget);
+            window.resize(size);
+            window.show();
+        }
+        bool exposed() { return QTest::qWaitForWindowExposed(&window); }
+    };
+
+    // The longest pass of the window's event loop from the action on, which
+    // stays well within a second; printed for the record.
+    static bool holdsTheWindowBriefly(const std::function<void()> &action)
+    {
+        const qint64 longest = WindowThreadBlocks::longestNs(action);
+        qInfo("longest block %.1f ms", longest / 1e6);
+        return longest < TestTime::scaled(1000) * qint64(1000000);
+    }
+
+    static void addNotes()
+    {
+        QTest::addColumn<QString>("note");
+        for (const QPair<QString, QString> &note : hostileStyleNotes() + longLineNotes())
+            QTest::newRow(qPrintable(note.first)) << note.second;
+    }
+
+private slots:
+    void editorShowsTheNoteWithoutHoldingTheWindow_data() { addNotes(); }
+
+    void editorShowsTheNoteWithoutHoldingTheWindow()
+    {
+        QFETCH(QString, note);
+        auto *editor = new RichNoteEdit;
+        ShownWindow shown(editor, QSize(320, 400));
+        QVERIFY(shown.exposed());
+
+        QVERIFY(holdsTheWindowBriefly([&] { editor->setNoteMarkup(note); }));
+
+        SafeTextDocument stored;
+        stored.setBoundedHtml(NoteFormatter::format(note));
+        auto *text = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+        QCOMPARE(text->toPlainText(), stored.toPlainText());
+        QCOMPARE(editor->noteMarkup(), NoteFormatter::format(note));
+        QVERIFY(!editor->hasUnsavedChanges());
+    }
+
+    void labelShowsTheNoteWithoutHoldingTheWindow_data() { addNotes(); }
+
+    void labelShowsTheNoteWithoutHoldingTheWindow()
+    {
+        QFETCH(QString, note);
+        auto *label = new CompactLabel;
+        ShownWindow shown(label, QSize(400, 200));
+        QVERIFY(shown.exposed());
+
+        QVERIFY(holdsTheWindowBriefly([&] { label->setText(note); }));
+        QCOMPARE(label->text(), note);
+        // Markup the label recognises shows as HTML, other text as it is.
+        SafeTextDocument expected;
+        if (NoteFormatter::classifyMarkup(note) == NoteFormatter::HtmlMarkup)
+            expected.setBoundedHtml(note);
+        else
+            expected.setPlainText(note);
+        QCOMPARE(label->document()->toPlainText(), expected.toPlainText());
+    }
+
+    // A label given its note before it is shown: the first layout comes
+    // with the showing.
+    void labelShownWithItsNoteDoesNotHoldTheWindow()
+    {
+        auto *label = new CompactLabel;
+        label->setText(QString(SafeTextDocument::MaxHtmlLength, QLatin1Char('x')));
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(label);
+        window.resize(400, 200);
+        QVERIFY(holdsTheWindowBriefly([&] { window.show(); }));
+        QCOMPARE(label->document()->toPlainText(), label->text());
+    }
+
+    // Typed into the editor: a word the length of the limit pasted into a
+    // short note.
+    void pastedWordDoesNotHoldTheWindow()
+    {
+        auto *editor = new RichNoteEdit;
+        ShownWindow shown(editor, QSize(320, 400));
+        QVERIFY(shown.exposed());
+        editor->setNoteMarkup(QStringLiteral("a note"));
+        auto *text = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+        text->setFocus();
+        text->moveCursor(QTextCursor::End);
+        const QString word(SafeTextDocument::MaxHtmlLength - 10, QLatin1Char('x'));
+        QApplication::clipboard()->setText(word);
+
+        QVERIFY(holdsTheWindowBriefly(
+                [&] { QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier); }));
+        QCOMPARE(text->toPlainText(), QStringLiteral("a note") + word);
+        QCOMPARE(editor->noteMarkup(), QStringLiteral("a note") + word);
+    }
+};
+
+CORVANTA_TEST_CLASS(NoteDisplayBlocksTest)
+#include "tst_NoteDisplayBlocks.moc"
