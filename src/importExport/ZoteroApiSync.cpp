@@ -124,6 +124,8 @@ void ZoteroApiSync::sync()
     m_missingLinkedFiles.clear();
     m_refusedLinkedFiles.clear();
     m_attachedMd5s.clear();
+    m_downloadOrder.clear();
+    m_downloadOrderOfFile.clear();
     m_listingVersions.clear();
     m_downloader.reset();
 
@@ -589,7 +591,7 @@ void ZoteroApiSync::processNotes(const QVector<ListedItem> &notes)
 }
 
 bool ZoteroApiSync::addFileToDocument(const Document::Pointer &document, const QUrl &localFile,
-                                      const QString &hash)
+                                      const QString &hash, int downloadOrder)
 {
     // A file is attached once, however many passes or attachments bring it.
     const QList<DocumentFile> files = document->files();
@@ -601,7 +603,20 @@ bool ZoteroApiSync::addFileToDocument(const Document::Pointer &document, const Q
     file.setLocalFile(localFile);
     file.setHash(hash);
     file.updateStatus();
-    document->setFiles(files + QList<DocumentFile> {file});
+    int at = files.size();
+    if (downloadOrder >= 0) {
+        // Downloads end in any order; the document lists them as asked for.
+        for (int i = 0; i < files.size(); ++i) {
+            if (m_downloadOrderOfFile.value(files.at(i).localFile(), -1) > downloadOrder) {
+                at = i;
+                break;
+            }
+        }
+        m_downloadOrderOfFile.insert(localFile, downloadOrder);
+    }
+    QList<DocumentFile> attached = files;
+    attached.insert(at, file);
+    document->setFiles(attached);
     const QString md5 = SecureHash(QCryptographicHash::Md5).fileHash(localFile.toLocalFile());
     if (!md5.isEmpty())
         attachedMd5s(document).insert(md5);
@@ -737,6 +752,8 @@ void ZoteroApiSync::processFilesToDownload(const QList<ZoteroAttachment> &attach
                 .append({attachment.url, attachment.md5, apiHost, attachment.size});
     }
     files += keyless;
+    for (int i = 0; i < files.size(); ++i)
+        m_downloadOrder.insert(files.at(i).url, i);
     // Cancelled before: the pass ends where its downloads would begin.
     if (!files.isEmpty() && m_job->isCanceled()) {
         endPassWithError(QString());
@@ -860,7 +877,8 @@ void ZoteroApiSync::attachDownloadedFile(const FilesDownloader::Result &result)
                    "downloaded";
             continue;
         }
-        addFileToDocument(document, QUrl::fromLocalFile(info.filePath), info.hash);
+        addFileToDocument(document, QUrl::fromLocalFile(info.filePath), info.hash,
+                          m_downloadOrder.value(result.url, -1));
         m_mapper->insertOrUpdateFileInformation(id, attachment.parentKey, attachment.version);
     }
     if (refused) {

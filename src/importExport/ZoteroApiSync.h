@@ -133,8 +133,10 @@ private:
     void removeWhatTheListingLacks(const ZoteroApiDeleted &deleted);
     // The MD5 digests of the document's attached files, read once a pass.
     QSet<QString> &attachedMd5s(const Document::Pointer &document);
+    // A downloaded file gives its place in the list of downloads: files of
+    // one document that arrive in another order are kept in that one.
     bool addFileToDocument(const Document::Pointer &document, const QUrl &localFile,
-                           const QString &hash);
+                           const QString &hash, int downloadOrder = -1);
     bool isApiHost(const QUrl &url) const;
     // The folder for linked attachments as the store keeps it with the
     // refusals it made (Settings::Zotero_LinkedFolderOfRefusals).
@@ -147,9 +149,13 @@ private:
     std::unique_ptr<ZoteroApiRequestDeleteditems> m_deletedRequest;
     Group *m_group;
     QPointer<RemoteDataStore> m_store;
-    // One file at a time; the API key goes only with a file of the API host,
-    // and those come first.
+    // A few files at a time; the API key goes only with a file of the API
+    // host, and those are asked for first.
     std::unique_ptr<FilesDownloader> m_downloader;
+    // Each download address's place in the list of this pass, and that of
+    // the files attached from them.
+    QHash<QUrl, int> m_downloadOrder;
+    QHash<QUrl, int> m_downloadOrderOfFile;
     // The files of this pass that could not be had; fetched at the next.
     QStringList m_failedDownloads;
     // The files of this pass refused for their address (not https).

@@ -95,10 +95,19 @@ void FileDownloader::watchCurrentHop()
         if (!watched || *kept)
             return;
         const QVariant status = watched->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid() || !NetworkReply::isFollowedRedirectStatus(status.toInt()))
+        if (!status.isValid())
             return;
         *kept = true;
-        m_redirectHeaders += watched->rawHeaderPairs();
+        if (NetworkReply::isFollowedRedirectStatus(status.toInt())) {
+            m_redirectHeaders += watched->rawHeaderPairs();
+            return;
+        }
+        if (m_answerHeard)
+            return;
+        m_answerHeard = true;
+        m_httpStatus = status.toInt();
+        m_replyHeaders = watched->rawHeaderPairs();
+        emit answerHeard();
     };
     connect(hop, &QNetworkReply::metaDataChanged, this, keepRedirectHeaders);
     keepRedirectHeaders();

@@ -68,6 +68,9 @@ signals:
     void downloadCompleted(FileDownloader::FileInfo info);
     void downloadFailed();
     void downloadProgress(qint64 received, qint64 total);
+    // The headers of the answer came (the redirects followed before it):
+    // httpStatus() and the reply headers hold them from here on.
+    void answerHeard();
 
 private slots:
     void dataReady();
@@ -88,6 +91,7 @@ private:
     int m_httpStatus = 0;
     bool m_hitLimit = false;
     bool m_hitSizeLimit = false;
+    bool m_answerHeard = false;
     qint64 m_expectedSize = -1;
     QList<QNetworkReply::RawHeaderPair> m_replyHeaders;
     // The headers of the redirects followed, each redirect once.

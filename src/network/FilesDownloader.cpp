@@ -1,5 +1,8 @@
 #include "network/FilesDownloader.h"
 
+#include <QPointer>
+
+#include <algorithm>
 #include <limits>
 
 #include "network/RequestPacing.h"
@@ -23,11 +26,19 @@ FilesDownloader::FilesDownloader(QNetworkAccessManager *networkAccess, QObject *
     m_waitTimer.setSingleShot(true);
     m_waitTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_waitTimer, &QTimer::timeout, this, &FilesDownloader::startWhenAllowed);
+    m_firstAnswerTimer.setSingleShot(true);
+    connect(&m_firstAnswerTimer, &QTimer::timeout, this, &FilesDownloader::openAllSlots);
 }
 
 FilesDownloader::~FilesDownloader()
 {
-    delete m_downloader;
+    // Every download under way is abandoned at once.
+    for (const auto &running : m_running) {
+        if (running->downloader) {
+            disconnect(running->downloader, nullptr, this, nullptr);
+            delete running->downloader;
+        }
+    }
 }
 
 void FilesDownloader::addHeaders(const CallDetails::HttpHeaders &headers)
@@ -46,31 +57,65 @@ void FilesDownloader::download(QList<QUrl> urls)
 
 void FilesDownloader::downloadFiles(const QList<FilesDownloader::File> &files)
 {
+    dropAll();
     m_files = files;
-    m_tries = 0;
-    m_retryAt = QDeadlineTimer();
-    m_waitTimer.stop();
+    m_allSlotsOpen = false;
     processNext();
 }
 
-void FilesDownloader::dropDownloader()
+void FilesDownloader::dropDownloader(Running *running)
 {
-    // The previous downloader may be emitting the signal that led here: it
-    // goes from the event loop, never from inside its own signal.
-    if (m_downloader) {
-        disconnect(m_downloader, nullptr, this, nullptr);
-        m_downloader->deleteLater();
-        m_downloader = nullptr;
+    // The downloader may be emitting the signal that led here: it goes
+    // from the event loop, never from inside its own signal.
+    if (running->downloader) {
+        disconnect(running->downloader, nullptr, this, nullptr);
+        running->downloader->deleteLater();
+        running->downloader = nullptr;
     }
+}
+
+void FilesDownloader::dropAll()
+{
+    for (const auto &running : m_running)
+        dropDownloader(running.get());
+    m_running.clear();
+    m_files.clear();
+    m_waitTimer.stop();
+    m_firstAnswerTimer.stop();
+}
+
+FilesDownloader::Running *FilesDownloader::runningOf(const FileDownloader *downloader)
+{
+    if (!downloader)
+        return nullptr;
+    for (const auto &running : m_running) {
+        if (running->downloader == downloader)
+            return running.get();
+    }
+    return nullptr;
+}
+
+int FilesDownloader::capacity() const
+{
+    // A list that ends at its first failure asks for no file after it.
+    return m_continueAfterFailure && m_allSlotsOpen ? MaxRunning : 1;
+}
+
+void FilesDownloader::openAllSlots()
+{
+    m_firstAnswerTimer.stop();
+    if (m_allSlotsOpen || (m_files.isEmpty() && m_running.empty()))
+        return;
+    m_allSlotsOpen = true;
+    processNext();
 }
 
 void FilesDownloader::processNext()
 {
-    dropDownloader();
     // Refusals are reported one after another here, not by recursion: a
     // list may hold many of them.
-    while (!m_files.isEmpty()) {
-        const File &file = m_files.first();
+    while (!m_files.isEmpty() && int(m_running.size()) < capacity()) {
+        const File file = m_files.takeFirst();
         Result result;
         result.url = file.url;
         const qint64 limit = NetworkReply::requestLimits().fileBytes;
@@ -89,13 +134,16 @@ void FilesDownloader::processNext()
                                    .arg(file.size)
                                    .arg(limit);
         } else {
-            break;
+            auto running = std::make_unique<Running>();
+            running->file = file;
+            m_running.push_back(std::move(running));
+            continue;
         }
         LOG << result.error;
         if (!reportFile(result))
             return;
     }
-    if (m_files.isEmpty()) {
+    if (m_files.isEmpty() && m_running.empty()) {
         emit finished();
         return;
     }
@@ -104,32 +152,74 @@ void FilesDownloader::processNext()
 
 void FilesDownloader::startWhenAllowed()
 {
-    if (m_files.isEmpty() || m_downloader)
-        return;
-    qint64 wait = m_pacingKey.isEmpty() ? 0 : RequestPacing::waitFor(m_pacingKey);
-    if (!m_retryAt.isForever())
-        wait = qMax(wait, m_retryAt.remainingTime());
-    if (wait > 0) {
-        // A later answer may lengthen the wait: it is read again then.
-        m_waitTimer.start(int(qMin<qint64>(wait, std::numeric_limits<int>::max())));
-        return;
+    const QPointer<FilesDownloader> alive(this);
+    // A start may end a file at once (and change the running ones): the
+    // next one to start is looked for afresh after each.
+    for (;;) {
+        const qint64 paced = m_pacingKey.isEmpty() ? 0 : RequestPacing::waitFor(m_pacingKey);
+        qint64 nextWait = -1;
+        Running *ready = nullptr;
+        for (const auto &running : m_running) {
+            if (running->downloader)
+                continue;
+            qint64 wait = paced;
+            if (!running->retryAt.isForever())
+                wait = qMax(wait, running->retryAt.remainingTime());
+            if (wait <= 0) {
+                ready = running.get();
+                break;
+            }
+            nextWait = nextWait < 0 ? wait : qMin(nextWait, wait);
+        }
+        if (!ready) {
+            // A later answer may lengthen the wait: it is read again then.
+            if (nextWait > 0)
+                m_waitTimer.start(int(qMin<qint64>(nextWait, std::numeric_limits<int>::max())));
+            return;
+        }
+        start(ready);
+        if (!alive)
+            return;
     }
-    startCurrent();
 }
 
-void FilesDownloader::startCurrent()
+void FilesDownloader::start(Running *running)
 {
-    const File &file = m_files.first();
-    ++m_tries;
-    m_downloader = new FileDownloader(m_networkAccess, nullptr);
-    if (file.withHeaders)
-        m_downloader->addHeaders(m_headers);
-    m_downloader->setExpectedSize(file.size);
-    connect(m_downloader, &FileDownloader::downloadCompleted, this,
-            &FilesDownloader::fileDownloadCompleted);
-    connect(m_downloader, &FileDownloader::downloadFailed, this,
-            &FilesDownloader::fileDownloadFailed);
-    m_downloader->download(file.url);
+    ++running->tries;
+    running->waitsKept = false;
+    const QPointer<FileDownloader> downloader = new FileDownloader(m_networkAccess, nullptr);
+    running->downloader = downloader;
+    if (running->file.withHeaders)
+        downloader->addHeaders(m_headers);
+    downloader->setExpectedSize(running->file.size);
+    // Queued: what the answer opens may end the list, which must not
+    // delete the downloader inside its own signal.
+    connect(
+            downloader, &FileDownloader::answerHeard, this,
+            [this, downloader] {
+                if (Running *heard = runningOf(downloader))
+                    answerHeard(heard);
+            },
+            Qt::QueuedConnection);
+    connect(downloader, &FileDownloader::downloadCompleted, this,
+            [this, downloader](const FileDownloader::FileInfo &fileInfo) {
+                if (Running *ended = runningOf(downloader))
+                    fileCompleted(ended, fileInfo);
+            });
+    connect(downloader, &FileDownloader::downloadFailed, this, [this, downloader] {
+        if (Running *ended = runningOf(downloader))
+            fileFailed(ended);
+    });
+    if (!m_allSlotsOpen && m_continueAfterFailure && !m_firstAnswerTimer.isActive())
+        m_firstAnswerTimer.start(FirstAnswerWaitMs);
+    downloader->download(running->file.url);
+}
+
+void FilesDownloader::answerHeard(Running *running)
+{
+    // A wait too long to hold to ends the list when the file ends.
+    if (!waitTooLong(answerResult(running).waitSeconds))
+        openAllSlots();
 }
 
 bool FilesDownloader::waitTooLong(qint64 seconds) const
@@ -137,32 +227,35 @@ bool FilesDownloader::waitTooLong(qint64 seconds) const
     return m_maxWaitSeconds >= 0 && seconds > m_maxWaitSeconds;
 }
 
-FilesDownloader::Result FilesDownloader::answerResult()
+FilesDownloader::Result FilesDownloader::answerResult(Running *running)
 {
+    const FileDownloader *downloader = running->downloader;
     Result result;
-    result.url = m_files.first().url;
-    result.httpStatus = m_downloader->httpStatus();
+    result.url = running->file.url;
+    result.httpStatus = downloader->httpStatus();
     // A Backoff on a redirect (the service's own answer to a file call)
     // counts as much as one on the file's answer.
     qint64 backoff = -1;
-    for (const QByteArray &value : m_downloader->replyHeaderOnEveryAnswer("Backoff"))
+    for (const QByteArray &value : downloader->replyHeaderOnEveryAnswer("Backoff"))
         backoff = qMax(backoff, RequestPacing::waitSeconds(value));
     const bool busy = result.httpStatus == 429 || result.httpStatus == 503;
     const qint64 retryAfter
-            = busy ? RequestPacing::waitSeconds(m_downloader->replyHeader("Retry-After")) : -1;
+            = busy ? RequestPacing::waitSeconds(downloader->replyHeader("Retry-After")) : -1;
     result.waitSeconds = qMax(backoff, retryAfter);
     // A wait too long to hold to is not kept: the caller ends its work.
-    if (!m_pacingKey.isEmpty() && result.waitSeconds > 0 && !waitTooLong(result.waitSeconds))
+    if (!running->waitsKept && !m_pacingKey.isEmpty() && result.waitSeconds > 0
+        && !waitTooLong(result.waitSeconds))
         RequestPacing::holdOff(m_pacingKey, result.waitSeconds * 1000);
+    running->waitsKept = true;
     return result;
 }
 
-void FilesDownloader::fileDownloadCompleted(FileDownloader::FileInfo fileInfo)
+void FilesDownloader::fileCompleted(Running *running, const FileDownloader::FileInfo &fileInfo)
 {
-    Result result = answerResult();
+    Result result = answerResult(running);
     result.fileInfo = fileInfo;
     result.outcome = Result::Downloaded;
-    const QString listed = m_files.first().md5;
+    const QString listed = running->file.md5;
     if (!listed.isEmpty()) {
         result.md5 = SecureHash(QCryptographicHash::Md5).fileHash(fileInfo.filePath);
         if (listed.compare(result.md5, Qt::CaseInsensitive) != 0) {
@@ -172,46 +265,52 @@ void FilesDownloader::fileDownloadCompleted(FileDownloader::FileInfo fileInfo)
             LOG << result.error;
         }
     }
+    finishFile(running, result);
+}
+
+void FilesDownloader::fileFailed(Running *running)
+{
+    Result result = answerResult(running);
+    result.error = running->downloader->error();
+    result.hitLimit = running->downloader->hitLimit();
+    result.bodyTooLong = running->downloader->hitSizeLimit();
+    const bool busy = result.httpStatus == 429 || result.httpStatus == 503;
+    if (busy && result.waitSeconds >= 0 && !waitTooLong(result.waitSeconds)
+        && running->tries < m_maxTries) {
+        // A busy server is asked again after the wait it names; the file
+        // keeps its place among those running.
+        LOG << "FilesDownloader: the server is busy, asking again for"
+            << filesDownloaderShownUrl(result.url) << "in" << result.waitSeconds << "s";
+        dropDownloader(running);
+        running->retryAt = QDeadlineTimer(result.waitSeconds * 1000, Qt::PreciseTimer);
+        m_firstAnswerTimer.stop();
+        m_allSlotsOpen = true;
+        processNext();
+        return;
+    }
+    finishFile(running, result);
+}
+
+void FilesDownloader::finishFile(Running *running, const Result &result)
+{
+    dropDownloader(running);
+    m_running.erase(std::find_if(m_running.begin(), m_running.end(),
+                                 [running](const auto &kept) { return kept.get() == running; }));
+    // The first file has ended: whatever it asked to wait is kept.
+    m_firstAnswerTimer.stop();
+    m_allSlotsOpen = true;
     if (result.outcome == Result::Downloaded) {
         const QPointer<FilesDownloader> alive(this);
-        emit downloadCompleted(fileInfo);
+        emit downloadCompleted(result.fileInfo);
         if (!alive)
             return;
     }
-    finishFile(result);
-}
-
-void FilesDownloader::fileDownloadFailed()
-{
-    Result result = answerResult();
-    result.error = m_downloader->error();
-    result.hitLimit = m_downloader->hitLimit();
-    result.bodyTooLong = m_downloader->hitSizeLimit();
-    const bool busy = result.httpStatus == 429 || result.httpStatus == 503;
-    if (busy && result.waitSeconds >= 0 && !waitTooLong(result.waitSeconds)
-        && m_tries < m_maxTries) {
-        // A busy server is asked again after the wait it names.
-        LOG << "FilesDownloader: the server is busy, asking again for"
-            << filesDownloaderShownUrl(result.url) << "in" << result.waitSeconds << "s";
-        dropDownloader();
-        m_retryAt = QDeadlineTimer(result.waitSeconds * 1000, Qt::PreciseTimer);
-        startWhenAllowed();
-        return;
-    }
-    finishFile(result);
-}
-
-void FilesDownloader::finishFile(const Result &result)
-{
     if (reportFile(result))
         processNext();
 }
 
 bool FilesDownloader::reportFile(const Result &result)
 {
-    m_files.removeFirst();
-    m_tries = 0;
-    m_retryAt = QDeadlineTimer();
     const QPointer<FilesDownloader> alive(this);
     if (result.outcome != Result::Downloaded) {
         emit downloadFailed(result.url);
@@ -223,8 +322,9 @@ bool FilesDownloader::reportFile(const Result &result)
         return false;
     if (waitTooLong(result.waitSeconds)
         || (result.outcome != Result::Downloaded && !m_continueAfterFailure)) {
-        // The files not yet started stay unfetched.
-        dropDownloader();
+        // The files not yet started stay unfetched, those under way are
+        // abandoned.
+        dropAll();
         emit finished();
         return false;
     }

@@ -6,17 +6,20 @@
 #include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
+#include <vector>
+
 class QNetworkAccessManager;
 
-// Fetches a list of URLs one after another with the same extra headers and
-// stops at the first failure. A caller that needs each file's outcome lets
-// it go on after a failure, and may ask for https addresses only, the
-// listed MD5, a few tries at a busy server and the waits a service asks of
-// every call made with a key (Backoff, Retry-After).
+// Fetches a list of URLs with the same extra headers and stops at the first
+// failure, one after another. A caller that needs each file's outcome lets
+// it go on after a failure: then a few files come at once, so one slow
+// answer holds one of them, not the whole list. It may ask for https
+// addresses only, the listed MD5, a few tries at a busy server and the
+// waits a service asks of every call made with a key (Backoff, Retry-After).
 class FilesDownloader : public QObject
 {
     Q_OBJECT
@@ -74,6 +77,12 @@ public:
 
     void addHeaders(const CallDetails::HttpHeaders &headers);
 
+    // Downloads at once in a list that goes on after a failure. The list's
+    // first request goes alone until its answer is heard (a wait the
+    // service names there holds the others back), or for FirstAnswerWaitMs.
+    static constexpr int MaxRunning = 4;
+    static constexpr int FirstAnswerWaitMs = 3000;
+
     // A file that fails or is refused does not end the list.
     void setContinueAfterFailure(bool goOn) { m_continueAfterFailure = goOn; }
     // Addresses other than https are refused without a request.
@@ -97,39 +106,58 @@ signals:
     void finished();
     void downloadCompleted(FileDownloader::FileInfo fileInfo);
     void downloadFailed(QUrl url);
-    // Every file of the list once, before the next one starts.
+    // Every file of the list once, as it ends: in the order of the list
+    // only when one runs at a time.
     void fileFinished(FilesDownloader::Result result);
 
 private slots:
-    void fileDownloadCompleted(FileDownloader::FileInfo fileInfo);
-    void fileDownloadFailed();
     void startWhenAllowed();
 
 private:
+    // A file taken from the list: its tries, when it may be asked again,
+    // and its download while one runs.
+    struct Running
+    {
+        File file;
+        int tries = 0;
+        QDeadlineTimer retryAt;
+        FileDownloader *downloader = nullptr;
+        // The waits of the current answer are kept already.
+        bool waitsKept = false;
+    };
+
     void processNext();
-    void startCurrent();
-    void dropDownloader();
-    // The status and the waits of the current downloader's last answer;
-    // keeps the waits for the pacing key.
-    Result answerResult();
-    void finishFile(const Result &result);
-    // Reports the current file's end; false when the list ends with it.
+    void start(Running *running);
+    Running *runningOf(const FileDownloader *downloader);
+    void dropDownloader(Running *running);
+    void dropAll();
+    int capacity() const;
+    void openAllSlots();
+    void answerHeard(Running *running);
+    void fileCompleted(Running *running, const FileDownloader::FileInfo &fileInfo);
+    void fileFailed(Running *running);
+    void finishFile(Running *running, const Result &result);
+    // The status and the waits of the downloader's last answer; keeps the
+    // waits for the pacing key once per answer.
+    Result answerResult(Running *running);
+    // Reports the file's end; false when the list ends with it.
     bool reportFile(const Result &result);
     bool waitTooLong(qint64 seconds) const;
 
     QNetworkAccessManager *m_networkAccess;
+    // Not yet started, in order.
     QList<File> m_files;
+    std::vector<std::unique_ptr<Running>> m_running;
     CallDetails::HttpHeaders m_headers;
-    QPointer<FileDownloader> m_downloader;
     bool m_continueAfterFailure = false;
     bool m_httpsOnly = false;
     int m_maxTries = 1;
     QString m_pacingKey;
     qint64 m_maxWaitSeconds = -1;
-    // Tries of the current file, and when it may be asked again.
-    int m_tries = 0;
-    QDeadlineTimer m_retryAt;
+    // Whether more than one file may run, once the first answer came.
+    bool m_allSlotsOpen = false;
     QTimer m_waitTimer;
+    QTimer m_firstAnswerTimer;
 };
 
 Q_DECLARE_METATYPE(FilesDownloader::File)

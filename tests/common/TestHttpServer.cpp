@@ -204,13 +204,32 @@ void TestHttpServer::serve(QTcpSocket *socket)
         if (response.announceLength)
             out += "Content-Length: " + QByteArray::number(announced) + "\r\n";
         out += "Connection: close\r\n\r\n";
-        out += response.body;
+        const int trickleMs = response.trickleMs;
+        if (trickleMs <= 0)
+            out += response.body;
         QPointer<QTcpSocket> guard(socket);
         const bool keepOpen = response.keepOpen;
-        auto send = [guard, out, keepOpen] {
+        const QByteArray body = response.body;
+        auto send = [guard, out, keepOpen, trickleMs, body] {
             if (!guard)
                 return;
             guard->write(out);
+            if (trickleMs > 0) {
+                auto *timer = new QTimer(guard);
+                auto sent = std::make_shared<int>(0);
+                QObject::connect(timer, &QTimer::timeout, guard,
+                                 [guard, timer, sent, body, keepOpen] {
+                                     if (*sent < body.size())
+                                         guard->write(body.mid((*sent)++, 1));
+                                     if (*sent < body.size())
+                                         return;
+                                     timer->stop();
+                                     if (!keepOpen)
+                                         guard->disconnectFromHost();
+                                 });
+                timer->start(trickleMs);
+                return;
+            }
             if (!keepOpen)
                 guard->disconnectFromHost();
         };

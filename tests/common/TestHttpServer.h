@@ -48,6 +48,8 @@ public:
         int contentLength = -1; // announced length; the body's size when -1
         bool announceLength = true; // false: no Content-Length, the body ends with the connection
         int delayMs = 0;
+        // The body goes out a byte at a time, one every trickleMs.
+        int trickleMs = 0;
 
         Response &header(const QByteArray &name, const QByteArray &value)
         {

@@ -271,10 +271,12 @@ QVariantMap ZoteroWebLibrary::wrap(const QString &key, const QVariantMap &data) 
     if ((linkMode == QLatin1String("imported_file") || linkMode == QLatin1String("imported_url"))
         && m_files.contains(key)) {
         const QUrl href = m_enclosures.value(key, QUrl(base + "/items/" + key + "/file"));
-        links.insert("enclosure", QVariantMap {{"href", href.toString()},
-                                               {"type", data.value("contentType")},
-                                               {"title", data.value("filename")},
-                                               {"length", m_files.value(key).size()}});
+        QVariantMap enclosure {{"href", href.toString()},
+                               {"type", data.value("contentType")},
+                               {"title", data.value("filename")}};
+        if (!m_unlistedSizes.contains(key))
+            enclosure.insert("length", m_files.value(key).size());
+        links.insert("enclosure", enclosure);
     }
     return {{"key", key},
             {"version", data.value("version")},

@@ -71,6 +71,8 @@ public:
         else
             m_failingDownloads.remove(itemKey);
     }
+    // The listing names no size for the attachment's file.
+    void leaveSizeUnlisted(const QString &itemKey) { m_unlistedSizes.insert(itemKey); }
     // The storage host answers file downloads this much later.
     void setDownloadDelay(int ms) { m_downloadDelayMs = ms; }
     // Times the storage host sent the attachment's file.
@@ -133,6 +135,7 @@ private:
     QHash<QString, QByteArray> m_files; // item key -> bytes
     QHash<QString, QUrl> m_enclosures; // item key -> download link given instead
     QSet<QString> m_failingDownloads;
+    QSet<QString> m_unlistedSizes;
     QHash<QString, int> m_downloads; // item key -> files sent
     int m_downloadDelayMs = 0;
     QHash<int, QPair<int, QString>> m_refusals; // index -> code, message

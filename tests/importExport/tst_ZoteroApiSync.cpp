@@ -1404,6 +1404,166 @@ private slots:
         QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), highestItemVersion(web));
     }
 
+    // A storage answer that trickles a few bytes a second, and its limits:
+    // the stall watch lets it go on, its deadline ends it.
+    static NetworkReply::RequestLimits trickleLimits()
+    {
+        NetworkReply::RequestLimits limits;
+        limits.firstByteMs = TestTime::scaled(5000);
+        limits.stallMs = 2000;
+        limits.stallMinBytes = 4;
+        limits.overallMs = TestTime::scaled(6000);
+        return limits;
+    }
+
+    static TestHttpServer::Response trickling(const QByteArray &contents, bool announced)
+    {
+        TestHttpServer::Response response
+                = TestHttpServer::text(200, contents, "application/octet-stream");
+        response.trickleMs = 100;
+        response.announceLength = announced;
+        return response;
+    }
+
+    void slowFileDoesNotHoldTheOthers_data()
+    {
+        QTest::addColumn<int>("slowAt");
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("first, its length announced") << 0 << true << true;
+        QTest::newRow("first, without a length") << 0 << false << true;
+        QTest::newRow("among the others, its size neither listed nor announced")
+                << 4 << false << false;
+    }
+
+    // One file's storage answer trickles: the pass's other files are
+    // attached while it is still on its way; it ends at its deadline as a
+    // download to try again (no version stored), and the next pass fetches
+    // it.
+    void slowFileDoesNotHoldTheOthers()
+    {
+        QFETCH(int, slowAt);
+        QFETCH(bool, announced);
+        QFETCH(bool, listed);
+        const NetworkReply::RequestLimits limits = trickleLimits();
+        const ShortDownloadLimits shortLimits(limits);
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        const QString item = web.addItem(article("Many files"));
+        const int others = 10;
+        QStringList md5s;
+        QString slow;
+        QByteArray slowContents;
+        for (int i = 0; i <= others; ++i) {
+            const QByteArray contents = "%PDF-1.4 file " + QByteArray::number(i)
+                    + (i == slowAt ? " " + QByteArray(600, 's') : QByteArray());
+            const QString key = web.addStoredFile(item, contents);
+            if (i == slowAt) {
+                slow = key;
+                slowContents = contents;
+            } else {
+                md5s.append(ZoteroSyncLibrary::md5(contents));
+            }
+        }
+        if (!listed)
+            web.leaveSizeUnlisted(slow);
+        const QByteArray slowPath = "/files/" + slow.toUtf8();
+        web.storage.script(slowPath, {trickling(slowContents, announced)});
+
+        ZoteroSyncLibrary library(web);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 slowAskedMs = -1;
+        qint64 othersAttachedMs = -1;
+        QObject::connect(&web.storage, &TestHttpServer::requestReceived, library.sync.get(), [&] {
+            if (slowAskedMs < 0 && web.storage.requests().last().path() == slowPath)
+                slowAskedMs = clock.elapsed();
+        });
+        const auto look = [&] {
+            const Document::Pointer document = library.documentsByKey().value(item);
+            if (othersAttachedMs < 0 && document && document->files().size() == others)
+                othersAttachedMs = clock.elapsed();
+        };
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, look);
+        watch.start(20);
+        const QString first = library.pass(TestTime::scaled(60000));
+        watch.stop();
+        look();
+        QObject::disconnect(&web.storage, &TestHttpServer::requestReceived, library.sync.get(),
+                            nullptr);
+        QVERIFY2(first.startsWith("error: ")
+                         && first.contains("1 Zotero file(s) were stopped at a download limit"),
+                 qPrintable(first));
+        QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), 0);
+        QStringList had = ZoteroSyncLibrary::fileMd5s(library.documentsByKey().value(item));
+        std::sort(had.begin(), had.end());
+        std::sort(md5s.begin(), md5s.end());
+        QCOMPARE(had, md5s);
+        // The slow answer cannot end before its deadline: the others were
+        // all in the library while it was still on its way.
+        QVERIFY(slowAskedMs >= 0);
+        QVERIFY(othersAttachedMs >= 0);
+        QVERIFY2(othersAttachedMs - slowAskedMs < limits.overallMs,
+                 qPrintable(QStringLiteral("others attached %1 ms after the slow file was asked "
+                                           "for, its deadline %2 ms")
+                                    .arg(othersAttachedMs - slowAskedMs)
+                                    .arg(limits.overallMs)));
+
+        // Answered at once now, it comes with the next pass.
+        QCOMPARE(library.pass(TestTime::scaled(30000)), QStringLiteral("success"));
+        QCOMPARE(web.storage.requestsTo(slowPath).size(), 2);
+        md5s.append(ZoteroSyncLibrary::md5(slowContents));
+        had = ZoteroSyncLibrary::fileMd5s(library.documentsByKey().value(item));
+        std::sort(had.begin(), had.end());
+        std::sort(md5s.begin(), md5s.end());
+        QCOMPARE(had, md5s);
+        QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), highestItemVersion(web));
+    }
+
+    // A cancel while one file trickles and others are on their way or still
+    // to come ends the pass at once, asks for nothing more, and the next
+    // pass fetches every file.
+    void cancelWhileAFileTricklesAsksForNothingMore()
+    {
+        const ShortDownloadLimits shortLimits(trickleLimits());
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        const QString item = web.addItem(article("Cancelled files"));
+        QStringList keys;
+        for (int i = 0; i < 12; ++i)
+            keys.append(
+                    web.addStoredFile(item,
+                                      "%PDF-1.4 cancelled " + QByteArray::number(i)
+                                              + (i == 0 ? QByteArray(600, 's') : QByteArray())));
+        const QByteArray slowPath = "/files/" + keys.first().toUtf8();
+        web.storage.script(slowPath, {trickling(web.file(keys.first()), false)});
+        web.setDownloadDelay(300);
+
+        ZoteroSyncLibrary library(web);
+        QElapsedTimer sinceCancel;
+        // Cancelled once the slow file and a few after it are under way.
+        cancelAtRequest(library, web.storage, "/files/" + keys.at(3).toUtf8(), sinceCancel);
+        QCOMPARE(library.pass(TestTime::scaled(30000)), QStringLiteral("error: User Cancelled"));
+        QVERIFY(sinceCancel.isValid());
+        QVERIFY2(sinceCancel.elapsed() < TestTime::scaled(1000),
+                 qPrintable(QString::number(sinceCancel.elapsed())));
+        QObject::disconnect(library.sync.get(), &ZoteroApiSync::synchronising, nullptr, nullptr);
+        QObject::disconnect(&web.storage, &TestHttpServer::requestReceived, nullptr, nullptr);
+        // What was on its way when the pass ended has arrived by now.
+        QTest::qWait(200);
+        const int asked = web.api.requestCount() + web.storage.requestCount();
+        QTest::qWait(TestTime::scaled(1500));
+        QCOMPARE(web.api.requestCount() + web.storage.requestCount(), asked);
+        QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), 0);
+        QVERIFY(library.documentsByKey().value(item)->files().size() < keys.size() - 1);
+
+        web.setDownloadDelay(0);
+        QCOMPARE(library.pass(TestTime::scaled(30000)), QStringLiteral("success"));
+        QCOMPARE(library.documentsByKey().value(item)->files().size(), keys.size());
+        QCOMPARE(web.storage.requestsTo(slowPath).size(), 2);
+    }
+
     void cancelEndsThePassAtEveryStep_data()
     {
         QTest::addColumn<QByteArray>("path");

@@ -23,6 +23,8 @@
 #include <QSslConfiguration>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 QByteArray readFile(const QString &path)
@@ -40,6 +42,17 @@ QStringList temporaryDownloads()
 QString downloadedMd5Of(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+// The result of the file of that address; results come as files end.
+FilesDownloader::Result resultOf(const QSignalSpy &results, const QUrl &url)
+{
+    for (const QList<QVariant> &signal : results) {
+        const auto result = signal.at(0).value<FilesDownloader::Result>();
+        if (result.url == url)
+            return result;
+    }
+    return FilesDownloader::Result();
 }
 
 QByteArray uniqueBody(const char *tag)
@@ -226,11 +239,11 @@ private slots:
         const qint64 growth = memory.stop();
 
         QCOMPARE(results.count(), 2);
-        const auto cut = results.at(0).at(0).value<FilesDownloader::Result>();
+        const auto cut = resultOf(results, endless.url());
         QCOMPARE(int(cut.outcome), int(FilesDownloader::Result::Failed));
         QVERIFY(cut.hitLimit);
         QVERIFY2(cut.error.contains(reason), qPrintable(cut.error));
-        const auto after = results.at(1).at(0).value<FilesDownloader::Result>();
+        const auto after = resultOf(results, next.url(QStringLiteral("/next.pdf")));
         QCOMPARE(int(after.outcome), int(FilesDownloader::Result::Downloaded));
         QVERIFY(!after.hitLimit);
         QCOMPARE(readFile(after.fileInfo.filePath), body);
@@ -412,15 +425,15 @@ private slots:
                                           R::RefusedContents, R::Failed,         R::Downloaded};
         QCOMPARE(results.count(), expected.size());
         for (int i = 0; i < expected.size(); ++i) {
-            const R result = results.at(i).at(0).value<R>();
+            const R result = resultOf(results, files.at(i).url);
             QCOMPARE(result.url, files.at(i).url);
             QCOMPARE(int(result.outcome), int(expected.at(i)));
             QCOMPARE(result.error.isEmpty(), expected.at(i) == R::Downloaded);
         }
-        const R first = results.at(0).at(0).value<R>();
+        const R first = resultOf(results, files.at(0).url);
         QCOMPARE(first.md5, downloadedMd5Of("file /one"));
         QCOMPARE(readFile(first.fileInfo.filePath), QByteArray("file /one"));
-        QCOMPARE(results.at(4).at(0).value<R>().httpStatus, 404);
+        QCOMPARE(resultOf(results, files.at(4).url).httpStatus, 404);
         QCOMPARE(failed.count(), 4);
         QCOMPARE(plain.requestCount(), 0);
         QCOMPARE(secure.requestCount(), 4);
@@ -475,14 +488,15 @@ private slots:
                              QString::number(asked.at(i).receivedMs - asked.at(i - 1).receivedMs)));
         QCOMPARE(results.count(), 2);
         using R = FilesDownloader::Result;
-        const R result = results.at(0).at(0).value<R>();
+        const R result = resultOf(results, server.url(QStringLiteral("/busy")));
         QCOMPARE(int(result.outcome), int(fetched ? R::Downloaded : R::Failed));
         if (!fetched) {
             QCOMPARE(result.httpStatus, status);
             // Retry-After counts with a busy answer only.
             QCOMPARE(result.waitSeconds, qint64(retried ? 1 : -1));
         }
-        QCOMPARE(int(results.at(1).at(0).value<R>().outcome), int(R::Downloaded));
+        QCOMPARE(int(resultOf(results, server.url(QStringLiteral("/next"))).outcome),
+                 int(R::Downloaded));
         QCOMPARE(server.requestsTo("/next").size(), 1);
     }
 
@@ -578,6 +592,103 @@ private slots:
         QCOMPARE(result.waitSeconds, qint64(100000));
         QCOMPARE(server.requestCount(), 1);
         QCOMPARE(RequestPacing::waitFor(key), qint64(0));
+    }
+
+    void slowFileHoldsOnePlace_data()
+    {
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("without a length") << false;
+        QTest::newRow("with its length") << true;
+    }
+
+    // Going on after a failure, a few files come at once: an answer that
+    // trickles a few bytes a second holds one place while the files after
+    // it arrive, and ends at its deadline as a download stopped at a limit.
+    void slowFileHoldsOnePlace()
+    {
+        QFETCH(bool, announced);
+        NetworkReply::RequestLimits limits;
+        limits.firstByteMs = TestTime::scaled(5000);
+        limits.stallMs = 2000;
+        limits.stallMinBytes = 4;
+        limits.overallMs = TestTime::scaled(6000);
+        const ShortDownloadLimits shortLimits(limits);
+        TestHttpServer server;
+        server.setHandler([](const TestHttpServer::Request &request) {
+            return TestHttpServer::text(200, "file " + request.path(), "application/pdf");
+        });
+        TestHttpServer::Response slow
+                = TestHttpServer::text(200, QByteArray(1000, 's'), "application/pdf");
+        slow.trickleMs = 100;
+        slow.announceLength = announced;
+        server.script("/slow", {slow});
+        NetworkAccess access;
+        FilesDownloader downloader(&access);
+        downloader.setContinueAfterFailure(true);
+        QSignalSpy results(&downloader, &FilesDownloader::fileFinished);
+        QSignalSpy finished(&downloader, &FilesDownloader::finished);
+        QList<FilesDownloader::File> files {{server.url(QStringLiteral("/slow")), QString(), true}};
+        for (int i = 0; i < 3 * FilesDownloader::MaxRunning; ++i)
+            files.append({server.url(QStringLiteral("/fast%1").arg(i)), QString(), true});
+        QElapsedTimer clock;
+        clock.start();
+        downloader.downloadFiles(files);
+        QVERIFY(finished.wait(TestTime::scaled(30000)));
+        const qint64 ended = clock.elapsed();
+
+        QCOMPARE(results.count(), files.size());
+        using R = FilesDownloader::Result;
+        for (int i = 0; i + 1 < files.size(); ++i) {
+            const R result = results.at(i).at(0).value<R>();
+            QVERIFY2(result.url != files.first().url, qPrintable(QString::number(i)));
+            QCOMPARE(int(result.outcome), int(R::Downloaded));
+        }
+        const R last = results.last().at(0).value<R>();
+        QCOMPARE(last.url, files.first().url);
+        QCOMPARE(int(last.outcome), int(R::Failed));
+        QVERIFY(last.hitLimit);
+        QVERIFY(!last.bodyTooLong);
+        QVERIFY2(ended >= limits.overallMs, qPrintable(QString::number(ended)));
+        for (int i = 1; i < files.size(); ++i)
+            QCOMPARE(server.requestsTo(files.at(i).url.path().toUtf8()).size(), 1);
+    }
+
+    // A server that keeps silent holds the files after the first one back
+    // for a moment, not for its first-byte deadline; then no more than a
+    // few go at once, and the downloader's end abandons them and asks for
+    // no other file.
+    void silentServersHoldAFewPlacesAtMost()
+    {
+        NetworkReply::RequestLimits limits;
+        limits.firstByteMs = 60000;
+        const ShortDownloadLimits shortLimits(limits);
+        TestHttpServer server;
+        server.setHandler([](const TestHttpServer::Request &) {
+            TestHttpServer::Response hang;
+            hang.hang = true;
+            return hang;
+        });
+        NetworkAccess access;
+        auto downloader = std::make_unique<FilesDownloader>(&access);
+        downloader->setContinueAfterFailure(true);
+        QSignalSpy results(downloader.get(), &FilesDownloader::fileFinished);
+        QList<FilesDownloader::File> files;
+        for (int i = 0; i < 3 * FilesDownloader::MaxRunning; ++i)
+            files.append({server.url(QStringLiteral("/silent%1").arg(i)), QString(), true});
+        downloader->downloadFiles(files);
+        QVERIFY(TestTime::waitFor([&] { return server.requestCount() > 0; }));
+        QTest::qWait(FilesDownloader::FirstAnswerWaitMs / 3);
+        QCOMPARE(server.requestCount(), 1);
+        QVERIFY(TestTime::waitFor(
+                [&] { return server.requestCount() >= FilesDownloader::MaxRunning; },
+                2 * FilesDownloader::FirstAnswerWaitMs));
+        QTest::qWait(500);
+        QCOMPARE(server.requestCount(), FilesDownloader::MaxRunning);
+        QVERIFY(results.isEmpty());
+
+        downloader.reset();
+        QTest::qWait(500);
+        QCOMPARE(server.requestCount(), FilesDownloader::MaxRunning);
     }
 
     void emptyListFinishesAtOnce()
