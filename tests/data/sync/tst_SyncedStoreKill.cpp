@@ -26,6 +26,7 @@
 #include "localData/PdfNote.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -1492,30 +1493,41 @@ private:
                              30000),
                      "the child did not start");
             QVERIFY2(output.startsWith("ready\n"), child.readAllStandardError().constData());
+            // The child ends on its own KillChildRunMs after its "ready", by
+            // its own clock, however loaded the machine: no wait of this
+            // round, scaled to the load or not, may run past that, or the
+            // kill would find the child gone.
+            QElapsedTimer sinceReady;
+            sinceReady.start();
+            const auto leftOfRun = [&sinceReady](int wantedMs) {
+                return int(qBound<qint64>(0, KillChildRunMs - 2000 - sinceReady.elapsed(),
+                                          wantedMs));
+            };
             // Every fifth child is let finish a sync first, so that kills
             // also come after ended syncs on a slow machine: for as long as
             // the child still has time left for the rest of the round (at
             // most three seconds) before it would end on its own.
             if (round % 5 == 0) {
-                TestTime::waitFor(
+                QTest::qWaitFor(
                         [&] {
                             output += child.readAllStandardOutput();
                             return output.contains("\nF ")
                                     || child.state() == QProcess::NotRunning;
                         },
-                        KillChildRunMs - 6000);
+                        leftOfRun(KillChildRunMs - 6000));
             }
             if (withForeignFolders) {
                 creationArrived = false;
                 killInTheAnswer = round % 2 == 0;
                 runningChild = &child;
-                TestTime::waitFor([&] { return creationArrived; },
-                                  1000 + int(seed.random()->bounded(2000)));
+                QTest::qWaitFor([&] { return creationArrived; },
+                                leftOfRun(TestTime::scaled(
+                                        1000 + int(seed.random()->bounded(2000)))));
                 runningChild = nullptr;
                 if (creationArrived && !killInTheAnswer)
-                    QTest::qWait(int(seed.random()->bounded(80)));
+                    QTest::qWait(leftOfRun(int(seed.random()->bounded(80))));
             } else {
-                QTest::qWait(300 + int(seed.random()->bounded(1500)));
+                QTest::qWait(leftOfRun(300 + int(seed.random()->bounded(1500))));
             }
             if (child.state() != QProcess::NotRunning) {
                 child.kill();
