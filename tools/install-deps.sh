@@ -28,6 +28,8 @@ PACKAGES=(
     python3-bibtexparser
     # tests: another RIS reader that reads the exported files back
     bibutils
+    # tests: more real .bib files for the export round trips (read from /usr/share)
+    texlive-bibtex-extra
     # tests: an independent XML checker for the exported EndNote files
     libxml2-utils
     # tests: the program end to end on a virtual display, driven by keys

@@ -578,22 +578,27 @@ QList<QStringList> BibtexImportPlugin::toPersonList(const QList<QString> &names)
 
 void BibtexImportPlugin::resolveCrossReferences(QList<BibtexParser::Entry> &entries)
 {
+    // Made at the first reference: few files hold one.
     QHash<QString, int> indexByKey;
-    for (int i = 0; i < entries.size(); ++i)
-        indexByKey.insert(entries.at(i).key, i);
 
     // One pass in list order: a forward reference brings the fields its
     // target had before its own reference was resolved.
     for (int i = 0; i < entries.size(); ++i) {
         // biblatex's "xdata" lists entries whose fields count as this
         // entry's own, before those of its "crossref".
-        QStringList references = entries.at(i)
-                                         .fields.value(QStringLiteral("xdata"))
-                                         .split(QLatin1Char(','), Qt::SkipEmptyParts);
-        references.append(entries.at(i).fields.value(QStringLiteral("crossref")));
+        const QString xdata = entries.at(i).fields.value(QStringLiteral("xdata"));
+        const QString crossref = entries.at(i).fields.value(QStringLiteral("crossref"));
+        if (xdata.isEmpty() && crossref.isEmpty())
+            continue;
+        QStringList references = xdata.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        references.append(crossref);
         for (const QString &reference : qAsConst(references)) {
             if (reference.trimmed().isEmpty())
                 continue;
+            if (indexByKey.isEmpty()) {
+                for (int j = 0; j < entries.size(); ++j)
+                    indexByKey.insert(entries.at(j).key, j);
+            }
             const auto found = indexByKey.constFind(reference.trimmed());
             if (found != indexByKey.constEnd() && found.value() != i)
                 entries[i].importFields(entries.at(found.value()));

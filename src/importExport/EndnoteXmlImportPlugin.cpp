@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include "importExport/EndnoteXmlReader.h"
+#include "importExport/ImportUtilities.h"
 
 EndnoteXmlImportPlugin::EndnoteXmlImportPlugin()
     : ImportPlugin(QStringLiteral("endnote-xml"))
@@ -28,16 +29,22 @@ QList<Document::Pointer> EndnoteXmlImportPlugin::importDocuments(ImportJob::Poin
     if (!job)
         return documents;
 
-    for (const QString &name : reader.unhandledElements())
-        job->addWarning(
+    // One warning for the import, however many names and records.
+    QStringList skipped;
+    const QMap<QString, int> unhandled = reader.unhandledElementCounts();
+    if (!unhandled.isEmpty())
+        skipped.append(
                 QCoreApplication::translate("EndnoteXmlImportPlugin",
-                                            "Valid but unsupported field '%1' was not imported.")
-                        .arg(name));
-    for (const QString &name : reader.unexpectedElements())
-        job->addWarning(
+                                            "Valid but unsupported fields were not imported: %1.")
+                        .arg(ImportUtilities::countedNames(unhandled)));
+    const QMap<QString, int> unexpected = reader.unexpectedElementCounts();
+    if (!unexpected.isEmpty())
+        skipped.append(
                 QCoreApplication::translate("EndnoteXmlImportPlugin",
-                                            "Incorrect or unknown field '%1' was not imported.")
-                        .arg(name));
+                                            "Incorrect or unknown fields were not imported: %1.")
+                        .arg(ImportUtilities::countedNames(unexpected)));
+    if (!skipped.isEmpty())
+        job->addWarning(skipped.join(QLatin1Char(' ')));
     // The records before the error are kept, but the user must learn that
     // the rest of the file was not read.
     if (reader.hasError())

@@ -139,6 +139,20 @@ const QHash<QString, EndnoteRecordElement> &endnoteRecordElements()
     return elements;
 }
 
+// The same table looked up by a view of the element's name, so a name in
+// lower case, as EndNote writes them, is found without a copy.
+const QHash<QStringView, EndnoteRecordElement> &endnoteRecordElementViews()
+{
+    static const QHash<QStringView, EndnoteRecordElement> views = [] {
+        QHash<QStringView, EndnoteRecordElement> table;
+        const QHash<QString, EndnoteRecordElement> &elements = endnoteRecordElements();
+        for (auto it = elements.cbegin(); it != elements.cend(); ++it)
+            table.insert(QStringView(it.key()), it.value());
+        return table;
+    }();
+    return views;
+}
+
 bool endnoteNameIs(const QStringRef &name, const char *expected)
 {
     return name.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
@@ -201,6 +215,7 @@ void EndnoteXmlReader::readRecords(QList<Document::Pointer> *documents)
     Document::Pointer document = Document::create();
     document->setFieldValue(DocumentEnums::ImporterField,
                             QVariant::fromValue(DocumentEnums::EndNoteImporter));
+    beginRecord();
     readChildElements(&EndnoteXmlReader::readRecord, document);
     documents->append(document);
 
@@ -227,8 +242,15 @@ void EndnoteXmlReader::readRecord(const Document::Pointer &document)
         appendNoteLine(document, label, readNestedElementText(true));
         return;
     }
-    const auto found = endnoteRecordElements().constFind(element.toString().toLower());
-    if (found == endnoteRecordElements().constEnd()) {
+    const QHash<QStringView, EndnoteRecordElement> &elements = endnoteRecordElementViews();
+    // Only ASCII without capitals is its own lower case: a Kelvin sign
+    // lowers to "k".
+    const bool lowerCase = std::all_of(element.cbegin(), element.cend(), [](QChar c) {
+        return c.unicode() < 0x80 && !(c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    });
+    const QString lowered = lowerCase ? QString() : element.toString().toLower();
+    const auto found = elements.constFind(lowerCase ? QStringView(element) : QStringView(lowered));
+    if (found == elements.constEnd()) {
         skipUnexpectedElement();
         return;
     }

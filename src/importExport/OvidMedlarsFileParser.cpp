@@ -15,6 +15,17 @@ bool OvidMedlarsFileParser::isValidTagName(const QString &tag) const
     return tag.size() == 2;
 }
 
+bool OvidMedlarsFileParser::isReadTag(const QString &tag) const
+{
+    // The tags the import reads, and the database's record keeping (its
+    // version, journal code, subset, dates of entry, revision and update).
+    static const std::vector<quint32> keys
+            = tagKeys({"ST", "UI", "FA", "AU", "ED", "IN", "TI", "NJ", "AB", "DO", "DI",
+                       "ES", "IL", "CP", "LG", "VO", "IP", "PG", "PB", "DP", "YR", "SO",
+                       "PT", "EL", "XL", "UR", "VN", "JC", "SB", "EZ", "DA", "RD", "UP"});
+    return tagKeysContain(keys, tag);
+}
+
 bool OvidMedlarsFileParser::startsRecord(const QString &line) const
 {
     return isRecordNumberLine(line);
@@ -249,6 +260,7 @@ RisFileParser::Entry OvidMedlarsFileParser::parseEntry(RisTextStream *stream) co
 
     // The field read last stays open for the paragraphs that follow it.
     QPair<QString, QString> field;
+    QStringList leftOut;
     while (!stream->atEnd()) {
         // Blank lines inside a record end no field and no record: only the
         // next number line does.
@@ -264,14 +276,19 @@ RisFileParser::Entry OvidMedlarsFileParser::parseEntry(RisTextStream *stream) co
             field.second += QLatin1String("\n\n") + readParagraph(stream);
             continue;
         }
-        if (!field.first.isEmpty())
+        if (!field.first.isEmpty()) {
+            noteTag(field.first, &leftOut);
             entry.insert(field.first, field.second);
+        }
         field = parseField(stream, StopAtEmptyLine);
         if (field.first.isEmpty())
             break;
     }
-    if (!field.first.isEmpty())
+    if (!field.first.isEmpty()) {
+        noteTag(field.first, &leftOut);
         entry.insert(field.first, field.second);
+    }
+    countTagsLeftOut(leftOut);
     return entry;
 }
 

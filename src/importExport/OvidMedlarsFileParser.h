@@ -11,6 +11,7 @@ public:
 
     Entry parseEntry(RisTextStream *stream) const override;
     bool isValidTagName(const QString &tag) const override;
+    bool isReadTag(const QString &tag) const override;
 
     // The text of an Ovid file in the tagged layout this reader takes, line
     // for line (so warnings keep their line numbers): records of the

@@ -76,6 +76,7 @@ QList<Document::Pointer> OvidMedlarsImportPlugin::importDocuments(ImportJob::Poi
     }
     if (!relaid)
         parser.reportEncoding(stream);
+    parser.reportTagsLeftOut();
     return documents;
 }
 

@@ -1,8 +1,6 @@
 #include "importExport/PubmedNbibImportPlugin.h"
 
-#include <QCoreApplication>
 #include <QDate>
-#include <QMap>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -51,16 +49,9 @@ bool PubmedNbibImportPlugin::canImportFrom(QIODevice *device) const
 QList<Document::Pointer> PubmedNbibImportPlugin::importDocuments(ImportJob::Pointer job,
                                                                  QIODevice *device)
 {
-    QMap<QString, int> unread;
-    const QList<Document::Pointer> documents = importTaggedLineEntries<PubmedNbibFileParser>(
+    return importTaggedLineEntries<PubmedNbibFileParser>(
             job, device,
-            [this](const RisFileParser::Entry &entry) { return convertEntryToDocument(entry); },
-            [&unread](const PubmedNbibFileParser &parser) { unread = parser.tagsLeftOut(); });
-    if (job && !unread.isEmpty())
-        job->addWarning(
-                QCoreApplication::translate("PubmedNbibImportPlugin", "Tags not imported: %1")
-                        .arg(ImportUtilities::countedNames(unread)));
-    return documents;
+            [this](const RisFileParser::Entry &entry) { return convertEntryToDocument(entry); });
 }
 
 QPair<DocumentEnums::Type, bool> PubmedNbibImportPlugin::mapType(const QString &publicationType)

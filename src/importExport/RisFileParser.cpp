@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "importExport/ImportUtilities.h"
 #include "importExport/RisTextStream.h"
 #include "shared/log/ApplicationLog.h"
 
@@ -86,13 +87,64 @@ RisFileParser::RisFileParser(ImportJob::Pointer job)
 
 RisFileParser::~RisFileParser() = default;
 
+quint32 RisFileParser::tagKey(const QString &tag)
+{
+    if (tag.size() > 4)
+        return 0;
+    quint32 key = 0;
+    for (const QChar c : tag) {
+        if (c.unicode() > 0x7F)
+            return 0;
+        key = (key << 8) | c.unicode();
+    }
+    return key;
+}
+
+std::vector<quint32> RisFileParser::tagKeys(std::initializer_list<const char *> tags)
+{
+    std::vector<quint32> keys;
+    keys.reserve(tags.size());
+    for (const char *tag : tags)
+        keys.push_back(tagKey(QLatin1String(tag)));
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+bool RisFileParser::tagKeysContain(const std::vector<quint32> &keys, const QString &tag)
+{
+    const quint32 key = tagKey(tag);
+    return key != 0 && std::binary_search(keys.cbegin(), keys.cend(), key);
+}
+
 bool RisFileParser::isValidTagName(const QString &tag) const
 {
-    for (const char *const *name = RIS_TAG_NAMES; *name; ++name) {
-        if (tag == QLatin1String(*name))
-            return true;
-    }
-    return false;
+    // Looked up by their letters as one number: every line's tag is.
+    static const std::vector<quint32> keys = [] {
+        std::vector<quint32> known;
+        for (const char *const *name = RIS_TAG_NAMES; *name; ++name)
+            known.push_back(tagKey(QLatin1String(*name)));
+        std::sort(known.begin(), known.end());
+        return known;
+    }();
+    return tagKeysContain(keys, tag);
+}
+
+bool RisFileParser::isReadTag(const QString &tag) const
+{
+    return isValidTagName(tag);
+}
+
+void RisFileParser::countTagsLeftOut(const QStringList &leftOut) const
+{
+    for (const QString &tag : leftOut)
+        ++m_tagsLeftOut[tag];
+}
+
+void RisFileParser::reportTagsLeftOut() const
+{
+    if (!m_tagsLeftOut.isEmpty())
+        addWarning(QCoreApplication::translate("RisFileParser", "Tags not imported: %1")
+                           .arg(ImportUtilities::countedNames(m_tagsLeftOut)));
 }
 
 bool RisFileParser::startsRecord(const QString &line) const
@@ -160,14 +212,6 @@ QPair<QString, QString> RisFileParser::parseField(RisTextStream *stream,
         stream->clearBuffer();
         return {};
     }
-    if (!isValidTagName(tag) && !m_reportedTags.contains(tag)) {
-        m_reportedTags.insert(tag);
-        addWarning(
-                QCoreApplication::translate(
-                        "RisFileParser", "RIS tag %1 is not recognised and could not be imported")
-                        .arg(tag));
-    }
-
     int start = line.indexOf(QLatin1Char('-'), tag.size()) + 1;
     while (start < line.size() && line.at(start).isSpace())
         ++start;
@@ -207,6 +251,7 @@ RisFileParser::Entry RisFileParser::parseEntry(RisTextStream *stream) const
 {
     stream->skipWhiteSpace();
     Entry entry;
+    QStringList leftOut;
     QString tag;
     bool typed = false;
     const int firstLine = stream->lineNumber();
@@ -240,6 +285,7 @@ RisFileParser::Entry RisFileParser::parseEntry(RisTextStream *stream) const
             LOG << "RIS entries should begin with a 'TY' tag";
         if (stream->atEnd() && tag != QLatin1String("ER"))
             LOG << "RIS entries should end with an 'ER' tag";
+        noteTag(tag, &leftOut);
         entry.insert(tag, field.second);
     }
     if (!typed && tag != QLatin1String("ER") && !entry.isEmpty()) {
@@ -251,5 +297,6 @@ RisFileParser::Entry RisFileParser::parseEntry(RisTextStream *stream) const
                            .arg(stream->lineNumber()));
         return Entry();
     }
+    countTagsLeftOut(leftOut);
     return entry;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QHash>
+#include <QMap>
 #include <QPair>
-#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 #include "importExport/ImportJob.h"
 #include "importExport/RisTextStream.h"
@@ -82,6 +84,9 @@ public:
     // An empty entry when no field was found.
     virtual Entry parseEntry(RisTextStream *stream) const;
     virtual bool isValidTagName(const QString &tag) const;
+    // Whether the import reads the tag's fields, or they hold only the
+    // writer's record keeping; the others are named in one warning.
+    virtual bool isReadTag(const QString &tag) const;
 
     // The tag (empty for a line without one) and the value of one field,
     // continuation lines included.
@@ -96,6 +101,18 @@ public:
     // Tells the job when the data was not all read as UTF-8; called once
     // the stream is at its end.
     void reportEncoding(const RisTextStream &stream) const;
+    // The tags no field reads, each with the number of records that held
+    // it; counted as the records are read.
+    const QMap<QString, int> &tagsLeftOut() const { return m_tagsLeftOut; }
+    // Names them, with their counts, in one warning on the job.
+    void reportTagsLeftOut() const;
+
+    // A tag of up to four Latin letters or digits as one number; zero for
+    // any other.
+    static quint32 tagKey(const QString &tag);
+    // The keys of the tags, sorted for tagKeysContain.
+    static std::vector<quint32> tagKeys(std::initializer_list<const char *> tags);
+    static bool tagKeysContain(const std::vector<quint32> &keys, const QString &tag);
 
 protected:
     // Whether a line ends the field before it although it carries no tag:
@@ -103,20 +120,28 @@ protected:
     virtual bool startsRecord(const QString &line) const;
 
     void addWarning(const QString &warning) const;
+    // Notes the tag of a field put into the record being read when no
+    // field reads it; few records hold one, so no set is made for them.
+    void noteTag(const QString &tag, QStringList *leftOut) const
+    {
+        if (!isReadTag(tag) && !leftOut->contains(tag))
+            leftOut->append(tag);
+    }
+    // Counts the noted tags of a record the import keeps.
+    void countTagsLeftOut(const QStringList &leftOut) const;
     // Whether the line ahead is the "TY" line of a record; does not move.
     static bool startsNextRecord(RisTextStream *stream);
 
 private:
     ImportJob::Pointer m_job;
-    // Unknown tags already reported, so a file full of one gets one warning.
-    mutable QSet<QString> m_reportedTags;
+    mutable QMap<QString, int> m_tagsLeftOut;
 };
 
 // Reads every entry of a tagged-line file with the given parser and converts
-// each non-empty one, in file order; then hands the parser to finish.
-template<typename Parser, typename Convert, typename Finish>
+// each non-empty one, in file order.
+template<typename Parser, typename Convert>
 QList<Document::Pointer> importTaggedLineEntries(const ImportJob::Pointer &job, QIODevice *device,
-                                                 Convert convert, Finish finish)
+                                                 Convert convert)
 {
     RisTextStream stream(device);
     Parser parser(job);
@@ -127,6 +152,6 @@ QList<Document::Pointer> importTaggedLineEntries(const ImportJob::Pointer &job, 
             documents.append(convert(entry));
     }
     parser.reportEncoding(stream);
-    finish(parser);
+    parser.reportTagsLeftOut();
     return documents;
 }

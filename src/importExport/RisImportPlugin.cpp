@@ -239,6 +239,7 @@ QList<Document::Pointer> RisImportPlugin::importDocuments(ImportJob::Pointer job
     }
     // After the reading, which finds the lines of stray bytes.
     parser.reportEncoding(stream);
+    parser.reportTagsLeftOut();
     m_job.reset();
     return documents;
 }

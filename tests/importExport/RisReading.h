@@ -26,6 +26,7 @@ QList<RisFileParser::Entry> readRisEntries(const QByteArray &bytes,
             entries.append(entry);
     }
     parser.reportEncoding(stream);
+    parser.reportTagsLeftOut();
     return entries;
 }
 

@@ -299,61 +299,58 @@ private slots:
         QCOMPARE(endnoteDocumentValue(documents.first(), field), value);
     }
 
-    void warnsOncePerSkippedName_data()
+    // What is skipped is named in one warning for the import, each name as
+    // spelled with the number of records that held it; the supported kind
+    // first.
+    void warnsOnceForSkippedNames_data()
     {
         QTest::addColumn<QByteArray>("children");
+        QTest::addColumn<int>("records");
         QTest::addColumn<QStringList>("warnings");
         const QString unsupported
-                = QStringLiteral("Valid but unsupported field '%1' was not imported.");
-        const QString unknown = QStringLiteral("Incorrect or unknown field '%1' was not imported.");
+                = QStringLiteral("Valid but unsupported fields were not imported: %1.");
+        const QString unknown
+                = QStringLiteral("Incorrect or unknown fields were not imported: %1.");
 
         QTest::newRow("two rec-number and one coden")
                 << QByteArray("<rec-number>1</rec-number><coden>X</coden>"
                               "<rec-number>2</rec-number>")
-                << QStringList {unsupported.arg("coden"), unsupported.arg("rec-number")};
+                << 1 << QStringList {unsupported.arg("coden (1 entry), rec-number (1 entry)")};
+        QTest::newRow("rec-number in two records")
+                << QByteArray("<rec-number>1</rec-number><coden>X</coden></record><record>"
+                              "<rec-number>2</rec-number><rec-number>3</rec-number>")
+                << 2 << QStringList {unsupported.arg("coden (1 entry), rec-number (2 entries)")};
         QTest::newRow("unknown child of titles")
-                << QByteArray("<titles><title>T</title><sub-title>S</sub-title></titles>")
-                << QStringList {unknown.arg("sub-title")};
+                << QByteArray("<titles><title>T</title><sub-title>S</sub-title></titles>") << 1
+                << QStringList {unknown.arg("sub-title (1 entry)")};
         QTest::newRow("custom7 and misc3")
-                << QByteArray("<custom7>a</custom7><misc3>b</misc3>") << QStringList();
+                << QByteArray("<custom7>a</custom7><misc3>b</misc3>") << 1 << QStringList();
         QTest::newRow("custom12 and Custom7")
-                << QByteArray("<custom12>a</custom12><Custom7>b</Custom7>")
-                << QStringList {unknown.arg("Custom7"), unknown.arg("custom12")};
+                << QByteArray("<custom12>a</custom12><Custom7>b</Custom7>") << 1
+                << QStringList {unknown.arg("Custom7 (1 entry), custom12 (1 entry)")};
         QTest::newRow("unsupported titles and periodical children")
                 << QByteArray("<titles><alt-title>A</alt-title></titles>"
                               "<periodical><abbr-1>J.</abbr-1></periodical>")
-                << QStringList {unsupported.arg("abbr-1"), unsupported.arg("alt-title")};
+                << 1 << QStringList {unsupported.arg("abbr-1 (1 entry), alt-title (1 entry)")};
         QTest::newRow("unsupported before unknown")
-                << QByteArray("<zzz/><call-num>1</call-num>")
-                << QStringList {unsupported.arg("call-num"), unknown.arg("zzz")};
+                << QByteArray("<zzz/><call-num>1</call-num>") << 1
+                << QStringList {unsupported.arg("call-num (1 entry)") + QLatin1Char(' ')
+                                + unknown.arg("zzz (1 entry)")};
         QTest::newRow("names as spelled in the file")
-                << QByteArray("<Rec-Number>1</Rec-Number><rec-number>2</rec-number>")
-                << QStringList {unsupported.arg("Rec-Number"), unsupported.arg("rec-number")};
+                << QByteArray("<Rec-Number>1</Rec-Number><rec-number>2</rec-number>") << 1
+                << QStringList {unsupported.arg("Rec-Number (1 entry), rec-number (1 entry)")};
     }
 
-    void warnsOncePerSkippedName()
+    void warnsOnceForSkippedNames()
     {
         QFETCH(QByteArray, children);
+        QFETCH(int, records);
         QFETCH(QStringList, warnings);
         QStringList given;
         const QList<Document::Pointer> documents
                 = importEndnoteXml(endnoteXmlRecord(children), &given);
-        QCOMPARE(documents.size(), 1);
-        // Unsupported names come before unknown ones; within a kind the
-        // order is not fixed.
-        const auto sortedWithinKinds = [](QStringList list) {
-            std::stable_sort(list.begin(), list.end(), [](const QString &a, const QString &b) {
-                const bool aFirst = a.startsWith(QLatin1String("Valid"));
-                const bool bFirst = b.startsWith(QLatin1String("Valid"));
-                return aFirst != bFirst ? aFirst : a < b;
-            });
-            return list;
-        };
-        QCOMPARE(sortedWithinKinds(given), warnings);
-        QCOMPARE(given.size(), warnings.size());
-        for (int i = 1; i < given.size(); ++i)
-            QVERIFY(!(given.at(i).startsWith(QLatin1String("Valid"))
-                      && given.at(i - 1).startsWith(QLatin1String("Incorrect"))));
+        QCOMPARE(documents.size(), records);
+        QCOMPARE(given, warnings);
     }
 
     void attachesFileUrlsOfReadableFiles()

@@ -4,6 +4,7 @@
 #include "importExport/DocumentFieldText.h"
 #include "importExport/EndnoteXmlExportPlugin.h"
 #include "importExport/EndnoteXmlImportPlugin.h"
+#include "importExport/FormatExport.h"
 #include "importExport/OpenTestLibrary.h"
 #include "importExport/RisExportPlugin.h"
 #include "importExport/RisImportPlugin.h"
@@ -31,18 +32,7 @@ class ExportFormatsFixedPointTest : public QObject
 
     static QByteArray exported(const QString &format, const QList<Document::Pointer> &documents)
     {
-        std::unique_ptr<ExportPlugin> plugin;
-        if (format == QLatin1String("bibtex"))
-            plugin.reset(new BibtexExportPlugin);
-        else if (format == QLatin1String("ris"))
-            plugin.reset(new RisExportPlugin);
-        else
-            plugin.reset(new EndnoteXmlExportPlugin);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        plugin->exportDocuments({}, &buffer, documents, {});
-        return bytes;
+        return exportedInFormat(format, documents);
     }
 
     static QList<Document::Pointer> imported(const QString &format, const QByteArray &bytes,

@@ -268,7 +268,7 @@ private slots:
     }
 
     // Writers add tags of their own; each line of the tag-line form starts
-    // a field, and a tag the reader does not know is reported once.
+    // a field, and a tag the reader does not know is counted once a record.
     void unknownTagsAreFieldsOfTheirOwn()
     {
         ImportJob::Pointer job(new ImportJob);
@@ -280,8 +280,7 @@ private slots:
         QCOMPARE(read.at(0).fieldValues(QStringLiteral("AU")), QStringList {"Lee, Ann"});
         QCOMPARE(read.at(0).fieldValues(QStringLiteral("ZZ")), QStringList({"more  ", "again"}));
         QCOMPARE(read.at(0).fieldValues(QStringLiteral("DO")), QStringList {"10.1/x"});
-        QCOMPARE(job->warnings(),
-                 QStringList {"RIS tag ZZ is not recognised and could not be imported"});
+        QCOMPARE(job->warnings(), QStringList {"Tags not imported: ZZ (1 entry)"});
     }
 
     void entryQueriesKeepFileOrder()
@@ -311,8 +310,7 @@ private slots:
         // The text line continues TY; the last record needs no ER.
         QCOMPARE(read.at(1).firstValue("TY"), QStringLiteral("BOOK not a tag line"));
         QCOMPARE(read.at(1).firstValue("T1"), QStringLiteral("Last"));
-        QCOMPARE(job->warnings(),
-                 QStringList {"RIS tag ty is not recognised and could not be imported"});
+        QCOMPARE(job->warnings(), QStringList {"Tags not imported: ty (1 entry)"});
         QVERIFY(log.text().contains(QLatin1String("RIS entries should begin with a 'TY' tag")));
         QVERIFY(log.text().contains(QLatin1String("RIS entries should end with an 'ER' tag")));
     }

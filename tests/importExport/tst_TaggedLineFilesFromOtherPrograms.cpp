@@ -30,7 +30,7 @@ private slots:
                 << 1
                 << QStringList {"0 title=A title", "0 doi=10.1000/xyz", "0 authors=Ann/Lee",
                                 "0 publication=Journal"}
-                << "RIS tag LK is not recognised";
+                << "Tags not imported: AI (1 entry), J9 (1 entry), LK (1 entry), WE (1 entry)";
         QTest::newRow("record without ER does not take the next")
                 << QByteArray("TY  - JOUR\nTI  - First\nAU  - Lee, Ann\n"
                               "TY  - BOOK\nTI  - Second\nER  - \n")
@@ -62,7 +62,7 @@ private slots:
                               "TY  - JOUR\nTI  - Two\nER  - \n\nNL  - Journal of Things\n"
                               "TY  - BOOK\nTI  - Three\nER  - \n")
                 << 3 << QStringList {"0 title=One", "1 title=Two", "2 title=Three", "2 type=Book"}
-                << "RIS tag NL is not recognised";
+                << "Lines 4 to 4 belong to no RIS record";
         QTest::newRow("tag line with a field between ER and TY joins no record")
                 << QByteArray("TY  - JOUR\nTI  - One\nER  - \nJF  - Journal of Things\n"
                               "TY  - JOUR\nTI  - Two\nER  - \n")
@@ -243,6 +243,61 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, claimed);
         QCOMPARE(pluginClaims<OvidMedlarsImportPlugin>(bytes), claimed);
+    }
+
+    // A tag no field reads is named once for the whole import, with the
+    // number of records that held it; a record's record keeping is not.
+    void leftOutTagsInOneWarning_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("documents");
+        QTest::addColumn<QStringList>("warnings");
+        QTest::newRow("RIS tags of another writer, one twice in a record")
+                << "ris"
+                << QByteArray("TY  - JOUR\nTI  - One\nLK  - a\nLK  - b\nER  - \n"
+                              "TY  - JOUR\nTI  - Two\nLK  - c\nNL  - d\nER  - \n"
+                              "TY  - JOUR\nTI  - Three\nER  - \n")
+                << 3 << QStringList {"Tags not imported: LK (2 entries), NL (1 entry)"};
+        QTest::newRow("RIS tags the reader knows") << "ris"
+                                                   << QByteArray("TY  - JOUR\nTI  - One\nC1  - x\n"
+                                                                 "U5  - y\nM3  - z\nER  - \n")
+                                                   << 1 << QStringList();
+        QTest::newRow("RIS stray lines are named as such, not as tags")
+                << "ris" << QByteArray("TY  - JOUR\nTI  - One\nER  - \nNL  - Journal of Things\n")
+                << 1 << QStringList {"Lines 4 to 5 belong to no RIS record and were skipped."};
+        QTest::newRow("Ovid headings, keywords and an unknown tag")
+                << "ovid"
+                << QByteArray("<1>\nUI  - 1\nTI  - One\nMH  - Humans\nMH  - Mice\nKW  - k\n"
+                              "JC  - 123\nSB  - IM\nEZ  - 2019/01/01\n\n"
+                              "<2>\nUI  - 2\nTI  - Two\nMH  - Rats\nQQ  - q\n\n")
+                << 2
+                << QStringList {"Tags not imported: KW (1 entry), MH (2 entries), QQ (1 entry)"};
+        QTest::newRow("Ovid tags all read") << "ovid"
+                                            << QByteArray("<1>\nUI  - 1\nTI  - One\nAU  - Lee A\n"
+                                                          "SO  - J. 2019;1:2\n\n")
+                                            << 1 << QStringList();
+        QTest::newRow("nbib grants and a tag of four letters")
+                << "nbib"
+                << QByteArray("PMID- 1\nTI  - One\nGR  - R01\nZZZZ- x\n\n"
+                              "PMID- 2\nTI  - Two\nGR  - R02\n")
+                << 2 << QStringList {"Tags not imported: GR (2 entries), ZZZZ (1 entry)"};
+    }
+
+    void leftOutTagsInOneWarning()
+    {
+        QFETCH(QString, format);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, documents);
+        QFETCH(QStringList, warnings);
+        QStringList given;
+        const int read = format == QLatin1String("ris")
+                ? importBytesWith<RisImportPlugin>(bytes, &given).size()
+                : format == QLatin1String("ovid")
+                ? importBytesWith<OvidMedlarsImportPlugin>(bytes, &given).size()
+                : importBytesWith<PubmedNbibImportPlugin>(bytes, &given).size();
+        QCOMPARE(read, documents);
+        QCOMPARE(given, warnings);
     }
 
     void risRoundTrip()

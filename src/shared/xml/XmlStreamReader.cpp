@@ -79,15 +79,34 @@ QString XmlStreamReader::readNestedElementText(bool keepText)
     return result;
 }
 
+void XmlStreamReader::noteSkipped(QSet<QString> *names, QMap<QString, Records> *records)
+{
+    const QString skipped = name().toString();
+    names->insert(skipped);
+    Records &held = (*records)[skipped];
+    if (held.last != m_record) {
+        held.last = m_record;
+        ++held.count;
+    }
+}
+
+QMap<QString, int> XmlStreamReader::counts(const QMap<QString, Records> &records)
+{
+    QMap<QString, int> counted;
+    for (auto it = records.cbegin(); it != records.cend(); ++it)
+        counted.insert(it.key(), it.value().count);
+    return counted;
+}
+
 void XmlStreamReader::skipUnhandledElement()
 {
-    m_unhandledElements.insert(name().toString());
+    noteSkipped(&m_unhandledElements, &m_unhandledRecords);
     readNestedElementText(false);
 }
 
 void XmlStreamReader::skipUnexpectedElement()
 {
-    m_unexpectedElements.insert(name().toString());
+    noteSkipped(&m_unexpectedElements, &m_unexpectedRecords);
     readNestedElementText(false);
 }
 

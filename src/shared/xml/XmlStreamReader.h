@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QXmlStreamReader>
@@ -32,6 +33,11 @@ public:
     void skipUnexpectedElement();
     const QSet<QString> &unhandledElements() const { return m_unhandledElements; }
     const QSet<QString> &unexpectedElements() const { return m_unexpectedElements; }
+    // A record of the file begins: a name skipped again within it counts once.
+    void beginRecord() { ++m_record; }
+    // The skipped names, each with the number of records that held it.
+    QMap<QString, int> unhandledElementCounts() const { return counts(m_unhandledRecords); }
+    QMap<QString, int> unexpectedElementCounts() const { return counts(m_unexpectedRecords); }
 
     // The error with its position and, for a seekable device, the text of
     // the line up to the error with a caret under it.
@@ -52,6 +58,17 @@ public:
     }
 
 private:
+    struct Records
+    {
+        int count = 0;
+        int last = -1;
+    };
+    void noteSkipped(QSet<QString> *names, QMap<QString, Records> *records);
+    static QMap<QString, int> counts(const QMap<QString, Records> &records);
+
     QSet<QString> m_unhandledElements;
     QSet<QString> m_unexpectedElements;
+    QMap<QString, Records> m_unhandledRecords;
+    QMap<QString, Records> m_unexpectedRecords;
+    int m_record = 0;
 };
