@@ -3,11 +3,15 @@
 #include <QString>
 #include <QVector>
 
+#include <vector>
+
 class QIODevice;
 struct svm_model;
 
 // A trained libsvm model with the feature scaling it was trained with;
-// classifies one feature vector at a time.
+// classifies one feature vector at a time. A multi-class RBF model predicts
+// from a dense copy of its support vectors, with libsvm's arithmetic in
+// libsvm's order, so its labels are libsvm's.
 class LibSvmClassifier
 {
 public:
@@ -33,8 +37,20 @@ public:
 
     void readScalingData(QIODevice *device);
 
+    // The label libsvm's own prediction gives the scaled vector: what
+    // classify() must agree with.
+    int libSvmLabel(const QVector<double> &features) const;
+
 private:
+    void buildDenseModel();
+    QVector<double> scaled(const QVector<double> &features) const;
+    int denseRbfLabel(const QVector<double> &x) const;
+
     svm_model *m_model = nullptr;
+    // The support vectors feature by feature (index 1 first), absent
+    // values 0, when the model is a C-SVC with an RBF kernel; else empty.
+    std::vector<double> m_denseSupportVectors;
+    int m_denseDimension = 0;
     QVector<ScalingData> m_scalingData;
     double m_lower = 0.0;
     double m_upper = 0.0;

@@ -1,13 +1,19 @@
+#include <QDir>
 #include <QMetaEnum>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QtTest>
 
 #include "common/LogCapture.h"
+#include "common/SourceTree.h"
 #include "common/TestRegistry.h"
 #include "new-metadata-extraction/LibSvmClassifier.h"
 #include "new-metadata-extraction/LibSvmWriter.h"
 #include "new-metadata-extraction/LineClassifier.h"
+#include "new-metadata-extraction/SvmMetadataExtractor.h"
 
+#include "ClassifierAgreement.h"
 #include "MetadataTestSupport.h"
 #include "SvmTestModels.h"
 
@@ -138,6 +144,140 @@ private slots:
         LibSvmClassifier classifier(model, QString());
         QVERIFY(classifier.isValid());
         QCOMPARE(classifier.classify({0.25, 1.0}), label);
+    }
+
+    // A three-class RBF model whose support vectors leave out indexes (2 in
+    // one, 3 and 4 in another), as the scaling tool writes zeros.
+    bool writeGappedRbfModel(const QString &file)
+    {
+        return MetadataTestSupport::writeFile(file,
+                                              "svm_type c_svc\nkernel_type rbf\ngamma 0.7\n"
+                                              "nr_class 3\ntotal_sv 5\n"
+                                              "rho 0.1 -0.2 0.05\nlabel 2 1 -1\nnr_sv 2 2 1\nSV\n"
+                                              "1 0.5 1:0.5 3:-1 4:0.25 \n"
+                                              "0.7 0 2:1 \n"
+                                              "-1 1 1:-0.5 2:0.5 \n"
+                                              "-0.3 0.8 1:1 2:-1 3:1 4:-1 \n"
+                                              "-0.4 -1.3 4:0.75 \n");
+    }
+
+    void gappedModelPredictsAsLibSvm_data()
+    {
+        QTest::addColumn<QVector<double>>("features");
+        QTest::newRow("zeros") << QVector<double> {0, 0, 0, 0};
+        QTest::newRow("on a support vector") << QVector<double> {0.5, 0, -1, 0.25};
+        QTest::newRow("between two") << QVector<double> {0.75, -0.5, 0, -0.375};
+        QTest::newRow("shorter than the vectors") << QVector<double> {0.2, 0.9};
+        QTest::newRow("longer than the vectors") << QVector<double> {-0.5, 0.5, 0, 0, 3, -2};
+        QTest::newRow("far away") << QVector<double> {40, -40, 40, -40};
+    }
+
+    void gappedModelPredictsAsLibSvm()
+    {
+        QFETCH(QVector<double>, features);
+        const QString model = path(QStringLiteral("gapped.model"));
+        QVERIFY(writeGappedRbfModel(model));
+        LibSvmClassifier classifier(model, QString());
+        QVERIFY(classifier.isValid());
+        QCOMPARE(classifier.classify(features), classifier.libSvmLabel(features));
+    }
+
+    // The support vectors of a model file, dense, index 1 first.
+    static QVector<QVector<double>> supportVectors(const QString &model, int features)
+    {
+        QVector<QVector<double>> vectors;
+        QFile file(model);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return vectors;
+        bool inVectors = false;
+        while (!file.atEnd()) {
+            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+            if (!inVectors) {
+                inVectors = fields.value(0) == "SV";
+                continue;
+            }
+            QVector<double> v(features);
+            for (const QByteArray &field : fields) {
+                const int colon = field.indexOf(':');
+                const int index = colon > 0 ? field.left(colon).toInt() : 0;
+                if (index >= 1 && index <= features)
+                    v[index - 1] = field.mid(colon + 1).toDouble();
+            }
+            vectors << v;
+        }
+        return vectors;
+    }
+
+    // Points on the segments between the shipped models' support vectors
+    // cross their decision boundaries, where a sum taken in another order
+    // would tip a label. Scaling is the identity, so the points are the
+    // model's own space.
+    void shippedModelsPredictAsLibSvmNearBoundaries_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("features");
+        QTest::newRow("line model") << QStringLiteral("line-classifier") << 40;
+        QTest::newRow("context model") << QStringLiteral("context-classifier") << 48;
+    }
+
+    void shippedModelsPredictAsLibSvmNearBoundaries()
+    {
+        QFETCH(QString, model);
+        QFETCH(int, features);
+        const QString file = sourceTreePath(QStringLiteral("resources/generated-svm-models/%1.model")
+                                                    .arg(model));
+        QByteArray identity = "x\n-1 1\n";
+        for (int i = 1; i <= features; ++i)
+            identity += QByteArray::number(i) + " -1 1\n";
+        LibSvmClassifier classifier(file, rangeFile(QStringLiteral("identity.range"), identity));
+        QVERIFY(classifier.isValid());
+        const QVector<QVector<double>> vectors = supportVectors(file, features);
+        QVERIFY(vectors.size() > 100);
+
+        const quint32 seed = QRandomGenerator::global()->generate();
+        qInfo("seed %u (replay: CORVANTA_CLASSIFIER_TEST_SEED)", seed);
+        const QByteArray replay = qgetenv("CORVANTA_CLASSIFIER_TEST_SEED");
+        QRandomGenerator random(replay.isEmpty() ? seed : replay.toUInt());
+        QMap<int, int> labels;
+        for (int n = 0; n < 5000; ++n) {
+            const QVector<double> &a = vectors.at(random.bounded(vectors.size()));
+            const QVector<double> &b = vectors.at(random.bounded(vectors.size()));
+            const double t = random.generateDouble();
+            QVector<double> x(features);
+            for (int i = 0; i < features; ++i)
+                x[i] = a.at(i) + t * (b.at(i) - a.at(i));
+            const int label = classifier.libSvmLabel(x);
+            QCOMPARE(classifier.classify(x), label);
+            ++labels[label];
+        }
+        // Every label was reached, so each pairwise vote went both ways.
+        QCOMPARE(labels.keys(), QList<int>({-1, 1, 2}));
+    }
+
+    // Every line of the benchmark's sample pages, through both shipped
+    // models as the import runs them.
+    void shippedModelsPredictAsLibSvmOnPages_data()
+    {
+        QTest::addColumn<QString>("page");
+        const QDir sample(sourceTreePath(QStringLiteral("bench/extraction-sample")));
+        for (const QString &name : sample.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
+            QTest::newRow(qPrintable(name)) << sample.absoluteFilePath(name);
+    }
+
+    void shippedModelsPredictAsLibSvmOnPages()
+    {
+        QFETCH(QString, page);
+        const QString folder = sourceTreePath(QStringLiteral("resources/generated-svm-models/"));
+        const LibSvmModelInfo line {folder + QLatin1String("line-classifier.model"),
+                                    folder + QLatin1String("line-classifier.range")};
+        const LibSvmModelInfo context {folder + QLatin1String("context-classifier.model"),
+                                       folder + QLatin1String("context-classifier.range")};
+        LogCapture log; // the tests' word lists are not all there
+        const SvmMetadataExtractor extractor(line, context);
+        FormatStream formats;
+        const QString text = ClassifierAgreement::pagesText(page, &formats);
+        QVERIFY(text.count(QLatin1Char('\n')) > 10);
+        QCOMPARE(ClassifierAgreement::linesUnlikeLibSvm(extractor, line, context, text, formats), 0);
     }
 
     void featureEnumerationsInDeclarationOrder()
