@@ -34,15 +34,27 @@ static QSet<int> pageNumbersOfPage(const QString &text)
 
 QVector<QString> PageNumbersExtractor2::Extract(const QVector<QString> &lines)
 {
-    const int count = lines.size();
-    if (count == 0)
-        return {};
-    QVector<QSet<int>> numbers;
-    numbers.reserve(count);
-    for (const QString &line : lines)
-        numbers.append(pageNumbersOfPage(line));
+    return Extract(lines.size(), [&lines](int index) { return lines.at(index); });
+}
 
-    QList<int> firstNumbers = numbers.first().values();
+QVector<QString> PageNumbersExtractor2::Extract(int count,
+                                                const std::function<QString(int)> &pageText)
+{
+    if (count <= 0)
+        return {};
+    // A page's numbers are read when a run first reaches it: a run that
+    // breaks off early leaves the pages after it unread.
+    QVector<QSet<int>> numbers(count);
+    QVector<bool> read(count, false);
+    const auto numbersAt = [&](int index) -> const QSet<int> & {
+        if (!read.at(index)) {
+            numbers[index] = pageNumbersOfPage(pageText(index));
+            read[index] = true;
+        }
+        return numbers.at(index);
+    };
+
+    QList<int> firstNumbers = numbersAt(0).values();
     std::sort(firstNumbers.begin(), firstNumbers.end());
     bool found = false;
     int bestFirst = 0;
@@ -51,7 +63,7 @@ QVector<QString> PageNumbersExtractor2::Extract(const QVector<QString> &lines)
         for (const int step : {1, 2}) {
             int last = 0;
             for (int k = step;
-                 k < count && !numbers.at(k).isEmpty() && numbers.at(k).contains(x + k); k += step)
+                 k < count && !numbersAt(k).isEmpty() && numbersAt(k).contains(x + k); k += step)
                 last = k;
             int end;
             if (last == count - 1)

@@ -25,6 +25,7 @@ namespace {
 
 const int pdfImageCheckPages = 5;
 const int pdfPageCacheSize = 10;
+const int pdfKeptFirstPages = 2;
 
 // The library's parameters are one global: two threads creating their first
 // extractors at once must not both create it, nor one delete it while the
@@ -53,39 +54,24 @@ bool isUpperCaseWord(const QString &text)
 
 } // namespace
 
-// A laid-out page of the library, which is reference-counted there, and
-// its lines once converted: the metadata extractors ask for the first pages'
-// lines many times over.
+// The lines of a laid-out page, with and without the words of rotated
+// text: the metadata extractors ask for the first pages' lines many times
+// over, in both forms.
 class PdfTextExtractor::CachedPage
 {
 public:
-    explicit CachedPage(TextPage *page)
-        : m_page(page)
-    { }
-    ~CachedPage()
-    {
-        if (m_page)
-            m_page->decRefCnt();
-    }
-    CachedPage(const CachedPage &) = delete;
-    CachedPage &operator=(const CachedPage &) = delete;
-
-    const TextPage *page() const { return m_page; }
-    bool hasLines(bool includeRotated) const { return m_converted[includeRotated ? 1 : 0]; }
     const QVector<OldClient::Line> &lines(bool includeRotated) const
     {
         return m_lines[includeRotated ? 1 : 0];
     }
-    void setLines(bool includeRotated, const QVector<OldClient::Line> &lines)
+    void setLines(const QVector<OldClient::Line> &upright, const QVector<OldClient::Line> &all)
     {
-        m_lines[includeRotated ? 1 : 0] = lines;
-        m_converted[includeRotated ? 1 : 0] = true;
+        m_lines[0] = upright;
+        m_lines[1] = all;
     }
 
 private:
-    TextPage *m_page;
     QVector<OldClient::Line> m_lines[2];
-    bool m_converted[2] = {false, false};
 };
 
 PdfTextExtractor::PdfTextExtractor()
@@ -137,6 +123,8 @@ QString PdfTextExtractor::extractorName() const
 void PdfTextExtractor::closeDocument()
 {
     m_pageCache.clear();
+    for (auto &page : m_firstPages)
+        page.reset();
     m_document.reset();
     m_textOutput.reset();
 }
@@ -145,6 +133,8 @@ void PdfTextExtractor::setDevice(QIODevice *device)
 {
     TextExtractor::setDevice(device);
     m_pageCache.clear();
+    for (auto &page : m_firstPages)
+        page.reset();
     auto *file = qobject_cast<QFile *>(device);
     if (!file) {
         qWarning("FIXME: PdfTextExtractor should not rely on the passed device being a file");
@@ -212,46 +202,62 @@ QVector<OldClient::Line> PdfTextExtractor::extractPageContents(int page, bool in
 {
     if (!m_document || !m_document->isOk() || !m_textOutput)
         return {};
-    CachedPage *cached = m_pageCache.object(page);
+    // The first two pages are read over and over (the identifiers, the
+    // classifiers, every rule) between reads of every page: they stay
+    // whatever else the cache keeps.
+    const bool firstPage = page <= pdfKeptFirstPages;
+    CachedPage *cached
+            = firstPage ? m_firstPages[page - 1].get() : m_pageCache.object(page);
     if (!cached) {
-        // A fresh output device per page, as the library's own bindings do:
-        // a reused one hands back empty layouts after the first page.
-        TextOutputDev output(nullptr, true, 0.0, false, false);
-        m_document->displayPage(&output, page, 72.0, 72.0, 0, false, true, false,
+        // One output device for every page: it keeps what it has set up for
+        // the document's colour spaces. Its layout is cleared when the next
+        // page starts, so the page's lines are taken from it at once.
+        m_document->displayPage(m_textOutput.get(), page, 72.0, 72.0, 0, false, true, false,
                                 &PdfTextExtractor::checkCancelFlag,
                                 const_cast<PdfTextExtractor *>(this));
         if (isCanceled())
             return {};
-        cached = new CachedPage(output.takeText());
-        m_pageCache.insert(page, cached, 1);
+        auto page_ = std::make_unique<CachedPage>();
+        QVector<OldClient::Line> upright;
+        QVector<OldClient::Line> all;
+        for (const TextFlow *flow = m_textOutput->getFlows(); flow; flow = flow->getNext())
+            extractFlowContents(flow, &upright, &all);
+        page_->setLines(upright, all);
+        cached = page_.get();
+        if (firstPage)
+            m_firstPages[page - 1] = std::move(page_);
+        else
+            m_pageCache.insert(page, page_.release(), 1);
     }
-    if (cached->hasLines(includeRotated))
-        return cached->lines(includeRotated);
-    QVector<OldClient::Line> lines;
-    if (!cached->page())
-        return lines;
-    for (const TextFlow *flow = cached->page()->getFlows(); flow; flow = flow->getNext())
-        lines += extractFlowContents(flow, includeRotated);
-    cached->setLines(includeRotated, lines);
-    return lines;
+    return cached->lines(includeRotated);
 }
 
-QVector<OldClient::Line> PdfTextExtractor::extractFlowContents(const TextFlow *flow,
-                                                               bool includeRotated) const
+void PdfTextExtractor::extractFlowContents(const TextFlow *flow, QVector<OldClient::Line> *upright,
+                                           QVector<OldClient::Line> *all) const
 {
-    QVector<OldClient::Line> lines;
     for (const TextBlock *block = flow->getBlocks(); block; block = block->getNext()) {
         for (const TextLine *textLine = block->getLines(); textLine;
              textLine = textLine->getNext()) {
             OldClient::Line line;
+            bool rotated = false;
             for (const TextWord *word = textLine->getWords(); word; word = word->getNext()) {
-                if (includeRotated || word->getRotation() == 0)
-                    line.words.append(extractWordContents(word));
+                line.words.append(extractWordContents(word));
+                rotated = rotated || word->getRotation() != 0;
             }
-            lines.append(line);
+            all->append(line);
+            if (rotated) {
+                OldClient::Line uprightLine;
+                int i = 0;
+                for (const TextWord *word = textLine->getWords(); word; word = word->getNext(), ++i) {
+                    if (word->getRotation() == 0)
+                        uprightLine.words.append(line.words.at(i));
+                }
+                upright->append(uprightLine);
+            } else {
+                upright->append(line);
+            }
         }
     }
-    return lines;
 }
 
 OldClient::Word PdfTextExtractor::extractWordContents(const TextWord *word) const
@@ -266,6 +272,9 @@ OldClient::Word PdfTextExtractor::extractWordContents(const TextWord *word) cons
     result.style.fontSize = int(word->getFontSize());
     result.style.underlined = word->isUnderlined();
     result.spaceAfter = word->hasSpaceAfter();
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    word->getBBox(&xMin, &yMin, &xMax, &yMax);
+    result.box = QRectF(QPointF(xMin, yMin), QPointF(xMax, yMax));
     if (word->getLength() > 0) {
         if (const TextFontInfo *font = word->getFontInfo(0)) {
             result.style.bold = font->isBold();

@@ -49,7 +49,10 @@ private:
 
     bool readDocument();
     QVector<OldClient::Line> extractPageContents(int page, bool includeRotated) const;
-    QVector<OldClient::Line> extractFlowContents(const TextFlow *flow, bool includeRotated) const;
+    // Appends the flow's lines twice: without the words of rotated text and
+    // with every word.
+    void extractFlowContents(const TextFlow *flow, QVector<OldClient::Line> *upright,
+                             QVector<OldClient::Line> *all) const;
     OldClient::Word extractWordContents(const TextWord *word) const;
     static void expandLigatures(QString *text);
     int wordFormat(const OldClient::Word &word) const;
@@ -60,6 +63,7 @@ private:
     std::unique_ptr<PDFDoc> m_document;
     std::unique_ptr<TextOutputDev> m_textOutput;
     mutable QCache<int, CachedPage> m_pageCache;
+    mutable std::unique_ptr<CachedPage> m_firstPages[2];
 
     static QAtomicInt m_globalParamsRef;
 };

@@ -237,6 +237,30 @@ private slots:
         QVERIFY(lines.at(0).words.at(2).spaceAfter);
     }
 
+    // Each word keeps where it stands, from the page's top left, so that
+    // the layout can tell columns apart whatever the reading order.
+    void wordBoxes()
+    {
+        TestPdf pdf;
+        pdf.addLine(72, 700, 10, {{TestPdf::Regular, "upper left"}});
+        pdf.addLine(300, 680, 10, {{TestPdf::Regular, "lower right"}});
+        QVERIFY(pdf.write(path(QStringLiteral("boxes.pdf"))));
+
+        OpenPdf open(path(QStringLiteral("boxes.pdf")));
+        const QVector<OldClient::Line> lines = open.extractor.GetLines(1, -1, 0, false);
+        QCOMPARE(lineTexts(lines), QStringList({"upper left", "lower right"}));
+        const QRectF upper = lines.at(0).words.at(0).box;
+        const QRectF left = lines.at(0).words.at(1).box;
+        const QRectF lower = lines.at(1).words.at(0).box;
+        QVERIFY(!upper.isEmpty());
+        QVERIFY(qAbs(upper.left() - 72) < 1);
+        QVERIFY(left.left() > upper.right());
+        QVERIFY(qAbs(lower.left() - 300) < 1);
+        // 20 points further down the page.
+        QVERIFY(qAbs(lower.top() - upper.top() - 20) < 1);
+        QVERIFY(upper.height() > 5 && upper.height() < 15);
+    }
+
     void characters()
     {
         TestPdf pdf;
@@ -331,21 +355,38 @@ private slots:
         QVERIFY(ok);
     }
 
-    void eleventhPageEvictsTheLeastRecentlyUsed()
+    // Pages 1 and 2 stay laid out whatever else is read; of the others the
+    // cache keeps the ten used last. Every page read through the one output
+    // device gives its own lines.
+    void firstTwoPagesStayWhileOthersAreEvicted()
     {
-        OpenPdf pdf(path(QStringLiteral("twelve.pdf")));
-        // Opening laid out pages 1 to 5; pages 6 to 11 fill the cache of ten
-        // and push out page 1.
-        QVERIFY(!pdf.text(0, 11).isEmpty());
+        TestPdf fifteenPages;
+        for (int i = 0; i < 15; ++i)
+            fifteenPages.addPageOfLines(2, "page" + QByteArray::number(i + 1));
+        QVERIFY(fifteenPages.write(path(QStringLiteral("fifteen.pdf"))));
+        OpenPdf pdf(path(QStringLiteral("fifteen.pdf")));
+        // Opening laid out pages 1 to 5; pages 3 to 14 are twelve for the
+        // cache of ten and push out pages 3 and 4.
+        for (int page = 1; page <= 14; ++page) {
+            QCOMPARE(lineTexts(pdf.extractor.GetLines(page, -1, 0, false)),
+                     QStringList({QStringLiteral("page%1 0").arg(page),
+                                  QStringLiteral("page%1 1").arg(page)}));
+        }
         bool canceled = true;
         pdf.extractor.setCancelCallback([&canceled] { return canceled; });
         // Canceled, only pages still laid out give lines.
-        QVERIFY(pdf.extractor.GetLines(1, -1, 0, false).isEmpty());
-        QCOMPARE(pdf.extractor.GetLines(2, -1, 0, false).size(), 2);
-        QCOMPARE(pdf.extractor.GetLines(11, -1, 0, false).size(), 2);
-        QVERIFY(pdf.extractor.GetLines(12, -1, 0, false).isEmpty());
+        QCOMPARE(pdf.extractor.GetLines(1, -1, 0, false).size(), 2);
+        QCOMPARE(pdf.extractor.GetLines(2, -1, 0, true).size(), 2);
+        QVERIFY(pdf.extractor.GetLines(3, -1, 0, false).isEmpty());
+        QVERIFY(pdf.extractor.GetLines(4, -1, 0, false).isEmpty());
+        QCOMPARE(pdf.extractor.GetLines(5, -1, 0, false).size(), 2);
+        QCOMPARE(pdf.extractor.GetLines(14, -1, 0, false).size(), 2);
+        QVERIFY(pdf.extractor.GetLines(15, -1, 0, false).isEmpty());
         canceled = false;
-        QCOMPARE(pdf.extractor.GetLines(12, -1, 0, false).size(), 2);
+        QCOMPARE(lineTexts(pdf.extractor.GetLines(15, -1, 0, false)),
+                 QStringList({QStringLiteral("page15 0"), QStringLiteral("page15 1")}));
+        QCOMPARE(lineTexts(pdf.extractor.GetLines(3, -1, 0, false)),
+                 QStringList({QStringLiteral("page3 0"), QStringLiteral("page3 1")}));
     }
 
     void cancelLeavesLaterPagesEmpty()
