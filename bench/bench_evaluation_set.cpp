@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QMap>
 #include <QProcess>
 #include <QTextStream>
@@ -360,6 +361,23 @@ void BM_PdfImportEvaluationSet(benchmark::State &state)
                                                 .arg(t.doiRight)
                                                 .arg(document->fieldValue<QString>(Document::DoiField))
                                                 .arg(paper.family + QLatin1Char('/') + paper.split));
+                // Every field the import set, in field order, so that two
+                // builds' imports compare whole.
+                const QHash<Document::Field, QVariant> fields = document->fields();
+                QList<Document::Field> keys = fields.keys();
+                std::sort(keys.begin(), keys.end());
+                QStringList values;
+                for (const Document::Field field : qAsConst(keys)) {
+                    const QVariant value = fields.value(field);
+                    values.append(QString::number(int(field)) + QLatin1Char('=')
+                                  + (value.canConvert<QString>()
+                                             ? value.toString()
+                                             : QString::fromUtf8(QJsonDocument::fromVariant(value).toJson(
+                                                       QJsonDocument::Compact))));
+                }
+                std::cerr << qPrintable(QFileInfo(paper.path).fileName() + QLatin1String("\tfields\t")
+                                        + values.join(QLatin1Char('\t')))
+                          << '\n';
             }
         }
     }

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -73,7 +74,7 @@ const QStringList &firstPageParticles()
 {
     static const QStringList particles {"van", "von", "de", "der", "den", "da", "di", "la",
                                         "le", "du", "del", "della", "dos", "das", "ter", "ten",
-                                        "bin", "ibn", "al", "y", "e"};
+                                        "bin", "ibn", "al", "el", "y", "e"};
     return particles;
 }
 
@@ -168,10 +169,18 @@ bool firstPageIsAffiliation(const QString &text)
     // A line of names in capitals may hold a surname such an acronym
     // spells ("WEI TU").
     const bool capitals = text.toUpper() == text && text.simplified().contains(QLatin1Char(' '));
+    // Where it opens the line or a part of it, such an acronym is one
+    // ("MIT CSAIL, BOSTON, MA").
+    bool opensPart = false;
+    for (const QString &part : text.split(QLatin1Char(','))) {
+        const QString first = part.simplified().section(QLatin1Char(' '), 0, 0);
+        opensPart = opensPart || (part.simplified().contains(QLatin1Char(' '))
+                                  && PersonNameFilter::isInstitutionAcronym(first));
+    }
     // A line naming a city alone: "New York, NY", "San Diego".
     static const QRegularExpression place(QStringLiteral(
             "^(New|San|Santa|Los|Las|Saint|St\\.|Hong|Tel)\\s+\\p{Lu}\\p{L}+(\\s*,.*)?$"));
-    return pattern.match(text).hasMatch() || (!capitals && acronym) || institution
+    return pattern.match(text).hasMatch() || ((!capitals || opensPart) && acronym) || institution
             || place.match(text.trimmed()).hasMatch();
 }
 
@@ -233,12 +242,34 @@ bool firstPageIsHonorific(const QString &token)
     return honorifics.contains(token.toLower());
 }
 
+// A word in capitals that reads as an institution's acronym ("CU",
+// "NVIDIA") or a name set in capitals, not as initials run together ("CV").
+bool firstPageIsCapitalsWord(const QString &token)
+{
+    const int letters = firstPageLetterCount(token);
+    static const QRegularExpression vowel(QStringLiteral("[AEIOUY]"));
+    return letters >= 2 && token.toUpper() == token && token.toLower() != token
+            && !token.contains(QLatin1Char('.')) && (letters >= 4 || vowel.match(token).hasMatch());
+}
+
 // The tokens of one name, or nothing when they cannot be a person's name.
 QString firstPageName(const QStringList &tokens)
 {
+    // A name opens in capitals only where it is all in capitals ("ANN
+    // LEE", or "Wei TU" with its surname so set); "CU Boulder" and "UT
+    // Austin" are an institution's acronym and its place.
+    const bool mixed = tokens.size() > 1
+            && std::any_of(tokens.cbegin() + 1, tokens.cend(),
+                           [](const QString &token) { return token.toUpper() != token; });
+    if (mixed && firstPageIsCapitalsWord(tokens.first()))
+        return QString();
+    // Initials run together in capitals before a surname that is not
+    // ("CV Rajagopal") stay initials.
     QStringList kept;
     for (const QString &token : tokens)
         kept.append(firstPageCapitalised(token));
+    if (mixed && tokens.first().size() <= 3 && tokens.first().toUpper() == tokens.first())
+        kept.first() = tokens.first();
     if (kept.size() < 2 || kept.size() > 5 || kept.first() == QLatin1String("The"))
         return QString();
     int initials = 0;
@@ -285,6 +316,60 @@ QStringList firstPageSplitRun(const QStringList &tokens)
     return names;
 }
 
+// The names of a byline "Family, Given, Family, Given and Family, Given"
+// ("Lee, Ann and Vik, J."), given names first; none for any other shape.
+// Commas alone cannot tell such pairs from places or surnames ("Lee, Vik,
+// Holt and Ries"): the list ends in "and" before its last pair.
+QStringList firstPageInvertedNames(const QString &text)
+{
+    // The parts and whether what stands after each is more than a comma;
+    // a run of separators counts as one.
+    QStringList parts;
+    QVector<bool> joins;
+    bool joined = false;
+    int at = 0;
+    const auto take = [&](int end) {
+        const QString part = text.mid(at, end - at).simplified();
+        if (part.isEmpty())
+            return;
+        if (!parts.isEmpty())
+            joins.append(joined);
+        parts.append(part);
+        joined = false;
+    };
+    for (auto it = firstPageNameSeparators().globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        take(int(match.capturedStart()));
+        joined = joined || match.captured(1) != QLatin1String(",");
+        at = int(match.capturedEnd());
+    }
+    take(int(text.size()));
+    if (parts.size() < 4 || parts.size() % 2 != 0 || !joins.at(joins.size() - 2))
+        return {};
+    const auto word = [](const QString &token) {
+        return firstPageLetterCount(token) >= 2 && token.at(0).isUpper() && !firstPageIsInitial(token);
+    };
+    QStringList names;
+    for (int k = 0; k < parts.size(); k += 2) {
+        const QStringList family = parts.at(k).split(QLatin1Char(' '));
+        const QStringList given = parts.at(k + 1).split(QLatin1Char(' '));
+        const int particles = int(std::count_if(family.cbegin(), family.cend(), [](const QString &token) {
+            return firstPageParticles().contains(token);
+        }));
+        if (joins.at(k) || family.size() > 3 || particles != family.size() - 1 || !word(family.last())
+            || given.size() > 3
+            || !std::all_of(given.cbegin(), given.cend(), [&](const QString &token) {
+                   return word(token) || firstPageIsInitial(token);
+               }))
+            return {};
+        const QString name = firstPageName(given + family);
+        if (name.isEmpty())
+            return {};
+        names.append(name);
+    }
+    return names;
+}
+
 // Whether a line of several names ends inside a name: its last words after
 // the last separator are capitalised words that make no name of their own,
 // and no mark or separator follows them.
@@ -299,8 +384,15 @@ bool firstPageEndsInsideName(const OldClient::Line &line)
     const QStringList parts = line.GetText().split(firstPageNameSeparators());
     if (parts.size() < 2)
         return false;
+    // A line of places ("NVIDIA, Seoul, Korea") names no one to go on.
+    const bool named = std::any_of(parts.cbegin(), parts.cend() - 1, [](const QString &part) {
+        const QStringList words = part.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        return std::count_if(words.cbegin(), words.cend(),
+                             [](const QString &word) { return word.at(0).isUpper(); })
+                >= 2;
+    });
     const QStringList tokens = parts.constLast().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    return !tokens.isEmpty() && tokens.size() <= 3 && tokens.first().at(0).isUpper()
+    return named && !tokens.isEmpty() && tokens.size() <= 3 && tokens.first().at(0).isUpper()
             && std::all_of(tokens.cbegin(), tokens.cend(),
                            [](const QString &token) {
                                return token.at(0).isUpper() || firstPageParticles().contains(token);
@@ -327,7 +419,27 @@ bool firstPageIsConferencePlaceholder(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
+// Words as a title's run on: one of them a small word in lower case ("of",
+// "a survey"), which names and a journal's name do not have.
+bool firstPageHasTitleWords(const QStringList &words)
+{
+    return std::any_of(words.cbegin(), words.cend(), [](const QString &word) {
+        return word.size() >= 2 && word.at(0).isLower() && word.toLower() == word
+                && word != QLatin1String("and") && word != QLatin1String("by")
+                && !firstPageParticles().contains(word);
+    });
+}
+
 } // namespace
+
+bool FirstPageRules::isSectionStart(const QString &text)
+{
+    // Numbers up to 99, each part of a numbered subsection too.
+    static const QRegularExpression pattern(
+            QStringLiteral("^[1-9]\\d?(\\.\\d+)*\\.?$|"
+                           "^[1-9]\\d?(\\.\\d+)*\\.?\\s+\\p{Lu}[\\p{L}'\\-]*(\\s+[\\p{L}'\\-]+){0,5}$"));
+    return pattern.match(text.simplified()).hasMatch();
+}
 
 FirstPageRules::FirstPageRules(const QVector<OldClient::Line> &lines)
 {
@@ -408,7 +520,10 @@ QString FirstPageRules::mainText(const OldClient::Line &line)
 bool FirstPageRules::titleCandidate(int index, const QStringList &banners) const
 {
     const QString text = m_lines.at(index).GetText();
-    if (firstPageLetterCount(text) < 8 || text.split(QLatin1Char(' ')).size() < 2)
+    if (isSectionStart(text))
+        return false;
+    const bool oneWord = !text.contains(QLatin1Char(' '));
+    if (oneWord ? !oneWordTitle(index) : firstPageLetterCount(text) < 8)
         return false;
     const QString letters = firstPageLetters(text);
     for (const QString &banner : banners) {
@@ -426,11 +541,43 @@ bool FirstPageRules::readsAsTitle(int index) const
             = mainText(m_lines.at(index)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.size() < 3 || lineSize(m_lines.at(index)) * 10 < m_bodySize * 13)
         return false;
-    return std::any_of(words.cbegin(), words.cend(), [](const QString &word) {
-        return word.size() >= 2 && word.at(0).isLower() && word.toLower() == word
-                && word != QLatin1String("and") && word != QLatin1String("by")
-                && !firstPageParticles().contains(word);
-    });
+    return firstPageHasTitleWords(words);
+}
+
+bool FirstPageRules::oneWordTitle(int index) const
+{
+    // A title of one word ("Kelp") is set larger than every other line of
+    // the page's head; a label of the article's kind is none, and a line
+    // under it that reads as a title makes it the journal's banner.
+    static const QRegularExpression word(QStringLiteral("^\\p{L}[\\p{L}\\-]{3,}$"));
+    static const QStringList labels {
+            "article",      "articles",       "letter",     "letters",       "review",
+            "reviews",      "editorial",      "commentary", "research",      "perspective",
+            "perspectives", "report",         "reports",    "preprint",      "abstract",
+            "contents",     "correspondence", "erratum",    "corrigendum",   "viewpoint",
+            "essay",        "note",           "notes",      "communication", "original",
+            "brief",        "feature",        "news",       "opinion",       "highlights",
+            "insight",      "analysis",       "supplement", "appendix",      "chapter",
+            "introduction", "summary",        "draft",      "manuscript",    "proceedings",
+            "journal",      "transactions",   "magazine",   "bulletin",      "annals",
+            "archives",     "newsletter",     "vignette",   "documentation", "manual"};
+    const QString text = mainText(m_lines.at(index));
+    const int size = lineSize(m_lines.at(index));
+    const int n = int(m_lines.size());
+    if (index >= 12 || !word.match(text).hasMatch() || labels.contains(text.toLower())
+        || size * 10 < m_bodySize * 13)
+        return false;
+    for (int i = 0; i < n && i < index + 12; ++i) {
+        if (i != index && lineSize(m_lines.at(i)) >= size)
+            return false;
+    }
+    for (int i = index + 1; i < n && i < index + 12; ++i) {
+        if (firstPageIsAbstractHeading(m_lines.at(i).GetText()))
+            break;
+        if (readsAsTitle(i))
+            return false;
+    }
+    return true;
 }
 
 bool FirstPageRules::isBanner(int index, const QStringList &banners) const
@@ -517,6 +664,8 @@ FirstPageRules::Title FirstPageRules::titleFrom(int first, bool skipImplausible)
         // Superscript marks of notes are no part of the title.
         const QString text = skipImplausible ? mainText(m_lines.at(i)) : m_lines.at(i).GetText();
         const int otherSize = lineSize(m_lines.at(i));
+        if (skipImplausible && i > first && isSectionStart(text))
+            break;
         if (skipImplausible && i > first && firstPageIsMarkOrRule(text, otherSize < size)) {
             if (otherSize == size && text.size() <= 2)
                 symbol = text;
@@ -531,6 +680,15 @@ FirstPageRules::Title FirstPageRules::titleFrom(int first, bool skipImplausible)
         symbol.clear();
     }
     if (skipImplausible) {
+        // The title's second line a size smaller than its first.
+        const int end = subtitleEnd(i, size);
+        if (end > i) {
+            title.lead = texts.join(QLatin1Char(' ')).simplified();
+            for (; i < end; ++i)
+                texts.append(mainText(m_lines.at(i)));
+        }
+    }
+    if (skipImplausible) {
         // A title line with a formula ("\u221as = 13 TeV in") may be read
         // after the names beside it: lines of the title's size a little
         // further on, before the abstract and the body, go where a title
@@ -541,7 +699,7 @@ FirstPageRules::Title FirstPageRules::titleFrom(int first, bool skipImplausible)
         for (int j = i; j < m_lines.size() && j < i + 6; ++j) {
             const QString text = mainText(m_lines.at(j));
             const int otherSize = lineSize(m_lines.at(j));
-            if (firstPageIsAbstractHeading(text) || otherSize <= m_bodySize)
+            if (firstPageIsAbstractHeading(text) || isSectionStart(text) || otherSize <= m_bodySize)
                 break;
             if (otherSize != size || firstPageIsHeading(text))
                 continue;
@@ -573,10 +731,58 @@ FirstPageRules::Title FirstPageRules::titleFrom(int first, bool skipImplausible)
     }
     title.text = texts.join(QLatin1Char(' ')).simplified();
     // A title line broken at a hyphen joins again.
-    title.text.replace(QRegularExpression(QStringLiteral("(\\p{Ll})- (\\p{Ll})")),
-                       QStringLiteral("\\1\\2"));
+    static const QRegularExpression broken(QStringLiteral("(\\p{Ll})- (\\p{Ll})"));
+    title.text.replace(broken, QStringLiteral("\\1\\2"));
+    title.lead.replace(broken, QStringLiteral("\\1\\2"));
     title.score = m_bodySize > 0 ? double(size) / m_bodySize : 0;
     return title;
+}
+
+int FirstPageRules::subtitleEnd(int next, int titleSize) const
+{
+    // The page's size steps decide: a run of lines set smaller than the
+    // title and larger than the body, with the line under them (the
+    // byline, the affiliations, the abstract) set smaller still, that read
+    // as a title's words and not as names, places, dates or headings.
+    const int n = int(m_lines.size());
+    if (next <= 0 || next >= n)
+        return next;
+    const int size = lineSize(m_lines.at(next));
+    if (size >= titleSize || size <= m_bodySize)
+        return next;
+    static const QRegularExpression runsOn(
+            QStringLiteral("([:\\x{2013}\\x{2014}-]|\\b(at|of|in|on|for|the|a|an|and|or|to|with|"
+                           "from|via))$"),
+            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression year(QStringLiteral("\\b(1[89]|20)\\d\\d\\b"));
+    const bool titleRunsOn = runsOn.match(mainText(m_lines.at(next - 1))).hasMatch();
+    // Names carry note marks set small, or stand apart by commas.
+    const auto namesShaped = [](const OldClient::Line &line, const QStringList &words) {
+        const int lineFont = lineSize(line);
+        const bool marked = std::any_of(line.words.cbegin(), line.words.cend(),
+                                        [lineFont](const OldClient::Word &word) {
+                                            return word.style.fontSize * 10 < lineFont * 8;
+                                        });
+        const auto capitalised
+                = std::count_if(words.cbegin(), words.cend(),
+                                [](const QString &word) { return word.at(0).isUpper(); });
+        return marked
+                || (line.GetText().contains(QLatin1Char(',')) && capitalised * 2 > words.size());
+    };
+    int end = next;
+    for (; end < n && end < next + 3 && lineSize(m_lines.at(end)) == size; ++end) {
+        const QString text = mainText(m_lines.at(end));
+        const QString whole = m_lines.at(end).GetText();
+        const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty() || namesShaped(m_lines.at(end), words) || firstPageIsHeading(whole)
+            || firstPageIsAbstractHeading(text) || isSectionStart(text)
+            || firstPageIsMarkOrRule(text, false) || firstPageIsAffiliation(text)
+            || firstPageIsAddress(text) || firstPageIsEmailLine(whole)
+            || year.match(text).hasMatch()
+            || (!firstPageHasTitleWords(words) && !(end == next && titleRunsOn)))
+            return next;
+    }
+    return end < n && lineSize(m_lines.at(end)) < size ? end : next;
 }
 
 FirstPageRules::Title FirstPageRules::largestFontTitle() const
@@ -657,6 +863,8 @@ QVector<OldClient::Line> FirstPageRules::authorLines(QSet<int> *affiliations) co
     int i = first;
     while (i < m_lines.size() && lineSize(m_lines.at(i)) == titleSize)
         ++i;
+    i = subtitleEnd(i, titleSize);
+    i += subtitleLines(i);
     for (; i < m_lines.size() && lines.size() < 8; ++i) {
         const QString text = m_lines.at(i).GetText();
         // A byline "By Ann Lee and Jo Vik on 3 March 2019": the names
@@ -757,6 +965,87 @@ QVector<OldClient::Line> FirstPageRules::authorLines(QSet<int> *affiliations) co
         lines.append(names);
     }
     return lines;
+}
+
+int FirstPageRules::subtitleLines(int index) const
+{
+    // A subtitle that the title announces with its colon, or that opens
+    // with one or a dash, set larger than the line of names under it.
+    if (index <= 0 || index >= m_lines.size())
+        return 0;
+    const QString titleEnd = m_lines.at(index - 1).GetText();
+    const QString text = m_lines.at(index).GetText();
+    static const QRegularExpression opening(QStringLiteral("^[:\\x{2013}\\x{2014}-]"));
+    if (!titleEnd.endsWith(QLatin1Char(':')) && !opening.match(text).hasMatch())
+        return 0;
+    const int size = lineSize(m_lines.at(index));
+    int end = index;
+    while (end < m_lines.size() && end - index < 3 && lineSize(m_lines.at(end)) == size
+           && !firstPageEndsAuthors(m_lines.at(end).GetText()))
+        ++end;
+    if (end == index || end >= m_lines.size())
+        return 0;
+    const OldClient::Line &names = m_lines.at(end);
+    return size > lineSize(names) && size * 10 >= m_bodySize * 12 && !firstPageEndsAuthors(names.GetText())
+                    && !firstPageIsEmailLine(names.GetText()) && !namesOfLine(names).isEmpty()
+            ? end - index
+            : 0;
+}
+
+QSet<int> FirstPageRules::titleLines() const
+{
+    QSet<int> lines;
+    int i = titleStart(true);
+    if (i < 0)
+        return lines;
+    const int size = lineSize(m_lines.at(i));
+    for (; i < m_lines.size() && lineSize(m_lines.at(i)) == size; ++i)
+        lines.insert(i);
+    for (const int end = subtitleEnd(i, size); i < end; ++i)
+        lines.insert(i);
+    for (int k = subtitleLines(i); k > 0; --k)
+        lines.insert(i + k - 1);
+    return lines;
+}
+
+namespace {
+
+QRectF firstPageBox(const OldClient::Line &line)
+{
+    QRectF box;
+    for (const OldClient::Word &word : line.words)
+        box |= word.box;
+    return box;
+}
+
+} // namespace
+
+QVector<int> FirstPageRules::besideAuthorLines() const
+{
+    QVector<int> beside;
+    const QSet<int> title = titleLines();
+    double titleBottom = -1;
+    for (const int i : title) {
+        const QRectF box = firstPageBox(m_lines.at(i));
+        if (!box.isEmpty())
+            titleBottom = std::max(titleBottom, box.bottom());
+    }
+    int heading = 0;
+    while (heading < m_lines.size() && !firstPageIsAbstractHeading(m_lines.at(heading).GetText()))
+        ++heading;
+    if (titleBottom < 0 || heading >= m_lines.size())
+        return beside;
+    const QRectF headingBox = firstPageBox(m_lines.at(heading));
+    if (headingBox.isEmpty() || headingBox.top() <= titleBottom)
+        return beside;
+    // Lines above the heading's top and under the title; a little overlap
+    // is the type's.
+    for (int i = heading + 1; i < m_lines.size(); ++i) {
+        const QRectF box = firstPageBox(m_lines.at(i));
+        if (!box.isEmpty() && box.top() >= titleBottom - 1 && box.bottom() <= headingBox.top() + 1)
+            beside.append(i);
+    }
+    return beside;
 }
 
 int FirstPageRules::nextAuthorRow(int affiliation, int nameSize) const
@@ -864,6 +1153,19 @@ QStringList FirstPageRules::authorNames() const
     // A name broken at a hyphen at the end of a line goes on in the next:
     // "Kings-" "ley" is one word, "Jean-" "Paul" keeps its hyphen.
     QVector<OldClient::Line> lines = authorLines();
+    // The names of the right column's author blocks where the reading order
+    // puts them after the abstract: lines beside the author lines, set as
+    // their names are.
+    if (!lines.isEmpty()) {
+        const OldClient::Line &first = lines.first();
+        for (const int i : besideAuthorLines()) {
+            const OldClient::Line &line = m_lines.at(i);
+            const QString text = line.GetText();
+            if (lineSize(line) == lineSize(first) && firstPageIsBold(line) == firstPageIsBold(first)
+                && !firstPageEndsAuthors(text) && !firstPageIsAddress(text) && !firstPageIsEmailLine(text))
+                lines.append(line);
+        }
+    }
     for (int i = 0; i + 1 < lines.size(); ++i) {
         QVector<OldClient::Word> &words = lines[i].words;
         QVector<OldClient::Word> &next = lines[i + 1].words;
@@ -891,6 +1193,17 @@ QStringList FirstPageRules::authorNames() const
         lines.remove(i + 1);
         --i;
     }
+    // A byline "Family, Given" broken after a separator reads whole.
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        OldClient::Line joined = lines.at(i);
+        joined.words += lines.at(i + 1).words;
+        if (firstPageInvertedNames(joined.GetText()).isEmpty()
+            || namesOfLine(joined).size() <= namesOfLine(lines.at(i)).size() + namesOfLine(lines.at(i + 1)).size())
+            continue;
+        lines[i] = joined;
+        lines.remove(i + 1);
+        --i;
+    }
     QStringList names;
     for (const OldClient::Line &line : qAsConst(lines))
         names += namesOfLine(line);
@@ -905,24 +1218,45 @@ bool FirstPageRules::onNameLine(const QString &name) const
     const QRegularExpression word(QStringLiteral("(^|[^\\p{L}])") + QRegularExpression::escape(surname)
                                           + QStringLiteral("($|[^\\p{L}])"),
                                   QRegularExpression::CaseInsensitiveOption);
+    const QVector<QString> &lines = nameLines();
+    return std::any_of(lines.cbegin(), lines.cend(),
+                       [&](const QString &text) { return word.match(text).hasMatch(); });
+}
+
+const QVector<QString> &FirstPageRules::nameLines() const
+{
+    if (m_nameLinesKnown)
+        return m_nameLines;
+    m_nameLinesKnown = true;
     // Names stand above the abstract; headings below it are no names.
     // A line of names: no affiliation, address, e-mail or running text, nor
     // a line the author blocks hold as an affiliation.
+    // The title and its subtitle are no name lines either ("QUANTUM HALL
+    // MULTI-LAYERS"); the right column's author blocks that the reading
+    // order puts after the abstract are.
+    // Where the page has no author lines under its layout title, that
+    // "title" may be the names themselves.
     QSet<int> affiliations;
-    authorLines(&affiliations);
-    for (int i = 0; i < m_lines.size(); ++i) {
+    const QSet<int> title = authorLines(&affiliations).isEmpty() ? QSet<int>() : titleLines();
+    const auto take = [&](int i) {
         const QString text = m_lines.at(i).GetText();
-        if (firstPageIsAbstractHeading(text))
-            break;
-        if (!firstPageEndsAuthors(text) && !firstPageIsAddress(text) && !firstPageIsEmailLine(text)
-            && !affiliations.contains(i) && word.match(text).hasMatch())
-            return true;
-    }
-    return false;
+        if (!title.contains(i) && !text.startsWith(QLatin1String("The ")) && !firstPageEndsAuthors(text)
+            && !firstPageIsAddress(text) && !firstPageIsEmailLine(text) && !affiliations.contains(i))
+            m_nameLines.append(text);
+    };
+    for (int i = 0; i < m_lines.size() && !firstPageIsAbstractHeading(m_lines.at(i).GetText()); ++i)
+        take(i);
+    for (const int i : besideAuthorLines())
+        take(i);
+    return m_nameLines;
 }
 
 QStringList FirstPageRules::namesOfLine(const OldClient::Line &line)
 {
+    // No line of names opens with an article: "The Edmond and Lily Safra"
+    // is an institution's name broken before the word that says so.
+    if (!line.words.isEmpty() && line.words.first().text == QLatin1String("The"))
+        return {};
     // Superscript marks are set smaller than the names they follow. The
     // words of an e-mail address are no name, whatever its spacing.
     const int size = lineSize(line);
@@ -930,6 +1264,9 @@ QStringList FirstPageRules::namesOfLine(const OldClient::Line &line)
     QString text;
     for (int i = 0; i < line.words.size(); ++i) {
         const OldClient::Word &word = line.words.at(i);
+        // A byline's "by" ("by Ann Lee, Northport University").
+        if (i == 0 && word.text.compare(QLatin1String("by"), Qt::CaseInsensitive) == 0)
+            continue;
         if (email.at(i))
             text += QLatin1Char(',');
         else if (size > 0 && word.style.fontSize > 0 && word.style.fontSize * 10 < size * 8)
@@ -946,7 +1283,9 @@ QStringList FirstPageRules::namesOfLine(const OldClient::Line &line)
     static const QRegularExpression parenthesised(QStringLiteral("\\([^)]*\\)"));
     text.replace(parenthesised, QStringLiteral(","));
     text.replace(marks, QStringLiteral(","));
-    QStringList names;
+    QStringList names = firstPageInvertedNames(text);
+    if (!names.isEmpty())
+        return names;
     const QStringList parts = text.split(separators, Qt::SkipEmptyParts);
     for (const QString &part : parts) {
         QStringList tokens = part.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -1030,6 +1369,10 @@ QString FirstPageRules::cuedJournal() const
         if (!match.hasMatch())
             match = pagesHead.match(text);
         // A reference may open a line of the foot with its journal.
+        for (const QRegularExpression &nameHead : TextUtil::JournalNameHeads()) {
+            if (!match.hasMatch() && i < 15)
+                match = nameHead.match(text);
+        }
         if (!match.hasMatch() && i < 15)
             match = banner.match(text);
         const QString name = match.captured(1).trimmed();

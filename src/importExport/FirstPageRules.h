@@ -18,6 +18,9 @@ public:
         QString text;
         // The title's type size over the page's body size; 0 for no title.
         double score = 0;
+        // The lines in the title's first size where a smaller line (a
+        // subtitle) continues it; empty otherwise.
+        QString lead;
     };
 
     explicit FirstPageRules(const QVector<OldClient::Line> &lines);
@@ -81,6 +84,10 @@ public:
     // publishers and the placeholders of document classes and templates.
     static bool isJournalName(const QString &name);
 
+    // A section's number alone, or before the section's short heading ("1",
+    // "2.1 Background"): where the body begins, never a title's words.
+    static bool isSectionStart(const QString &text);
+
     // The body size: the type size of most words on the page.
     int bodySize() const { return m_bodySize; }
 
@@ -103,7 +110,26 @@ private:
     // The next block's name that an affiliation line ends in after "and",
     // or no words.
     OldClient::Line nextAuthorBlockAfterAnd(int affiliation) const;
+    // How many lines from the index, the first after the title, are a
+    // subtitle: announced by the title's colon or opening with one or a
+    // dash, and set larger than the line of names under it.
+    int subtitleLines(int index) const;
+    // The lines of the layout title and its subtitle.
+    QSet<int> titleLines() const;
+    // The lines that the reading order puts after the abstract's heading
+    // but that the page sets beside the author lines above it, under the
+    // title: the author blocks of the right column. None where the page's
+    // positions are unknown.
+    QVector<int> besideAuthorLines() const;
+    // The texts of the lines that onNameLine looks in, found once.
+    const QVector<QString> &nameLines() const;
     Title titleFrom(int first, bool skipImplausible) const;
+    // The index after the title's lines set a size step smaller than its
+    // first lines and larger than what follows them, from the line at
+    // next; next itself when there are none.
+    int subtitleEnd(int next, int titleSize) const;
+    // Whether the one-word line at the index is the page's title.
+    bool oneWordTitle(int index) const;
     int titleStart(bool skipImplausible, const QStringList &banners = QStringList()) const;
     // Whether the line reads as a title: several words, small ones in lower
     // case, set well above the body's size.
@@ -115,4 +141,6 @@ private:
     QVector<OldClient::Line> m_lines;
     int m_bodySize = 0;
     int m_largestSize = 0;
+    mutable QVector<QString> m_nameLines;
+    mutable bool m_nameLinesKnown = false;
 };

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QRegExp>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextStream>
 #include <QUrl>
 
@@ -363,38 +364,67 @@ void MetadataExtractor::extractAuthors(Document::Pointer document, const QString
     // None of them may take a place or a phrase for a person.
     if (names.isEmpty()) {
         const FirstPageRules page(m_firstPage);
-        names = keepPeople(page.authorNames());
+        // A list that names one person twice read a line again (a running
+        // head, a note): each person counts once.
+        const auto distinct = [](const QStringList &list) {
+            QStringList kept;
+            QSet<QString> seen;
+            for (const QString &name : list) {
+                const QString key = name.simplified().toLower();
+                if (!seen.contains(key)) {
+                    seen.insert(key);
+                    kept.append(name);
+                }
+            }
+            return kept;
+        };
+        names = distinct(keepPeople(page.authorNames()));
         const auto surnames = [](const QStringList &list) {
             QStringList result;
             for (const QString &name : list)
                 result.append(name.section(QLatin1Char(' '), -1).toLower());
             return result;
         };
+        const auto onNameLine = [&](const QString &name) { return m_firstPage.isEmpty() || page.onNameLine(name); };
         // A layout name whose surname stands on no line of names (the
         // words of an e-mail address or of an affiliation read as a name)
         // binds no other list: one that holds the layout's other names and
         // more of them is taken, however long the layout's list is.
         QStringList confirmed;
-        std::copy_if(names.cbegin(), names.cend(), std::back_inserter(confirmed),
-                     [&](const QString &name) { return m_firstPage.isEmpty() || page.onNameLine(name); });
+        std::copy_if(names.cbegin(), names.cend(), std::back_inserter(confirmed), onNameLine);
         const QStringList layoutSurnames = surnames(confirmed);
+        // The names shaped as a person's that stand on name lines: on a tie
+        // the list with more of them is taken, whichever extractor gave it.
+        const auto shaped = [&](const QStringList &list) {
+            QStringList kept;
+            std::copy_if(list.cbegin(), list.cend(), std::back_inserter(kept), [&](const QString &name) {
+                return FirstPageRules::isNameShaped(name) && onNameLine(name);
+            });
+            return kept;
+        };
+        const QStringList layoutShaped = surnames(shaped(names));
         const QList<QStringList> others {
-                keepPeople(filterAuthors(ruleBasedValues(QStringLiteral("Author3")).toList())),
-                keepPeople(filterAuthors(ruleBasedValues(QStringLiteral("Author2")).toList())),
-                keepPeople(nameShaped(m_classifierAuthors))};
+                distinct(keepPeople(filterAuthors(ruleBasedValues(QStringLiteral("Author3")).toList()))),
+                distinct(keepPeople(filterAuthors(ruleBasedValues(QStringLiteral("Author2")).toList()))),
+                distinct(keepPeople(nameShaped(m_classifierAuthors)))};
         int layoutCount = int(confirmed.size());
+        int bestShaped = int(layoutShaped.size());
         for (const QStringList &other : others) {
-            if (other.size() <= layoutCount)
+            if (other.size() < layoutCount || other.isEmpty()
+                || !std::all_of(other.cbegin(), other.cend(), onNameLine))
                 continue;
             const QStringList otherSurnames = surnames(other);
-            const bool agrees = std::all_of(layoutSurnames.cbegin(), layoutSurnames.cend(),
-                                            [&](const QString &s) { return otherSurnames.contains(s); })
-                    && (m_firstPage.isEmpty()
-                        || std::all_of(other.cbegin(), other.cend(),
-                                       [&](const QString &name) { return page.onNameLine(name); }));
-            if (agrees) {
+            const auto holds = [&](const QStringList &wanted) {
+                return std::all_of(wanted.cbegin(), wanted.cend(),
+                                   [&](const QString &s) { return otherSurnames.contains(s); });
+            };
+            const int otherShaped = int(shaped(other).size());
+            const bool longer = other.size() > layoutCount && holds(layoutSurnames);
+            const bool betterShaped = other.size() == layoutCount && otherShaped > bestShaped && holds(layoutShaped);
+            if (longer || betterShaped) {
                 names = other;
                 layoutCount = int(other.size());
+                bestShaped = otherShaped;
             }
         }
     }
@@ -409,9 +439,19 @@ void MetadataExtractor::extractTitle(Document::Pointer document, const QString &
     // untranslated comparison alone would take for a found one.
     if (!current.isEmpty() && !isDefaultTitle(current))
         return;
+    // A DOI is no title, whichever source gives it: publishers' files may
+    // carry the DOI as their embedded title, and the page prints it.
+    static const QRegularExpression doi(
+            QStringLiteral(
+                    "^\\s*(doi\\s*:?\\s*|https?://(dx\\.)?doi\\.org/)?10\\.\\d{4,9}/\\S+\\s*$"),
+            QRegularExpression::CaseInsensitiveOption);
+    const auto isDoi = [](const QString &text) { return doi.match(text).hasMatch(); };
+    // Nor is a section's heading with its number.
     QString title;
     if (hasXmp(QStringLiteral("dc:title")) && xmpAgreesWithPage())
         title = xmpValue(QStringLiteral("dc:title"));
+    if (isDoi(title))
+        title.clear();
     if (title.isEmpty()) {
         // The layout rule's title, unless another extractor's title sits in
         // larger type on the page; on a tie the layout rule wins.
@@ -421,11 +461,18 @@ void MetadataExtractor::extractTitle(Document::Pointer document, const QString &
                 {ruleBasedValue(QStringLiteral("PublJournal3")),
                  ruleBasedValue(QStringLiteral("PublJournal")), page.cuedJournal()});
         title = layout.text;
-        double best = layout.text.isEmpty() ? 0 : page.titleScore(layout.text);
+        // A title that runs on in smaller type (a subtitle) scores as its
+        // lines in the title's first size: an extractor's title of those
+        // lines alone is a part of it.
+        double best = layout.text.isEmpty()
+                ? 0
+                : std::max(page.titleScore(layout.text), page.titleScore(layout.lead));
         const QString ruled = ruleBasedValue(QStringLiteral("Title"));
         for (const QString &candidate : {ruled, m_classifierTitle}) {
             const double score = page.titleScore(candidate);
-            if (!candidate.isEmpty() && (title.isEmpty() || score > best)) {
+            if (!candidate.isEmpty() && !isDoi(candidate)
+                && !FirstPageRules::isSectionStart(candidate)
+                && (title.isEmpty() || score > best)) {
                 title = candidate;
                 best = score;
             }

@@ -107,6 +107,37 @@ bool PersonNameFilter::isPerson(const QString &name) const
                return isCity(word) || m_places.contains(word);
            }))
         return false;
+    // A word in capitals opens a name only where the whole name is so set
+    // ("ANN LEE"): "CU Boulder" and "UT Austin" are an institution's
+    // acronym and its place.
+    // Initials run together ("CV Rajagopal") have no vowel.
+    const auto capitals = [](const QString &word) { return word.size() >= 2 && word.toUpper() == word; };
+    static const QRegularExpression vowel(QStringLiteral("[AEIOUY]"));
+    const QString &first = words.first();
+    if (words.size() > 1 && capitals(first) && (first.size() >= 4 || vowel.match(first).hasMatch())
+        && !std::all_of(words.cbegin(), words.cend(), capitals))
+        return false;
+    // A country's name beside ordinary words names a company or a body
+    // ("Sweden Software", "Norway Analytics"); before an initial or a name
+    // it may be a given name ("Chad G Ball").
+    // So does a city's ("Oslo Metrics"); plurals count as their words. A
+    // word the dictionary also lists capitalised may be a surname ("Georgia
+    // Wood").
+    const auto ordinaryWord = [this](const QString &word) {
+        const QString lower = word.toLower();
+        return word.size() > 2 && !m_givenNames.contains(word) && !m_surnames.contains(word)
+                && !m_commonWords.contains(word)
+                && (m_commonWords.contains(lower)
+                    || (lower.endsWith(QLatin1Char('s')) && m_commonWords.contains(lower.chopped(1))));
+    };
+    const auto place = [this](const QString &word) { return m_places.contains(word) || isCity(word); };
+    // An acronym in capitals before them does too ("NC State").
+    if (words.size() > 1 && std::any_of(words.cbegin(), words.cend(), [&](const QString &word) {
+            return (place(word) && !m_givenNames.contains(word)) || (&word == &first && capitals(word));
+        }) && std::all_of(words.cbegin(), words.cend(), [&](const QString &word) {
+            return place(word) || ordinaryWord(word) || (&word == &first && capitals(word));
+        }))
+        return false;
     // A word the dictionary lists both ways reads as a given name where it
     // opens the name before a word that can be a surname ("Mike Burrows"),
     // not elsewhere ("The Atlas") nor before a short word ("Shanghai No.").

@@ -127,7 +127,12 @@ SvmMetadataExtractor::Result SvmMetadataExtractor::extract(const QString &text,
                 result.title += QLatin1Char('\n');
             result.title += tokenLineToString(annotated.lines.at(i));
         } else if (labels.at(i) == LineClassifier::AuthorLine) {
-            result.authors += parser.parse(annotated.lines.at(i), annotated.tokenFeatures);
+            // A name read again (a byline and a corresponding author's
+            // line) is one person.
+            for (const QString &name : parser.parse(annotated.lines.at(i), annotated.tokenFeatures)) {
+                if (!result.authors.contains(name, Qt::CaseInsensitive))
+                    result.authors += name;
+            }
         }
     }
     result.title = filterTitle(result.title);

@@ -87,8 +87,32 @@ Tokenizer::CharType Tokenizer::charType(QChar c)
 
 int Tokenizer::matchRegExToken(const QString &text, int position)
 {
-    for (const QRegularExpression *pattern :
-         {&tokenizerXmlTagRegExp(), &tokenizerFullUrlRegExp(), &tokenizerEmailAddressRegExp()}) {
+    // Each pattern runs only where its first characters could start a
+    // match: a tag at "<", an address where "www." or "://" is in the
+    // token's run of non-space characters and it begins with a lower-case
+    // letter, an e-mail where that run reaches an "@". Most tokens are
+    // words and try none, and the matches are the patterns' own.
+    if (position >= text.size())
+        return -1;
+    const QChar first = text.at(position);
+    int runEnd = position;
+    int at = -1;
+    while (runEnd < text.size() && !text.at(runEnd).isSpace()) {
+        if (at < 0 && text.at(runEnd) == QLatin1Char('@'))
+            at = runEnd;
+        ++runEnd;
+    }
+    const QStringRef run = text.midRef(position, runEnd - position);
+    const bool tag = first == QLatin1Char('<');
+    const bool url = first >= QLatin1Char('a') && first <= QLatin1Char('z')
+            && (run.startsWith(QLatin1String("www.")) || run.contains(QLatin1String("://")));
+    const bool email = at > position;
+    const QRegularExpression *patterns[] = {tag ? &tokenizerXmlTagRegExp() : nullptr,
+                                            url ? &tokenizerFullUrlRegExp() : nullptr,
+                                            email ? &tokenizerEmailAddressRegExp() : nullptr};
+    for (const QRegularExpression *pattern : patterns) {
+        if (!pattern)
+            continue;
         const QRegularExpressionMatch match
                 = pattern->match(text, position, QRegularExpression::NormalMatch,
                                  QRegularExpression::AnchoredMatchOption);

@@ -117,13 +117,27 @@ QVector<QString> bareDois(const QVector<QString> &page, int references)
             QStringLiteral("(?<![\\w./:\\-])10\\.\\d{4,9}/[<>./A-Za-z0-9\\-()_]+"));
     static const QRegularExpression cued(QStringLiteral("\\bdoi\\b|identifier|https?:|www\\."),
                                          QRegularExpression::CaseInsensitiveOption);
+    // A notice of the paper's dates or licence, which a line of the DOI
+    // alone may follow, as a side box under the names sets them.
+    static const QRegularExpression notice(
+            QStringLiteral("^(published|received|accepted|revised|edited by|"
+                           "licen[cs]e|copyright|\\x{00a9})\\b"),
+            QRegularExpression::CaseInsensitiveOption);
     const int n = int(page.size());
     QVector<QString> result;
     for (int i = 0; i < n; ++i) {
         const QString line = page.at(i).simplified();
         const bool foot = i >= n - 6;
-        if ((i >= 8 && !foot) || (i >= references && !foot) || cued.match(line).hasMatch()
-            || citesWork(line) || TextUtil::IsRunningText(line))
+        // The notice's date may run over to a line of its own.
+        const bool afterNotice = i > 0 && i < references && bare.match(line).captured(0) == line
+                && (notice.match(page.at(i - 1).simplified()).hasMatch()
+                    || (i > 1 && notice.match(page.at(i - 2).simplified()).hasMatch()));
+        // The journal's head line names the paper's volume and pages as a
+        // reference does.
+        const bool head = i < 8 && TextUtil::IsJournalHeadLine(line);
+        if ((!afterNotice && ((i >= 8 && !foot) || (i >= references && !foot)))
+            || cued.match(line).hasMatch() || (citesWork(line) && !head)
+            || TextUtil::IsRunningText(line))
             continue;
         auto matches = bare.globalMatch(line);
         while (matches.hasNext()) {

@@ -453,8 +453,8 @@ QVector<QString> OldMetadataExtractor::ExtractPageNumbers()
     // page there, or any year, volume or identifier on it would pass for one.
     if (ranges.isEmpty()) {
         static const QRegularExpression loneNumber(QStringLiteral("^\\s*\\d{1,6}\\s*$"));
-        QVector<QString> pageTexts;
-        for (int page = 1; page <= pages; ++page) {
+        const auto pageText = [this, pages](int index) {
+            const int page = index + 1;
             QString text;
             const QVector<QString> lines = GetLinesAsText(page, m_QueryHeadLines, true)
                     + GetLinesAsText(page, m_QueryTailLines, false);
@@ -462,9 +462,10 @@ QVector<QString> OldMetadataExtractor::ExtractPageNumbers()
                 if (pages > 1 || loneNumber.match(line).hasMatch())
                     text += QLatin1Char(' ') + line;
             }
-            pageTexts.append(text);
-        }
-        ranges = PageNumbersExtractor2(pages).Extract(pageTexts);
+            return text;
+        };
+        // Only the pages a run of numbers reaches are laid out.
+        ranges = PageNumbersExtractor2(pages).Extract(pages, pageText);
     }
     return FormatConverter::ConvertPageNumbersToRequiredFormat(ranges);
 }

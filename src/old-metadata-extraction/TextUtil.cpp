@@ -45,5 +45,23 @@ bool TextUtil::IsJournalHeadLine(const QString &text)
     static const QRegularExpression head(
             QStringLiteral("\\((1[89]|20)\\d\\d\\)\\s*[,.;]?\\s*\\d+\\s*(?:\\(\\d+\\)|[:.]\\s*\\d+)?\\s*[,:]\\s*"
                            "(?:pp\\.?\\s*)?\\d+\\s*[\\x{2013}-]\\s*\\d+"));
-    return head.match(text).hasMatch();
+    if (head.match(text).hasMatch())
+        return true;
+    const QVector<QRegularExpression> &heads = JournalNameHeads();
+    return std::any_of(heads.cbegin(), heads.cend(), [&text](const QRegularExpression &pattern) {
+        return pattern.match(text).hasMatch();
+    });
+}
+
+const QVector<QRegularExpression> &TextUtil::JournalNameHeads()
+{
+    static const QString name
+            = QStringLiteral("((?:\\p{Lu}[\\p{L}.'\\-]*|of|and|for|the|in|on|&)(?:\\s+(?:\\p{Lu}["
+                             "\\p{L}.'\\-]*|of|and|for|the|in|on|&))*?)");
+    static const QVector<QRegularExpression> heads {
+            QRegularExpression(
+                    QStringLiteral("^%1\\s+\\d+\\s*\\(\\d+\\)\\s*:\\s*\\d+\\s*[\\x{2013}-]\\s*\\d+")
+                            .arg(name)),
+            QRegularExpression(QStringLiteral("^%1\\s+\\d+\\.\\d+\\s*\\(#\\s*\\d+\\)").arg(name))};
+    return heads;
 }

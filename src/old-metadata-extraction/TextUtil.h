@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QRegExp>
+#include <QRegularExpression>
 #include <QString>
+#include <QVector>
 
 // Text helpers of the rule-based extractor.
 class TextUtil
@@ -17,6 +19,13 @@ public:
     // A line of running text: six words or more, most of them in lower case.
     static bool IsRunningText(const QString &text);
     // A journal's head line "Coastal Botany (2014), 26:1, 147-154": the
-    // year in parentheses after the name, then volume, issue and pages.
+    // year in parentheses after the name, then volume, issue and pages; or
+    // one that opens with the name before volume, issue and pages
+    // ("Coastal Botany 12(3):45-67") or volume, issue and the article's
+    // number ("Coastal Botany 6.1 (#3)").
     static bool IsJournalHeadLine(const QString &text);
+    // The patterns of the head lines that open with the journal's name,
+    // which they capture: capitalised words and connectors (a reference's
+    // title has words in lower case).
+    static const QVector<QRegularExpression> &JournalNameHeads();
 };

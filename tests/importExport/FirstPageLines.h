@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -9,13 +10,18 @@
 // The styled lines of a first page from entries "size|text": words starting
 // with "^" are set at half the size, as superscript marks are; words
 // starting with "_" too, and they follow the word before them without a
-// gap, as a subscript does.
+// gap, as a subscript does. An entry "size@x,y|text" also places the line
+// on the page, its top left at (x, y), each letter half the size wide.
 inline QVector<OldClient::Line> firstPageLines(const QStringList &entries)
 {
     QVector<OldClient::Line> lines;
     for (const QString &entry : entries) {
         const int bar = entry.indexOf(QLatin1Char('|'));
-        const int size = entry.left(bar).toInt();
+        const QStringList head = entry.left(bar).split(QLatin1Char('@'));
+        const int size = head.first().toInt();
+        const QStringList at = head.value(1).split(QLatin1Char(','));
+        qreal x = at.value(0).toDouble();
+        const qreal y = at.value(1).toDouble();
         OldClient::Line line;
         for (const QString &text : entry.mid(bar + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             OldClient::Word word;
@@ -23,6 +29,10 @@ inline QVector<OldClient::Line> firstPageLines(const QStringList &entries)
             const bool mark = glued || text.startsWith(QLatin1Char('^'));
             word.text = mark ? text.mid(1) : text;
             word.style.fontSize = mark ? size / 2 : size;
+            if (head.size() > 1) {
+                word.box = QRectF(x, y, word.text.size() * size / 2.0, size);
+                x += word.box.width() + size / 2.0;
+            }
             if (glued && !line.words.isEmpty())
                 line.words.last().spaceAfter = false;
             line.words.append(word);

@@ -4,6 +4,7 @@
 
 #include "FirstPageLines.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 
@@ -93,10 +94,11 @@ private slots:
                                 "11|Ann Lee", "8|www.marinefloratoday.org"})
                 << "Marine Flora Today"
                 << "Tidal patterns of the estuary grasses";
-        QTest::newRow("a short title in capitals over its subtitle") << QStringList(
-                {"24|TIDAL GRASSES", "14|a study of the estuary over ten years", "11|Ann Lee"})
-                                                                     << "TIDAL GRASSES"
-                                                                     << "TIDAL GRASSES";
+        QTest::newRow("a short title in capitals over its subtitle")
+                << QStringList({"24|TIDAL GRASSES", "14|a study of the estuary over ten years",
+                                "11|Ann Lee"})
+                << "TIDAL GRASSES"
+                << "TIDAL GRASSES a study of the estuary over ten years";
         QTest::newRow("a short title over the names in large type")
                 << QStringList({"24|TIDAL GRASSES", "9|Research article", "14|Ann Lee and Jo Vik",
                                 "11|Northport University"})
@@ -112,6 +114,79 @@ private slots:
                                 "11|Ann Lee"})
                 << "The Coastal Botany Journal"
                 << "Tidal patterns of the estuary grasses";
+        // The page's size steps: a line set smaller than the title's first
+        // and larger than the byline under it continues the title.
+        QTest::newRow("a title running on a size smaller, the byline smaller still")
+                << QStringList({"20|Tidal patterns of the", "17|estuary grasses over a decade",
+                                "11|Ann Lee", "9|Northport University"})
+                << "Tidal patterns of the"
+                << "Tidal patterns of the estuary grasses over a decade";
+        QTest::newRow("a subtitle in capitals after the title's colon")
+                << QStringList({"20|Tidal grasses of the coast:", "14|A Survey", "11|Ann Lee"})
+                << "Tidal grasses of the coast:"
+                << "Tidal grasses of the coast: A Survey";
+        QTest::newRow("a subtitle over two lines")
+                << QStringList({"20|Tidal grasses of the coast:", "14|a study of the estuary",
+                                "14|over ten years of storms", "11|Ann Lee"})
+                << "Tidal grasses of the coast:"
+                << "Tidal grasses of the coast: a study of the estuary over ten years of storms";
+        QTest::newRow("names a size smaller are no subtitle")
+                << QStringList({"20|Tidal patterns of estuary grasses", "14|Ann Lee and Jo van Vik",
+                                "10|Northport University"})
+                << "Tidal patterns of estuary grasses"
+                << "Tidal patterns of estuary grasses";
+        QTest::newRow("names with a particle in lower case and marks are no subtitle")
+                << QStringList({"20|Tidal patterns of estuary grasses",
+                                "14|Ann el Lee ^1 , Jo Vik ^2", "9|^1 Northport University"})
+                << "Tidal patterns of estuary grasses"
+                << "Tidal patterns of estuary grasses";
+        QTest::newRow("a line as large as the byline is no subtitle")
+                << QStringList({"20|Tidal grasses of the coast:", "12|a survey of ten years",
+                                "12|Ann Lee", "9|Northport University"})
+                << "Tidal grasses of the coast:"
+                << "Tidal grasses of the coast:";
+        QTest::newRow("an affiliation a size smaller is no subtitle")
+                << QStringList({"20|Tidal patterns of estuary grasses", "14|Department of Botany",
+                                "11|Ann Lee"})
+                << "Tidal patterns of estuary grasses"
+                << "Tidal patterns of estuary grasses";
+        QTest::newRow("a date a size smaller is no subtitle")
+                << QStringList({"20|Tidal patterns of estuary grasses", "14|draft of 3 March 2019",
+                                "11|Ann Lee"})
+                << "Tidal patterns of estuary grasses"
+                << "Tidal patterns of estuary grasses";
+        // A section's number and heading set as large as the title start
+        // the body.
+        QTest::newRow("the first section's number and heading right after the title")
+                << QStringList({"14|Tidal patterns of estuary grasses", "14|1", "14|Background"})
+                << "Tidal patterns of estuary grasses 1 Background"
+                << "Tidal patterns of estuary grasses";
+        QTest::newRow("a numbered section after the names in the title's size")
+                << QStringList({"14|Tidal patterns of estuary grasses", "12|Ann Lee",
+                                "14|1 Background"})
+                << "Tidal patterns of estuary grasses"
+                << "Tidal patterns of estuary grasses";
+        QTest::newRow("a numbered section heading set larger than the title")
+                << QStringList({"12|Tidal patterns of estuary grasses", "11|Ann Lee",
+                                "26|2.1 Multi-state models"})
+                << "2.1 Multi-state models"
+                << "Tidal patterns of estuary grasses";
+        QTest::newRow("a title opening with a number in lower case")
+                << QStringList({"18|100 years of estuary grasses", "11|Ann Lee"})
+                << "100 years of estuary grasses"
+                << "100 years of estuary grasses";
+        // A title of one word.
+        QTest::newRow("a title of one word over the names")
+                << QStringList({"24|Kelp", "12|Ann Lee", "9|Northport University"}) << "Kelp"
+                << "Kelp";
+        QTest::newRow("a one-word banner over a title") << QStringList(
+                {"24|Heliotropes", "16|Tidal patterns of the estuary grasses", "11|Ann Lee"})
+                                                        << "Heliotropes"
+                                                        << "Tidal patterns of the estuary grasses";
+        QTest::newRow("a label of the article's kind is no title")
+                << QStringList({"24|Editorial", "16|Tidal Grasses Worldwide", "11|Ann Lee"})
+                << "Editorial"
+                << "Tidal Grasses Worldwide";
         QTest::newRow("title stops at the abstract heading")
                 << QStringList({"14|Tidal patterns of grasses", "14|Abstract"})
                 << "Tidal patterns of grasses Abstract" << "Tidal patterns of grasses";
@@ -332,6 +407,64 @@ private slots:
         QTest::newRow("a name broken after its initial")
                 << QStringList({"11|Ann Lee, Walter B.", "11|Kingsley, Jo Vik"})
                 << QStringList({"Ann Lee", "Walter B. Kingsley", "Jo Vik"});
+        QTest::newRow("a byline of family names before given names")
+                << QStringList({"11|Lee, Ann, Vik, Jo B. and van Holt, Mary"})
+                << QStringList({"Ann Lee", "Jo B. Vik", "Mary van Holt"});
+        QTest::newRow("a byline of family names broken after a comma")
+                << QStringList({"11|Lee, Ann, Kingsley,", "11|Walter and Vik, Jo"})
+                << QStringList({"Ann Lee", "Walter Kingsley", "Jo Vik"});
+        QTest::newRow("by before the names, the place after them")
+                << QStringList({"11|by Ann Lee and Jo Vik, Northport University"})
+                << QStringList({"Ann Lee", "Jo Vik"});
+        QTest::newRow("by on a line of its own, the names in capitals")
+                << QStringList({"11|by", "11|ANN LEE AND JO VIK", "11|MIT CSAIL, BOSTON, MA"})
+                << QStringList({"Ann Lee", "Jo Vik"});
+        QTest::newRow("a subtitle the title's colon announces")
+                << QStringList({"18|in the northern sea:", "14|Markov Chains, Kalman Filters and",
+                                "14|Monte Carlo", "11|Ann Lee and Jo Vik"})
+                << QStringList({"Ann Lee", "Jo Vik"});
+        QTest::newRow("initials run together before the surname")
+                << QStringList({"11|Jos Migchielsen, CV Radhakrishnan and CV Rajagopal"})
+                << QStringList({"Jos Migchielsen", "CV Radhakrishnan", "CV Rajagopal"});
+        QTest::newRow("a line of places is no name broken over two lines")
+                << QStringList({"11|Jeffrey Zhou", "11|NVIDIA, Seoul, Korea", "11|Mary Hall"})
+                << QStringList({"Jeffrey Zhou", "Mary Hall"});
+        QTest::newRow("an institution's name broken before the word that says so")
+                << QStringList({"11|Ann Lee", "11|The Edmond and Lily Safra", "11|Center for Brain Sciences"})
+                << QStringList({"Ann Lee"});
+    }
+
+    // A two-column page whose columns open with author blocks: the reading
+    // order puts the right column's blocks after the left one's abstract.
+    void authorsBesideTheAbstract_data()
+    {
+        QTest::addColumn<bool>("placed");
+        QTest::addColumn<QStringList>("names");
+
+        QTest::newRow("placed on the page") << true << QStringList({"Ann Lee", "Jo Vik", "Mary Holt"});
+        QTest::newRow("positions unknown") << false << QStringList({"Ann Lee"});
+    }
+
+    void authorsBesideTheAbstract()
+    {
+        QFETCH(bool, placed);
+        QFETCH(QStringList, names);
+        QStringList page {"18@60,40|Tidal patterns of estuary grasses", "11@60,80|Ann Lee",
+                          "9@60,92|Northport University", "10@60,130|Abstract",
+                          "10@60,142|The sediments of the estuary hold salt and sand in layers",
+                          "10@60,154|The sediments of the estuary hold salt and sand in layers",
+                          "11@320,80|Jo Vik", "9@320,92|Coastal Institute", "11@320,104|Mary Holt",
+                          "10@320,130|1 Introduction",
+                          "10@320,142|The sediments of the estuary hold salt and sand in layers",
+                          // Under the abstract's heading: no author.
+                          "11@320,160|Walter Kingsley"};
+        page += firstPageBody();
+        if (!placed)
+            page.replaceInStrings(QRegularExpression(QStringLiteral("@[0-9,]+")), QString());
+        const FirstPageRules rules(firstPageLines(page));
+        QCOMPARE(rules.authorNames(), names);
+        QCOMPARE(rules.onNameLine(QStringLiteral("Jo Vik")), placed);
+        QVERIFY(!rules.onNameLine(QStringLiteral("Walter Kingsley")));
     }
 
     // Institutions and places set at the names' size under them are no
@@ -352,6 +485,8 @@ private slots:
         QTest::newRow("a development team") << "R Development Core Team";
         QTest::newRow("a project") << "Debian Project";
         QTest::newRow("projects") << "Debian and R Projects; Chicago, IL, USA";
+        QTest::newRow("an acronym and its place") << "CU Boulder";
+        QTest::newRow("an acronym opening a line in capitals") << "MIT CSAIL, BOSTON, MA";
     }
 
     void affiliationsAtNamesSize()
@@ -691,6 +826,30 @@ private slots:
         QTest::newRow("a head with the year in parentheses, volume, issue and pages")
                 << QStringList({"8|Coastal Psychogeriatrics (2014), 26:1, 147\u2013154"})
                 << "Coastal Psychogeriatrics";
+        // The journal's head lines as journals print them, whether the
+        // journal list holds the journal or not.
+        QTest::newRow("a head with the year, volume, pages and DOI") << QStringList(
+                {"8|Clinical Botany (2014) 126, 305\u2013313 (Printed in Great Britain) "
+                 "doi: 10.1042/CB20130403"}) << "Clinical Botany";
+        QTest::newRow("a head with volume, number, pages and the year")
+                << QStringList({"8|Coastal Botany Letters, Vol. 3, No. 2, pp. 1\u201320, 2020"})
+                << "Coastal Botany Letters";
+        QTest::newRow("a head with volume, issue and pages") << QStringList(
+                {"8|Coastal Botany Letters 12(3):45\u201367 doi: 10.1234/cbl.2012.1"})
+                                                             << "Coastal Botany Letters";
+        QTest::newRow("a head with volume, issue and pages, a connector in the name")
+                << QStringList({"8|Annals of Field Replication 7 (2): 101-120"})
+                << "Annals of Field Replication";
+        QTest::newRow("a head with volume and issue, the article's number and its author")
+                << QStringList({"8|ReScience X 6.1 (#3) \u2013 Lee 2020"}) << "ReScience X";
+        QTest::newRow("a reference opening the head with its title's words") << QStringList(
+                {"8|Lee A. Tidal patterns of grasses. Coastal Botany 12(3):45\u201367"})
+                                                                             << "";
+        QStringList issueReferenceInTheFoot = referenceInTheFoot;
+        issueReferenceInTheFoot.last()
+                = QStringLiteral("9|Lee A. Vik J. Coastal Botany 12(3):45-67.");
+        QTest::newRow("a reference in the foot with volume, issue and pages")
+                << issueReferenceInTheFoot << "";
     }
 
     void cuedJournals()
@@ -761,6 +920,13 @@ private slots:
         QTest::newRow("a surname that is a city") << "Ann Paris" << true;
         QTest::newRow("an unknown given name before a city's name") << "Vorsa Berlin" << true;
         QTest::newRow("a short surname in capitals") << "Wei TU" << true;
+        QTest::newRow("an acronym before its place") << "CU Boulder" << false;
+        QTest::newRow("an acronym before an ordinary word") << "NC State" << false;
+        QTest::newRow("initials run together") << "CV Rajagopal" << true;
+        QTest::newRow("a country and an ordinary word") << "Korea Software" << false;
+        QTest::newRow("a city and an ordinary word in the plural") << "Oslo Metrics" << false;
+        QTest::newRow("a country's name before a surname the dictionary lists")
+                << "Chad Wood" << true;
         QTest::newRow("nothing") << "" << false;
     }
 
@@ -774,7 +940,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("cape\ntown\nbig\nbang\nprize\ngrace\nhill\nrose\nyoung\nfield\n"
                    "Mike\nmike\nburrows\nChad\nchad\nball\nSanta\nsanta\nClara\nSouth\n"
-                   "south\nKorea\nNobel\nthe\nAtlas\natlas\nShanghai\nshanghai\nno\n");
+                   "south\nKorea\nNobel\nthe\nAtlas\natlas\nShanghai\nshanghai\nno\n"
+                   "software\nmetric\nstate\nboulder\nBoulder\nwood\nWood\n");
         file.close();
         const PersonNameFilter filter({"Grace"}, {"Young"},
                                       PersonNameFilter::readCommonWords(file.fileName()),

@@ -311,6 +311,20 @@ private slots:
         QTest::newRow("classifier title in larger type than the layout rule's")
                 << 1 << QStringList() << QStringList({"20|Heliotropes", "11|Ann Lee"}) + body
                 << "Heliotropes" << QStringList() << "title" << "Heliotropes";
+        QTest::newRow("a title running on in smaller type over the classifier's first line")
+                << 1 << QStringList("Title=Tidal patterns of the")
+                << QStringList({"20|Tidal patterns of the", "16|estuary grasses over a decade",
+                                "11|Ann Lee"})
+                        + body
+                << "Tidal patterns of the" << QStringList() << "title"
+                << "Tidal patterns of the estuary grasses over a decade";
+        QTest::newRow("a numbered section heading is no title, whichever extractor takes it")
+                << 1 << QStringList("Title=1 Multi-state models")
+                << QStringList({"12|Tidal patterns of estuary grasses", "11|Ann Lee",
+                                "26|1 Multi-state models"})
+                        + body
+                << "1 Multi-state models" << QStringList() << "title"
+                << "Tidal patterns of estuary grasses";
         QTest::newRow("a running head repeating part of the title in small type")
                 << 1 << QStringList()
                 << QStringList({"8|Tidal patterns", "18|Tidal patterns", "18|of estuary grasses in the northern sea ^a)"})
@@ -400,6 +414,36 @@ private slots:
                         + body
                 << "" << QStringList() << "authors"
                 << "Maria/Ortega|Tomasz/Lewicki|Hannah/Kessler";
+        QTest::newRow("a longer list that names a person twice")
+                << 1 << QStringList("Author3=Ann Lee|Jo Vik|Ann Lee") << shortBlock + body << ""
+                << QStringList() << "authors" << "Ann/Lee|Jo/Vik";
+        // Lists as long as each other: the one whose names have a person's
+        // shape is taken, whichever extractor gives it ("Jo van" ends in a
+        // particle).
+        QTest::newRow("an equally long list whose names have a person's shape")
+                << 1 << QStringList("Author3=Ann Lee|Jo van")
+                << QStringList({"18|Tidal patterns of estuary grasses", "11|Ann Lee",
+                                "9|Department of Botany, Smith Hall, Northport University",
+                                "11|Jo van Vik"})
+                        + body
+                << "" << QStringList({"Ann Lee", "Jo van Vik"}) << "authors" << "Ann/Lee|Jo/Van/Vik";
+        // The title in capitals is no name line, whatever shape it has.
+        QTest::newRow("a title in capitals from the classifier is no author")
+                << 1 << QStringList()
+                << QStringList({"18|QUANTUM HALL MULTI-LAYERS", "11|Ann Lee",
+                                "9|Department of Botany, Smith Hall, Northport University"})
+                        + body
+                << "" << QStringList({"Quantum Hall Multi-Layers", "Ann Lee"}) << "authors" << "Ann/Lee";
+        // A right column's authors that the reading order puts after the
+        // abstract stand on the page beside the left column's.
+        QTest::newRow("a longer list from the classifier with the right column's authors")
+                << 1 << QStringList()
+                << QStringList({"18@60,40|Tidal patterns of estuary grasses", "11@60,80|Ann Lee",
+                                "9@60,92|Northport University", "10@60,130|Abstract",
+                                "10@60,142|As Holloway (1998) showed, the tides of the estuary move sand",
+                                "11@320,80|Jo Vik", "9@320,92|Coastal Institute"})
+                        + body
+                << "" << QStringList({"Ann Lee", "Jo Vik"}) << "authors" << "Ann/Lee|Jo/Vik";
         QTest::newRow("names under the title, in capitals with marks")
                 << 1 << QStringList("Author3=Cape Town") << page + body << ""
                 << QStringList({"Ann Lee"}) << "authors" << "Margaret/Holloway|Walter/Kingsley";
@@ -536,6 +580,29 @@ private slots:
         const Document::Pointer document = newDocument();
         extractor.runFieldSteps(document);
         QCOMPARE(documentFieldText(document, field), expected);
+    }
+
+    // Publishers' files may carry the DOI as their embedded title; the page
+    // prints it, and one of words ("journal", "pone") grades as a title.
+    void embeddedDoiIsNoTitle()
+    {
+        const QStringList page {"8|10.1371/journal.pone.0123456",
+                                "18|Tidal patterns of estuary grasses", "11|Annabel Leeward"};
+        QHash<QString, QStringList> values;
+        values[QStringLiteral("dc:title")] << QStringLiteral("10.1371/journal.pone.0123456");
+        values[QStringLiteral("dc:creator")] << QStringLiteral("Annabel Leeward");
+        XmpQuality quality;
+        quality.check(values,
+                      QStringLiteral("10.1371/journal.pone.0123456\nTidal patterns of estuary "
+                                     "grasses\nAnnabel Leeward"));
+        QVERIFY(quality.acceptable());
+        RuleTableMetadataExtractor extractor({});
+        extractor.setXmp(values, quality);
+        extractor.setFirstPage(firstPageLines(page + firstPageBody()));
+        const Document::Pointer document = newDocument();
+        extractor.runFieldSteps(document);
+        QCOMPARE(documentFieldText(document, QStringLiteral("title")),
+                 QStringLiteral("Tidal patterns of estuary grasses"));
     }
 
     // Embedded metadata's journal stands where the page prints it: classes

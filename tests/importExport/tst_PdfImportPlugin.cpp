@@ -333,7 +333,9 @@ private slots:
     // rule-based extractor take no single word for a title (they take the
     // name line), the line classifier reads the title from its type. Without
     // the classifier's models the title is the name line.
-    void titleOnlyTheClassifierFinds()
+    // A one-word title: the line classifier reads it, and so does the
+    // layout rule where the classifier's model is missing.
+    void oneWordTitleWithAndWithoutTheClassifier()
     {
         TestPdf pdf;
         pdf.addPage();
@@ -361,7 +363,7 @@ private slots:
         QDir(QFileInfo(model).absolutePath()).removeRecursively();
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(documentFieldText(document, "title"), QStringLiteral("Ann lee"));
+        QCOMPARE(documentFieldText(document, "title"), QStringLiteral("Heliotropes"));
     }
 
     void fullRunReportsEveryStep()

@@ -114,6 +114,27 @@ private slots:
                                     + path("missing.model")));
     }
 
+    // Every line an author line: a person on two lines (the byline and a
+    // corresponding author's line) is one author.
+    void repeatedNameIsOneAuthor_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("authors");
+        QTest::newRow("same name twice") << "John Smith\nJohn Smith" << QStringList {"John Smith"};
+        QTest::newRow("capitals the second time")
+                << "Mary Jones\nMARY JONES" << QStringList {"Mary Jones"};
+        QTest::newRow("two people") << "John Smith\nMary Jones"
+                                    << QStringList {"John Smith", "Mary Jones"};
+    }
+
+    void repeatedNameIsOneAuthor()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, authors);
+        const auto e = extractor(constantModel(1));
+        QCOMPARE(e->extract(text, nullptr).authors, authors);
+    }
+
     // The models are read when the extractor is built, not at every call:
     // files gone or changed afterwards change nothing.
     void modelsReadOnce()

@@ -54,6 +54,18 @@ private slots:
                                           << TokenTexts {"Mail", "jürgen.groß@universität.de", ","};
         QTest::newRow("url after a word")
                 << "at:http://x.org/p" << TokenTexts {"at", ":", "http://x.org/p"};
+        // Where a pattern may start: the run of non-space characters from
+        // the token on holds its "@" or "://" behind other characters.
+        QTest::newRow("e-mail in brackets")
+                << "(ann@x.org)" << TokenTexts {"(", "ann@x.org", ")"};
+        QTest::newRow("at sign first") << "@home x@y" << TokenTexts {"@", "home", "x", "@", "y"};
+        QTest::newRow("url behind a comma")
+                << "x,http://a.org" << TokenTexts {"x", ",", "http://a.org"};
+        QTest::newRow("www with two dots") << "www..x.org" << TokenTexts {"www", "..", "x", ".", "org"};
+        QTest::newRow("e-mail behind a tag")
+                << "a<b>c.d@e.org" << TokenTexts {"a", "c.d@e.org"};
+        QTest::newRow("scheme after a digit")
+                << "9ftp://h.org" << TokenTexts {"9ftp", "://", "h", ".", "org"};
         QTest::newRow("empty") << "" << TokenTexts {};
         QTest::newRow("blank") << " \n\t\r\n  " << TokenTexts {};
     }

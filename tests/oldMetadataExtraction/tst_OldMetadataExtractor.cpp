@@ -482,6 +482,56 @@ private slots:
         QCOMPARE(texts(extractor.Extract(QStringLiteral("Pages"))), QStringList {"101-110"});
     }
 
+    // The numbering is read page by page only as far as a run of numbers
+    // reaches: the pages after the page where every run breaks off are
+    // never laid out, and the range is the one the whole read gives.
+    void pageNumbersReadAsFarAsARunReaches_data()
+    {
+        QTest::addColumn<QStringList>("footers");
+        QTest::addColumn<QStringList>("range");
+        QTest::addColumn<int>("lastPageRead");
+
+        QTest::newRow("numbered to the end")
+                << QStringList {"101", "102", "103", "104", "105", "106"}
+                << QStringList {"101-106"} << 6;
+        QTest::newRow("run breaks on page 3")
+                << QStringList {"101", "102", "none", "104", "105", "106"} << QStringList {}
+                << 3;
+        QTest::newRow("no number on page 1")
+                << QStringList {"none", "102", "103", "104", "105", "106"} << QStringList {}
+                << 1;
+        QTest::newRow("every second page")
+                << QStringList {"101", "none", "103", "none", "105", "none"}
+                << QStringList {"101-106"} << 5;
+        QTest::newRow("two runs, the longer wins")
+                << QStringList {"7 101", "8 102", "9 103", "10", "11", "12"}
+                << QStringList {"7-12"} << 6;
+    }
+
+    void pageNumbersReadAsFarAsARunReaches()
+    {
+        QFETCH(QStringList, footers);
+        QFETCH(QStringList, range);
+        QFETCH(int, lastPageRead);
+
+        struct RecordingReader : PagesFormatReader
+        {
+            mutable int lastPage = 0;
+            QVector<OldClient::Line> GetLines(unsigned int page, int count,
+                                              int start) const override
+            {
+                lastPage = std::max(lastPage, int(page));
+                return PagesFormatReader::GetLines(page, count, start);
+            }
+        } reader;
+        for (const QString &footer : footers)
+            reader.addPage(QVector<QString>(14, QStringLiteral("body text")).toList() + QStringList {footer});
+        OldMetadataExtractor extractor(&m_kb);
+        extractor.SetDataSource(&reader);
+        QCOMPARE(texts(extractor.Extract(QStringLiteral("Pages"))), range);
+        QCOMPARE(reader.lastPage, lastPageRead);
+    }
+
     // A first page of 30 lines: the given head lines, 24 body lines with
     // the given ones in the middle, the given foot lines.
     void ownDois_data()
@@ -533,6 +583,23 @@ private slots:
                 << none << QStringList {"the data (doi:10.5281/zenodo.1234) hold the tides"}
                 << QStringList {"Published by Coastal Press, 2019. 10.4667/tuka.2019.7974)"}
                 << QStringList {"10.4667/tuka.2019.7974"};
+        QTest::newRow("a bare DOI in the journal's head line with volume, issue and pages")
+                << QStringList {"Coastal Botany Letters 47(3):694\u2013702 10.6599/cbl.2016.41501"}
+                << none << none << QStringList {"10.6599/cbl.2016.41501"};
+        QTest::newRow("a DOI in the journal's head line with volume, issue and pages")
+                << QStringList {"Journal of Estuary Dynamics 55(8):512\u2013520 DOI "
+                                "10.1423/jed.2016.95160"}
+                << none << none << QStringList {"10.1423/jed.2016.95160"};
+        QTest::newRow("a bare DOI alone under the dates of a side box")
+                << none
+                << QStringList {"Received 14 May", "2012", "Published 14 May", "2013",
+                                "10.9220/rx.2013.96809"}
+                << none << QStringList {"10.9220/rx.2013.96809"};
+        QTest::newRow("a bare DOI alone under a line of the text is none")
+                << none
+                << QStringList {"the tides of the coast hold salt and sand",
+                                "10.9220/rx.2013.96809"}
+                << none << QStringList {};
         QTest::newRow("a DOI broken before a stop at the line end")
                 << QStringList {"DOI: 10.21105/jose", ".00123"} << none << none
                 << QStringList {"10.21105/jose.00123"};

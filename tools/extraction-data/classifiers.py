@@ -349,6 +349,15 @@ def weighted(pages):
                            else 1)]
 
 
+# svm-train's cost and class weights (1 author, 2 title). Author and title
+# lines are a few in a hundred: unweighted, the models give up a page's one
+# author line sooner than a few hundred body lines, and the context model,
+# which has the last word, missed whole bylines of real papers the earlier
+# models read. The context model weighs authors the most.
+LINE_TRAINING = ['-c', '4', '-w1', '2', '-w2', '2']
+CONTEXT_TRAINING = ['-c', '4', '-w1', '4', '-w2', '2']
+
+
 def train(tool, resources, pages, data, model, range_file, line_model=None):
     """Trains one model; returns the number of training lines by label."""
     command = [tool, resources, 'train', pages, data]
@@ -364,7 +373,8 @@ def train(tool, resources, pages, data, model, range_file, line_model=None):
     with open(scaled, 'w') as out:
         subprocess.run(['svm-scale', '-l', '-1', '-u', '1', '-s', range_file, data], stdout=out,
                        check=True)
-    subprocess.run(['svm-train', '-q', '-c', '4', scaled, model], check=True)
+    options = CONTEXT_TRAINING if line_model else LINE_TRAINING
+    subprocess.run(['svm-train', '-q'] + options + [scaled, model], check=True)
     return labels
 
 

@@ -215,6 +215,8 @@ SYMBOLS = ['*', '\\dagger', '\\ddagger', '\\S', '\\P', '\\|']
 def tex(record, rng):
     """The LaTeX source and the truth its first page prints."""
     family = record['family']
+    if family in families_bylines.FAMILIES:
+        return families_bylines.tex(record, rng)
     title = record['title']
     authors = record['authors']
     year = record['year']
@@ -418,7 +420,18 @@ def records(family_name, count, lists, seed):
     rng = random.Random(f'{seed}-{family_name}')
     many = {'acmart-sigconf-many': (5, 10), 'names-two-lines': (6, 10),
             'two-column-names': (3, 8), 'ieee-author-blocks': (2, 6)}
+    many.update(families_bylines.AUTHOR_RANGES)
     for index in range(count):
         record = make_record(rng, family_name, index, lists, many.get(family_name, (1, 5)))
-        source, truth = tex(record, rng)
+        source, truth = (families_heads.tex if family_name in families_heads.FAMILIES
+                         else tex)(record, rng)
         yield record, source, truth
+
+
+# Journal head lines and titles, and the bylines: modules of their own.
+import families_heads  # noqa: E402
+import families_bylines  # noqa: E402
+
+FAMILIES += families_heads.FAMILIES + families_bylines.FAMILIES
+CLASS_FILES.update(families_heads.CLASS_FILES)
+CLASS_FILES.update(families_bylines.CLASS_FILES)

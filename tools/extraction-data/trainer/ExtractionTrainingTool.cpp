@@ -30,7 +30,9 @@ static QString trainingNormalised(const QString &text)
     return result.simplified();
 }
 
-// Title lines are pieces of the title; author lines hold only name words.
+// Title lines are pieces of the title; author lines hold only name words,
+// "and" and the small numbers that mark institutions. A copyright line
+// ("© 2007 Y. Green.") holds names too but is no author line.
 static int trainingLabel(const QString &lineText, const QString &title, const QSet<QString> &names)
 {
     const QString line = trainingNormalised(lineText);
@@ -39,9 +41,14 @@ static int trainingLabel(const QString &lineText, const QString &title, const QS
     if ((QLatin1Char(' ') + trainingNormalised(title) + QLatin1Char(' '))
                 .contains(QLatin1Char(' ') + line + QLatin1Char(' ')))
         return 2;
+    if (lineText.contains(QChar(0x00A9)))
+        return 0;
     bool hasName = false;
     for (const QString &word : line.split(QLatin1Char(' '))) {
-        if (word == QLatin1String("and") || word.toInt() > 0)
+        const int number = word.toInt();
+        if (number >= 100)
+            return 0;
+        if (word == QLatin1String("and") || number > 0)
             continue;
         if (!names.contains(word))
             return 0;
