@@ -121,7 +121,7 @@ QByteArray italicCharacters(const QTextDocument &document)
 }
 
 // What the document shows, laid out 300 pixels wide: per run of glyphs of
-// one face, the face (its name table, size, weight and style) and the
+// one face, the face (its name table, size, weight and slant) and the
 // glyphs. Runs of the same face one after the other count as one.
 struct ShownRun
 {
@@ -135,9 +135,10 @@ struct ShownRun
 
 QByteArray faceOf(const QRawFont &font)
 {
-    return font.fontTable("name")
-            + QByteArray::number(font.pixelSize()) + ' ' + QByteArray::number(font.weight()) + ' '
-            + QByteArray::number(int(font.style()));
+    // An oblique face asked for in italic says either.
+    return font.fontTable("name") + QByteArray::number(font.pixelSize()) + ' '
+            + QByteArray::number(font.weight())
+            + (font.style() == QFont::StyleNormal ? " upright" : " slanted");
 }
 
 QVector<ShownRun> shownRuns(QTextDocument &document)
@@ -195,6 +196,24 @@ QString fallbackCharacters(const QFont &font, bool sameInItalic, QStringList *fa
             continue;
         found += character;
         families->append(family);
+    }
+    return found;
+}
+
+// Characters of a few blocks, one beyond the first plane, that no font
+// has a glyph for.
+QString glyphlessCharacters(const QFont &font)
+{
+    QString found;
+    for (const uint code : {0x6f22, 0x5b57, 0xa980, 0x11013}) {
+        const QString character = QString::fromUcs4(&code, 1);
+        QTextLayout layout(character, font);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = line.glyphRuns();
+        if (runs.size() == 1 && runs.first().glyphIndexes() == QVector<quint32> {0})
+            found += character;
     }
     return found;
 }
@@ -768,6 +787,51 @@ private slots:
             QTest::newRow(how) << QString::fromLatin1(how) << true;
         // No one order of the families shows those: Qt's own search stays.
         QTest::newRow("other families in italic") << QStringLiteral("note markup") << false;
+    }
+
+    // Where no font has a glyph for any character the default font lacks,
+    // the document's font looks for none: the text shows the same. A
+    // character some face has brings the search back.
+    void glyphlessCharactersShowTheSame_data()
+    {
+        QTest::addColumn<bool>("withAFace");
+        QTest::newRow("none has a face") << false;
+        QTest::newRow("then one with a face") << true;
+    }
+
+    void glyphlessCharactersShowTheSame()
+    {
+        QFETCH(bool, withAFace);
+        const QFont font = QTextDocument().defaultFont();
+        const QString glyphless = glyphlessCharacters(font);
+        QStringList families;
+        const QString withFaces = fallbackCharacters(font, true, &families);
+        if (glyphless.isEmpty() || (withAFace && withFaces.isEmpty()))
+            QSKIP("no such characters with the fonts here");
+        const QString note
+                = (QStringLiteral("a <b>note</b> ") + glyphless + QStringLiteral(" <i>in italic ")
+                   + glyphless + QStringLiteral("</i> é "))
+                          .repeated(20);
+
+        SafeTextDocument document;
+        document.documentLayout();
+        QVERIFY(document.setNoteMarkup(note));
+        QTextDocument expected;
+        expected.setHtml(note);
+        QVERIFY(shownRuns(document) == shownRuns(expected));
+        QVERIFY(document.defaultFont().styleStrategy() & QFont::NoFontMerging);
+        if (withAFace) {
+            QTextCursor cursor(&document);
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(withFaces);
+            QTextCursor expectedCursor(&expected);
+            expectedCursor.movePosition(QTextCursor::End);
+            expectedCursor.insertText(withFaces);
+            QVERIFY(shownRuns(document) == shownRuns(expected));
+            QVERIFY(!(document.defaultFont().styleStrategy() & QFont::NoFontMerging));
+            for (const QString &family : qAsConst(families))
+                QVERIFY(document.defaultFont().families().contains(family));
+        }
     }
 
     void fallbackFamiliesShowTheSameFaces()

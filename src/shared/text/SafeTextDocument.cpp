@@ -639,7 +639,8 @@ qint64 safeTextStyleCost(const SafeTextMarkupScanner &scanner,
 
 // The faces and glyphs a one-line layout of the text in the font shows, run
 // by run. A face is told by its name table (a font's family name may stand
-// for the list of families it was asked for), its size and its style.
+// for the list of families it was asked for), its size, weight and whether
+// it slants (an oblique face asked for in italic says either).
 class SafeTextShownGlyphs
 {
 public:
@@ -691,7 +692,9 @@ private:
         int face = m_faces.size();
         for (const Face &known : qAsConst(m_faces)) {
             if (known.names == names && known.font.pixelSize() == font.pixelSize()
-                && known.font.weight() == font.weight() && known.font.style() == font.style()) {
+                && known.font.weight() == font.weight()
+                && (known.font.style() == QFont::StyleNormal)
+                        == (font.style() == QFont::StyleNormal)) {
                 face = known.face;
                 break;
             }
@@ -748,14 +751,19 @@ void SafeTextDocument::chooseFallbackFamilies(QStringView text)
         m_fallbackChosen = true;
         m_fallbackGivenUp = false;
         m_fallbackFamilies.clear();
+        m_withoutMerging = false;
+        m_mergingNeeded = false;
         m_checkedAscii[0] = m_checkedAscii[1] = 0;
         m_checkedCharacters.clear();
+        m_coveredCharacters.clear();
     }
     if (m_fallbackGivenUp || (m_ownerFont.styleStrategy() & QFont::NoFontMerging))
         return;
 
-    // The new characters the owner's font has no glyph for.
+    // The new characters the owner's font has no glyph for, and the others
+    // beyond ASCII.
     QVector<uint> missing;
+    QVector<uint> covered;
     QRawFont primary;
     for (int i = 0; i < text.size(); ++i) {
         uint code = text.at(i).unicode();
@@ -781,15 +789,26 @@ void SafeTextDocument::chooseFallbackFamilies(QStringView text)
             primary = QRawFont::fromFont(m_ownerFont);
         if (!primary.supportsCharacter(code))
             missing.append(code);
+        else if (code >= 128)
+            covered.append(code);
     }
-    if (missing.isEmpty())
+    if (!m_mergingNeeded) {
+        m_coveredCharacters += covered;
+        if (m_coveredCharacters.size() > MaxFallbackCharacters)
+            m_mergingNeeded = true;
+    }
+    if (missing.isEmpty() && (covered.isEmpty() || !m_withoutMerging))
         return;
-    const auto giveUp = [this] {
-        m_fallbackGivenUp = true;
-        if (m_fallbackFont != m_ownerFont) {
-            m_fallbackFont = m_ownerFont;
-            setDefaultFont(m_ownerFont);
+    const auto useFont = [this](const QFont &font) {
+        if (m_fallbackFont != font) {
+            m_fallbackFont = font;
+            setDefaultFont(font);
         }
+    };
+    const auto giveUp = [this, &useFont] {
+        m_fallbackGivenUp = true;
+        m_withoutMerging = false;
+        useFont(m_ownerFont);
     };
     if (missing.size() > MaxFallbackCharacters) {
         giveUp();
@@ -799,17 +818,29 @@ void SafeTextDocument::chooseFallbackFamilies(QStringView text)
     // Each character followed by a space, which takes its script and so
     // shows the face Qt starts from for that script; a letter first for
     // the face of Latin text.
-    std::sort(missing.begin(), missing.end());
-    QString probe = QStringLiteral("a ");
-    for (const uint code : qAsConst(missing)) {
-        probe += QString::fromUcs4(&code, 1);
-        probe += QLatin1Char(' ');
-    }
+    const auto probeOf = [](QVector<uint> characters) {
+        std::sort(characters.begin(), characters.end());
+        QString probe = QStringLiteral("a ");
+        for (const uint code : qAsConst(characters)) {
+            probe += QString::fromUcs4(&code, 1);
+            probe += QLatin1Char(' ');
+        }
+        return probe;
+    };
+    const QString probe = probeOf(missing);
     QFont ownerItalic = m_ownerFont;
     ownerItalic.setItalic(true);
     SafeTextShownGlyphs shown;
     const QVector<SafeTextShownGlyphs::Run> ownerRuns = shown.runs(probe, m_ownerFont);
     const QVector<SafeTextShownGlyphs::Run> ownerItalicRuns = shown.runs(probe, ownerItalic);
+    // Whether the font shows the characters as the owner's font does,
+    // upright and in italic.
+    const auto showsAsTheOwners = [&](const QFont &font, const QString &probe) {
+        QFont italic = font;
+        italic.setItalic(true);
+        return shown.runs(probe, font) == shown.runs(probe, m_ownerFont)
+                && shown.runs(probe, italic) == shown.runs(probe, ownerItalic);
+    };
 
     // The families Qt fell back to, after the one it starts from. The
     // fallback families are the same for every weight; they may differ
@@ -826,6 +857,33 @@ void SafeTextDocument::chooseFallbackFamilies(QStringView text)
                 families.append(family);
         }
     }
+    if (families.isEmpty() && !m_mergingNeeded) {
+        // No face has a glyph for any of them: Qt's search for one at each
+        // layout finds nothing, and the text shows the same without it.
+        // That holds while no character of the text has a face to fall
+        // back to, nor shows from another face without the search.
+        QFont font = m_ownerFont;
+        font.setStyleStrategy(
+                QFont::StyleStrategy(m_ownerFont.styleStrategy() | QFont::NoFontMerging));
+        if (showsAsTheOwners(font,
+                             probeOf(m_withoutMerging ? missing + covered
+                                                      : missing + m_coveredCharacters))) {
+            m_withoutMerging = true;
+            useFont(font);
+            return;
+        }
+        m_mergingNeeded = true;
+        m_withoutMerging = false;
+        useFont(m_ownerFont);
+        return;
+    }
+    if (m_withoutMerging) {
+        // A character now falls back to another face, or too many to tell.
+        m_withoutMerging = false;
+        m_mergingNeeded = true;
+        if (families.isEmpty())
+            useFont(m_ownerFont);
+    }
     if (families == m_fallbackFamilies)
         return;
     // In Qt's order where two of them have a character: where the one Qt
@@ -835,8 +893,6 @@ void SafeTextDocument::chooseFallbackFamilies(QStringView text)
     bool same = false;
     for (int tries = families.size() * families.size(); !same && tries >= 0; --tries) {
         font.setFamilies(QStringList(ownFamily) + families);
-        QFont italic = font;
-        italic.setItalic(true);
         same = true;
         for (const auto &owners : {qMakePair(m_ownerFont, &ownerRuns),
                                    qMakePair(ownerItalic, &ownerItalicRuns)}) {
@@ -867,8 +923,7 @@ void SafeTextDocument::chooseFallbackFamilies(QStringView text)
         return;
     }
     m_fallbackFamilies = families;
-    m_fallbackFont = font;
-    setDefaultFont(font);
+    useFont(font);
 }
 
 void SafeTextDocument::chooseWrapMode(const QString &text, bool mayWrapAtWords)

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QTextDocument>
+#include <QVector>
 
 // A text document for markup from outside (notes, imported files, stored
 // text): it loads no resource the markup names (style sheets, images, links
@@ -50,7 +51,8 @@ public:
     // character here, 100 ms for a line of 65,000 ideographs). The fonts the
     // text's characters fall back to go first in the default font; found
     // for up to this many new characters at once, each looked for in every
-    // font twice (upright and italic) once.
+    // font twice (upright and italic) once. Where no font has a glyph for
+    // any of them, the default font does not look at all.
     static const int MaxFallbackCharacters = 4096;
 
     explicit SafeTextDocument(QObject *parent = nullptr);
@@ -102,7 +104,8 @@ private:
     void chooseWrapMode(const QString &text, bool mayWrapAtWords);
     // Puts the families that the characters of the text the owner's font
     // lacks fall back to after its own family, where Qt takes them from the
-    // same faces; leaves the owner's font when it cannot tell.
+    // same faces, or has the font look for none where none has them;
+    // leaves the owner's font when it cannot tell.
     void chooseFallbackFamilies(QStringView text);
     // Whether the default font is still the one chosen last (the owner may
     // have set its own since).
@@ -116,7 +119,13 @@ private:
     bool m_fallbackChosen = false;
     bool m_fallbackGivenUp = false;
     QStringList m_fallbackFamilies;
-    // The characters looked at with the owner's font.
+    // Without Qt's search for another face, while no face has a glyph for
+    // any character the owner's font lacks; needed once one has.
+    bool m_withoutMerging = false;
+    bool m_mergingNeeded = false;
+    // The characters looked at with the owner's font, and of those beyond
+    // ASCII the ones it has.
     quint64 m_checkedAscii[2] = {0, 0};
     QSet<uint> m_checkedCharacters;
+    QVector<uint> m_coveredCharacters;
 };
