@@ -5,9 +5,13 @@
 
 #include "shared/text/SafeTextDocument.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCursor>
 #include <QTextOption>
 #include <QtTest>
@@ -114,6 +118,104 @@ QByteArray italicCharacters(const QTextDocument &document)
         italic += '\n';
     }
     return italic;
+}
+
+// What the document shows, laid out 300 pixels wide: per run of glyphs of
+// one face, the face (its name table, size, weight and slant) and the
+// glyphs. Runs of the same face one after the other count as one.
+struct ShownRun
+{
+    QByteArray face;
+    QVector<quint32> glyphs;
+    bool operator==(const ShownRun &other) const
+    {
+        return face == other.face && glyphs == other.glyphs;
+    }
+};
+
+QByteArray faceOf(const QRawFont &font)
+{
+    // An oblique face asked for in italic says either.
+    return font.fontTable("name") + QByteArray::number(font.pixelSize()) + ' '
+            + QByteArray::number(font.weight())
+            + (font.style() == QFont::StyleNormal ? " upright" : " slanted");
+}
+
+QVector<ShownRun> shownRuns(QTextDocument &document)
+{
+    document.setPageSize(QSizeF(300, -1));
+    document.documentLayout()->documentSize();
+    QVector<ShownRun> runs;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            for (const QGlyphRun &run : layout->lineAt(i).glyphRuns()) {
+                const QByteArray face = faceOf(run.rawFont());
+                if (!runs.isEmpty() && runs.constLast().face == face)
+                    runs.last().glyphs += run.glyphIndexes();
+                else
+                    runs.append({face, run.glyphIndexes()});
+            }
+        }
+    }
+    return runs;
+}
+
+// The family of the face Qt shows the character from, when that is not the
+// font's own face and has a glyph for it.
+QString fallbackFamily(const QString &character, const QFont &font)
+{
+    QTextLayout layout(character, font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = line.glyphRuns();
+    if (runs.size() == 1 && runs.first().glyphIndexes().value(0) != 0
+        && faceOf(runs.first().rawFont()) != faceOf(QRawFont::fromFont(font)))
+        return runs.first().rawFont().familyName();
+    return QString();
+}
+
+// Characters of a few blocks that the font has no glyph for and that Qt
+// shows from another face, the same upright and in italic, or from other
+// families then (where Qt's order of the fallback families differs); the
+// families they show from go to *families.
+QString fallbackCharacters(const QFont &font, bool sameInItalic, QStringList *families)
+{
+    const QRawFont own = QRawFont::fromFont(font);
+    QFont italic = font;
+    italic.setItalic(true);
+    QString found;
+    for (const uint code : {0x02ef, 0x2312, 0x27c2, 0x2a03, 0xa72c, 0x6f22, 0x5b57}) {
+        if (own.supportsCharacter(code))
+            continue;
+        const QString character = QString::fromUcs4(&code, 1);
+        const QString family = fallbackFamily(character, font);
+        const QString italicFamily = fallbackFamily(character, italic);
+        if (family.isEmpty() || italicFamily.isEmpty() || (family == italicFamily) != sameInItalic)
+            continue;
+        found += character;
+        families->append(family);
+    }
+    return found;
+}
+
+// Characters of a few blocks, one beyond the first plane, that no font
+// has a glyph for.
+QString glyphlessCharacters(const QFont &font)
+{
+    QString found;
+    for (const uint code : {0x6f22, 0x5b57, 0xa980, 0x11013}) {
+        const QString character = QString::fromUcs4(&code, 1);
+        QTextLayout layout(character, font);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = line.glyphRuns();
+        if (runs.size() == 1 && runs.first().glyphIndexes() == QVector<quint32> {0})
+            found += character;
+    }
+    return found;
 }
 
 } // namespace
@@ -670,6 +772,123 @@ private slots:
             read.setNoteMarkup(markup);
             QVERIFY2(describe(read) == describe(parsed), qPrintable(markup));
         }
+    }
+
+    // Characters the default font lacks show from the faces Qt falls back
+    // to, as in a document of Qt's own; those faces' families follow the
+    // default font's own, so that each layout finds them at once instead of
+    // looking in every font of the system before them, character by
+    // character.
+    void fallbackFamiliesShowTheSameFaces_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("sameInItalic");
+        for (const char *how : {"note markup", "HTML", "plain text", "typed", "owner's font"})
+            QTest::newRow(how) << QString::fromLatin1(how) << true;
+        // No one order of the families shows those: Qt's own search stays.
+        QTest::newRow("other families in italic") << QStringLiteral("note markup") << false;
+    }
+
+    // Where no font has a glyph for any character the default font lacks,
+    // the document's font looks for none: the text shows the same. A
+    // character some face has brings the search back.
+    void glyphlessCharactersShowTheSame_data()
+    {
+        QTest::addColumn<bool>("withAFace");
+        QTest::newRow("none has a face") << false;
+        QTest::newRow("then one with a face") << true;
+    }
+
+    void glyphlessCharactersShowTheSame()
+    {
+        QFETCH(bool, withAFace);
+        const QFont font = QTextDocument().defaultFont();
+        const QString glyphless = glyphlessCharacters(font);
+        QStringList families;
+        const QString withFaces = fallbackCharacters(font, true, &families);
+        if (glyphless.isEmpty() || (withAFace && withFaces.isEmpty()))
+            QSKIP("no such characters with the fonts here");
+        const QString note
+                = (QStringLiteral("a <b>note</b> ") + glyphless + QStringLiteral(" <i>in italic ")
+                   + glyphless + QStringLiteral("</i> é "))
+                          .repeated(20);
+
+        SafeTextDocument document;
+        document.documentLayout();
+        QVERIFY(document.setNoteMarkup(note));
+        QTextDocument expected;
+        expected.setHtml(note);
+        QVERIFY(shownRuns(document) == shownRuns(expected));
+        QVERIFY(document.defaultFont().styleStrategy() & QFont::NoFontMerging);
+        if (withAFace) {
+            QTextCursor cursor(&document);
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(withFaces);
+            QTextCursor expectedCursor(&expected);
+            expectedCursor.movePosition(QTextCursor::End);
+            expectedCursor.insertText(withFaces);
+            QVERIFY(shownRuns(document) == shownRuns(expected));
+            QVERIFY(!(document.defaultFont().styleStrategy() & QFont::NoFontMerging));
+            for (const QString &family : qAsConst(families))
+                QVERIFY(document.defaultFont().families().contains(family));
+        }
+    }
+
+    void fallbackFamiliesShowTheSameFaces()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, sameInItalic);
+        QFont font = QTextDocument().defaultFont();
+        if (how == QLatin1String("owner's font"))
+            font.setPointSizeF(font.pointSizeF() * 2);
+        QStringList families;
+        const QString characters = fallbackCharacters(font, sameInItalic, &families);
+        if (characters.isEmpty())
+            QSKIP("no font has such glyphs the default font lacks");
+        const QString note = (QStringLiteral("a <b>note</b> ") + characters
+                              + QStringLiteral(" <i>in italic ") + characters
+                              + QStringLiteral("</i> ")).repeated(20);
+
+        SafeTextDocument document;
+        document.documentLayout();
+        if (how == QLatin1String("owner's font")) {
+            // Chosen with the font there first, then the owner's own.
+            document.setNoteMarkup(note);
+            document.setDefaultFont(font);
+        }
+        QTextDocument expected;
+        expected.setDefaultFont(font);
+        if (how == QLatin1String("plain text")) {
+            document.setPlainText(note);
+            expected.setPlainText(note);
+        } else if (how == QLatin1String("typed")) {
+            QTextCursor cursor(&document);
+            cursor.insertText(QStringLiteral("a note "));
+            for (const QChar c : note)
+                cursor.insertText(c);
+            expected.setPlainText(QStringLiteral("a note ") + note);
+        } else if (how == QLatin1String("HTML")) {
+            QVERIFY(document.setBoundedHtml(QStringLiteral("<p>") + note + QStringLiteral("</p>")));
+            expected.setHtml(QStringLiteral("<p>") + note + QStringLiteral("</p>"));
+        } else {
+            QVERIFY(document.setNoteMarkup(note));
+            expected.setHtml(note);
+        }
+        QCOMPARE(document.toPlainText(), expected.toPlainText());
+        QVERIFY(shownRuns(document) == shownRuns(expected));
+        const QStringList named = document.defaultFont().families();
+        for (const QString &family : qAsConst(families)) {
+            if (sameInItalic)
+                QVERIFY2(named.contains(family), qPrintable(family + " not in " + named.join(", ")));
+        }
+        // The font stays the owner's in all else.
+        QFont unnamed = document.defaultFont();
+        unnamed.setFamilies({});
+        QFont owners = font;
+        owners.setFamilies({});
+        QCOMPARE(unnamed.pointSizeF(), owners.pointSizeF());
+        QCOMPARE(unnamed.weight(), owners.weight());
+        QCOMPARE(unnamed.italic(), owners.italic());
     }
 
 private:

@@ -2,11 +2,15 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDebug>
+#include <QFontInfo>
+#include <QGlyphRun>
 #include <QHash>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QUrl>
 #include <QVariant>
@@ -633,6 +637,83 @@ qint64 safeTextStyleCost(const SafeTextMarkupScanner &scanner,
     return cost;
 }
 
+// The faces and glyphs a one-line layout of the text in the font shows, run
+// by run. A face is told by its name table (a font's family name may stand
+// for the list of families it was asked for), its size, weight and whether
+// it slants (an oblique face asked for in italic says either).
+class SafeTextShownGlyphs
+{
+public:
+    struct Run
+    {
+        int face;
+        QVector<quint32> glyphs;
+        bool operator==(const Run &other) const
+        {
+            return face == other.face && glyphs == other.glyphs;
+        }
+    };
+
+    QVector<Run> runs(const QString &text, const QFont &font)
+    {
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        QVector<Run> runs;
+        for (const QGlyphRun &glyphRun : line.glyphRuns()) {
+            const int face = faceOf(glyphRun.rawFont());
+            if (!runs.isEmpty() && runs.constLast().face == face)
+                runs.last().glyphs += glyphRun.glyphIndexes();
+            else
+                runs.append({face, glyphRun.glyphIndexes()});
+        }
+        return runs;
+    }
+
+    QString familyOf(int face) const { return m_faces.at(face).font.familyName(); }
+
+private:
+    struct Face
+    {
+        QRawFont font;
+        QByteArray names;
+        // The first engine seen showing the same face.
+        int face;
+    };
+
+    int faceOf(const QRawFont &font)
+    {
+        for (const Face &known : qAsConst(m_faces)) {
+            if (known.font == font)
+                return known.face;
+        }
+        const QByteArray names = font.fontTable("name");
+        int face = m_faces.size();
+        for (const Face &known : qAsConst(m_faces)) {
+            if (known.names == names && known.font.pixelSize() == font.pixelSize()
+                && known.font.weight() == font.weight()
+                && (known.font.style() == QFont::StyleNormal)
+                        == (font.style() == QFont::StyleNormal)) {
+                face = known.face;
+                break;
+            }
+        }
+        m_faces.append({font, names, face});
+        return face;
+    }
+
+    // Each engine that showed a face.
+    QVector<Face> m_faces;
+};
+
+// Characters a layout shows no glyph for: controls and the separators of
+// lines and paragraphs.
+bool safeTextHasNoGlyph(uint code)
+{
+    return code < 0x20 || code == 0x2028 || code == 0x2029 || code == QChar::ObjectReplacementCharacter;
+}
+
 } // namespace
 
 SafeTextDocument::SafeTextDocument(QObject *parent)
@@ -643,10 +724,206 @@ SafeTextDocument::SafeTextDocument(QObject *parent)
     // (typing, a paste, plain text set), it is laid out in the mode it
     // needs. An emptied document keeps its mode: the text that follows may
     // need it.
-    connect(this, &QTextDocument::contentsChange, this, [this] {
+    connect(this, &QTextDocument::contentsChange, this, [this](int position, int, int added) {
         const QString text = toRawText();
         chooseWrapMode(text, !text.isEmpty());
+        // Where the owner set another font, all the text is to be looked at
+        // with it.
+        if (fallbackFontIsCurrent()) {
+            const int from = qBound(0, position, text.size());
+            chooseFallbackFamilies(QStringView(text).mid(from, qBound(0, added, text.size() - from)));
+        } else {
+            chooseFallbackFamilies(text);
+        }
     });
+}
+
+bool SafeTextDocument::fallbackFontIsCurrent() const
+{
+    return m_fallbackChosen && defaultFont() == m_fallbackFont;
+}
+
+void SafeTextDocument::chooseFallbackFamilies(QStringView text)
+{
+    if (!fallbackFontIsCurrent()) {
+        m_ownerFont = defaultFont();
+        m_fallbackFont = m_ownerFont;
+        m_fallbackChosen = true;
+        m_fallbackGivenUp = false;
+        m_fallbackFamilies.clear();
+        m_withoutMerging = false;
+        m_mergingNeeded = false;
+        m_checkedAscii[0] = m_checkedAscii[1] = 0;
+        m_checkedCharacters.clear();
+        m_coveredCharacters.clear();
+    }
+    if (m_fallbackGivenUp || (m_ownerFont.styleStrategy() & QFont::NoFontMerging))
+        return;
+
+    // The new characters the owner's font has no glyph for, and the others
+    // beyond ASCII.
+    QVector<uint> missing;
+    QVector<uint> covered;
+    QRawFont primary;
+    for (int i = 0; i < text.size(); ++i) {
+        uint code = text.at(i).unicode();
+        if (QChar::isHighSurrogate(code) && i + 1 < text.size()
+            && text.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        if (code < 128) {
+            quint64 &word = m_checkedAscii[code / 64];
+            const quint64 bit = quint64(1) << (code % 64);
+            if (word & bit)
+                continue;
+            word |= bit;
+        } else {
+            if (m_checkedCharacters.contains(code))
+                continue;
+            m_checkedCharacters.insert(code);
+        }
+        if (safeTextHasNoGlyph(code))
+            continue;
+        if (!primary.isValid())
+            primary = QRawFont::fromFont(m_ownerFont);
+        if (!primary.supportsCharacter(code))
+            missing.append(code);
+        else if (code >= 128)
+            covered.append(code);
+    }
+    if (!m_mergingNeeded) {
+        m_coveredCharacters += covered;
+        if (m_coveredCharacters.size() > MaxFallbackCharacters)
+            m_mergingNeeded = true;
+    }
+    if (missing.isEmpty() && (covered.isEmpty() || !m_withoutMerging))
+        return;
+    const auto useFont = [this](const QFont &font) {
+        if (m_fallbackFont != font) {
+            m_fallbackFont = font;
+            setDefaultFont(font);
+        }
+    };
+    const auto giveUp = [this, &useFont] {
+        m_fallbackGivenUp = true;
+        m_withoutMerging = false;
+        useFont(m_ownerFont);
+    };
+    if (missing.size() > MaxFallbackCharacters) {
+        giveUp();
+        return;
+    }
+
+    // Each character followed by a space, which takes its script and so
+    // shows the face Qt starts from for that script; a letter first for
+    // the face of Latin text.
+    const auto probeOf = [](QVector<uint> characters) {
+        std::sort(characters.begin(), characters.end());
+        QString probe = QStringLiteral("a ");
+        for (const uint code : qAsConst(characters)) {
+            probe += QString::fromUcs4(&code, 1);
+            probe += QLatin1Char(' ');
+        }
+        return probe;
+    };
+    const QString probe = probeOf(missing);
+    QFont ownerItalic = m_ownerFont;
+    ownerItalic.setItalic(true);
+    SafeTextShownGlyphs shown;
+    const QVector<SafeTextShownGlyphs::Run> ownerRuns = shown.runs(probe, m_ownerFont);
+    const QVector<SafeTextShownGlyphs::Run> ownerItalicRuns = shown.runs(probe, ownerItalic);
+    // Whether the font shows the characters as the owner's font does,
+    // upright and in italic.
+    const auto showsAsTheOwners = [&](const QFont &font, const QString &probe) {
+        QFont italic = font;
+        italic.setItalic(true);
+        return shown.runs(probe, font) == shown.runs(probe, m_ownerFont)
+                && shown.runs(probe, italic) == shown.runs(probe, ownerItalic);
+    };
+
+    // The families Qt fell back to, after the one it starts from. The
+    // fallback families are the same for every weight; they may differ
+    // for italic.
+    const QString ownFamily = QFontInfo(m_ownerFont).family();
+    QStringList families = m_fallbackFamilies;
+    for (const QVector<SafeTextShownGlyphs::Run> &runs : {ownerRuns, ownerItalicRuns}) {
+        for (const SafeTextShownGlyphs::Run &run : runs) {
+            const QString family = shown.familyOf(run.face);
+            const bool glyphless = std::all_of(run.glyphs.cbegin(), run.glyphs.cend(),
+                                               [](quint32 glyph) { return glyph == 0; });
+            if (!glyphless && !family.contains(QLatin1Char(',')) && family != ownFamily
+                && !families.contains(family))
+                families.append(family);
+        }
+    }
+    if (families.isEmpty() && !m_mergingNeeded) {
+        // No face has a glyph for any of them: Qt's search for one at each
+        // layout finds nothing, and the text shows the same without it.
+        // That holds while no character of the text has a face to fall
+        // back to, nor shows from another face without the search.
+        QFont font = m_ownerFont;
+        font.setStyleStrategy(
+                QFont::StyleStrategy(m_ownerFont.styleStrategy() | QFont::NoFontMerging));
+        if (showsAsTheOwners(font,
+                             probeOf(m_withoutMerging ? missing + covered
+                                                      : missing + m_coveredCharacters))) {
+            m_withoutMerging = true;
+            useFont(font);
+            return;
+        }
+        m_mergingNeeded = true;
+        m_withoutMerging = false;
+        useFont(m_ownerFont);
+        return;
+    }
+    if (m_withoutMerging) {
+        // A character now falls back to another face, or too many to tell.
+        m_withoutMerging = false;
+        m_mergingNeeded = true;
+        if (families.isEmpty())
+            useFont(m_ownerFont);
+    }
+    if (families == m_fallbackFamilies)
+        return;
+    // In Qt's order where two of them have a character: where the one Qt
+    // took a character from comes after another that has it, it moves
+    // before that one. Each character stands in a run of its own.
+    QFont font = m_ownerFont;
+    bool same = false;
+    for (int tries = families.size() * families.size(); !same && tries >= 0; --tries) {
+        font.setFamilies(QStringList(ownFamily) + families);
+        same = true;
+        for (const auto &owners : {qMakePair(m_ownerFont, &ownerRuns),
+                                   qMakePair(ownerItalic, &ownerItalicRuns)}) {
+            QFont shownFont = font;
+            shownFont.setItalic(owners.first.italic());
+            const QVector<SafeTextShownGlyphs::Run> runs = shown.runs(probe, shownFont);
+            if (runs == *owners.second)
+                continue;
+            same = false;
+            if (runs.size() != owners.second->size())
+                break;
+            for (int i = 0; i < runs.size(); ++i) {
+                if (runs.at(i) == owners.second->at(i))
+                    continue;
+                const int wanted = families.indexOf(shown.familyOf(owners.second->at(i).face));
+                const int taken = families.indexOf(shown.familyOf(runs.at(i).face));
+                if (wanted > taken && taken >= 0)
+                    families.move(wanted, taken);
+                else
+                    tries = -1;
+                break;
+            }
+            break;
+        }
+    }
+    if (!same) {
+        giveUp();
+        return;
+    }
+    m_fallbackFamilies = families;
+    useFont(font);
 }
 
 void SafeTextDocument::chooseWrapMode(const QString &text, bool mayWrapAtWords)
@@ -687,14 +964,26 @@ bool SafeTextDocument::setBoundedHtml(const QString &html)
     // text there now may be laid out so at no great cost, but not at word
     // boundaries (that waits for the new text). A document nobody lays out
     // (a conversion) has no use for the mode.
-    if (findChild<QAbstractTextDocumentLayout *>(QString(), Qt::FindDirectChildrenOnly))
-        chooseWrapMode(plainTextOf(html), false);
+    if (findChild<QAbstractTextDocumentLayout *>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QString text = plainTextOf(html);
+        chooseWrapMode(text, false);
+        chooseFallbackFamilies(text);
+    }
     if (isWithinLimits(html)) {
         setHtml(withBoundedStyles(html));
         return true;
     }
     setPlainText(plainTextOf(html));
     return false;
+}
+
+void SafeTextDocument::setPlainText(const QString &text)
+{
+    if (findChild<QAbstractTextDocumentLayout *>(QString(), Qt::FindDirectChildrenOnly)) {
+        chooseWrapMode(text, false);
+        chooseFallbackFamilies(text);
+    }
+    QTextDocument::setPlainText(text);
 }
 
 namespace {
@@ -814,8 +1103,10 @@ bool SafeTextDocument::setNoteMarkup(const QString &markup)
     QString text;
     for (const NoteMarkupRun &run : runs)
         text += run.text;
-    if (findChild<QAbstractTextDocumentLayout *>(QString(), Qt::FindDirectChildrenOnly))
+    if (findChild<QAbstractTextDocumentLayout *>(QString(), Qt::FindDirectChildrenOnly)) {
         chooseWrapMode(text, false);
+        chooseFallbackFamilies(text);
+    }
     // As setHtml: one change, nothing to undo, the formats of what was there
     // before gone.
     const bool undoRedo = isUndoRedoEnabled();

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QFont>
+#include <QSet>
+#include <QStringList>
 #include <QTextDocument>
+#include <QVector>
 
 // A text document for markup from outside (notes, imported files, stored
 // text): it loads no resource the markup names (style sheets, images, links
@@ -8,7 +12,9 @@
 // HTML parser to read in proportionate time is kept as its plain text. Of
 // its styles it keeps what the editor shows at a bounded cost: a few simple
 // rules, read once, and short style attributes. It wraps its lines at word
-// boundaries while that stays cheap to lay out, anywhere otherwise.
+// boundaries while that stays cheap to lay out, anywhere otherwise, and names
+// the fonts its characters fall back to in its default font, so that a
+// layout finds them at once.
 class SafeTextDocument : public QTextDocument
 {
 public:
@@ -40,6 +46,14 @@ public:
     // pixels) the document wraps anywhere instead: every character still
     // shows, words break where the line ends.
     static constexpr qint64 MaxWordWrapCost = 20000000;
+    // A character its font lacks is looked for in every font of the system
+    // that comes before the one that has it, at each layout (some 1.5 us a
+    // character here, 100 ms for a line of 65,000 ideographs). The fonts the
+    // text's characters fall back to go first in the default font; found
+    // for up to this many new characters at once, each looked for in every
+    // font twice (upright and italic) once. Where no font has a glyph for
+    // any of them, the default font does not look at all.
+    static const int MaxFallbackCharacters = 4096;
 
     explicit SafeTextDocument(QObject *parent = nullptr);
 
@@ -53,6 +67,9 @@ public:
     // pass and without the parser's cost; other markup goes to
     // setBoundedHtml.
     bool setNoteMarkup(const QString &markup);
+    // As QTextDocument::setPlainText, with the wrap mode and the fallback
+    // families chosen before the text comes in, so that it is laid out once.
+    void setPlainText(const QString &text);
 
     // Whether the parser may be given the markup; logs a warning when not.
     static bool isWithinLimits(const QString &html);
@@ -85,6 +102,30 @@ private:
     // and, when mayWrapAtWords, back at word boundaries once it is not;
     // a mode the owner chose stays.
     void chooseWrapMode(const QString &text, bool mayWrapAtWords);
+    // Puts the families that the characters of the text the owner's font
+    // lacks fall back to after its own family, where Qt takes them from the
+    // same faces, or has the font look for none where none has them;
+    // leaves the owner's font when it cannot tell.
+    void chooseFallbackFamilies(QStringView text);
+    // Whether the default font is still the one chosen last (the owner may
+    // have set its own since).
+    bool fallbackFontIsCurrent() const;
 
     bool m_wrapsAnywhere = false;
+    // The default font the owner set, and the same with the fallback
+    // families found so far.
+    QFont m_ownerFont;
+    QFont m_fallbackFont;
+    bool m_fallbackChosen = false;
+    bool m_fallbackGivenUp = false;
+    QStringList m_fallbackFamilies;
+    // Without Qt's search for another face, while no face has a glyph for
+    // any character the owner's font lacks; needed once one has.
+    bool m_withoutMerging = false;
+    bool m_mergingNeeded = false;
+    // The characters looked at with the owner's font, and of those beyond
+    // ASCII the ones it has.
+    quint64 m_checkedAscii[2] = {0, 0};
+    QSet<uint> m_checkedCharacters;
+    QVector<uint> m_coveredCharacters;
 };
