@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -39,6 +40,19 @@ class NoteDisplayBlocksTest : public QObject
             window.show();
         }
         bool exposed() { return QTest::qWaitForWindowExposed(&window); }
+
+        // Saved for a look where CORVANTA_TEST_PICTURES names a folder.
+        void savePicture(const QString &name)
+        {
+            if (!qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+                return;
+            QString row = QString::fromUtf8(QTest::currentDataTag());
+            row.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+            // A label grows its window with its text: the top of it.
+            window.grab(QRect(0, 0, window.width(), qMin(window.height(), 600)))
+                    .save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                               + QStringLiteral("/%1-%2.png").arg(name, row));
+        }
     };
 
     // The longest pass of the window's event loop from the action on, which
@@ -75,6 +89,7 @@ private slots:
         QCOMPARE(text->toPlainText(), stored.toPlainText());
         QCOMPARE(editor->noteMarkup(), NoteFormatter::format(note));
         QVERIFY(!editor->hasUnsavedChanges());
+        shown.savePicture(QStringLiteral("note-editor"));
     }
 
     void labelShowsTheNoteWithoutHoldingTheWindow_data() { addNotes(); }
@@ -95,6 +110,7 @@ private slots:
         else
             expected.setPlainText(note);
         QCOMPARE(label->document()->toPlainText(), expected.toPlainText());
+        shown.savePicture(QStringLiteral("note-label"));
     }
 
     // A label given its note before it is shown: the first layout comes
