@@ -36,7 +36,7 @@ public:
         : Filter(QStringLiteral("library"), nullptr)
     { }
 
-    bool accepts(Document::Pointer) const override { return true; }
+    bool accepts(const Document::Pointer &) const override { return true; }
 };
 
 struct BenchFilterTree

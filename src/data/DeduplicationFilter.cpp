@@ -11,7 +11,7 @@ DeduplicationFilter::DeduplicationFilter(QObject *parent)
 
 DeduplicationFilter::~DeduplicationFilter() = default;
 
-bool DeduplicationFilter::accepts(Document::Pointer) const
+bool DeduplicationFilter::accepts(const Document::Pointer &) const
 {
     return false;
 }

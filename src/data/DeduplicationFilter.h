@@ -14,7 +14,7 @@ public:
     explicit DeduplicationFilter(QObject *parent);
     ~DeduplicationFilter() override;
 
-    bool accepts(Document::Pointer document) const override;
+    bool accepts(const Document::Pointer &document) const override;
     int count() const override;
     bool canSelect() const override;
     QVariant data(int role) const override;

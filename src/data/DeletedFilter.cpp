@@ -25,7 +25,7 @@ DeletedFilter::~DeletedFilter()
     forgetDocuments(documents);
 }
 
-bool DeletedFilter::accepts(Document::Pointer document) const
+bool DeletedFilter::accepts(const Document::Pointer &document) const
 {
     if (!FieldValueFilter::accepts(document))
         return false;

@@ -19,7 +19,7 @@ public:
     ~DeletedFilter() override;
 
     // Documents of read-only groups never show here.
-    bool accepts(Document::Pointer document) const override;
+    bool accepts(const Document::Pointer &document) const override;
     int documentRemovalType() const override;
     // Deletes the documents from their groups.
     void stopAccepting(const QList<Document::Pointer> &documents) override;

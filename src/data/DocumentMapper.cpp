@@ -733,7 +733,9 @@ QList<Document::Pointer> DocumentMapper::fetchAllDocuments()
     LoadSlicer::waitForDone(&workers);
     QList<Document::Pointer> loaded;
     loaded.reserve(positions.size());
-    for (auto it = positions.constBegin(); it != positions.constEnd(); ++it) {
+    // Each entry is freed as it is used, within the slices: clearing the
+    // hash of a large library at once kept the window waiting.
+    for (auto it = positions.begin(); it != positions.end(); it = positions.erase(it)) {
         // The documents were counted as ordered above.
         if (!LoadSlicer::step())
             break;
@@ -744,13 +746,16 @@ QList<Document::Pointer> DocumentMapper::fetchAllDocuments()
     }
     positions.clear();
     batches.clear();
-    LoadSlicer::checkpoint();
 #ifdef __GLIBC__
     // The rows and lists passed through the loading thread's heap and the
     // records were made on the workers': give back what they left free, so
     // the opened library takes no more memory than records built in place.
+    // The trim cannot be cut and takes tens of milliseconds in a large
+    // library: it gets a slice of its own.
+    LoadSlicer::breakSlice();
     malloc_trim(0);
 #endif
+    LoadSlicer::checkpoint();
     return loaded;
 }
 
@@ -805,9 +810,13 @@ DocumentMapper::readDocumentRows(QHash<int, LoadedLists> *lists, QThreadPool *wo
             row.id = query.intValue(idColumn);
         }
         batch.ids.push_back(row.id);
+        // Taken out of the hash here, a node a row: freeing all of them at
+        // the end would keep the window waiting, the slicer unable to cut it.
         const auto listsOfDocument = lists->find(row.id);
-        if (listsOfDocument != lists->end())
+        if (listsOfDocument != lists->end()) {
             std::swap(row.lists, *listsOfDocument);
+            lists->erase(listsOfDocument);
+        }
         batch.rows.push_back(std::move(row));
     }
     if (!batches.empty())

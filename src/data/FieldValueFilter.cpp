@@ -10,7 +10,7 @@ FieldValueFilter::FieldValueFilter(DocumentEnums::Field field, const QVariant &a
     , m_stopValue(stopValue)
 { }
 
-bool FieldValueFilter::accepts(Document::Pointer document) const
+bool FieldValueFilter::accepts(const Document::Pointer &document) const
 {
     if (parentFilter() && !parentAccepts(document))
         return false;

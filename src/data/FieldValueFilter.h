@@ -13,7 +13,7 @@ public:
     FieldValueFilter(DocumentEnums::Field field, const QVariant &acceptValue,
                      const QVariant &stopValue, const QString &name, QObject *parent);
 
-    bool accepts(Document::Pointer document) const override;
+    bool accepts(const Document::Pointer &document) const override;
     bool canAddDocuments() const override;
     int documentRemovalType() const override;
     void accept(const QList<Document::Pointer> &documents) override;

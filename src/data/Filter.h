@@ -85,7 +85,7 @@ public:
     // threads, so that none reaches the filter afterwards.
     ~Filter() override;
 
-    virtual bool accepts(Document::Pointer document) const = 0;
+    virtual bool accepts(const Document::Pointer &document) const = 0;
     virtual bool canRename() const;
     virtual bool canEdit() const;
     virtual bool canRemove() const;

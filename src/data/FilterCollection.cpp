@@ -12,7 +12,7 @@ FilterCollection::FilterCollection(bool withCreateGroupEntry, QObject *parent)
     }
 }
 
-bool FilterCollection::accepts(Document::Pointer) const
+bool FilterCollection::accepts(const Document::Pointer &) const
 {
     return false;
 }

@@ -13,7 +13,7 @@ public:
     // With the flag, a "Create Group..." entry hangs under the collection.
     explicit FilterCollection(bool withCreateGroupEntry, QObject *parent = nullptr);
 
-    bool accepts(Document::Pointer document) const override;
+    bool accepts(const Document::Pointer &document) const override;
     int documentRemovalType() const override;
     bool canAddDocuments() const override;
     void accept(const QList<Document::Pointer> &documents) override;

@@ -221,7 +221,7 @@ bool Folder::separateUploadDownloadPolicy() const
     return group && group->separateUploadDownloadPolicy();
 }
 
-bool Folder::accepts(Document::Pointer document) const
+bool Folder::accepts(const Document::Pointer &document) const
 {
     if (!document)
         return false;

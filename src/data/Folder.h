@@ -49,7 +49,7 @@ public:
     int documentRemovalType() const override;
     bool separateUploadDownloadPolicy() const override;
 
-    bool accepts(Document::Pointer document) const override;
+    bool accepts(const Document::Pointer &document) const override;
     void accept(const QList<Document::Pointer> &documents) override;
     void stopAccepting(const QList<Document::Pointer> &documents) override;
     // Called back by Document::addToFolder and removeFromFolder.

@@ -67,7 +67,7 @@ Group::~Group()
     }
 }
 
-bool Group::accepts(Document::Pointer document) const
+bool Group::accepts(const Document::Pointer &document) const
 {
     return m_documents.contains(document)
             && !document->fieldValue<bool>(DocumentEnums::DeletionPendingField);

@@ -43,7 +43,7 @@ public:
     Group(const QString &name, QObject *parent, DataStore *store, bool isFromZoteroApi);
     ~Group() override;
 
-    bool accepts(Document::Pointer document) const override;
+    bool accepts(const Document::Pointer &document) const override;
     bool canAddChildFolder() const override;
     bool canAddDocuments() const override;
     int documentRemovalType() const override;

@@ -108,6 +108,19 @@ public:
         return !slicer->m_cancelled;
     }
 
+    // Ends the slice now, before a step that cannot be cut, so that the
+    // step does not add to a slice that has already run part of its time.
+    // False once the load was cancelled.
+    static bool breakSlice()
+    {
+        LoadSlicer *slicer = running();
+        if (!slicer)
+            return true;
+        if (!slicer->m_cancelled)
+            slicer->endSlice();
+        return !slicer->m_cancelled;
+    }
+
     // Whether the running load was cancelled (false with none running).
     static bool cancelled()
     {

@@ -17,7 +17,7 @@ MyPublicationsFilter::MyPublicationsFilter(QObject *parent, DataStore *store)
     setToolTip(tr("Publications which you have authored or co-authored"));
 }
 
-bool MyPublicationsFilter::accepts(Document::Pointer document) const
+bool MyPublicationsFilter::accepts(const Document::Pointer &document) const
 {
     if (!parentAccepts(document))
         return false;

@@ -15,7 +15,7 @@ public:
 
     MyPublicationsFilter(QObject *parent, DataStore *store);
 
-    bool accepts(Document::Pointer document) const override;
+    bool accepts(const Document::Pointer &document) const override;
     bool canAddDocuments() const override;
     int documentRemovalType() const override;
     QList<View> views() const override;

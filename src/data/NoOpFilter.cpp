@@ -9,7 +9,7 @@ NoOpFilter::NoOpFilter(const QString &label, Filter *parent)
         parent->addChildFilter(this);
 }
 
-bool NoOpFilter::accepts(Document::Pointer document) const
+bool NoOpFilter::accepts(const Document::Pointer &document) const
 {
     return parentAccepts(document);
 }

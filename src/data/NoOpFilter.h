@@ -12,7 +12,7 @@ public:
     // Hangs itself under parent.
     NoOpFilter(const QString &label, Filter *parent);
 
-    bool accepts(Document::Pointer document) const override;
+    bool accepts(const Document::Pointer &document) const override;
     bool canAddDocuments() const override;
     int documentRemovalType() const override;
     void accept(const QList<Document::Pointer> &documents) override;

@@ -11,7 +11,7 @@ RecentlyAddedFilter::RecentlyAddedFilter(QObject *parent)
     setIcon(QIcon(QStringLiteral(":/icons/16x16/actions/folder-recently-added.png")));
 }
 
-bool RecentlyAddedFilter::accepts(Document::Pointer document) const
+bool RecentlyAddedFilter::accepts(const Document::Pointer &document) const
 {
     if (!parentAccepts(document))
         return false;

@@ -19,7 +19,7 @@ public:
 
     // Counts midnights between the added time and now, so a document added
     // late on the first day of the window still shows on its last day.
-    bool accepts(Document::Pointer document) const override;
+    bool accepts(const Document::Pointer &document) const override;
     bool canAddDocuments() const override;
     int documentRemovalType() const override;
     void accept(const QList<Document::Pointer> &documents) override;

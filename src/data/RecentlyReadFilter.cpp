@@ -16,7 +16,7 @@ RecentlyReadFilter::RecentlyReadFilter(const QSharedPointer<RecentlyReadService>
     }
 }
 
-bool RecentlyReadFilter::accepts(Document::Pointer document) const
+bool RecentlyReadFilter::accepts(const Document::Pointer &document) const
 {
     if (!m_service || document->id() == 0)
         return false;

@@ -20,7 +20,7 @@ public:
     RecentlyReadFilter(const QSharedPointer<RecentlyReadService> &service, QObject *parent);
 
     // A saved document with a file one of the positions refers to.
-    bool accepts(Document::Pointer document) const override;
+    bool accepts(const Document::Pointer &document) const override;
     int count() const override;
     QList<DocumentEnums::Field> extraColumns() const override;
 

@@ -34,8 +34,10 @@ using RemoteDataStoreInternal::isZoteroApiImport;
 
 namespace {
 
-// The documents a group takes in at a time while the library loads.
-const int LoadFilingPart = 1000;
+// The documents a group takes in at a time while the library loads: more
+// than Group::addDocuments files in bulk (its sets reserved, no set of its
+// own to find repeats), and still a few milliseconds of work a part.
+const int LoadFilingPart = 4096;
 
 } // namespace
 

@@ -20,7 +20,7 @@ ServicesFilter::ServicesFilter(QObject *parent)
             Qt::QueuedConnection);
 }
 
-bool ServicesFilter::accepts(Document::Pointer) const
+bool ServicesFilter::accepts(const Document::Pointer &) const
 {
     return false;
 }

@@ -14,7 +14,7 @@ class ServicesFilter : public Filter
 public:
     explicit ServicesFilter(QObject *parent);
 
-    bool accepts(Document::Pointer document) const override;
+    bool accepts(const Document::Pointer &document) const override;
     bool canAddDocuments() const override;
     int documentRemovalType() const override;
     // Dropped documents are taken and left as they are.

@@ -4,7 +4,7 @@ SpacerEntry::SpacerEntry(QObject *parent)
     : Filter(QStringLiteral("SpacerEntry"), parent)
 { }
 
-bool SpacerEntry::accepts(Document::Pointer) const
+bool SpacerEntry::accepts(const Document::Pointer &) const
 {
     return false;
 }

@@ -12,7 +12,7 @@ class SpacerEntry : public Filter
 public:
     explicit SpacerEntry(QObject *parent);
 
-    bool accepts(Document::Pointer document) const override;
+    bool accepts(const Document::Pointer &document) const override;
     bool canSelect() const override;
     // The size hint for Qt::SizeHintRole.
     QVariant data(int role) const override;

@@ -12,7 +12,7 @@ TemplateFilter::TemplateFilter(const QString &defaultText, Filter *parent)
         parent->addChildFilter(this);
 }
 
-bool TemplateFilter::accepts(Document::Pointer) const
+bool TemplateFilter::accepts(const Document::Pointer &) const
 {
     return false;
 }

@@ -12,7 +12,7 @@ public:
     // Hangs itself under parent.
     TemplateFilter(const QString &defaultText, Filter *parent);
 
-    bool accepts(Document::Pointer document) const override;
+    bool accepts(const Document::Pointer &document) const override;
     bool canEdit() const override;
     // Hands the documents to the parent.
     void accept(const QList<Document::Pointer> &documents) override;

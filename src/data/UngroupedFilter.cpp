@@ -12,7 +12,7 @@ UngroupedFilter::UngroupedFilter(QObject *parent)
     setHideWhenEmpty(true);
 }
 
-bool UngroupedFilter::accepts(Document::Pointer document) const
+bool UngroupedFilter::accepts(const Document::Pointer &document) const
 {
     if (!parentAccepts(document))
         return false;

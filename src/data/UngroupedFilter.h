@@ -11,7 +11,7 @@ class UngroupedFilter : public Filter
 public:
     explicit UngroupedFilter(QObject *parent);
 
-    bool accepts(Document::Pointer document) const override;
+    bool accepts(const Document::Pointer &document) const override;
     bool canAddDocuments() const override;
     int documentRemovalType() const override;
     // Makes the documents normal and takes them out of every folder.

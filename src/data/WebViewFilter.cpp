@@ -8,7 +8,7 @@ WebViewFilter::WebViewFilter(const QString &label, const QIcon &icon, const QStr
     setIcon(icon);
 }
 
-bool WebViewFilter::accepts(Document::Pointer) const
+bool WebViewFilter::accepts(const Document::Pointer &) const
 {
     return false;
 }

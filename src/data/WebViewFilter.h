@@ -10,7 +10,7 @@ class WebViewFilter : public Filter
 public:
     WebViewFilter(const QString &label, const QIcon &icon, const QString &name, QObject *parent);
 
-    bool accepts(Document::Pointer document) const override;
+    bool accepts(const Document::Pointer &document) const override;
     // Follows its own flag, not the count.
     bool isOmitted() const override;
 

@@ -23,7 +23,7 @@ public:
             parentFilter->addChildFilter(this);
     }
 
-    bool accepts(Document::Pointer document) const override
+    bool accepts(const Document::Pointer &document) const override
     {
         return document->fieldValue<bool>(DocumentEnums::FavouriteField);
     }
@@ -37,7 +37,7 @@ public:
         : Filter(name, nullptr)
     { }
 
-    bool accepts(Document::Pointer) const override { return true; }
+    bool accepts(const Document::Pointer &) const override { return true; }
 };
 
 Document::Pointer filterTestDocument(bool favourite, bool read)

@@ -22,7 +22,7 @@ public:
         setLabel(QStringLiteral("My Library"));
     }
 
-    bool accepts(Document::Pointer) const override { return true; }
+    bool accepts(const Document::Pointer &) const override { return true; }
 };
 
 // Counts how often its documents are tested, to show which folders a
@@ -34,7 +34,7 @@ public:
         : Folder(name, parentFilter, nullptr, nullptr, false)
     { }
 
-    bool accepts(Document::Pointer document) const override
+    bool accepts(const Document::Pointer &document) const override
     {
         ++m_acceptsCalls;
         return Folder::accepts(document);

@@ -21,7 +21,7 @@ public:
     GroupTestParentNode()
         : Filter(QStringLiteral("parent"), nullptr)
     {}
-    bool accepts(Document::Pointer) const override { return true; }
+    bool accepts(const Document::Pointer &) const override { return true; }
 };
 
 QList<Document::Pointer> groupTestDocuments(int count)

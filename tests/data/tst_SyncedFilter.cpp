@@ -16,7 +16,7 @@ public:
         : Filter(QStringLiteral("root"), nullptr)
     { }
 
-    bool accepts(Document::Pointer) const override { return true; }
+    bool accepts(const Document::Pointer &) const override { return true; }
 };
 
 } // namespace
