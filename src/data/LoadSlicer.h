@@ -109,14 +109,17 @@ public:
     }
 
     // Ends the slice now, before a step that cannot be cut, so that the
-    // step does not add to a slice that has already run part of its time.
-    // False once the load was cancelled.
+    // step does not add to a slice that has already run part of its time;
+    // only in a load already cut into slices: one that runs in a single
+    // slice is short, and gets no round of the event loop it had not
+    // (the window's objects may not expect one while a store is being
+    // built). False once the load was cancelled.
     static bool breakSlice()
     {
         LoadSlicer *slicer = running();
         if (!slicer)
             return true;
-        if (!slicer->m_cancelled)
+        if (!slicer->m_cancelled && slicer->m_slices > 0)
             slicer->endSlice();
         return !slicer->m_cancelled;
     }

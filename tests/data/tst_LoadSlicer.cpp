@@ -25,14 +25,29 @@ private slots:
         ran = false;
         QMetaObject::invokeMethod(
                 this, [&ran] { ran = true; }, Qt::QueuedConnection);
-        // A slice that has not run its time goes on...
+        // A load that has run in one slice so far goes on: a short load
+        // gives the event loop no round.
         QVERIFY(LoadSlicer::checkpoint());
+        QVERIFY(LoadSlicer::breakSlice());
         QVERIFY(!ran);
         QCOMPARE(slicer.sliceCount(), 0);
-        // ...unless it is broken before a step that cannot be cut.
-        QVERIFY(LoadSlicer::breakSlice());
+        // Once it has run its time, a slice ends at a checkpoint...
+        QTest::qSleep(LoadSlicer::SliceMs + 5);
+        QVERIFY(LoadSlicer::checkpoint());
         QVERIFY(ran);
         QCOMPARE(slicer.sliceCount(), 1);
+        // ...and in a load so cut, a slice that has not run its time goes
+        // on at a checkpoint, but is broken before a step that cannot be
+        // cut.
+        ran = false;
+        QMetaObject::invokeMethod(
+                this, [&ran] { ran = true; }, Qt::QueuedConnection);
+        QVERIFY(LoadSlicer::checkpoint());
+        QVERIFY(!ran);
+        QCOMPARE(slicer.sliceCount(), 1);
+        QVERIFY(LoadSlicer::breakSlice());
+        QVERIFY(ran);
+        QCOMPARE(slicer.sliceCount(), 2);
         QVERIFY(!slicer.isCancelled());
     }
 };
