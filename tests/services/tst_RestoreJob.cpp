@@ -956,32 +956,46 @@ private slots:
 
     // The user's own backup, made by the program's backup of the open
     // library store and restored over it: the files imported in place from
-    // a folder of the user's own stay attached, as do downloaded ones; only
-    // a file gone since is left out, and the import under way when the
-    // backup was made is not offered again.
+    // a folder of the user's own stay attached, as do downloaded ones, and
+    // the import under way when the backup was made is not offered again.
+    // A file changed or gone since the backup stays where the library it
+    // replaces links it too; on a machine without that library only the
+    // files with the content the backup records stay.
+    void aRestoreOfTheUsersOwnBackupKeepsTheirFiles_data()
+    {
+        QTest::addColumn<bool>("libraryHere");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("over the library it was made of")
+                << true << QStringList {"own", "changed", "gone", "fetched"};
+        QTest::newRow("where that library is gone") << false << QStringList {"own", "fetched"};
+    }
+
     void aRestoreOfTheUsersOwnBackupKeepsTheirFiles()
     {
+        QFETCH(bool, libraryHere);
+        QFETCH(QStringList, kept);
         const QString papers = QDir::home().filePath("Papers");
         QVERIFY(QDir().mkpath(papers));
-        const QString own = QDir(papers).filePath("own.pdf");
-        const QString gone = QDir(papers).filePath("gone.pdf");
-        const QString downloaded = QDir(Locations::downloadLocation()).filePath("fetched.pdf");
-        restoreTestWrite(own, "%PDF-1.4 the user's own paper");
-        restoreTestWrite(gone, "%PDF-1.4 deleted after the backup");
-        restoreTestWrite(downloaded, "%PDF-1.4 downloaded by the sync");
+        const QMap<QString, QString> paths {
+                {"own", QDir(papers).filePath("own.pdf")},
+                {"changed", QDir(papers).filePath("changed.pdf")},
+                {"gone", QDir(papers).filePath("gone.pdf")},
+                {"fetched", QDir(Locations::downloadLocation()).filePath("fetched.pdf")}};
+        for (const QString &path : paths)
+            restoreTestWrite(path, "%PDF-1.4 " + QFileInfo(path).baseName().toUtf8());
         const QString zip = m_scratch.filePath(QStringLiteral("own-backup.zip"));
-        QStringList uuids;
+        QMap<QString, QString> uuids;
         {
             QSharedPointer<RemoteDataStore> store(new RemoteDataStore(dataDir(), m_account));
             QVERIFY(store->isOpen());
             QList<Document::Pointer> documents;
-            for (const QString &path : {own, gone, downloaded}) {
+            for (auto path = paths.cbegin(); path != paths.cend(); ++path) {
                 const Document::Pointer document = Document::create();
-                document->setFieldValue(DocumentEnums::TitleField, QFileInfo(path).baseName());
+                document->setFieldValue(DocumentEnums::TitleField, path.key());
                 PdfImportPlugin::addDocumentFile(
-                        document, path, SecureHash(QCryptographicHash::Sha1).fileHash(path));
+                        document, *path, SecureHash(QCryptographicHash::Sha1).fileHash(*path));
                 documents.append(document);
-                uuids.append(document->fieldValue<QString>(DocumentEnums::UuidField));
+                uuids.insert(path.key(), document->fieldValue<QString>(DocumentEnums::UuidField));
             }
             store->groupFromId(0)->addDocuments(documents);
             PendingImportJournal::Entry entry;
@@ -1001,8 +1015,15 @@ private slots:
             IDatabaseService::instance()->setDatabase({});
             IDatabaseService::instance()->setDataStore({});
         }
-        QCOMPARE(selected(libraryPath(), "SELECT count(*) FROM Files"), QStringList {"3"});
-        QVERIFY(QFile::remove(gone));
+        QCOMPARE(selected(libraryPath(), "SELECT count(*) FROM Files"), QStringList {"4"});
+        // Annotated in another reader, and deleted.
+        restoreTestWrite(paths["changed"], "%PDF-1.4 changed, with the user's marks");
+        QVERIFY(QFile::remove(paths["gone"]));
+        if (!libraryHere) {
+            for (const QString &suffix : {"", "-wal", "-shm"})
+                QFile::remove(libraryPath() + suffix);
+            QVERIFY(!QFileInfo::exists(libraryPath()));
+        }
 
         RestoreObserverRecorder *observer = restore(zip);
         QVERIFY2(observer->outcomes == QStringList {"succeeded"},
@@ -1010,19 +1031,18 @@ private slots:
         // As the library reads them.
         LocalDataStore restored(dataDir(), m_account, m_account.newDatabaseKey());
         QVERIFY(restored.isOpen());
-        const QStringList expected {own, QString(), downloaded};
-        for (int i = 0; i < uuids.size(); ++i) {
-            const Document::Pointer document = restored.documentFromUuid(uuids.at(i));
-            QVERIFY2(document, qPrintable(uuids.at(i)));
-            QStringList paths;
+        for (auto uuid = uuids.cbegin(); uuid != uuids.cend(); ++uuid) {
+            const Document::Pointer document = restored.documentFromUuid(*uuid);
+            QVERIFY2(document, qPrintable(uuid.key()));
+            QStringList files;
             for (const DocumentFile &file : document->files())
-                paths.append(file.localFilePath());
-            QCOMPARE(paths,
-                     expected.at(i).isEmpty() ? QStringList() : QStringList {expected.at(i)});
+                files.append(file.localFilePath());
+            QCOMPARE(files, kept.contains(uuid.key()) ? QStringList {paths[uuid.key()]}
+                                                      : QStringList());
         }
         QVERIFY(PendingImportJournal(&restored).entries().isEmpty());
-        QFile::remove(own);
-        QFile::remove(downloaded);
+        for (const QString &path : paths)
+            QFile::remove(path);
     }
 
     // Files rows of a library made elsewhere that names this account: each

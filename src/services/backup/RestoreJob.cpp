@@ -258,7 +258,7 @@ bool RestoreJob::prepareCopy(const QString &copy, const QString &folder, QString
         database->close();
         return false;
     }
-    if (!RestoreJobCleanupHelper::cleanup(database))
+    if (!RestoreJobCleanupHelper::cleanup(database, filesLinkedHere(account, key)))
         return false;
     const QString integrity
             = SqliteUtils::queryResultOneData(database, QStringLiteral("PRAGMA integrity_check"))
@@ -269,6 +269,22 @@ bool RestoreJob::prepareCopy(const QString &copy, const QString &folder, QString
         return false;
     }
     return true;
+}
+
+QSet<QString> RestoreJob::filesLinkedHere(const Account &account, const SqlDatabaseKey &key)
+{
+    // The library the restore replaces, when there is one and it opens.
+    const QString current = Locations::localDatabaseFilePath(Locations::dataLocation(),
+                                                             account.newDatabaseKey());
+    if (!QFileInfo::exists(current))
+        return {};
+    const SqliteDatabase::Pointer library
+            = SqliteDatabase::create(current, SqliteDatabase::ReadOnly, &key);
+    if (!library->isReallyOpen())
+        return {};
+    const QSet<QString> linked = RestoreJobCleanupHelper::filesLinkedBy(library);
+    library->close();
+    return linked;
 }
 
 QString RestoreJob::ownerProblem(const SqliteDatabase::Pointer &database, const Account &account,

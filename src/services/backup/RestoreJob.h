@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -46,6 +47,9 @@ private:
     // problem when it is more than that the restore failed.
     QString prepareLibrary(const QString &source, QTemporaryDir *staging, QString *problem);
     bool prepareCopy(const QString &copy, const QString &folder, QString *problem);
+    // The files the library this restore replaces links: the user attached
+    // them on this machine, whatever became of them since the backup.
+    static QSet<QString> filesLinkedHere(const Account &account, const SqlDatabaseKey &key);
     // Why the library may not replace the account's, by what the file itself
     // records of its owner; empty when it may. keyed: the file was encrypted
     // before it was loaded, so it opened with the account's own key.

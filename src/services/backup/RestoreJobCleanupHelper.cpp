@@ -211,7 +211,8 @@ void restoreCleanupDropTriggers(ExceptionSqlQuery &query)
 
 } // namespace
 
-bool RestoreJobCleanupHelper::dropForeignRows(ExceptionSqlQuery &query)
+bool RestoreJobCleanupHelper::dropForeignRows(ExceptionSqlQuery &query,
+                                              const QSet<QString> &linkedHere)
 {
     // The library's own tables; a view in the place of one would give
     // whatever rows it computes when read.
@@ -235,12 +236,16 @@ bool RestoreJobCleanupHelper::dropForeignRows(ExceptionSqlQuery &query)
     if (!restoreCleanupNamed(query, QStringLiteral("Files")).isEmpty()) {
         const QStringList folders = restoreCleanupLibraryFolders();
         RestoreCleanupContentCheck content;
-        // The document keeps its file entry, as one not downloaded yet.
+        // The document keeps its file entry, as one not downloaded yet. A
+        // file the user's library here links already was theirs to attach,
+        // changed since the backup or gone.
         files = restoreCleanupKeepOnly(
                 query, QStringLiteral("Files"), QStringLiteral("hash, localUrl"),
-                [&folders, &content](const QVariant &hash, const QVariant &url) {
+                [&folders, &content, &linkedHere](const QVariant &hash, const QVariant &url) {
                     const QByteArray stored = url.toByteArray();
                     return restoreCleanupIsInside(stored, folders)
+                            || linkedHere.contains(
+                                    restoreCleanupResolved(restoreCleanupLocalPath(stored)))
                             || content.holds(stored, hash.toString());
                 });
     }
@@ -256,7 +261,23 @@ bool RestoreJobCleanupHelper::dropForeignRows(ExceptionSqlQuery &query)
     return true;
 }
 
-bool RestoreJobCleanupHelper::cleanup(const SqliteDatabase::Pointer &database)
+QSet<QString> RestoreJobCleanupHelper::filesLinkedBy(const SqliteDatabase::Pointer &library)
+{
+    QSet<QString> linked;
+    SqliteQuery query(library);
+    if (!query.exec(QStringLiteral("SELECT localUrl FROM Files")))
+        return linked;
+    while (query.next()) {
+        const QString path
+                = restoreCleanupResolved(restoreCleanupLocalPath(query.value(0).toByteArray()));
+        if (!path.isEmpty())
+            linked.insert(path);
+    }
+    return linked;
+}
+
+bool RestoreJobCleanupHelper::cleanup(const SqliteDatabase::Pointer &database,
+                                      const QSet<QString> &linkedHere)
 {
     SqlTransaction transaction(database);
     try {
@@ -338,7 +359,7 @@ bool RestoreJobCleanupHelper::cleanup(const SqliteDatabase::Pointer &database)
         query.exec(
                 QStringLiteral("DELETE FROM DocumentNotes WHERE length(DocumentNotes.text) = 0"));
         query.exec(QStringLiteral("DROP VIEW RemovedDocumentIds"));
-        if (!dropForeignRows(query)) {
+        if (!dropForeignRows(query, linkedHere)) {
             transaction.rollback();
             transaction.end();
             return false;
