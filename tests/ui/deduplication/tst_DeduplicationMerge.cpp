@@ -6,6 +6,7 @@
 #include "data/AnnotationService.h"
 #include "data/DocumentMergeCommand.h"
 #include "data/Folder.h"
+#include "data/NameSpellings.h"
 #include "data/ZoteroApiMapper.h"
 #include "localData/PdfHighlight.h"
 #include "localData/PdfNote.h"
@@ -14,6 +15,7 @@
 #include "remote/OAuth2Authentication.h"
 
 #include <QFontMetrics>
+#include <QJsonDocument>
 #include <QImage>
 #include <QSet>
 #include <QLabel>
@@ -593,6 +595,45 @@ private slots:
         QCOMPARE(mergeTestStored(fixture.library, firstId), firstBefore);
         QCOMPARE(mergeTestStored(fixture.library, olderId), olderBefore);
         QCOMPARE(fixture.library->annotationService()->annotationsForDocument(mergedId).size(), 2);
+    }
+
+    // A name one of the documents spelled part by part keeps its parts in
+    // the merged document, and in the library file.
+    void mergedDocumentKeepsTheSpellingsOfItsNames()
+    {
+        DeduplicationViewFixture fixture;
+        QVERIFY(fixture.show());
+        const QList<Document::Pointer> set
+                = fixture.titled(2, QStringLiteral("Sediment transport in river deltas"));
+        const QList<QStringList> authors {{"Vincent", "van Gogh"}, {"Ann", "Lee"}};
+        for (const Document::Pointer &document : set)
+            document->setFieldValue(Document::AuthorsField, QVariant::fromValue(authors));
+        const QVariantMap parts {{"given", "Vincent"},
+                                 {"family", "Gogh"},
+                                 {"non-dropping-particle", "van"}};
+        NameSpellings spellings;
+        spellings.set(QStringLiteral("Vincent"), QStringLiteral("van Gogh"), parts);
+        set.at(1)->setNameSpellings(spellings);
+
+        QVERIFY(fixture.search(set));
+        fixture.click(fixture.setRow(0).siblingAtColumn(3));
+        mergeByPanel(fixture);
+        QCOMPARE(fixture.undoStack.count(), 1);
+        const Document::Pointer merged
+                = static_cast<const DocumentMergeCommand *>(fixture.undoStack.command(0))
+                          ->newDocument();
+        QCOMPARE(merged->fieldValue<QList<QStringList>>(Document::AuthorsField), authors);
+        QCOMPARE(merged->nameSpellings().partsOf(authors.at(0)), parts);
+        QVERIFY(merged->nameSpellings().partsOf(authors.at(1)).isEmpty());
+        const QString id = QString::number(fixture.library->idFromDocument(merged));
+        const QVariant stored = fixture.library.one(
+                "SELECT nameParts FROM DocumentContributors WHERE documentId=" + id
+                + " AND lastName='van Gogh'");
+        QCOMPARE(QJsonDocument::fromJson(stored.toString().toUtf8()).toVariant().toMap(), parts);
+        QVERIFY(fixture.library
+                        .one("SELECT nameParts FROM DocumentContributors WHERE documentId=" + id
+                             + " AND lastName='Lee'")
+                        .isNull());
     }
 
     void commandWithoutStoreOrModel_data()
