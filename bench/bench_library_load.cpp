@@ -66,6 +66,8 @@ struct LoadStageTimes
     explicit LoadStageTimes(const Notification::Pointer &loading)
     {
         clock.start();
+        // Compiled once: the lines come inside the timed load.
+        static const QRegularExpression counts(QStringLiteral("[0-9,.]"));
         QObject::connect(loading.data(), &Notification::textChanged, [this](const QString &text) {
             const int lineBreak = text.indexOf(QLatin1Char('\n'));
             // Before and after the progress lines: opening, set-up, the
@@ -73,7 +75,7 @@ struct LoadStageTimes
             const QString stage = lineBreak < 0
                     ? QStringLiteral("outside stages")
                     : text.mid(lineBreak + 1)
-                              .remove(QRegularExpression(QStringLiteral("[0-9,.]")))
+                              .remove(counts)
                               .trimmed();
             if (stage == current)
                 return;
