@@ -173,7 +173,8 @@ void CompactLabel::paintEvent(QPaintEvent *event)
 {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    painter.translate(textTopLeft());
+    const QPoint textOrigin = textTopLeft();
+    painter.translate(textOrigin);
     if (m_embossEffect && m_document->blockCount() == 1) {
         painter.translate(0, 1);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -183,10 +184,12 @@ void CompactLabel::paintEvent(QPaintEvent *event)
     }
     const QPalette::ColorRole role = foregroundRole();
     if (role == QPalette::Text || role == QPalette::WindowText || m_embossEffect) {
-        m_document->drawContents(&painter);
+        // The lines of the part to paint only: a long text would otherwise
+        // draw every glyph, however little of the label is exposed.
+        m_document->drawContents(&painter, QRectF(event->rect().translated(-textOrigin)));
     } else {
         // A flashing bar swaps the foreground role: the text follows it.
-        painter.translate(-textTopLeft());
+        painter.translate(-textOrigin);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(palette().brush(role), 1));
         painter.drawText(contentsRect(), Qt::TextWordWrap, m_document->toPlainText());

@@ -329,6 +329,74 @@ private slots:
         QCOMPARE(label->document()->pageSize().width(), qreal(label->contentsRect().width()));
     }
 
+    void paintedInPartsShowsWhatItShowsWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("emboss");
+        QTest::addColumn<bool>("flashing");
+        QTest::addColumn<int>("height");
+        const QString words
+                = QStringLiteral("Several words of a note, wrapped over lines; ").repeated(12);
+        // 0 for the label's own height for its width.
+        QTest::newRow("plain words") << words << false << false << 0;
+        QTest::newRow("formatted words with a link")
+                << QStringLiteral("<p>%1</p><p><b>%1</b> <a href=\"x\">a link</a> <i>%1</i></p>")
+                           .arg(words)
+                << false << false << 0;
+        QTest::newRow("a long word") << QString(3000, QLatin1Char('x')) << false << false << 0;
+        QTest::newRow("centred in a taller label") << words << false << false << 900;
+        QTest::newRow("overflowing a shorter label") << words << false << false << 60;
+        QTest::newRow("embossed") << QStringLiteral("An embossed notice") << true << false << 0;
+        QTest::newRow("on a flashing bar") << words << false << true << 0;
+    }
+
+    // Each paint draws the text of the part it paints only: the parts add up
+    // to the label painted whole, wherever the text sits in the label.
+    void paintedInPartsShowsWhatItShowsWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, emboss);
+        QFETCH(bool, flashing);
+        QFETCH(int, height);
+        CompactLabel label;
+        // The text inset in the label.
+        label.setContentsMargins(7, 5, 3, 4);
+        label.setEmbossEffect(emboss);
+        if (flashing)
+            label.setForegroundRole(QPalette::HighlightedText);
+        label.setText(text);
+        const int width = 310;
+        label.resize(width, height > 0 ? height : label.heightForWidth(width));
+
+        const QImage whole = label.grab().toImage();
+        QVERIFY(whole.width() == label.width() && whole.height() == label.height());
+        // The text shows: more than the background.
+        const QImage contents = whole.copy(label.contentsRect());
+        bool inked = false;
+        for (int y = 0; y < contents.height() && !inked; ++y) {
+            for (int x = 0; x < contents.width() && !inked; ++x)
+                inked = contents.pixel(x, y) != contents.pixel(0, 0);
+        }
+        QVERIFY(inked);
+        QStringList differing;
+        const auto compare = [&](const QRect &part) {
+            if (label.grab(part).toImage() != whole.copy(part))
+                differing << QStringLiteral("%1,%2 %3x%4")
+                                     .arg(part.x())
+                                     .arg(part.y())
+                                     .arg(part.width())
+                                     .arg(part.height());
+        };
+        // Bands across the lines, cut at all kinds of places through them,
+        // and columns down them.
+        for (int y = 0; y < label.height(); y += 11)
+            compare(QRect(0, y, width, 11).intersected(label.rect()));
+        for (int x = 0; x < width; x += 37)
+            compare(QRect(x, 0, 37, label.height()).intersected(label.rect()));
+        compare(QRect(width / 3, label.height() / 3, width / 4, label.height() / 4));
+        QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QStringLiteral("; "))));
+    }
+
     void styleSheetAppliesToTheTextAlreadySet()
     {
         CompactLabel label;
