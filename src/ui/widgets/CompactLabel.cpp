@@ -107,9 +107,12 @@ QSize CompactLabel::documentSizeForSize(const QSizeF &size) const
         return *known;
     // A long text measured at another width than it is shown at is
     // measured on a copy: the page stays at the width shown, and the text
-    // is not laid out once more to be painted.
+    // is not laid out once more to be painted. A label not shown has no
+    // width shown yet: its layout measures it at the width it will show it
+    // at last, on the document itself, which a copy would lay out again.
     QTextDocument *measured = m_document;
-    if (size.width() != contentsRect().width() && m_document->characterCount() > LongText) {
+    if (isVisible() && size.width() != contentsRect().width()
+        && m_document->characterCount() > LongText) {
         if (!m_measuredCopy) {
             // With its layout the document has chosen how it wraps: the
             // copy takes that over.

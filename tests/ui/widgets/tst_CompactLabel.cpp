@@ -287,20 +287,32 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("styleSheet");
+        QTest::addColumn<bool>("measuredHidden");
         const QString words = QStringLiteral("several words of a long note ").repeated(200);
-        QTest::newRow("plain words") << words << QString();
-        QTest::newRow("styled markup")
-                << QStringLiteral("<p>%1</p><p><b>%1</b></p>").arg(words)
-                << QStringLiteral("p { font-size: 20px; margin: 6px }");
-        QTest::newRow("a long word") << QString(20000, QLatin1Char('x')) << QString();
+        const QVector<QPair<const char *, QPair<QString, QString>>> texts {
+                {"plain words", {words, QString()}},
+                {"styled markup",
+                 {QStringLiteral("<p>%1</p><p><b>%1</b></p>").arg(words),
+                  QStringLiteral("p { font-size: 20px; margin: 6px }")}},
+                {"a long word", {QString(20000, QLatin1Char('x')), QString()}},
+        };
+        for (bool measuredHidden : {false, true}) {
+            for (const auto &text : texts)
+                QTest::newRow(
+                        qPrintable(QLatin1String(text.first)
+                                   + QLatin1String(measuredHidden ? ", measured hidden" : "")))
+                        << text.second.first << text.second.second << measuredHidden;
+        }
     }
 
     // A long text is measured at other widths than the label's own apart
-    // from what it shows: each size is still that of its document.
+    // from what it shows, and a hidden label's on its document: each size
+    // is still that of its document.
     void longTextMeasuresAsItsDocument()
     {
         QFETCH(QString, text);
         QFETCH(QString, styleSheet);
+        QFETCH(bool, measuredHidden);
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
         auto *label = new CompactLabel;
@@ -308,8 +320,6 @@ private slots:
         label->setText(text);
         layout->addWidget(label);
         window.resize(420, 300);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
 
         SafeTextDocument expected;
         expected.setDocumentMargin(0);
@@ -319,12 +329,25 @@ private slots:
             expected.setBoundedHtml(text);
         else
             expected.setPlainText(text);
-        for (const int width : {120, 200, 333}) {
-            expected.setPageSize(QSizeF(width, -1));
-            QCOMPARE(label->heightForWidth(width),
-                     qRound(expected.documentLayout()->documentSize().height()));
+        const auto measuresAsExpected = [&] {
+            for (const int width : {120, 200, 333}) {
+                expected.setPageSize(QSizeF(width, -1));
+                QCOMPARE(label->heightForWidth(width),
+                         qRound(expected.documentLayout()->documentSize().height()));
+            }
+            QCOMPARE(label->sizeHint().height(), label->heightForWidth(200));
+        };
+        if (measuredHidden) {
+            measuresAsExpected();
+            if (QTest::currentTestFailed())
+                return;
         }
-        QCOMPARE(label->sizeHint().height(), label->heightForWidth(200));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
+
+        measuresAsExpected();
+        if (QTest::currentTestFailed())
+            return;
         // The page it paints stays at its own width.
         QCOMPARE(label->document()->pageSize().width(), qreal(label->contentsRect().width()));
     }
