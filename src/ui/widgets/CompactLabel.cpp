@@ -107,9 +107,12 @@ QSize CompactLabel::documentSizeForSize(const QSizeF &size) const
         return *known;
     // A long text measured at another width than it is shown at is
     // measured on a copy: the page stays at the width shown, and the text
-    // is not laid out once more to be painted.
+    // is not laid out once more to be painted. A label not shown has no
+    // width shown yet: its layout measures it at the width it will show it
+    // at last, on the document itself, which a copy would lay out again.
     QTextDocument *measured = m_document;
-    if (size.width() != contentsRect().width() && m_document->characterCount() > LongText) {
+    if (isVisible() && size.width() != contentsRect().width()
+        && m_document->characterCount() > LongText) {
         if (!m_measuredCopy) {
             // With its layout the document has chosen how it wraps: the
             // copy takes that over.
@@ -173,7 +176,8 @@ void CompactLabel::paintEvent(QPaintEvent *event)
 {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    painter.translate(textTopLeft());
+    const QPoint textOrigin = textTopLeft();
+    painter.translate(textOrigin);
     if (m_embossEffect && m_document->blockCount() == 1) {
         painter.translate(0, 1);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -183,10 +187,12 @@ void CompactLabel::paintEvent(QPaintEvent *event)
     }
     const QPalette::ColorRole role = foregroundRole();
     if (role == QPalette::Text || role == QPalette::WindowText || m_embossEffect) {
-        m_document->drawContents(&painter);
+        // The lines of the part to paint only: a long text would otherwise
+        // draw every glyph, however little of the label is exposed.
+        m_document->drawContents(&painter, QRectF(event->rect().translated(-textOrigin)));
     } else {
         // A flashing bar swaps the foreground role: the text follows it.
-        painter.translate(-textTopLeft());
+        painter.translate(-textOrigin);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(palette().brush(role), 1));
         painter.drawText(contentsRect(), Qt::TextWordWrap, m_document->toPlainText());

@@ -287,20 +287,32 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("styleSheet");
+        QTest::addColumn<bool>("measuredHidden");
         const QString words = QStringLiteral("several words of a long note ").repeated(200);
-        QTest::newRow("plain words") << words << QString();
-        QTest::newRow("styled markup")
-                << QStringLiteral("<p>%1</p><p><b>%1</b></p>").arg(words)
-                << QStringLiteral("p { font-size: 20px; margin: 6px }");
-        QTest::newRow("a long word") << QString(20000, QLatin1Char('x')) << QString();
+        const QVector<QPair<const char *, QPair<QString, QString>>> texts {
+                {"plain words", {words, QString()}},
+                {"styled markup",
+                 {QStringLiteral("<p>%1</p><p><b>%1</b></p>").arg(words),
+                  QStringLiteral("p { font-size: 20px; margin: 6px }")}},
+                {"a long word", {QString(20000, QLatin1Char('x')), QString()}},
+        };
+        for (bool measuredHidden : {false, true}) {
+            for (const auto &text : texts)
+                QTest::newRow(
+                        qPrintable(QLatin1String(text.first)
+                                   + QLatin1String(measuredHidden ? ", measured hidden" : "")))
+                        << text.second.first << text.second.second << measuredHidden;
+        }
     }
 
     // A long text is measured at other widths than the label's own apart
-    // from what it shows: each size is still that of its document.
+    // from what it shows, and a hidden label's on its document: each size
+    // is still that of its document.
     void longTextMeasuresAsItsDocument()
     {
         QFETCH(QString, text);
         QFETCH(QString, styleSheet);
+        QFETCH(bool, measuredHidden);
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
         auto *label = new CompactLabel;
@@ -308,8 +320,6 @@ private slots:
         label->setText(text);
         layout->addWidget(label);
         window.resize(420, 300);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
 
         SafeTextDocument expected;
         expected.setDocumentMargin(0);
@@ -319,14 +329,95 @@ private slots:
             expected.setBoundedHtml(text);
         else
             expected.setPlainText(text);
-        for (const int width : {120, 200, 333}) {
-            expected.setPageSize(QSizeF(width, -1));
-            QCOMPARE(label->heightForWidth(width),
-                     qRound(expected.documentLayout()->documentSize().height()));
+        const auto measuresAsExpected = [&] {
+            for (const int width : {120, 200, 333}) {
+                expected.setPageSize(QSizeF(width, -1));
+                QCOMPARE(label->heightForWidth(width),
+                         qRound(expected.documentLayout()->documentSize().height()));
+            }
+            QCOMPARE(label->sizeHint().height(), label->heightForWidth(200));
+        };
+        if (measuredHidden) {
+            measuresAsExpected();
+            if (QTest::currentTestFailed())
+                return;
         }
-        QCOMPARE(label->sizeHint().height(), label->heightForWidth(200));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
+
+        measuresAsExpected();
+        if (QTest::currentTestFailed())
+            return;
         // The page it paints stays at its own width.
         QCOMPARE(label->document()->pageSize().width(), qreal(label->contentsRect().width()));
+    }
+
+    void paintedInPartsShowsWhatItShowsWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("emboss");
+        QTest::addColumn<bool>("flashing");
+        QTest::addColumn<int>("height");
+        const QString words
+                = QStringLiteral("Several words of a note, wrapped over lines; ").repeated(12);
+        // 0 for the label's own height for its width.
+        QTest::newRow("plain words") << words << false << false << 0;
+        QTest::newRow("formatted words with a link")
+                << QStringLiteral("<p>%1</p><p><b>%1</b> <a href=\"x\">a link</a> <i>%1</i></p>")
+                           .arg(words)
+                << false << false << 0;
+        QTest::newRow("a long word") << QString(3000, QLatin1Char('x')) << false << false << 0;
+        QTest::newRow("centred in a taller label") << words << false << false << 900;
+        QTest::newRow("overflowing a shorter label") << words << false << false << 60;
+        QTest::newRow("embossed") << QStringLiteral("An embossed notice") << true << false << 0;
+        QTest::newRow("on a flashing bar") << words << false << true << 0;
+    }
+
+    // Each paint draws the text of the part it paints only: the parts add up
+    // to the label painted whole, wherever the text sits in the label.
+    void paintedInPartsShowsWhatItShowsWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, emboss);
+        QFETCH(bool, flashing);
+        QFETCH(int, height);
+        CompactLabel label;
+        // The text inset in the label.
+        label.setContentsMargins(7, 5, 3, 4);
+        label.setEmbossEffect(emboss);
+        if (flashing)
+            label.setForegroundRole(QPalette::HighlightedText);
+        label.setText(text);
+        const int width = 310;
+        label.resize(width, height > 0 ? height : label.heightForWidth(width));
+
+        const QImage whole = label.grab().toImage();
+        QVERIFY(whole.width() == label.width() && whole.height() == label.height());
+        // The text shows: more than the background.
+        const QImage contents = whole.copy(label.contentsRect());
+        bool inked = false;
+        for (int y = 0; y < contents.height() && !inked; ++y) {
+            for (int x = 0; x < contents.width() && !inked; ++x)
+                inked = contents.pixel(x, y) != contents.pixel(0, 0);
+        }
+        QVERIFY(inked);
+        QStringList differing;
+        const auto compare = [&](const QRect &part) {
+            if (label.grab(part).toImage() != whole.copy(part))
+                differing << QStringLiteral("%1,%2 %3x%4")
+                                     .arg(part.x())
+                                     .arg(part.y())
+                                     .arg(part.width())
+                                     .arg(part.height());
+        };
+        // Bands across the lines, cut at all kinds of places through them,
+        // and columns down them.
+        for (int y = 0; y < label.height(); y += 11)
+            compare(QRect(0, y, width, 11).intersected(label.rect()));
+        for (int x = 0; x < width; x += 37)
+            compare(QRect(x, 0, 37, label.height()).intersected(label.rect()));
+        compare(QRect(width / 3, label.height() / 3, width / 4, label.height() / 4));
+        QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QStringLiteral("; "))));
     }
 
     void styleSheetAppliesToTheTextAlreadySet()
