@@ -16,7 +16,7 @@ bool UngroupedFilter::accepts(const Document::Pointer &document) const
 {
     if (!parentAccepts(document))
         return false;
-    if (!document->folders().isEmpty())
+    if (document->hasFolders())
         return false;
     const QVariant privacy = document->fieldValue<QVariant>(DocumentEnums::PrivacyField);
     if (Corvanta::valueEquals(privacy, QVariant::fromValue(DocumentEnums::PublishedDocument)))
