@@ -601,6 +601,35 @@ QList<Folder *> Document::folders() const
     return folders;
 }
 
+bool Document::hasFolders() const
+{
+    std::lock_guard<std::mutex> locker(m_mutex);
+    for (const QPointer<Folder> &folder : m_folders) {
+        if (folder)
+            return true;
+    }
+    return false;
+}
+
+bool Document::anyFolder(const std::function<bool(Folder *)> &test) const
+{
+    std::lock_guard<std::mutex> locker(m_mutex);
+    for (const QPointer<Folder> &folder : m_folders) {
+        if (folder && test(folder.data()))
+            return true;
+    }
+    return false;
+}
+
+void Document::forEachFolder(const std::function<void(Folder *)> &f) const
+{
+    std::lock_guard<std::mutex> locker(m_mutex);
+    for (const QPointer<Folder> &folder : m_folders) {
+        if (folder)
+            f(folder.data());
+    }
+}
+
 bool Document::enterFolderList(Folder *folder)
 {
     std::lock_guard<std::mutex> locker(m_mutex);

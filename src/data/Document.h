@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <functional>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -144,6 +145,16 @@ public:
     Group *group() const;
     void setGroup(Group *group);
     QList<Folder *> folders() const;
+    // Whether folders() would name any: the filters ask it of each record,
+    // so it builds no list.
+    bool hasFolders() const;
+    // Whether the test holds for one of the folders folders() would name,
+    // met in that order, and each of those folders in turn: the filters ask
+    // them of every record of a library, so they build no list. The call
+    // runs under the record's lock: it must not call the record, nor lock
+    // another.
+    bool anyFolder(const std::function<bool(Folder *)> &test) const;
+    void forEachFolder(const std::function<void(Folder *)> &f) const;
     // Both tell the folder and the observers; removing from a folder that
     // does not hold the record reaches the folders below it.
     void addToFolder(Folder *folder);

@@ -152,3 +152,7 @@ public:
 private:
     ZoteroApiMapper *m_zoteroApiMapper;
 };
+
+// Moved in memory when a list of sync rows grows: a library reads one for
+// each of its documents.
+Q_DECLARE_TYPEINFO(DocumentMapper::SyncData, Q_MOVABLE_TYPE);

@@ -17,8 +17,8 @@ FilterCountBatch::FilterCountBatch(const QList<Document::Pointer> &documents,
             continue;
         if (m_tracksIndexed)
             byAddress.insert(document.data(), document);
-        for (Folder *folder : document->folders())
-            indexFolderAndAncestors(document, folder);
+        document->forEachFolder(
+                [&](Folder *folder) { indexFolderAndAncestors(document, folder); });
     }
     for (const auto &left : leftFolders) {
         const Document::Pointer document = byAddress.value(left.first);

@@ -228,13 +228,13 @@ bool Folder::accepts(const Document::Pointer &document) const
     const SyncedFilter *group = ascendToGroup();
     if (group && !acceptsOf(group, document))
         return false;
-    for (const Folder *folder : document->folders()) {
+    return document->anyFolder([this](const Folder *folder) {
         for (const Folder *node = folder; node; node = node->m_parentFolder) {
             if (node == this)
                 return true;
         }
-    }
-    return false;
+        return false;
+    });
 }
 
 void Folder::accept(const QList<Document::Pointer> &documents)

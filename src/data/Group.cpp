@@ -308,7 +308,11 @@ void Group::addDocuments(const QList<Document::Pointer> &documents)
     for (const Document::Pointer &document : qAsConst(added)) {
         document->setGroup(this);
         m_documents.insert(document);
-        addFolders(document->folders());
+        // Most documents are in folders the group tracks already: then the
+        // list of its folders is not built.
+        if (document->anyFolder(
+                    [this](Folder *folder) { return !tracksFolder(trackedFolderOf(folder)); }))
+            addFolders(document->folders());
         document->addObserver(this);
     }
     if (!added.isEmpty())
@@ -369,12 +373,17 @@ bool Group::tracksFolder(Folder *folder) const
     return false;
 }
 
+Folder *Group::trackedFolderOf(Folder *folder)
+{
+    Folder *top = topFolderOf(folder);
+    return top->ascendToGroup() ? folder : top;
+}
+
 void Group::addFolders(const QList<Folder *> &folders)
 {
     QList<Folder *> newFolders;
     for (Folder *folder : qAsConst(folders)) {
-        Folder *top = topFolderOf(folder);
-        Folder *candidate = top->ascendToGroup() ? folder : top;
+        Folder *candidate = trackedFolderOf(folder);
         if (tracksFolder(candidate) || newFolders.contains(candidate))
             continue;
         appendFolderTree(candidate, &newFolders);

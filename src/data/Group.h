@@ -156,6 +156,9 @@ private slots:
 
 private:
     bool tracksFolder(Folder *folder) const;
+    // The folder addFolders tracks for one a document is in: the folder
+    // itself inside a group's tree, else the top of its detached tree.
+    static Folder *trackedFolderOf(Folder *folder);
 
     QSet<Document::Pointer> m_documents;
     QList<QPointer<Folder>> m_folders;

@@ -214,6 +214,7 @@ LocalDataStore::LocalDataStore(const QString &path, const Account &account, QStr
 
     auto *libraryGroup = new LibraryGroup(this, this);
     const QList<Folder *> folders = m_groupFolderMapper->fetchAllFolders(&m_folderIdMap, this);
+    m_keepsLoadedDocumentIds = end == LoadGoesOn;
     readDocuments(AllDocuments, {});
     // Only now: restoring the links above must not write them back.
     for (Folder *folder : folders)
@@ -259,6 +260,9 @@ bool LocalDataStore::stopIfLoadCancelled()
 void LocalDataStore::endLoad()
 {
     stopIfLoadCancelled();
+    // Given back, not only emptied.
+    std::vector<std::pair<int, Document *>>().swap(m_loadedDocumentIds);
+    m_keepsLoadedDocumentIds = false;
     m_loadSlicer.reset();
 }
 
@@ -328,6 +332,8 @@ QList<Document::Pointer> LocalDataStore::readDocuments(DocumentSelectMode, const
     LinksByDocument links(m_documentFolderMapper->documentFoldersNotRemoved());
     m_documentIdMap.reserve(m_documentIdMap.size() + documents.size());
     m_documentUuidMap.reserve(m_documentUuidMap.size() + documents.size());
+    if (m_keepsLoadedDocumentIds)
+        m_loadedDocumentIds.reserve(m_loadedDocumentIds.size() + size_t(documents.size()));
     // Each folder with the documents it takes in.
     QList<QPair<Folder *, QList<Document::Pointer>>> filed;
     QHash<Folder *, int> filedAt;
@@ -340,6 +346,8 @@ QList<Document::Pointer> LocalDataStore::readDocuments(DocumentSelectMode, const
             break;
         const int id = int(document->id());
         m_documentIdMap.insert(document, id);
+        if (m_keepsLoadedDocumentIds)
+            m_loadedDocumentIds.emplace_back(id, document.data());
         // Filed before the store observes the record: nothing else holds it
         // yet, so no observer misses a call (the store does nothing on one),
         // and the folder links cost no round of notifications.

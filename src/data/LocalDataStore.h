@@ -7,6 +7,9 @@
 #include <QSharedPointer>
 #include <QVector>
 
+#include <utility>
+#include <vector>
+
 #include "data/DataStore.h"
 #include "data/DatabaseLoader.h"
 #include "data/DocumentFileDatabaseOperations.h"
@@ -234,6 +237,11 @@ protected:
     // Documents whose web-index mark a public folder cleared while the
     // library loaded, for a synced store to record as changes to send.
     QList<Document::Pointer> m_webIndexMarksClearedOnLoad;
+    // The documents the load read, each with its id, in the order read
+    // (that of their ids): kept for a deriving store's load, until
+    // endLoad(), so that its passes over rows in id order find each
+    // document next to the last one instead of by a look-up in the id map.
+    std::vector<std::pair<int, Document *>> m_loadedDocumentIds;
     QScopedPointer<DocumentMapper> m_documentMapper;
     QScopedPointer<DocumentFolderMapper> m_documentFolderMapper;
     QScopedPointer<AnnotationMapper> m_annotationMapper;
@@ -254,4 +262,5 @@ private:
     // While the constructors load the library.
     QScopedPointer<LoadSlicer> m_loadSlicer;
     bool m_loadCancelled = false;
+    bool m_keepsLoadedDocumentIds = false;
 };

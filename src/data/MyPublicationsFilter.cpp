@@ -21,8 +21,10 @@ bool MyPublicationsFilter::accepts(const Document::Pointer &document) const
 {
     if (!parentAccepts(document))
         return false;
+    // Made once: the filter is asked about every document of a library.
+    static const QVariant published = QVariant::fromValue(DocumentEnums::PublishedDocument);
     return Corvanta::valueEquals(document->fieldValue<QVariant>(DocumentEnums::PrivacyField),
-                                 QVariant::fromValue(DocumentEnums::PublishedDocument));
+                                 published);
 }
 
 bool MyPublicationsFilter::canAddDocuments() const

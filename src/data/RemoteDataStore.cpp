@@ -30,6 +30,10 @@
 #include "shared/sqlite/SqlQuery.h"
 #include "shared/sqlite/SqlTransaction.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 using RemoteDataStoreInternal::isZoteroApiImport;
 
 namespace {
@@ -38,6 +42,52 @@ namespace {
 // than Group::addDocuments files in bulk (its sets reserved, no set of its
 // own to find repeats), and still a few milliseconds of work a part.
 const int LoadFilingPart = 4096;
+
+// The documents the load read, found by id as the id map finds them: in id
+// order (sorted here if they were not), each look-up starting where the
+// last one ended, since the sync rows come in the order of their
+// documents' ids. The documents are not touched: a library does not fit in
+// the caches, and each pass over its records costs as much as its work.
+class LoadedDocumentsById
+{
+public:
+    explicit LoadedDocumentsById(std::vector<std::pair<int, Document *>> *documents)
+        : m_documents(*documents)
+    {
+        const auto byId = [](const std::pair<int, Document *> &a,
+                             const std::pair<int, Document *> &b) { return a.first < b.first; };
+        if (!std::is_sorted(m_documents.begin(), m_documents.end(), byId))
+            std::sort(m_documents.begin(), m_documents.end(), byId);
+        // Ids are the rows' keys; should two records share one, the id map
+        // keeps one of them, and only it answers.
+        const auto sameId = [](const std::pair<int, Document *> &a,
+                               const std::pair<int, Document *> &b) { return a.first == b.first; };
+        m_unique = std::adjacent_find(m_documents.begin(), m_documents.end(), sameId)
+                == m_documents.end();
+    }
+
+    // Whether find() answers as the id map does.
+    bool isUsable() const { return m_unique; }
+
+    Document *find(int id)
+    {
+        auto at = m_documents.begin() + std::ptrdiff_t(m_next);
+        if (at == m_documents.end() || at->first != id) {
+            at = std::lower_bound(
+                    m_documents.begin(), m_documents.end(), id,
+                    [](const std::pair<int, Document *> &entry, int key) { return entry.first < key; });
+            if (at == m_documents.end() || at->first != id)
+                return nullptr;
+        }
+        m_next = size_t(at - m_documents.begin()) + 1;
+        return at->second;
+    }
+
+private:
+    std::vector<std::pair<int, Document *>> &m_documents;
+    size_t m_next = 0;
+    bool m_unique = true;
+};
 
 } // namespace
 
@@ -245,12 +295,15 @@ void RemoteDataStore::loadDocumentsSyncStatus()
     const QVector<DocumentMapper::SyncData> rows = m_documentMapper->fetchSyncInfo();
     // Filed into their groups at the end, one count a group: each count
     // takes in the group's folders.
-    QHash<Group *, QList<Document::Pointer>> filed;
+    QHash<Group *, std::vector<Document *>> filed;
     m_localToRemoteUuidMap.reserve(m_localToRemoteUuidMap.size() + rows.size());
+    // Every row of Documents was loaded, and the id map holds each.
+    LoadedDocumentsById loaded(&m_loadedDocumentIds);
+    const bool inReadOrder = loaded.isUsable();
     // The rows come group by group: the last group's look-ups serve again.
     int lastGroupId = 0;
     Group *lastGroup = nullptr;
-    QList<Document::Pointer> *lastFiled = nullptr;
+    std::vector<Document *> *lastFiled = nullptr;
     LoadSlicer::startStage(tr("%L1 documents given their sync state"));
     for (const DocumentMapper::SyncData &row : rows) {
         if (!LoadSlicer::pass())
@@ -261,13 +314,13 @@ void RemoteDataStore::loadDocumentsSyncStatus()
             lastFiled = lastGroup ? &filed[lastGroup] : nullptr;
         }
         Group *group = lastGroup;
-        // Every row of Documents was loaded.
-        const Document::Pointer document = documentFromId(row.documentId);
+        Document *document = inReadOrder ? loaded.find(row.documentId)
+                                         : documentFromId(row.documentId).data();
         if (row.status == RemoteEnums::ObjectRemoved) {
             if (!row.remoteUuid.isEmpty()) {
                 m_removedDocumentUuids.insert(row.remoteUuid);
             } else if (document) {
-                if (!isZoteroApiImport(document))
+                if (!isZoteroApiImport(Document::Pointer(document)))
                     LOG << "ASSERT: (!syncData.remoteUuid.isEmpty())";
             } else {
                 LOG << "Warning: Shouldn't reach here. Inconsistent data between documents and "
@@ -280,7 +333,7 @@ void RemoteDataStore::loadDocumentsSyncStatus()
             continue;
         }
         if (document)
-            lastFiled->append(document);
+            lastFiled->push_back(document);
         if (row.documentId != 0 && !row.remoteUuid.isEmpty())
             m_localToRemoteUuidMap.insert(row.documentId, row.remoteUuid);
         // A document without an entry is unchanged: most of a library is,
@@ -308,11 +361,18 @@ void RemoteDataStore::loadDocumentsSyncStatus()
     // A cancelled load (the program quits) stops counting at once: the
     // store is given up, and the slices no longer return to the event loop.
     LoadSlicer::startStage(tr("%L1 documents counted"));
+    // Each part is taken up just before the group files it, while it is
+    // in the caches.
     for (auto it = filed.cbegin(); it != filed.cend() && !LoadSlicer::cancelled(); ++it) {
-        const QList<Document::Pointer> &documents = it.value();
+        const std::vector<Document *> &documents = it.value();
         it.key()->beginCountBatch();
-        for (int at = 0; at < documents.size(); at += LoadFilingPart) {
-            it.key()->addDocuments(documents.mid(at, LoadFilingPart));
+        for (size_t at = 0; at < documents.size(); at += LoadFilingPart) {
+            const size_t end = std::min(documents.size(), at + LoadFilingPart);
+            QList<Document::Pointer> part;
+            part.reserve(int(end - at));
+            for (size_t i = at; i < end; ++i)
+                part.append(Document::Pointer(documents[i]));
+            it.key()->addDocuments(part);
             if (!LoadSlicer::checkpoint())
                 break;
         }

@@ -16,13 +16,16 @@ bool UngroupedFilter::accepts(const Document::Pointer &document) const
 {
     if (!parentAccepts(document))
         return false;
-    if (!document->folders().isEmpty())
+    if (document->hasFolders())
         return false;
+    // Made once: the filter is asked about every document of a library.
+    static const QVariant published = QVariant::fromValue(DocumentEnums::PublishedDocument);
+    static const QVariant citeULike = QVariant::fromValue(DocumentEnums::CiteULikeImporter);
     const QVariant privacy = document->fieldValue<QVariant>(DocumentEnums::PrivacyField);
-    if (Corvanta::valueEquals(privacy, QVariant::fromValue(DocumentEnums::PublishedDocument)))
+    if (Corvanta::valueEquals(privacy, published))
         return false;
     const QVariant importer = document->fieldValue<QVariant>(DocumentEnums::ImporterField);
-    return !Corvanta::valueEquals(importer, QVariant::fromValue(DocumentEnums::CiteULikeImporter));
+    return !Corvanta::valueEquals(importer, citeULike);
 }
 
 bool UngroupedFilter::canAddDocuments() const

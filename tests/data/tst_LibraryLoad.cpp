@@ -19,6 +19,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 // Reaches the store's own connection, for rows the program never writes.
@@ -263,13 +264,20 @@ private slots:
     void loadHoldsWhatTheRowsHold_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::newRow("local store") << int(LibraryLoadFixture::Local);
-        QTest::newRow("synced store") << int(LibraryLoadFixture::Synced);
+        // The sync rows in the order of their documents' ids, as a library
+        // that only ever added documents has them, or in the reverse one,
+        // as rows written again (a sync's changes) come after the others.
+        QTest::addColumn<bool>("syncRowsReversed");
+        QTest::newRow("local store") << int(LibraryLoadFixture::Local) << false;
+        QTest::newRow("synced store") << int(LibraryLoadFixture::Synced) << false;
+        QTest::newRow("synced store, sync rows against the ids")
+                << int(LibraryLoadFixture::Synced) << true;
     }
 
     void loadHoldsWhatTheRowsHold()
     {
         QFETCH(int, kind);
+        QFETCH(bool, syncRowsReversed);
         const auto fixtureKind = LibraryLoadFixture::Kind(kind);
         // More documents than one batch of the loader, fewer than the
         // benchmark's.
@@ -277,6 +285,28 @@ private slots:
         {
             std::unique_ptr<LocalDataStore> store(fixture.openStore());
             addUnusualDocuments(store.get());
+            if (syncRowsReversed) {
+                auto *rows = static_cast<LoadFixtureStore *>(store.get());
+                rows->exec(QStringLiteral(
+                        "CREATE TEMP TABLE SyncRows AS SELECT * FROM RemoteDocuments"));
+                rows->exec(QStringLiteral("DELETE FROM RemoteDocuments"));
+                rows->exec(QStringLiteral("INSERT INTO RemoteDocuments SELECT * FROM SyncRows "
+                                          "ORDER BY documentId DESC"));
+                rows->exec(QStringLiteral("DROP TABLE SyncRows"));
+            }
+        }
+        if (syncRowsReversed) {
+            const PlainRows plain(fixture);
+            int last = std::numeric_limits<int>::max();
+            bool descending = true;
+            // The statement the load reads them with, and so its order.
+            plain.forEachRow(QStringLiteral("SELECT documentId, status, groupId, remoteUuid, "
+                                            "inTrash FROM RemoteDocuments"),
+                             [&](sqlite3_stmt *row) {
+                                 descending = descending && sqlite3_column_int(row, 0) < last;
+                                 last = sqlite3_column_int(row, 0);
+                             });
+            QVERIFY2(descending, "the sync rows are read in the order of their ids");
         }
         const PlainRows plain(fixture);
         const QHash<int, Document::Pointer> expected = plain.documents();
