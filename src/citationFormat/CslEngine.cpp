@@ -195,6 +195,7 @@ void CslEngine::checkEngineReady()
     if (m_bridge->engineReady()) {
         m_status = Ready;
         m_restarts = 0;
+        quietChannel();
         if (m_waitingRequest) {
             const WaitingRequest waiting = *m_waitingRequest;
             m_waitingRequest.reset();
@@ -214,6 +215,20 @@ void CslEngine::checkEngineReady()
     if (!m_turnAsked && (!m_lastTurn.isValid() || m_lastTurn.elapsed() >= pageTurnIntervalMs))
         askForPageTurn();
     QTimer::singleShot(readinessPollMs, this, &CslEngine::checkEngineReady);
+}
+
+void CslEngine::quietChannel()
+{
+    // An idle client of the channel is asked for property updates every
+    // 50 ms, and the bridge has no properties: the timer only woke the
+    // program twenty times a second, all the while the page formats. The
+    // client's idle message starts it even while updates are blocked, so
+    // the block is set anew (which stops the timer) once that message may
+    // have come.
+    if (!m_channel)
+        return;
+    m_channel->setBlockUpdates(false);
+    m_channel->setBlockUpdates(true);
 }
 
 void CslEngine::askForPageTurn()
@@ -338,6 +353,8 @@ void CslEngine::sendRequest(const QList<QSharedPointer<CitationCluster>> &cluste
     if (m_page)
         m_page->setDebugInformation(QStringLiteral("CSL Style:") + m_title
                                     + QStringLiteral("Documents:") + titles.join(QString()));
+
+    quietChannel();
 
     QHash<Document::Pointer, int> index;
     const QString items = DocumentToCiteprocJson::convert(clusters, &index, m_showAccess);

@@ -134,6 +134,8 @@ private:
     QString localesJson();
     // Makes the processor's page and loads it, in place of the one there was.
     void openPage();
+    // Stops the web channel's timer of property updates (see there).
+    void quietChannel();
     // Runs an empty script in the page, counting a turn when it answers.
     void askForPageTurn();
     // The page's render process is gone (QWebEnginePage's termination status).
