@@ -125,9 +125,11 @@ private slots:
 
 private:
     void processCitationsAndBibliography(QStringList list, int format);
-    // The cluster script; the JSON text of each cluster goes to clusterJsons.
-    QString prepareClusters(const QList<QSharedPointer<CitationCluster>> &clusters,
-                            const QHash<Document::Pointer, int> &index, QStringList *clusterJsons);
+    // Appends the cluster script to script; the JSON text of each cluster
+    // goes to clusterJsons where it is given.
+    void appendClusters(const QList<QSharedPointer<CitationCluster>> &clusters,
+                        const QHash<Document::Pointer, int> &index, QString *script,
+                        QStringList *clusterJsons);
     void writeCiteprocUnitTestToVerboseLog(const QStringList &clusterJsons,
                                            const QString &items) const;
     QString journalAbbreviationsJson(const QList<QSharedPointer<CitationCluster>> &clusters) const;
