@@ -382,15 +382,22 @@ void CslEngine::sendRequest(const QList<QSharedPointer<CitationCluster>> &cluste
     QStringList clusterJsons;
     QString script;
     script.reserve(items.size() + m_styleScript.size() + 400 * clusters.size() + 400);
-    appendClusters(clusters, index, &script, record ? &clusterJsons : nullptr);
+    // A request for the bibliography alone hands the processor no clusters:
+    // their script is written only for the verbose log's record.
+    const bool bibliographyOnly = options.testFlag(BibliographyOnly);
+    if (!bibliographyOnly || record) {
+        QString unsent;
+        appendClusters(clusters, index, bibliographyOnly ? &unsent : &script,
+                       record ? &clusterJsons : nullptr);
+    }
     if (record)
         writeCiteprocUnitTestToVerboseLog(clusterJsons, items);
     script += QLatin1Char('\n');
     script += m_styleScript;
     script += QLatin1String("\nprocessCitations(Corvanta_style, ");
     script += scriptString(m_localeCode);
-    script += options.testFlag(BibliographyOnly) ? QLatin1String(", [], ")
-                                                 : QLatin1String(", Corvanta_citationClusters, ");
+    script += bibliographyOnly ? QLatin1String(", [], ")
+                               : QLatin1String(", Corvanta_citationClusters, ");
     script += items;
     script += options.testFlag(FreshProcessor) ? QLatin1String(", false, ")
                                                : QLatin1String(", true, ");
