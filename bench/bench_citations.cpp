@@ -30,6 +30,7 @@
 
 #include <algorithm>
 
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -143,6 +144,8 @@ public:
         return answer.value(QStringLiteral("time")).toDouble();
     }
 
+    qint64 processId() const { return m_node.processId(); }
+
     ~NodeRunner()
     {
         m_node.closeWriteChannel();
@@ -155,8 +158,8 @@ private:
     QProcess m_node;
 };
 
-// CPU milliseconds of one process (all its threads), from /proc; 0 when
-// it is gone.
+// CPU milliseconds of another process (all its threads), from /proc, in
+// the kernel's clock ticks (10 ms); 0 when it is gone.
 double processCpuMs(qint64 pid, qint64 *parent = nullptr)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -173,19 +176,20 @@ double processCpuMs(qint64 pid, qint64 *parent = nullptr)
     return (fields.at(11).toDouble() + fields.at(12).toDouble()) * tick;
 }
 
-// This process alone, and with every process it started (the web engine's
-// page runs in one of them).
-struct CpuTimes
+// CPU milliseconds of this process, to the nanosecond: all its threads (the
+// web engine's browser side runs in them), none of the processes it started.
+double ownCpuMs()
 {
-    double own = 0;
-    double withPage = 0;
-};
+    timespec time {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
+}
 
-CpuTimes cpuTimes()
+// The CPU milliseconds of every process this one started and of theirs (the
+// web engine's page runs in one of them), but for the subtree of excluded.
+double startedProcessesCpuMs(qint64 excluded)
 {
-    CpuTimes times;
     const qint64 self = QCoreApplication::applicationPid();
-    times.own = processCpuMs(self);
     QHash<qint64, qint64> parents;
     QHash<qint64, double> cpu;
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
@@ -198,16 +202,41 @@ CpuTimes cpuTimes()
         parents.insert(pid, parent);
         cpu.insert(pid, ms);
     }
-    times.withPage = times.own;
+    double total = 0;
     for (auto it = parents.constBegin(); it != parents.constEnd(); ++it) {
-        for (qint64 up = it.value(); up > 1; up = parents.value(up, 0)) {
+        if (it.key() == excluded)
+            continue;
+        for (qint64 up = it.value(); up > 1 && up != excluded; up = parents.value(up, 0)) {
             if (up == self) {
-                times.withPage += cpu.value(it.key());
+                total += cpu.value(it.key());
                 break;
             }
         }
     }
-    return times;
+    return total;
+}
+
+// This process alone, and with the processes it started (but node).
+struct CpuTimes
+{
+    double own = 0;
+    double withPage = 0;
+};
+
+// The walk through /proc costs this process a few milliseconds: it is
+// taken before the own figure at the start and after it at the end, so
+// that none of it counts as the engine's.
+CpuTimes cpuTimesBefore(qint64 node)
+{
+    const double started = startedProcessesCpuMs(node);
+    const double own = ownCpuMs();
+    return {own, own + started};
+}
+
+CpuTimes cpuTimesAfter(qint64 node)
+{
+    const double own = ownCpuMs();
+    return {own, own + startedProcessesCpuMs(node)};
 }
 
 double median(QList<double> values)
@@ -272,12 +301,12 @@ void BM_FormatWithCslEngine(benchmark::State &state)
     QList<double> cpuRatios;
     int texts = 0;
     for (auto _ : state) {
-        const CpuTimes before = cpuTimes();
+        const CpuTimes before = cpuTimesBefore(node.processId());
         QElapsedTimer timer;
         timer.start();
         const QStringList result = engine.formattedCitationsAndBibliography(clusters, options);
         const double seconds = timer.nsecsElapsed() / 1e9;
-        const CpuTimes after = cpuTimes();
+        const CpuTimes after = cpuTimesAfter(node.processId());
         state.SetIterationTime(seconds);
         texts = result.size();
         if (texts == 0) {
@@ -309,7 +338,7 @@ void BM_FormatWithCslEngine(benchmark::State &state)
     state.counters["engine_to_node_ratio"] = median(ratios);
     // In CPU: the program with the processes it started (its page's among
     // them) against node's own; and the program's process alone, where all
-    // but the page's script runs (clock ticks, 10 ms each).
+    // but the page's script runs (to the nanosecond).
     state.counters["engine_cpu_ms"] = median(engineCpu);
     state.counters["node_cpu_ms"] = median(nodeCpu);
     if (!cpuRatios.isEmpty())
@@ -317,6 +346,8 @@ void BM_FormatWithCslEngine(benchmark::State &state)
     state.counters["own_process_cpu_ms"] = median(ownCpu);
     state.counters["texts"] = texts;
 }
+// Five repetitions, so that the median is not the first one's, which also
+// hands the page its locales.
 BENCHMARK(BM_FormatWithCslEngine)
         ->ArgNames({"style", "citations"})
         ->Args({0, 1})
@@ -326,7 +357,7 @@ BENCHMARK(BM_FormatWithCslEngine)
         ->Args({2, 1})
         ->Args({2, 0})
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(3)
+        ->Iterations(5)
         ->UseManualTime();
 
 // What the program does for 1,000 citations before the page gets them: the

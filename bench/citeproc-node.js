@@ -21,6 +21,8 @@ const bridge = {
     setBibliography(entries) { texts += entries.length; },
     setResults(citations, citationIds, entries) { texts += citations.length + entries.length; },
 };
+// The glue calls it by its full signature, as the web channel names it.
+bridge["setResults(QStringList,QStringList,QVariantList,bool,bool)"] = bridge.setResults;
 const context = vm.createContext({
     console,
     qt : {webChannelTransport : null},

@@ -6,6 +6,10 @@
 // published bridge in one call.
 var CSL = module.exports;
 var corvantaBridge = null;
+// The bridge's setResults by its full signature: called by name, the web
+// channel first weighs every overload of that name, converting each
+// argument (a thousand citations) once more to score it.
+var corvantaSetResults = null;
 var corvantaProcessor = null;
 var corvantaProcessorKey = null;
 // Whether the processor has served only requests for entries alone from a
@@ -317,19 +321,20 @@ function processCitations(style, localeCode, clusters, items, keepProcessor, inv
             var entries = [];
             for (var k = 0; k < bibliography[1].length; ++k)
                 entries.push(format === "rtf" ? bibliography[1][k] : corvantaEntry(bibliography[1][k], !!parameters["second-field-align"], k === 0));
-            corvantaBridge.setResults(citations, citationIds, entries, !!parameters.hangingindent, true);
+            corvantaSetResults(citations, citationIds, entries, !!parameters.hangingindent, true);
         } else {
-            corvantaBridge.setResults(citations, citationIds, [], false, false);
+            corvantaSetResults(citations, citationIds, [], false, false);
         }
     } catch (error) {
         console.log("CSL error: " + error);
         corvantaProcessor = null;
         corvantaHeld = null;
-        corvantaBridge.setResults([], [], [], false, false);
+        corvantaSetResults([], [], [], false, false);
     }
 }
 
 new QWebChannel(qt.webChannelTransport, function (channel) {
     corvantaBridge = channel.objects.CorvantaDorazer;
+    corvantaSetResults = corvantaBridge["setResults(QStringList,QStringList,QVariantList,bool,bool)"];
     corvantaBridge.setEngineReady(true);
 });

@@ -195,6 +195,7 @@ void CslEngine::checkEngineReady()
     if (m_bridge->engineReady()) {
         m_status = Ready;
         m_restarts = 0;
+        quietChannel();
         if (m_waitingRequest) {
             const WaitingRequest waiting = *m_waitingRequest;
             m_waitingRequest.reset();
@@ -214,6 +215,20 @@ void CslEngine::checkEngineReady()
     if (!m_turnAsked && (!m_lastTurn.isValid() || m_lastTurn.elapsed() >= pageTurnIntervalMs))
         askForPageTurn();
     QTimer::singleShot(readinessPollMs, this, &CslEngine::checkEngineReady);
+}
+
+void CslEngine::quietChannel()
+{
+    // An idle client of the channel is asked for property updates every
+    // 50 ms, and the bridge has no properties: the timer only woke the
+    // program twenty times a second, all the while the page formats. The
+    // client's idle message starts it even while updates are blocked, so
+    // the block is set anew (which stops the timer) once that message may
+    // have come.
+    if (!m_channel)
+        return;
+    m_channel->setBlockUpdates(false);
+    m_channel->setBlockUpdates(true);
 }
 
 void CslEngine::askForPageTurn()
@@ -339,11 +354,10 @@ void CslEngine::sendRequest(const QList<QSharedPointer<CitationCluster>> &cluste
         m_page->setDebugInformation(QStringLiteral("CSL Style:") + m_title
                                     + QStringLiteral("Documents:") + titles.join(QString()));
 
+    quietChannel();
+
     QHash<Document::Pointer, int> index;
     const QString items = DocumentToCiteprocJson::convert(clusters, &index, m_showAccess);
-    QStringList clusterJsons;
-    const QString clusterScript = prepareClusters(clusters, index, &clusterJsons);
-    writeCiteprocUnitTestToVerboseLog(clusterJsons, items);
     executeJavascript(QStringLiteral("var journalAbbreviations = %1;")
                               .arg(journalAbbreviationsJson(clusters)));
     if (!m_localesDefined) {
@@ -354,21 +368,7 @@ void CslEngine::sendRequest(const QList<QSharedPointer<CitationCluster>> &cluste
     }
 
     const bool rtf = options.testFlag(Rtf);
-    const QString call
-            = QStringLiteral("processCitations(Corvanta_style, %1, %2, %3, %4, %5, %6, %7);")
-                      .arg(scriptString(m_localeCode),
-                           options.testFlag(BibliographyOnly)
-                                   ? QStringLiteral("[]")
-                                   : QStringLiteral("Corvanta_citationClusters"),
-                           items,
-                           options.testFlag(FreshProcessor) ? QStringLiteral("false")
-                                                            : QStringLiteral("true"),
-                           m_resultsInvalidated ? QStringLiteral("true") : QStringLiteral("false"),
-                           scriptString(rtf ? QStringLiteral("rtf") : QStringLiteral("html")),
-                           // One pass: a "%1" inside the items must stay text.
-                           QString::number(m_pendingRequest));
     m_bridge->setBibliographyFormat(rtf ? JSCitations::Rtf : JSCitations::Html);
-    m_resultsInvalidated = false;
 
     QString tags = QStringLiteral("var global_tags = new Object;\n");
     for (auto it = m_tags.constBegin(); it != m_tags.constEnd(); ++it)
@@ -376,16 +376,46 @@ void CslEngine::sendRequest(const QList<QSharedPointer<CitationCluster>> &cluste
                         .arg(scriptString(it.key()), scriptString(it.value()));
     executeJavascript(tags);
 
+    // The request's script is written into one text: the items of a
+    // thousand citations are copied once, not once per join.
+    const bool record = applicationDebugLog()->isEnabled(DebugLog::Verbose);
+    QStringList clusterJsons;
+    QString script;
+    script.reserve(items.size() + m_styleScript.size() + 400 * clusters.size() + 400);
+    // A request for the bibliography alone hands the processor no clusters:
+    // their script is written only for the verbose log's record.
+    const bool bibliographyOnly = options.testFlag(BibliographyOnly);
+    if (!bibliographyOnly || record) {
+        QString unsent;
+        appendClusters(clusters, index, bibliographyOnly ? &unsent : &script,
+                       record ? &clusterJsons : nullptr);
+    }
+    if (record)
+        writeCiteprocUnitTestToVerboseLog(clusterJsons, items);
+    script += QLatin1Char('\n');
+    script += m_styleScript;
+    script += QLatin1String("\nprocessCitations(Corvanta_style, ");
+    script += scriptString(m_localeCode);
+    script += bibliographyOnly ? QLatin1String(", [], ")
+                               : QLatin1String(", Corvanta_citationClusters, ");
+    script += items;
+    script += options.testFlag(FreshProcessor) ? QLatin1String(", false, ")
+                                               : QLatin1String(", true, ");
+    script += m_resultsInvalidated ? QLatin1String("true, ") : QLatin1String("false, ");
+    script += scriptString(rtf ? QStringLiteral("rtf") : QStringLiteral("html"));
+    script += QLatin1String(", ") + QString::number(m_pendingRequest) + QLatin1String(");");
+    m_resultsInvalidated = false;
+
     if (m_page)
         m_page->clearJavaScriptErrors();
-    executeJavascript(clusterScript + QLatin1Char('\n') + m_styleScript + QLatin1Char('\n') + call);
+    executeJavascript(script);
 }
 
-QString CslEngine::prepareClusters(const QList<QSharedPointer<CitationCluster>> &clusters,
-                                   const QHash<Document::Pointer, int> &index,
-                                   QStringList *clusterJsons)
+void CslEngine::appendClusters(const QList<QSharedPointer<CitationCluster>> &clusters,
+                               const QHash<Document::Pointer, int> &index, QString *script,
+                               QStringList *clusterJsons)
 {
-    QString script = QStringLiteral("var Corvanta_citationClusters = [];\n");
+    *script += QLatin1String("var Corvanta_citationClusters = [];\n");
     for (int i = 0; i < clusters.size(); ++i) {
         const QSharedPointer<CitationCluster> &cluster = clusters.at(i);
         QString id = QStringLiteral("CITATION-%1").arg(i);
@@ -406,12 +436,14 @@ QString CslEngine::prepareClusters(const QList<QSharedPointer<CitationCluster>> 
         }
         QVariantMap json = cluster->jsonData(items);
         json.insert(QStringLiteral("citationID"), id);
-        const QString text = DocumentToCiteprocJson::serialize(json);
-        clusterJsons->append(text);
-        script += QStringLiteral("Corvanta_citationClusters[%1] = %2;\n")
-                          .arg(QString::number(i), text);
+        *script += QLatin1String("Corvanta_citationClusters[") + QString::number(i)
+                + QLatin1String("] = ");
+        const int start = script->size();
+        DocumentToCiteprocJson::serialize(json, script);
+        if (clusterJsons)
+            clusterJsons->append(script->mid(start));
+        *script += QLatin1String(";\n");
     }
-    return script;
 }
 
 void CslEngine::writeCiteprocUnitTestToVerboseLog(const QStringList &clusterJsons,
@@ -538,6 +570,10 @@ void CslEngine::endPendingRequestWithError(const QString &message)
 
 QString CslEngine::decodeCharacterReferences(const QString &text)
 {
+    // Most citations hold no reference: they are kept as they are, without
+    // a search of their own.
+    if (!text.contains(QLatin1String("&#")))
+        return text;
     static const QRegularExpression reference(QStringLiteral("&#([0-9]+);"));
     QString decoded;
     int last = 0;

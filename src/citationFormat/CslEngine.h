@@ -125,15 +125,19 @@ private slots:
 
 private:
     void processCitationsAndBibliography(QStringList list, int format);
-    // The cluster script; the JSON text of each cluster goes to clusterJsons.
-    QString prepareClusters(const QList<QSharedPointer<CitationCluster>> &clusters,
-                            const QHash<Document::Pointer, int> &index, QStringList *clusterJsons);
+    // Appends the cluster script to script; the JSON text of each cluster
+    // goes to clusterJsons where it is given.
+    void appendClusters(const QList<QSharedPointer<CitationCluster>> &clusters,
+                        const QHash<Document::Pointer, int> &index, QString *script,
+                        QStringList *clusterJsons);
     void writeCiteprocUnitTestToVerboseLog(const QStringList &clusterJsons,
                                            const QString &items) const;
     QString journalAbbreviationsJson(const QList<QSharedPointer<CitationCluster>> &clusters) const;
     QString localesJson();
     // Makes the processor's page and loads it, in place of the one there was.
     void openPage();
+    // Stops the web channel's timer of property updates (see there).
+    void quietChannel();
     // Runs an empty script in the page, counting a turn when it answers.
     void askForPageTurn();
     // The page's render process is gone (QWebEnginePage's termination status).

@@ -428,8 +428,13 @@ QString DocumentToCiteprocJson::convert(const QList<QSharedPointer<CitationClust
 QString DocumentToCiteprocJson::serialize(const QMap<QString, QVariant> &map)
 {
     QString text;
-    writeJson(QVariant(map), &text);
+    serialize(map, &text);
     return text;
+}
+
+void DocumentToCiteprocJson::serialize(const QMap<QString, QVariant> &map, QString *out)
+{
+    writeJson(QVariant(map), out);
 }
 
 QVariant DocumentToCiteprocJson::peopleToVariant(const QList<QStringList> &people,

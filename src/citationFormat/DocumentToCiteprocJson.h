@@ -36,6 +36,8 @@ public:
     // JSON text of the map, every key written as "key" : (the engine's run
     // record finds item keys by that pattern).
     static QString serialize(const QMap<QString, QVariant> &map);
+    // The same text, appended to out.
+    static void serialize(const QMap<QString, QVariant> &map, QString *out);
 
     // Name objects with the six keys (and "comma-suffix" where the suffix
     // follows a comma), an organisation's as one "literal"; invalid for an
