@@ -686,6 +686,16 @@ void LocalDataStore::removeDocuments(const QList<Document::Pointer> &documents)
         disconnectDocument(document);
         document->setId(0);
         m_documentIdMap.removeKey(document);
+        // A load still under way finds the rest of its documents by this
+        // list, which holds no reference: a removed one leaves it too.
+        if (m_keepsLoadedDocumentIds) {
+            m_loadedDocumentIds.erase(
+                    std::remove_if(m_loadedDocumentIds.begin(), m_loadedDocumentIds.end(),
+                                   [&document](const std::pair<int, Document *> &loaded) {
+                                       return loaded.second == document.data();
+                                   }),
+                    m_loadedDocumentIds.end());
+        }
     }
 
     emit documentsRemoved(documents);

@@ -241,6 +241,7 @@ protected:
     // (that of their ids): kept for a deriving store's load, until
     // endLoad(), so that its passes over rows in id order find each
     // document next to the last one instead of by a look-up in the id map.
+    // It holds no reference: removeDocuments() takes a removed one out.
     std::vector<std::pair<int, Document *>> m_loadedDocumentIds;
     QScopedPointer<DocumentMapper> m_documentMapper;
     QScopedPointer<DocumentFolderMapper> m_documentFolderMapper;
