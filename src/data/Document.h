@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
+#include <QVector>
 
 #include <functional>
 #include <mutex>
@@ -224,8 +225,9 @@ private:
 
     mutable std::mutex m_mutex;
     // Guarded: a folder deleted while documents still list it (a folder
-    // removed on the server) must not be handed out afterwards.
-    QList<QPointer<Folder>> m_folders;
+    // removed on the server) must not be handed out afterwards. One block,
+    // the pointers in it: walks over a library read it for every record.
+    QVector<QPointer<Folder>> m_folders;
     DocumentObserverListInternal m_observers;
     // Guarded; cleared when the group lets the record go or is destroyed.
     QPointer<Group> m_group;
