@@ -156,6 +156,12 @@ public:
     // another.
     bool anyFolder(const std::function<bool(Folder *)> &test) const;
     void forEachFolder(const std::function<void(Folder *)> &f) const;
+    // For a walk over many records, at the one at `at` of the list: asks
+    // the processor for the record two prefetch distances ahead, and for
+    // the values of the one a distance ahead. A library's records do not
+    // fit in the caches: a walk otherwise waits for each record's memory
+    // in turn.
+    static void prefetchAhead(const QList<Pointer> &records, int at);
     // Both tell the folder and the observers; removing from a folder that
     // does not hold the record reaches the folders below it.
     void addToFolder(Folder *folder);

@@ -10,6 +10,7 @@
 #include "data/LoadSlicer.h"
 
 #include "data/FilterCountBatch.h"
+#include "shared/utils/Prefetch.h"
 #include "shared/log/ApplicationLog.h"
 
 QVector<Filter::DetailView> Filter::View::m_defaultDetailViews;
@@ -592,7 +593,9 @@ std::vector<Filter::FirstCount> Filter::countInOnePass(const QList<Document::Poi
     answer.node = this;
     std::vector<int> looking;
     looking.reserve(size_t(children.size()));
-    for (const Document::Pointer &document : candidates) {
+    for (int at = 0; at < candidates.size(); ++at) {
+        const Document::Pointer &document = candidates.at(at);
+        Document::prefetchAhead(candidates, at);
         // A library's first count is part of its load: the load's event
         // loop rounds come between documents (nothing changes them then).
         LoadSlicer::pass();
@@ -660,8 +663,11 @@ QSet<Document::Pointer> Filter::setOf(const std::vector<const Document::Pointer 
     set.reserve(int(documents.size()));
     // A library's first count fills sets of all its documents: the load's
     // event loop rounds come between entries.
-    for (const Document::Pointer *document : documents) {
-        set.insert(*document);
+    // Each entry counts a reference in its record.
+    for (size_t at = 0; at < documents.size(); ++at) {
+        if (at + Prefetch::Distance < documents.size())
+            Prefetch::forWriting(documents[at + Prefetch::Distance]->data());
+        set.insert(*documents[at]);
         LoadSlicer::step();
     }
     return set;
