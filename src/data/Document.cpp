@@ -626,8 +626,15 @@ bool Document::anyFolder(const std::function<bool(Folder *)> &test) const
 void Document::prefetchAhead(const QList<Pointer> &records, int at)
 {
     const int size = records.size();
-    if (at + 2 * Prefetch::Distance < size)
-        Prefetch::forWriting(records.at(at + 2 * Prefetch::Distance).data());
+    if (at + 2 * Prefetch::Distance < size) {
+        // The lines the walk reads first: the reference count, the lock,
+        // the table of values.
+        if (const Document *ahead = records.at(at + 2 * Prefetch::Distance).data()) {
+            Prefetch::forWriting(ahead);
+            Prefetch::forWriting(&ahead->m_mutex);
+            Prefetch::forReading(&ahead->m_fields);
+        }
+    }
     if (at + Prefetch::Distance >= size)
         return;
     // Asked for a walk ago: here by now.
