@@ -1,5 +1,7 @@
 #include "Document.h"
 
+#include "shared/utils/Prefetch.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QLocale>
@@ -619,6 +621,28 @@ bool Document::anyFolder(const std::function<bool(Folder *)> &test) const
             return true;
     }
     return false;
+}
+
+void Document::prefetchAhead(const QList<Pointer> &records, int at)
+{
+    const int size = records.size();
+    if (at + 2 * Prefetch::Distance < size) {
+        // The lines the walk reads first: the reference count, the lock,
+        // the table of values.
+        if (const Document *ahead = records.at(at + 2 * Prefetch::Distance).data()) {
+            Prefetch::forWriting(ahead);
+            Prefetch::forWriting(&ahead->m_mutex);
+            Prefetch::forReading(&ahead->m_fields);
+        }
+    }
+    if (at + Prefetch::Distance >= size)
+        return;
+    // Asked for a walk ago: here by now.
+    const Document *record = records.at(at + Prefetch::Distance).data();
+    if (!record)
+        return;
+    std::lock_guard<std::mutex> locker(record->m_mutex);
+    record->m_fields.prefetch();
 }
 
 void Document::forEachFolder(const std::function<void(Folder *)> &f) const

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
+#include <QVector>
 
 #include <functional>
 #include <mutex>
@@ -155,6 +156,12 @@ public:
     // another.
     bool anyFolder(const std::function<bool(Folder *)> &test) const;
     void forEachFolder(const std::function<void(Folder *)> &f) const;
+    // For a walk over many records, at the one at `at` of the list: asks
+    // the processor for the record two prefetch distances ahead, and for
+    // the values of the one a distance ahead. A library's records do not
+    // fit in the caches: a walk otherwise waits for each record's memory
+    // in turn.
+    static void prefetchAhead(const QList<Pointer> &records, int at);
     // Both tell the folder and the observers; removing from a folder that
     // does not hold the record reaches the folders below it.
     void addToFolder(Folder *folder);
@@ -224,8 +231,9 @@ private:
 
     mutable std::mutex m_mutex;
     // Guarded: a folder deleted while documents still list it (a folder
-    // removed on the server) must not be handed out afterwards.
-    QList<QPointer<Folder>> m_folders;
+    // removed on the server) must not be handed out afterwards. One block,
+    // the pointers in it: walks over a library read it for every record.
+    QVector<QPointer<Folder>> m_folders;
     DocumentObserverListInternal m_observers;
     // Guarded; cleared when the group lets the record go or is destroyed.
     QPointer<Group> m_group;

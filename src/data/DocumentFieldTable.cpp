@@ -1,5 +1,7 @@
 #include "data/DocumentFieldTable.h"
 
+#include "shared/utils/Prefetch.h"
+
 #include <QSet>
 #include <QStringList>
 
@@ -224,6 +226,16 @@ DocumentFieldTable::~DocumentFieldTable()
 {
     clear();
     ::operator delete(m_block);
+}
+
+void DocumentFieldTable::prefetch() const
+{
+    if (!m_block)
+        return;
+    const char *block = static_cast<const char *>(m_block);
+    const size_t bytes = size_t(m_capacity) * (sizeof(QVariant) + 1);
+    for (size_t at = 0; at < bytes; at += 64)
+        Prefetch::forReading(block + at);
 }
 
 QVariant *DocumentFieldTable::values() const

@@ -50,6 +50,10 @@ public:
     // one allocation.
     void assignSorted(std::vector<std::pair<DocumentEnums::Field, QVariant>> &&sorted);
 
+    // Asks the processor for the table's block (its values and keys), which
+    // a walk over many records reads next.
+    void prefetch() const;
+
 private:
     // The index of the field, or of where it would go.
     int lowerBound(DocumentEnums::Field field) const;

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QPointer>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "data/Folder.h"
@@ -10,6 +12,7 @@
 #include "data/LoadSlicer.h"
 
 #include "data/FilterCountBatch.h"
+#include "shared/utils/Prefetch.h"
 #include "shared/log/ApplicationLog.h"
 
 QVector<Filter::DetailView> Filter::View::m_defaultDetailViews;
@@ -35,6 +38,37 @@ struct PassAnswer
 };
 
 thread_local PassAnswer passAnswer;
+
+// The documents in the order they first came, each once. A batch most
+// often holds each once (a library's load collects all of it, each record
+// once): sorting the addresses shows that for a fraction of what a set of
+// them costs to fill and to free.
+void keepFirstOfEach(QList<Document::Pointer> *documents)
+{
+    std::vector<std::pair<const Document *, int>> byAddress;
+    byAddress.reserve(size_t(documents->size()));
+    for (int at = 0; at < documents->size(); ++at)
+        byAddress.emplace_back(documents->at(at).data(), at);
+    // Among entries of one record, the first is the earliest.
+    std::sort(byAddress.begin(), byAddress.end());
+    std::vector<bool> repeated;
+    for (size_t at = 1; at < byAddress.size(); ++at) {
+        if (byAddress[at].first != byAddress[at - 1].first)
+            continue;
+        if (repeated.empty())
+            repeated.resize(byAddress.size());
+        repeated[size_t(byAddress[at].second)] = true;
+    }
+    if (repeated.empty())
+        return;
+    QList<Document::Pointer> kept;
+    kept.reserve(documents->size());
+    for (int at = 0; at < documents->size(); ++at) {
+        if (!repeated[size_t(at)])
+            kept.append(documents->at(at));
+    }
+    documents->swap(kept);
+}
 
 } // namespace
 
@@ -431,15 +465,16 @@ void Filter::endCountBatch()
 {
     if (m_batchDepth == 0 || --m_batchDepth > 0)
         return;
-    const QList<Document::Pointer> documents = std::move(m_batchDocuments);
+    QList<Document::Pointer> documents = std::move(m_batchDocuments);
+    keepFirstOfEach(&documents);
     QList<QPair<Document *, Folder *>> leftFolders;
     for (const auto &left : qAsConst(m_batchLeftFolders)) {
         if (left.second)
             leftFolders.append(qMakePair(left.first, left.second.data()));
     }
     m_batchDocuments.clear();
+    m_batchCompactAt = BatchCompactMinimum;
     m_batchLeftFolders.clear();
-    m_batchDocumentSet.clear();
     if (!documents.isEmpty())
         recount(FilterCountBatch(documents, leftFolders));
 }
@@ -592,7 +627,9 @@ std::vector<Filter::FirstCount> Filter::countInOnePass(const QList<Document::Poi
     answer.node = this;
     std::vector<int> looking;
     looking.reserve(size_t(children.size()));
-    for (const Document::Pointer &document : candidates) {
+    for (int at = 0; at < candidates.size(); ++at) {
+        const Document::Pointer &document = candidates.at(at);
+        Document::prefetchAhead(candidates, at);
         // A library's first count is part of its load: the load's event
         // loop rounds come between documents (nothing changes them then).
         LoadSlicer::pass();
@@ -660,8 +697,11 @@ QSet<Document::Pointer> Filter::setOf(const std::vector<const Document::Pointer 
     set.reserve(int(documents.size()));
     // A library's first count fills sets of all its documents: the load's
     // event loop rounds come between entries.
-    for (const Document::Pointer *document : documents) {
-        set.insert(*document);
+    // Each entry counts a reference in its record.
+    for (size_t at = 0; at < documents.size(); ++at) {
+        if (at + Prefetch::Distance < documents.size())
+            Prefetch::forWriting(documents[at + Prefetch::Distance]->data());
+        set.insert(*documents[at]);
         LoadSlicer::step();
     }
     return set;
@@ -717,9 +757,14 @@ bool Filter::collectForBatch(const Document::Pointer &document, Folder *leftFold
     joinOpenCountBatchScope();
     if (m_batchDepth == 0)
         return true;
-    if (document && !m_batchDocumentSet.contains(document.data())) {
-        m_batchDocumentSet.insert(document.data());
+    if (document) {
         m_batchDocuments.append(document);
+        // A record changed again and again in one long batch comes again
+        // and again: the list is kept within a multiple of its records.
+        if (m_batchDocuments.size() >= m_batchCompactAt) {
+            keepFirstOfEach(&m_batchDocuments);
+            m_batchCompactAt = qMax(int(BatchCompactMinimum), 2 * m_batchDocuments.size());
+        }
     }
     if (document && leftFolder)
         m_batchLeftFolders.append(qMakePair(document.data(), QPointer<Folder>(leftFolder)));

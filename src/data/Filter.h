@@ -235,6 +235,9 @@ private:
     static QSet<Document::Pointer> setOf(const std::vector<const Document::Pointer *> &documents);
     // False when the change was only collected for an open batch.
     bool collectForBatch(const Document::Pointer &document, Folder *leftFolder);
+    // A batch's list of documents may hold this many entries, repeats and
+    // all, before they are dropped: far more than most batches collect.
+    static const int BatchCompactMinimum = 1 << 20;
     void joinOpenCountBatchScope();
 
     QSet<Document::Pointer> m_matchingDocuments;
@@ -250,8 +253,10 @@ private:
     QList<Filter *> m_children;
     Filter *m_parent = nullptr;
     int m_batchDepth = 0;
+    // In the order they came; repeats are dropped when the batch ends, or
+    // when the list has grown to this size.
     QList<Document::Pointer> m_batchDocuments;
-    QSet<Document *> m_batchDocumentSet;
+    int m_batchCompactAt = BatchCompactMinimum;
     // Guarded: a folder may be deleted while the batch is open.
     QList<QPair<Document *, QPointer<Folder>>> m_batchLeftFolders;
     FilterCallQueue m_callQueue;

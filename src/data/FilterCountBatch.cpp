@@ -9,7 +9,9 @@ FilterCountBatch::FilterCountBatch(const QList<Document::Pointer> &documents,
     , m_tracksIndexed(!leftFolders.isEmpty())
 {
     QHash<Document *, Document::Pointer> byAddress;
-    for (const Document::Pointer &document : documents) {
+    for (int at = 0; at < documents.size(); ++at) {
+        const Document::Pointer &document = documents.at(at);
+        Document::prefetchAhead(documents, at);
         // A library's first count indexes all its documents: the load's
         // event loop rounds come between them.
         LoadSlicer::step();

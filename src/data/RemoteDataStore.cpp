@@ -29,6 +29,7 @@
 #include "shared/log/ApplicationLog.h"
 #include "shared/sqlite/SqlQuery.h"
 #include "shared/sqlite/SqlTransaction.h"
+#include "shared/utils/Prefetch.h"
 
 #include <algorithm>
 #include <utility>
@@ -370,8 +371,12 @@ void RemoteDataStore::loadDocumentsSyncStatus()
             const size_t end = std::min(documents.size(), at + LoadFilingPart);
             QList<Document::Pointer> part;
             part.reserve(int(end - at));
-            for (size_t i = at; i < end; ++i)
+            for (size_t i = at; i < end; ++i) {
+                // Each entry counts a reference in its record.
+                if (i + Prefetch::Distance < end)
+                    Prefetch::forWriting(documents[i + Prefetch::Distance]);
                 part.append(Document::Pointer(documents[i]));
+            }
             it.key()->addDocuments(part);
             if (!LoadSlicer::checkpoint())
                 break;

@@ -40,6 +40,24 @@ public:
     bool accepts(const Document::Pointer &) const override { return true; }
 };
 
+// A node that accepts every document and notes the ones it was asked about,
+// in order.
+class AskedTestFilter : public Filter
+{
+public:
+    explicit AskedTestFilter(const QString &name)
+        : Filter(name, nullptr)
+    { }
+
+    bool accepts(const Document::Pointer &document) const override
+    {
+        asked.append(document.data());
+        return true;
+    }
+
+    mutable QList<const Document *> asked;
+};
+
 Document::Pointer filterTestDocument(bool favourite, bool read)
 {
     Document::Pointer document = Document::create();
@@ -71,6 +89,8 @@ private slots:
     void listCountIsOneChangePerNode();
     void batchedCountsEqualPerDocumentCounts();
     void openBatchCollectsObserverCalls();
+    void batchAsksAboutEachDocumentOnce_data();
+    void batchAsksAboutEachDocumentOnce();
 };
 
 void FilterTest::countsPerFilterInATree()
@@ -398,6 +418,54 @@ void FilterTest::openBatchCollectsObserverCalls()
     // Closed: changes count at once again.
     documents.first()->setFieldValue(DocumentEnums::FavouriteField, false);
     QCOMPARE(favourites.count(), 9);
+}
+
+void FilterTest::batchAsksAboutEachDocumentOnce_data()
+{
+    QTest::addColumn<bool>("countedBefore");
+    QTest::addColumn<int>("rounds");
+    QTest::newRow("first count, each once") << false << 1;
+    QTest::newRow("first count, each again and again") << false << 7;
+    QTest::newRow("recount, each once") << true << 1;
+    QTest::newRow("recount, each again and again") << true << 7;
+}
+
+// However often a document comes during a batch, the batch's end asks
+// about it once, the documents in the order they first came.
+void FilterTest::batchAsksAboutEachDocumentOnce()
+{
+    QFETCH(bool, countedBefore);
+    QFETCH(int, rounds);
+    AskedTestFilter root(QStringLiteral("root"));
+    FavouriteTestFilter favourites(QStringLiteral("favourites"), &root);
+    QList<Document::Pointer> documents;
+    for (int i = 0; i < 40; ++i)
+        documents << filterTestDocument(i % 2 == 0, false);
+    if (countedBefore) {
+        root.adjustCount(documents.mid(0, 10));
+        root.asked.clear();
+    }
+
+    root.beginCountBatch();
+    // Each round in another order, from another start: the first round's
+    // order is the one asked in.
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < documents.size(); ++i) {
+            const int at = round == 0 ? i : (documents.size() - 1 - i + round) % documents.size();
+            root.adjustCount(QList<Document::Pointer> {documents.at(at)});
+        }
+        if (round == 0)
+            root.adjustCount(documents.mid(5, 20));
+    }
+    QVERIFY(root.asked.isEmpty());
+    root.endCountBatch();
+
+    QList<const Document *> expected;
+    for (const Document::Pointer &document : qAsConst(documents))
+        expected.append(document.data());
+    QCOMPARE(root.asked, expected);
+    QCOMPARE(root.count(), 40);
+    QCOMPARE(favourites.count(), 20);
 }
 
 CORVANTA_TEST_CLASS(FilterTest)
