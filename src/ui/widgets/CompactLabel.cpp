@@ -24,9 +24,15 @@ CompactLabel::CompactLabel(QWidget *parent)
     connect(m_document, &QTextDocument::contentsChanged, this, &CompactLabel::contentChanged);
     connect(m_document, &QTextDocument::documentLayoutChanged, this, &CompactLabel::contentChanged);
     m_document->setDocumentMargin(0);
-    // As tall as its text at the width it has, not at the preferred width
-    // (see minimumSizeHint()): a layout that gives it more room than that
-    // still may.
+    // Laid out from the start, at the width it is measured at first: a
+    // text set later comes in laid out once, in the wrap mode it needs. A
+    // document that gets its layout only when first measured lays a text
+    // it holds out as one line, again for the wrap mode it then chooses
+    // and again at the width measured.
+    usePageWidth(m_preferredWidth);
+    // No shorter than its text at the width it has (see minimumSizeHint()),
+    // rather than at the preferred width; taller where its layout gives it
+    // more room.
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
