@@ -649,6 +649,53 @@ private slots:
         QCOMPARE(unshown.defaultTextOption().wrapMode(), expected);
     }
 
+    void wrapModeIsChosenBeforeAnInsertion_data() { wrapModeFollowsTheCostOfTheText_data(); }
+
+    // Told of an insertion before it is made (a paste), the document wraps
+    // as the text it will hold needs before that text comes in, and the
+    // text does not change the mode again; it goes back to word boundaries
+    // only once a cheap text is in.
+    void wrapModeIsChosenBeforeAnInsertion()
+    {
+        QFETCH(QString, markup);
+        QFETCH(bool, anywhere);
+        const QTextOption::WrapMode expected
+                = anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+        const QString text = SafeTextDocument::plainTextOf(markup);
+        SafeTextDocument document;
+        document.setPageSize(QSizeF(200, -1));
+        document.documentLayout();
+        QTextCursor cursor(&document);
+        cursor.insertText(QStringLiteral("a note "));
+        document.prepareForInsertion(cursor.position(), 0, text);
+        QCOMPARE(document.defaultTextOption().wrapMode(), expected);
+        cursor.insertText(text);
+        QCOMPARE(document.defaultTextOption().wrapMode(), expected);
+
+        // Over all of it, a short text: words again once it is in.
+        cursor.select(QTextCursor::Document);
+        document.prepareForInsertion(0, document.characterCount() - 1, QStringLiteral("short"));
+        QCOMPARE(document.defaultTextOption().wrapMode(), expected);
+        cursor.insertText(QStringLiteral("short"));
+        QCOMPARE(document.defaultTextOption().wrapMode(),
+                 QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+
+    // A word the insertion lengthens counts whole: the text that joins it
+    // decides the mode with it.
+    void insertionJoinsTheWordItTouches()
+    {
+        SafeTextDocument document;
+        document.documentLayout();
+        const QString half(3000, QLatin1Char('x'));
+        QTextCursor cursor(&document);
+        cursor.insertText(QStringLiteral("a note ") + half);
+        QCOMPARE(document.defaultTextOption().wrapMode(),
+                 QTextOption::WrapAtWordBoundaryOrAnywhere);
+        document.prepareForInsertion(cursor.position(), 0, half);
+        QCOMPARE(document.defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
+    }
+
     // A mode the owner chose (a view that wraps at words only, or not at
     // all) is kept whatever the text.
     void wrapModeTheOwnerChoseIsKept()

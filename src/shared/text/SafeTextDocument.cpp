@@ -964,11 +964,8 @@ bool SafeTextDocument::setBoundedHtml(const QString &html)
     // text there now may be laid out so at no great cost, but not at word
     // boundaries (that waits for the new text). A document nobody lays out
     // (a conversion) has no use for the mode.
-    if (findChild<QAbstractTextDocumentLayout *>(QString(), Qt::FindDirectChildrenOnly)) {
-        const QString text = plainTextOf(html);
-        chooseWrapMode(text, false);
-        chooseFallbackFamilies(text);
-    }
+    if (hasLayout())
+        prepareLayoutFor(plainTextOf(html));
     if (isWithinLimits(html)) {
         setHtml(withBoundedStyles(html));
         return true;
@@ -979,11 +976,39 @@ bool SafeTextDocument::setBoundedHtml(const QString &html)
 
 void SafeTextDocument::setPlainText(const QString &text)
 {
-    if (findChild<QAbstractTextDocumentLayout *>(QString(), Qt::FindDirectChildrenOnly)) {
-        chooseWrapMode(text, false);
-        chooseFallbackFamilies(text);
-    }
+    prepareLayoutFor(text);
     QTextDocument::setPlainText(text);
+}
+
+void SafeTextDocument::prepareForInsertion(int position, int removed, const QString &text)
+{
+    if (!hasLayout())
+        return;
+    QString resulting = toRawText();
+    const int from = qBound(0, position, resulting.size());
+    resulting.replace(from, qBound(0, removed, resulting.size() - from), text);
+    // Where the owner set another font since, all the text is looked at
+    // with it, as after any change.
+    prepareLayoutFor(resulting,
+                     fallbackFontIsCurrent() ? QStringView(text) : QStringView(resulting));
+}
+
+bool SafeTextDocument::hasLayout() const
+{
+    return findChild<QAbstractTextDocumentLayout *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void SafeTextDocument::prepareLayoutFor(const QString &text)
+{
+    prepareLayoutFor(text, text);
+}
+
+void SafeTextDocument::prepareLayoutFor(const QString &text, QStringView added)
+{
+    if (!hasLayout())
+        return;
+    chooseWrapMode(text, false);
+    chooseFallbackFamilies(added);
 }
 
 namespace {
@@ -1103,10 +1128,7 @@ bool SafeTextDocument::setNoteMarkup(const QString &markup)
     QString text;
     for (const NoteMarkupRun &run : runs)
         text += run.text;
-    if (findChild<QAbstractTextDocumentLayout *>(QString(), Qt::FindDirectChildrenOnly)) {
-        chooseWrapMode(text, false);
-        chooseFallbackFamilies(text);
-    }
+    prepareLayoutFor(text);
     // As setHtml: one change, nothing to undo, the formats of what was there
     // before gone.
     const bool undoRedo = isUndoRedoEnabled();

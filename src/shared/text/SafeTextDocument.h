@@ -70,6 +70,13 @@ public:
     // As QTextDocument::setPlainText, with the wrap mode and the fallback
     // families chosen before the text comes in, so that it is laid out once.
     void setPlainText(const QString &text);
+    // Before an edit that puts the text in at the position in place of the
+    // removed characters (a paste, a drop): chooses the wrap mode for the
+    // text the document will hold and the fallback families for the text
+    // coming in, while what is there now is cheap to lay out again. The
+    // edit is then laid out once, in the mode it needs, and not once more
+    // when the document hears of it.
+    void prepareForInsertion(int position, int removed, const QString &text);
 
     // Whether the parser may be given the markup; logs a warning when not.
     static bool isWithinLimits(const QString &html);
@@ -98,6 +105,14 @@ protected:
     QVariant loadResource(int type, const QUrl &name) override;
 
 private:
+    // Whether anything lays the document out: a document nobody lays out (a
+    // conversion) has no use for a wrap mode or fallback families.
+    bool hasLayout() const;
+    // Chooses the wrap mode for the text the document is to hold (without
+    // going back to word boundaries: that waits for the text) and the
+    // fallback families for the characters added, where it has a layout.
+    void prepareLayoutFor(const QString &text);
+    void prepareLayoutFor(const QString &text, QStringView added);
     // Wraps anywhere when the text is too costly to wrap at word boundaries,
     // and, when mayWrapAtWords, back at word boundaries once it is not;
     // a mode the owner chose stays.

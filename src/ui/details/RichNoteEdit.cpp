@@ -78,17 +78,7 @@ RichNoteEdit::~RichNoteEdit()
 void RichNoteEdit::setNoteMarkup(const QString &markup)
 {
     const QString stored = NoteFormatter::format(markup);
-    // The text edit lays the text out, then shows the scroll bar a long
-    // note needs and lays it out again, narrower: a long note is laid out
-    // with the scroll bar from the start. Where it fits after all the bar
-    // goes, as it would have (a note that fits is cheap to lay out again).
-    QTextEdit *text = m_ui->textEdit;
-    const bool longNote = stored.size() > LongNoteLength;
-    if (longNote)
-        text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_document->setNoteMarkup(stored);
-    if (longNote)
-        text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_ui->textEdit->changeText(stored.size(), [&] { m_document->setNoteMarkup(stored); });
     m_savedMarkup = NoteFormatter::format(m_ui->textEdit->document());
 }
 

@@ -46,10 +46,6 @@ private:
     // The hint, while the note is empty and the text has no focus.
     void paintGreyText();
 
-    // Notes of more characters of markup than this hardly fit the editor
-    // without its scroll bar.
-    static const int LongNoteLength = 20000;
-
     Ui::RichNoteEdit *m_ui;
     SafeTextDocument *m_document;
     QString m_greyText;

@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -22,7 +24,16 @@ CompactLabel::CompactLabel(QWidget *parent)
     connect(m_document, &QTextDocument::contentsChanged, this, &CompactLabel::contentChanged);
     connect(m_document, &QTextDocument::documentLayoutChanged, this, &CompactLabel::contentChanged);
     m_document->setDocumentMargin(0);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // Laid out from the start, at the width it is measured at first: a
+    // text set later comes in laid out once, in the wrap mode it needs. A
+    // document that gets its layout only when first measured lays a text
+    // it holds out as one line, again for the wrap mode it then chooses
+    // and again at the width measured.
+    usePageWidth(m_preferredWidth);
+    // No shorter than its text at the width it has (see minimumSizeHint()),
+    // rather than at the preferred width; taller where its layout gives it
+    // more room.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setMouseTracking(true);
@@ -157,10 +168,27 @@ QSize CompactLabel::sizeHint() const
             + QSize(horizontalMargins(), verticalMargins());
 }
 
+QSize CompactLabel::minimumSizeHint() const
+{
+    // The height its text needs at the width its layout gave it last (at
+    // the preferred width until a layout has given it one), and no more
+    // than its screen shows. A window's layout takes the label's minimum
+    // height for the window's: at the preferred width a long note measured
+    // about twice the height it needs in a window twice as wide, and a note
+    // taller than the screen grew the window to hundreds of thousands of
+    // pixels, all painted, of which the screen shows one part.
+    const int height = m_wordWrap && testAttribute(Qt::WA_Resized) ? heightForWidth(width())
+                                                                   : sizeHint().height();
+    return QSize(-1, qMin(height, screen()->availableGeometry().height()));
+}
+
 void CompactLabel::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
     usePageWidth(contentsRect().width());
+    // Another width, another minimum height.
+    if (m_wordWrap && event->size().width() != event->oldSize().width())
+        updateGeometry();
     update();
 }
 
@@ -169,7 +197,9 @@ QPoint CompactLabel::textTopLeft() const
     const QRect contents = contentsRect();
     usePageWidth(contents.width());
     const int documentHeight = qRound(m_document->documentLayout()->documentSize().height());
-    return QPoint(contents.left(), contents.top() + (contents.height() - documentHeight) / 2);
+    // A text taller than the label shows from its start.
+    return QPoint(contents.left(),
+                  contents.top() + qMax(0, (contents.height() - documentHeight) / 2));
 }
 
 void CompactLabel::paintEvent(QPaintEvent *event)

@@ -38,6 +38,7 @@ public:
     QTextDocument *document() const { return m_document; }
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     int heightForWidth(int width) const override;
 
 signals:

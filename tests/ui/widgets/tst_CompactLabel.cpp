@@ -8,6 +8,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -89,6 +90,18 @@ class CompactLabelTest : public QObject
             }
         }
         return QPoint();
+    }
+
+    // Whether anything but the background shows: a pixel unlike the first.
+    static bool hasInk(const QImage &image)
+    {
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) != image.pixel(0, 0))
+                    return true;
+            }
+        }
+        return false;
     }
 
     // Answers the next context menu with the entry named choice, after
@@ -394,13 +407,7 @@ private slots:
         const QImage whole = label.grab().toImage();
         QVERIFY(whole.width() == label.width() && whole.height() == label.height());
         // The text shows: more than the background.
-        const QImage contents = whole.copy(label.contentsRect());
-        bool inked = false;
-        for (int y = 0; y < contents.height() && !inked; ++y) {
-            for (int x = 0; x < contents.width() && !inked; ++x)
-                inked = contents.pixel(x, y) != contents.pixel(0, 0);
-        }
-        QVERIFY(inked);
+        QVERIFY(hasInk(whole.copy(label.contentsRect())));
         QStringList differing;
         const auto compare = [&](const QRect &part) {
             if (label.grab(part).toImage() != whole.copy(part))
@@ -418,6 +425,71 @@ private slots:
             compare(QRect(x, 0, 37, label.height()).intersected(label.rect()));
         compare(QRect(width / 3, label.height() / 3, width / 4, label.height() / 4));
         QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QStringLiteral("; "))));
+    }
+
+    void minimumHeightIsTheTextsAtItsWidth_data()
+    {
+        QTest::addColumn<int>("shownWidth");
+        QTest::addColumn<int>("laterWidth");
+        // 0: the window keeps its width.
+        QTest::newRow("wider than the preferred width") << 420 << 0;
+        QTest::newRow("narrower than the preferred width") << 150 << 0;
+        QTest::newRow("widened once shown") << 150 << 520;
+        QTest::newRow("narrowed once shown") << 520 << 150;
+    }
+
+    // A window's layout takes its label's minimum height for the window's:
+    // the label asks for the height of its text at the width it shows at,
+    // not at its preferred width, so the window is neither twice the height
+    // the text needs nor too short to show it.
+    void minimumHeightIsTheTextsAtItsWidth()
+    {
+        QFETCH(int, shownWidth);
+        QFETCH(int, laterWidth);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(5, 6, 5, 6);
+        auto *label = new CompactLabel;
+        layout->addWidget(label);
+        label->setText(QStringLiteral("A notice of several sentences: long enough to wrap over "
+                                      "a few lines at the preferred width, over fewer in a wide "
+                                      "window and over more in a narrow one. ")
+                               .repeated(2));
+        window.resize(shownWidth, 10);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
+        if (laterWidth > 0) {
+            window.resize(laterWidth, window.height());
+            QTest::qWait(50);
+        }
+        // As short as the window may be.
+        QTRY_VERIFY_WITH_TIMEOUT(window.minimumHeight() > 12, TestTime::scaled(2000));
+        window.resize(window.width(), 10);
+        const int textHeight = label->heightForWidth(label->width());
+        QVERIFY(textHeight != label->heightForWidth(200));
+        QTRY_COMPARE_WITH_TIMEOUT(window.minimumHeight(), textHeight + 12, TestTime::scaled(2000));
+        QTRY_COMPARE_WITH_TIMEOUT(label->height(), textHeight, TestTime::scaled(2000));
+    }
+
+    // A text taller than the screen asks for no more than the screen, and
+    // the label shows it from its start.
+    void textTallerThanTheScreenShowsFromItsStart()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *label = new CompactLabel;
+        layout->addWidget(label);
+        label->setText(QStringLiteral("A line of a long note.\n").repeated(2000));
+        window.resize(400, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
+        const int screenHeight = label->screen()->availableGeometry().height();
+        QVERIFY(label->heightForWidth(label->width()) > 2 * screenHeight);
+        QTRY_COMPARE_WITH_TIMEOUT(label->height(), screenHeight, TestTime::scaled(2000));
+
+        // Ink within the height of a line from the top.
+        QVERIFY(hasInk(
+                label->grab(QRect(0, 0, label->width(), label->fontMetrics().height())).toImage()));
     }
 
     void styleSheetAppliesToTheTextAlreadySet()
