@@ -179,7 +179,8 @@ QSize CompactLabel::minimumSizeHint() const
     // pixels, all painted, of which the screen shows one part.
     const int height = m_wordWrap && testAttribute(Qt::WA_Resized) ? heightForWidth(width())
                                                                    : sizeHint().height();
-    return QSize(-1, qMin(height, screen()->availableGeometry().height()));
+    const QScreen *shownOn = screen();
+    return QSize(-1, shownOn ? qMin(height, shownOn->availableGeometry().height()) : height);
 }
 
 void CompactLabel::resizeEvent(QResizeEvent *event)
