@@ -186,6 +186,48 @@ private slots:
         }
     }
 
+    // Random stored markup, elements nested and not, closed and not: each
+    // formats exactly as the document the parser builds from it.
+    void storedMarkupFormatsAsItsDocument()
+    {
+        TestSeed seed;
+        QRandomGenerator *random = seed.random();
+        const QStringList pieces {QStringLiteral("w"),     QStringLiteral("ord"),
+                                  QStringLiteral(" "),     QStringLiteral("&amp;"),
+                                  QStringLiteral("&lt;"),  QStringLiteral("&quot;"),
+                                  QStringLiteral("<br/>"), QString::fromUtf8("\u5b57"),
+                                  QStringLiteral("<b>"),   QStringLiteral("<i>"),
+                                  QStringLiteral("<u>"),   QStringLiteral("</b>"),
+                                  QStringLiteral("</i>"),  QStringLiteral("</u>")};
+        for (int round = 0; round < 2000; ++round) {
+            QString note;
+            QString open;
+            const int count = 1 + random->bounded(16);
+            for (int i = 0; i < count; ++i) {
+                const QString piece = pieces.at(random->bounded(pieces.size()));
+                note += piece;
+                if (piece.size() == 3 && piece.startsWith(QLatin1Char('<')))
+                    open += piece.at(1);
+            }
+            // Most close what they opened, innermost first.
+            if (random->bounded(4) != 0) {
+                while (!open.isEmpty()) {
+                    note += QStringLiteral("</%1>").arg(open.back());
+                    open.chop(1);
+                }
+            }
+            SafeTextDocument document;
+            document.setHtml(note);
+            // Text with nothing the markup treats specially is kept as it is.
+            const QString expected = note.contains(QLatin1Char('<')) || note.contains(QLatin1Char('&'))
+                    ? NoteFormatter::format(&document)
+                    : note.trimmed();
+            QVERIFY2(NoteFormatter::format(note) == expected,
+                     qPrintable(QStringLiteral("%1 -> %2, expected %3")
+                                        .arg(note, NoteFormatter::format(note), expected)));
+        }
+    }
+
     void classifyMarkup_data()
     {
         QTest::addColumn<QString>("note");

@@ -770,17 +770,41 @@ private slots:
         // would after the parser.
         QTextCursor parsedCursor(&parsed);
         parsedCursor.setPosition(2);
-        parsed.setBoundedHtml(markup);
+        parsed.setHtml(markup);
+        // Read as note markup, and as HTML within the limits.
+        for (const bool asNoteMarkup : {true, false}) {
+            SafeTextDocument read;
+            // Whatever was there before goes, formats and all.
+            read.setHtml(old);
+            QTextCursor readCursor(&read);
+            readCursor.setPosition(2);
+            if (asNoteMarkup)
+                read.setNoteMarkup(markup);
+            else
+                QVERIFY(read.setBoundedHtml(markup));
+            QCOMPARE(describe(read), describe(parsed));
+            QCOMPARE(readCursor.position(), parsedCursor.position());
+            QCOMPARE(readCursor.charFormat(), parsedCursor.charFormat());
+            QVERIFY(!read.isUndoAvailable());
+        }
+    }
+
+    // A default style sheet applies to stored note markup read as HTML as
+    // the parser applies it.
+    void defaultStyleSheetAppliesToNoteMarkup()
+    {
+        const QString sheet = QStringLiteral("b { color: #ff0000 } body { font-style: italic }");
+        const QString markup = QStringLiteral("plain <b>bold</b><br/>line");
+        QTextDocument parsed;
+        parsed.setDefaultStyleSheet(sheet);
+        parsed.setHtml(markup);
         SafeTextDocument read;
-        // Whatever was there before goes, formats and all.
-        read.setHtml(old);
-        QTextCursor readCursor(&read);
-        readCursor.setPosition(2);
-        read.setNoteMarkup(markup);
+        read.setDefaultStyleSheet(sheet);
+        QVERIFY(read.setBoundedHtml(markup));
         QCOMPARE(describe(read), describe(parsed));
-        QCOMPARE(readCursor.position(), parsedCursor.position());
-        QCOMPARE(readCursor.charFormat(), parsedCursor.charFormat());
-        QVERIFY(!read.isUndoAvailable());
+        QTextCursor bold(&read);
+        bold.setPosition(8);
+        QCOMPARE(bold.charFormat().foreground().color(), QColor(Qt::red));
     }
 
     // Random markup of the stored form, each run's seed printed.
@@ -814,10 +838,13 @@ private slots:
                 open.chop(1);
             }
             SafeTextDocument parsed;
-            parsed.setBoundedHtml(markup);
+            parsed.setHtml(markup);
             SafeTextDocument read;
             read.setNoteMarkup(markup);
             QVERIFY2(describe(read) == describe(parsed), qPrintable(markup));
+            SafeTextDocument bounded;
+            bounded.setBoundedHtml(markup);
+            QVERIFY2(describe(bounded) == describe(parsed), qPrintable(markup));
         }
     }
 

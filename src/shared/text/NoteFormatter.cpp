@@ -3,7 +3,6 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QXmlStreamWriter>
 
 #include "libCorvanta/StringUtils.h"
 #include "shared/text/SafeTextDocument.h"
@@ -55,37 +54,105 @@ bool NoteFormatter::isWhitespace(const QString &text)
     return text.trimmed().isEmpty();
 }
 
-QString NoteFormatter::format(const QTextDocument *document)
+// Writes the stored markup of runs of text in their formatting, and of the
+// line breaks between them: the text escaped, its formatting as b, i and u
+// elements, nested.
+class NoteFormatter::Writer
 {
-    QString result;
-    QXmlStreamWriter writer(&result);
-    writer.setAutoFormatting(false);
-    QTextCharFormat previous;
-    QStringList openElements;
-    // Text is appended to result directly; writing empty characters first
-    // makes the writer complete a pending start tag.
-    for (QTextBlock block = document->begin(); block != document->end(); block = block.next()) {
-        if (block != document->begin()) {
-            writer.writeCharacters(QString());
-            result += QLatin1String("<br/>");
+public:
+    void lineBreak() { m_result += QLatin1String("<br/>"); }
+
+    void run(const QString &text, const Attributes &attributes)
+    {
+        changeAttributes(attributes);
+        m_result += StringUtils::xhtmlEscape(text);
+    }
+
+    QString finish()
+    {
+        while (!m_open.isEmpty())
+            close();
+        m_result.replace(QLatin1String("<br/>"), QLatin1String("\n"));
+        m_result = m_result.trimmed();
+        m_result.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
+        return m_result;
+    }
+
+private:
+    void close()
+    {
+        m_result += QLatin1String("</");
+        m_result += m_open.back();
+        m_result += QLatin1Char('>');
+        m_open.chop(1);
+    }
+
+    // Closes the elements of attributes that end and opens those that
+    // start.
+    void changeAttributes(const Attributes &next)
+    {
+        struct Attribute
+        {
+            QChar tag;
+            bool before;
+            bool after;
+        };
+        const Attribute attributes[] = {
+                {QLatin1Char('u'), m_previous.underline, next.underline},
+                {QLatin1Char('i'), m_previous.italic, next.italic},
+                {QLatin1Char('b'), m_previous.bold, next.bold},
+        };
+        m_previous = next;
+
+        // Close down to the outermost element that ends here; elements
+        // opened inside it that still apply are opened again below, so a run
+        // never loses an attribute that only an inner element carried.
+        int closeFrom = m_open.size();
+        for (const Attribute &attribute : attributes) {
+            const int index = m_open.indexOf(attribute.tag);
+            if (attribute.before && !attribute.after && index >= 0)
+                closeFrom = qMin(closeFrom, index);
         }
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid())
-                continue;
-            processCharFormattingChanges(previous, fragment.charFormat(), writer, openElements);
-            previous = fragment.charFormat();
-            const QString escaped = StringUtils::xhtmlEscape(fragment.text());
-            writer.writeCharacters(QString());
-            result += escaped;
+        while (m_open.size() > closeFrom)
+            close();
+
+        // Tags that start together open bold outermost, then italic, then
+        // underline.
+        for (int i = 2; i >= 0; --i) {
+            const Attribute &attribute = attributes[i];
+            if (attribute.after && !m_open.contains(attribute.tag)) {
+                m_result += QLatin1Char('<');
+                m_result += attribute.tag;
+                m_result += QLatin1Char('>');
+                m_open += attribute.tag;
+            }
         }
     }
-    writer.writeEndDocument();
 
-    result.replace(QLatin1String("<br/>"), QLatin1String("\n"));
-    result = result.trimmed();
-    result.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
-    return result;
+    QString m_result;
+    Attributes m_previous;
+    // The letters of the open elements, innermost last.
+    QString m_open;
+};
+
+NoteFormatter::Attributes NoteFormatter::attributesOf(const QTextCharFormat &format)
+{
+    return {format.fontUnderline(), format.fontItalic(), noteFormatterIsBold(format)};
+}
+
+QString NoteFormatter::format(const QTextDocument *document)
+{
+    Writer writer;
+    for (QTextBlock block = document->begin(); block != document->end(); block = block.next()) {
+        if (block != document->begin())
+            writer.lineBreak();
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid())
+                writer.run(fragment.text(), attributesOf(fragment.charFormat()));
+        }
+    }
+    return writer.finish();
 }
 
 QString NoteFormatter::format(const QString &note)
@@ -172,10 +239,18 @@ QString NoteFormatter::fromBoundedHtml(const QString &html)
 {
     // Beyond the parser's limits the text alone, as the parser would have
     // given it without formatting, trimmed.
-    if (!SafeTextDocument::isWithinLimits(html))
-        return fromPlainText(SafeTextDocument::plainTextOf(html).trimmed());
+    // Stored note markup as the parser would read it, without a document.
+    QVector<SafeTextDocument::NoteMarkupRun> runs;
+    if (html.size() <= SafeTextDocument::MaxHtmlLength
+        && SafeTextDocument::readNoteMarkupRuns(html, runs)) {
+        Writer writer;
+        for (const SafeTextDocument::NoteMarkupRun &run : qAsConst(runs))
+            writer.run(run.text, {run.underline, run.italic, run.bold});
+        return writer.finish();
+    }
     SafeTextDocument document;
-    document.setHtml(SafeTextDocument::withBoundedStyles(html));
+    if (!document.setBoundedHtml(html))
+        return fromPlainText(SafeTextDocument::plainTextOf(html).trimmed());
     return format(&document);
 }
 
@@ -229,45 +304,4 @@ bool NoteFormatter::isEqual(const QString &a, const QString &b)
     if (aEmpty || bEmpty)
         return aEmpty && bEmpty;
     return format(a) == format(b);
-}
-
-void NoteFormatter::processCharFormattingChanges(const QTextCharFormat &previous,
-                                                 const QTextCharFormat &next,
-                                                 QXmlStreamWriter &writer,
-                                                 QStringList &openElements)
-{
-    struct Attribute
-    {
-        QString tag;
-        bool before;
-        bool after;
-    };
-    const Attribute attributes[] = {
-            {QStringLiteral("u"), previous.fontUnderline(), next.fontUnderline()},
-            {QStringLiteral("i"), previous.fontItalic(), next.fontItalic()},
-            {QStringLiteral("b"), noteFormatterIsBold(previous), noteFormatterIsBold(next)},
-    };
-
-    // Close down to the outermost element that ends here; elements opened
-    // inside it that still apply are opened again below, so a run never loses
-    // an attribute that only an inner element carried.
-    int closeFrom = openElements.size();
-    for (const Attribute &attribute : attributes) {
-        const int index = openElements.indexOf(attribute.tag);
-        if (attribute.before && !attribute.after && index >= 0)
-            closeFrom = qMin(closeFrom, index);
-    }
-    while (openElements.size() > closeFrom) {
-        writer.writeEndElement();
-        openElements.removeLast();
-    }
-
-    // Tags that start together open bold outermost, then italic, then underline.
-    for (int i = 2; i >= 0; --i) {
-        const Attribute &attribute = attributes[i];
-        if (attribute.after && !openElements.contains(attribute.tag)) {
-            writer.writeStartElement(attribute.tag);
-            openElements.append(attribute.tag);
-        }
-    }
 }

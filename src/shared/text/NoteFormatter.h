@@ -5,7 +5,6 @@
 
 class QTextCharFormat;
 class QTextDocument;
-class QXmlStreamWriter;
 
 // Produces and reads the stored note markup: XHTML-escaped text with b, i and
 // u elements and <br/> between paragraphs. Older "m:" markup and other HTML
@@ -36,14 +35,17 @@ public:
     static bool isEmpty(const QString &note);
     static bool isEqual(const QString &a, const QString &b);
 
-    // Closes the elements of attributes that end and opens those that start
-    // between two character formats. openElements is the stack of elements
-    // the writer has open, innermost last.
-    static void processCharFormattingChanges(const QTextCharFormat &previous,
-                                             const QTextCharFormat &next, QXmlStreamWriter &writer,
-                                             QStringList &openElements);
-
 private:
+    // The formatting the markup keeps of a run of text.
+    struct Attributes
+    {
+        bool underline = false;
+        bool italic = false;
+        bool bold = false;
+    };
+    class Writer;
+
+    static Attributes attributesOf(const QTextCharFormat &format);
     // The stored markup of HTML read by the parser when within its limits,
     // of its text otherwise.
     static QString fromBoundedHtml(const QString &html);

@@ -960,6 +960,11 @@ qint64 SafeTextDocument::wordWrapCost(const QString &text)
 
 bool SafeTextDocument::setBoundedHtml(const QString &html)
 {
+    // Markup of the stored note form within the length limit is within
+    // every limit; without a default style sheet of the owner's to apply,
+    // it reads as the parser would read it, without the parser's cost.
+    if (html.size() <= MaxHtmlLength && defaultStyleSheet().isEmpty() && readNoteMarkup(html))
+        return true;
     // Wrapping anywhere before the text comes in, it is laid out once; the
     // text there now may be laid out so at no great cost, but not at word
     // boundaries (that waits for the new text). A document nobody lays out
@@ -1011,23 +1016,11 @@ void SafeTextDocument::prepareLayoutFor(const QString &text, QStringView added)
     chooseFallbackFamilies(added);
 }
 
-namespace {
-
-// A run of note markup's text and the formatting it is in.
-struct NoteMarkupRun
-{
-    QString text;
-    bool bold;
-    bool italic;
-    bool underline;
-};
-
-// The runs of stored note markup, or false where the HTML parser could read
-// the markup otherwise than as its characters: white space it collapses or
-// drops, a character reference other than the four the markup writes, a
-// tag other than b, i, u and <br/>, elements that do not nest, characters
-// the document keeps for itself.
-bool readPlainNoteMarkup(const QString &markup, QVector<NoteMarkupRun> &runs)
+// The parser could read the markup otherwise than as its characters where
+// it has white space the parser collapses or drops, a character reference
+// other than the four the markup writes, a tag other than b, i, u and <br/>,
+// elements that do not nest, or characters the document keeps for itself.
+bool SafeTextDocument::readNoteMarkupRuns(const QString &markup, QVector<NoteMarkupRun> &runs)
 {
     static const QLatin1String references[][2] = {
             {QLatin1String("&amp;"), QLatin1String("&")},
@@ -1118,13 +1111,16 @@ bool readPlainNoteMarkup(const QString &markup, QVector<NoteMarkupRun> &runs)
     return open.isEmpty() && !afterSpace && !afterBreak;
 }
 
-} // namespace
-
 bool SafeTextDocument::setNoteMarkup(const QString &markup)
 {
+    return readNoteMarkup(markup) || setBoundedHtml(markup);
+}
+
+bool SafeTextDocument::readNoteMarkup(const QString &markup)
+{
     QVector<NoteMarkupRun> runs;
-    if (!readPlainNoteMarkup(markup, runs))
-        return setBoundedHtml(markup);
+    if (!readNoteMarkupRuns(markup, runs))
+        return false;
     QString text;
     for (const NoteMarkupRun &run : runs)
         text += run.text;
@@ -1136,19 +1132,21 @@ bool SafeTextDocument::setNoteMarkup(const QString &markup)
     QTextCursor cursor(this);
     cursor.beginEditBlock();
     clear();
-    for (const NoteMarkupRun &run : runs) {
-        QTextCharFormat format;
-        if (run.bold)
-            format.setFontWeight(QFont::Bold);
-        if (run.italic)
-            format.setFontItalic(true);
-        if (run.underline) {
+    // The formats of the runs, made once for each mix of the three.
+    QTextCharFormat formats[8];
+    for (int mix = 0; mix < 8; ++mix) {
+        if (mix & 1)
+            formats[mix].setFontWeight(QFont::Bold);
+        if (mix & 2)
+            formats[mix].setFontItalic(true);
+        if (mix & 4) {
             // As the parser sets it.
-            format.setFontUnderline(true);
-            format.setProperty(QTextFormat::FontUnderline, true);
+            formats[mix].setFontUnderline(true);
+            formats[mix].setProperty(QTextFormat::FontUnderline, true);
         }
-        cursor.insertText(run.text, format);
     }
+    for (const NoteMarkupRun &run : runs)
+        cursor.insertText(run.text, formats[int(run.bold) | int(run.italic) << 1 | int(run.underline) << 2]);
     cursor.endEditBlock();
     setUndoRedoEnabled(undoRedo);
     return true;

@@ -59,7 +59,8 @@ public:
 
     // Sets the markup as HTML with its styles bounded when it is within the
     // limits; otherwise sets its text without the tags, logs a warning and
-    // returns false.
+    // returns false. Stored note markup (see setNoteMarkup) is read without
+    // the parser while no default style sheet applies.
     bool setBoundedHtml(const QString &html);
     // Sets stored note markup (escaped text, b, i and u elements, <br/>)
     // as setBoundedHtml would show it. Markup of that form whose spaces the
@@ -77,6 +78,19 @@ public:
     // edit is then laid out once, in the mode it needs, and not once more
     // when the document hears of it.
     void prepareForInsertion(int position, int removed, const QString &text);
+
+    // A run of stored note markup's text (a line break is a line
+    // separator) and the formatting it is in.
+    struct NoteMarkupRun
+    {
+        QString text;
+        bool bold;
+        bool italic;
+        bool underline;
+    };
+    // The runs of stored note markup the parser reads as its characters
+    // (see setNoteMarkup), in order, or false for any other markup.
+    static bool readNoteMarkupRuns(const QString &markup, QVector<NoteMarkupRun> &runs);
 
     // Whether the parser may be given the markup; logs a warning when not.
     static bool isWithinLimits(const QString &html);
@@ -117,6 +131,10 @@ private:
     // and, when mayWrapAtWords, back at word boundaries once it is not;
     // a mode the owner chose stays.
     void chooseWrapMode(const QString &text, bool mayWrapAtWords);
+    // Sets stored note markup the parser reads as its characters (see
+    // setNoteMarkup) in one pass; false, with the document as it was, for
+    // any other markup.
+    bool readNoteMarkup(const QString &markup);
     // Puts the families that the characters of the text the owner's font
     // lacks fall back to after its own family, where Qt takes them from the
     // same faces, or has the font look for none where none has them;
