@@ -39,37 +39,6 @@ struct PassAnswer
 
 thread_local PassAnswer passAnswer;
 
-// The documents in the order they first came, each once. A batch most
-// often holds each once (a library's load collects all of it, each record
-// once): sorting the addresses shows that for a fraction of what a set of
-// them costs to fill and to free.
-void keepFirstOfEach(QList<Document::Pointer> *documents)
-{
-    std::vector<std::pair<const Document *, int>> byAddress;
-    byAddress.reserve(size_t(documents->size()));
-    for (int at = 0; at < documents->size(); ++at)
-        byAddress.emplace_back(documents->at(at).data(), at);
-    // Among entries of one record, the first is the earliest.
-    std::sort(byAddress.begin(), byAddress.end());
-    std::vector<bool> repeated;
-    for (size_t at = 1; at < byAddress.size(); ++at) {
-        if (byAddress[at].first != byAddress[at - 1].first)
-            continue;
-        if (repeated.empty())
-            repeated.resize(byAddress.size());
-        repeated[size_t(byAddress[at].second)] = true;
-    }
-    if (repeated.empty())
-        return;
-    QList<Document::Pointer> kept;
-    kept.reserve(documents->size());
-    for (int at = 0; at < documents->size(); ++at) {
-        if (!repeated[size_t(at)])
-            kept.append(documents->at(at));
-    }
-    documents->swap(kept);
-}
-
 } // namespace
 
 Filter::CountBatchScope::CountBatchScope()
@@ -465,8 +434,8 @@ void Filter::endCountBatch()
 {
     if (m_batchDepth == 0 || --m_batchDepth > 0)
         return;
-    QList<Document::Pointer> documents = std::move(m_batchDocuments);
-    keepFirstOfEach(&documents);
+    // The batch keeps each document once.
+    const QList<Document::Pointer> documents = std::move(m_batchDocuments);
     QList<QPair<Document *, Folder *>> leftFolders;
     for (const auto &left : qAsConst(m_batchLeftFolders)) {
         if (left.second)
@@ -678,8 +647,13 @@ std::vector<Filter::FirstCount> Filter::countInOnePass(const QList<Document::Poi
 
 bool Filter::takeFirstCount(const FirstCount &count, const FirstCount *parentCount)
 {
+    // A count's documents are distinct (a batch holds each once): as many
+    // as the set they all come from are all of it.
+    const QSet<Document::Pointer> *from = acceptsOnlyFrom();
     if (parentCount && count.matching == parentCount->matching)
         m_matchingDocuments = m_parent->m_matchingDocuments;
+    else if (from && count.matching.size() == size_t(from->size()))
+        m_matchingDocuments = *from;
     else
         m_matchingDocuments = setOf(count.matching);
     if (parentCount && count.unread == parentCount->unread)
@@ -762,7 +736,7 @@ bool Filter::collectForBatch(const Document::Pointer &document, Folder *leftFold
         // A record changed again and again in one long batch comes again
         // and again: the list is kept within a multiple of its records.
         if (m_batchDocuments.size() >= m_batchCompactAt) {
-            keepFirstOfEach(&m_batchDocuments);
+            FilterCountBatch::keepFirstOfEach(&m_batchDocuments);
             m_batchCompactAt = qMax(int(BatchCompactMinimum), 2 * m_batchDocuments.size());
         }
     }

@@ -199,6 +199,10 @@ protected:
     // once per recount rather than once per document.
     virtual void recountStarting() { }
     virtual void recountFinished() { }
+    // A set that holds every document this node accepts, where the node
+    // keeps one: a first count that accepts each of its documents shares it
+    // instead of filling a set of its own.
+    virtual const QSet<Document::Pointer> *acceptsOnlyFrom() const { return nullptr; }
     // The parent's accepts(); while the parent walks the documents for a
     // first count, its answer for the document at hand.
     bool parentAccepts(const Document::Pointer &document) const;
@@ -229,8 +233,8 @@ private:
     std::vector<FirstCount> countInOnePass(const QList<Document::Pointer> &candidates,
                                            const QList<Filter *> &children,
                                            const FilterCountBatch &batch);
-    // Fills the empty sets, sharing the parent's where they are the same;
-    // returns whether any document matched.
+    // Fills the empty sets, sharing the parent's or acceptsOnlyFrom()
+    // where they are the same; returns whether any document matched.
     bool takeFirstCount(const FirstCount &count, const FirstCount *parentCount);
     static QSet<Document::Pointer> setOf(const std::vector<const Document::Pointer *> &documents);
     // False when the change was only collected for an open batch.

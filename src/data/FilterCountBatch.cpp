@@ -1,5 +1,9 @@
 #include "data/FilterCountBatch.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "data/Folder.h"
 #include "data/LoadSlicer.h"
 
@@ -8,10 +12,11 @@ FilterCountBatch::FilterCountBatch(const QList<Document::Pointer> &documents,
     : m_documents(documents)
     , m_tracksIndexed(!leftFolders.isEmpty())
 {
+    keepFirstOfEach(&m_documents);
     QHash<Document *, Document::Pointer> byAddress;
-    for (int at = 0; at < documents.size(); ++at) {
-        const Document::Pointer &document = documents.at(at);
-        Document::prefetchAhead(documents, at);
+    for (int at = 0; at < m_documents.size(); ++at) {
+        const Document::Pointer &document = m_documents.at(at);
+        Document::prefetchAhead(m_documents, at);
         // A library's first count indexes all its documents: the load's
         // event loop rounds come between them.
         LoadSlicer::step();
@@ -51,4 +56,31 @@ void FilterCountBatch::indexFolderAndAncestors(const Document::Pointer &document
         }
         concerning.append(document);
     }
+}
+
+void FilterCountBatch::keepFirstOfEach(QList<Document::Pointer> *documents)
+{
+    std::vector<std::pair<const Document *, int>> byAddress;
+    byAddress.reserve(size_t(documents->size()));
+    for (int at = 0; at < documents->size(); ++at)
+        byAddress.emplace_back(documents->at(at).data(), at);
+    // Among entries of one record, the first is the earliest.
+    std::sort(byAddress.begin(), byAddress.end());
+    std::vector<bool> repeated;
+    for (size_t at = 1; at < byAddress.size(); ++at) {
+        if (byAddress[at].first != byAddress[at - 1].first)
+            continue;
+        if (repeated.empty())
+            repeated.resize(byAddress.size());
+        repeated[size_t(byAddress[at].second)] = true;
+    }
+    if (repeated.empty())
+        return;
+    QList<Document::Pointer> kept;
+    kept.reserve(documents->size());
+    for (int at = 0; at < documents->size(); ++at) {
+        if (!repeated[size_t(at)])
+            kept.append(documents->at(at));
+    }
+    documents->swap(kept);
 }

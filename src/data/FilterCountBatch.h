@@ -19,7 +19,13 @@ public:
     explicit FilterCountBatch(const QList<Document::Pointer> &documents,
                               const QList<QPair<Document *, Folder *>> &leftFolders = {});
 
+    // The documents in the order they first came, each once.
     const QList<Document::Pointer> &documents() const { return m_documents; }
+    // Keeps the first of each document's entries, in their order. A batch
+    // most often holds each once (a library's load collects all of it, each
+    // record once): sorting the addresses shows that for a fraction of what
+    // a set of them costs to fill and to free.
+    static void keepFirstOfEach(QList<Document::Pointer> *documents);
     // The documents of the batch in the folder or below it, or that left it
     // or a folder below it during the batch.
     QList<Document::Pointer> documentsConcerning(const Folder *folder) const;

@@ -44,6 +44,7 @@ public:
     ~Group() override;
 
     bool accepts(const Document::Pointer &document) const override;
+    const QSet<Document::Pointer> *acceptsOnlyFrom() const override { return &m_documents; }
     bool canAddChildFolder() const override;
     bool canAddDocuments() const override;
     int documentRemovalType() const override;

@@ -105,6 +105,41 @@ private slots:
         QCOMPARE(group.count(), 2);
     }
 
+    void firstCountTakesTheDocumentsItAccepts_data()
+    {
+        QTest::addColumn<bool>("oneInTheTrash");
+        QTest::addColumn<bool>("withRepeats");
+        QTest::newRow("all of them") << false << false;
+        QTest::newRow("all of them, given with repeats") << false << true;
+        QTest::newRow("one in the trash") << true << false;
+        QTest::newRow("one in the trash, given with repeats") << true << true;
+    }
+
+    // The documents a group's first count takes, nothing read yet: those
+    // not in the trash, each once; what changes later changes the count
+    // alone, not what the group holds.
+    void firstCountTakesTheDocumentsItAccepts()
+    {
+        QFETCH(bool, oneInTheTrash);
+        QFETCH(bool, withRepeats);
+        Group group(QStringLiteral("G"), nullptr, nullptr, false);
+        const QList<Document::Pointer> documents = groupTestDocuments(4);
+        if (oneInTheTrash)
+            documents[2]->setFieldValue(DocumentEnums::DeletionPendingField, true);
+        group.addDocuments(withRepeats ? documents + documents.mid(0, 1) : documents);
+        const int accepted = oneInTheTrash ? 3 : 4;
+        QCOMPARE(group.count(), 4);
+        QCOMPARE(group.unreadCount(), accepted);
+
+        documents[0]->setFieldValue(DocumentEnums::ReadField, true);
+        QCOMPARE(group.unreadCount(), accepted - 1);
+        documents[1]->setFieldValue(DocumentEnums::DeletionPendingField, true);
+        QCOMPARE(group.unreadCount(), accepted - 2);
+        QCOMPARE(group.count(), 4);
+        QCOMPARE(group.documents().size(), 4);
+        QVERIFY(group.documents().contains(documents[1]));
+    }
+
     void stopAcceptingKeepsTheDocument()
     {
         Group group(QStringLiteral("G"), nullptr, nullptr, false);
