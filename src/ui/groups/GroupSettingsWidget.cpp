@@ -366,8 +366,7 @@ void GroupSettingsWidget::dismissAndHide()
 void GroupSettingsWidget::createGroup()
 {
     m_currentAction = WebEnums::CreateGroup;
-    if (m_childWidget)
-        childWidgetFinished(nullptr);
+    removeChildWidget();
     showChildWidget(new GroupCreateWidget(m_eventLog, this));
 }
 
@@ -380,8 +379,7 @@ bool GroupSettingsWidget::isCreatingGroup() const
 void GroupSettingsWidget::deleteCurrentSharedGroup()
 {
     m_currentAction = WebEnums::RemoveGroup;
-    if (m_childWidget)
-        childWidgetFinished(nullptr);
+    removeChildWidget();
     // The group's record may change under a running sync: ask once it ends.
     if (m_remoteDataStore && m_remoteDataStore->isSyncing()) {
         connect(m_remoteDataStore, &RemoteDataStore::syncFinished, this,

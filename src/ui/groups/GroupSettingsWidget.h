@@ -99,7 +99,10 @@ private:
     QString formatFilterNameForHeader(const QString &name, int maxWidth, int *width) const;
     // Puts a group panel on the stack in place of the current page.
     void showChildWidget(GroupBaseWidget *panel);
-    // Removes the open group panel and shows the page it covered.
+    // Removes the open group panel and shows the page it covered. A panel
+    // that gives way to another ends so, choosing no collection: the tree's
+    // report of a choice would only come once the new panel is open, and
+    // would close it or cover it with the collection's views.
     void removeChildWidget();
     void repaintPages();
 

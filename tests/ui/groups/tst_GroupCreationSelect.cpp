@@ -9,6 +9,7 @@
 #include "data/FolderDocumentsFilter.h"
 #include "data/FolderSortModel.h"
 #include "data/Folder.h"
+#include "data/LibraryGroup.h"
 #include "data/RemoteDataStore.h"
 #include "data/SharedGroup.h"
 #include "libCorvanta/Uuid.h"
@@ -16,8 +17,10 @@
 #include "ui/lists/FiltersView.h"
 #include "ui/lists/FolderPresenter.h"
 #include "ui/groups/GroupCreateWidget.h"
+#include "ui/groups/GroupRemoveWidget.h"
 #include "ui/groups/GroupSettingsWidget.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
@@ -66,6 +69,20 @@ struct SyncedCollectionsFixture
     GroupCreateWidget *panel() const
     {
         return qobject_cast<GroupCreateWidget *>(stack.currentWidget());
+    }
+
+    // Turns the event loop until a pass finds nothing to do, so that every
+    // queued step set off before has run, however many hand-overs it takes
+    // (the tree's selection, the presenter's report of it, the header's
+    // answer), on a quiet machine or a busy one alike.
+    static void settle()
+    {
+        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+        for (int pass = 0; pass < 1000; ++pass) {
+            if (!dispatcher->processEvents(QEventLoop::AllEvents))
+                break;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Presses the panel's Create and waits for the service to have the
@@ -262,6 +279,71 @@ private slots:
         QVERIFY(f.panel() != first);
         QTRY_VERIFY(!first);
         QCOMPARE(f.stack.count(), pages + 1);
+    }
+
+    void replacingPanelStaysOpen_data()
+    {
+        // The collection current before the panels: none yet (a header that
+        // was never given one), a folder of the library or a shared group.
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<bool>("firstRemoves");
+        QTest::addColumn<bool>("secondRemoves");
+        QTest::newRow("form over form, nothing chosen yet") << "none" << false << false;
+        QTest::newRow("form over form, on a folder") << "folder" << false << false;
+        QTest::newRow("removal over the form") << "group" << false << true;
+        QTest::newRow("form over the removal") << "group" << true << false;
+    }
+
+    // A panel that replaces an open one is still open and shown once every
+    // queued report has come in, and the collection under the panels is the
+    // one chosen before: taking the first panel off chooses nothing.
+    void replacingPanelStaysOpen()
+    {
+        QFETCH(QString, current);
+        QFETCH(bool, firstRemoves);
+        QFETCH(bool, secondRemoves);
+        SyncedCollectionsFixture f;
+        auto *library = qobject_cast<Group *>(f.store->groupFromId(0));
+        QVERIFY(library);
+        if (current == QLatin1String("folder")) {
+            auto *folder = new Folder(QStringLiteral("Thesis"), nullptr, library, nullptr, false);
+            library->addFolders({folder});
+            f.presenter->selectFilter(folder);
+        } else if (current == QLatin1String("group")) {
+            auto *group
+                    = new SharedGroup(QStringLiteral("Lab"), qobject_cast<LibraryGroup *>(library),
+                                      nullptr, f.store.data());
+            group->setName(QStringLiteral("Lab"));
+            f.store->addSharedGroupForTests(group);
+            f.presenter->selectFilter(group);
+        }
+        SyncedCollectionsFixture::settle();
+        Filter *before = f.presenter->currentFilter();
+        QCOMPARE(before == nullptr, current == QLatin1String("none"));
+        QCOMPARE(f.header.filter() == nullptr, current == QLatin1String("none"));
+        const int pages = f.stack.count();
+
+        const auto open = [&f](bool removes) {
+            if (removes)
+                f.header.deleteCurrentSharedGroup();
+            else
+                f.header.createGroup();
+            return qobject_cast<GroupBaseWidget *>(f.stack.currentWidget());
+        };
+        QPointer<GroupBaseWidget> first = open(firstRemoves);
+        QVERIFY(first);
+        QPointer<GroupBaseWidget> second = open(secondRemoves);
+        QVERIFY(second);
+        QVERIFY(second != first);
+        SyncedCollectionsFixture::settle();
+
+        QVERIFY(!first);
+        QVERIFY(second);
+        QCOMPARE(f.stack.currentWidget(), static_cast<QWidget *>(second.data()));
+        QCOMPARE(qobject_cast<GroupRemoveWidget *>(second.data()) != nullptr, secondRemoves);
+        QCOMPARE(f.header.isCreatingGroup(), !secondRemoves);
+        QCOMPARE(f.stack.count(), pages + 1);
+        QCOMPARE(f.presenter->currentFilter(), before);
     }
 };
 
