@@ -714,6 +714,108 @@ bool safeTextHasNoGlyph(uint code)
     return code < 0x20 || code == 0x2028 || code == 0x2029 || code == QChar::ObjectReplacementCharacter;
 }
 
+// Whether the parser may be given the markup, the scanner having read it
+// (all of it, when it may); logs a warning when not.
+bool scannedWithinLimits(const QString &html, SafeTextMarkupScanner *scanner)
+{
+    if (html.size() <= SafeTextDocument::MaxHtmlLength) {
+        scanner->scan({SafeTextDocument::MaxHtmlDepth, SafeTextDocument::MaxHtmlListItems,
+                       SafeTextDocument::MaxHtmlImages});
+        if (!scanner->pastLimits())
+            return true;
+    }
+    qWarning().noquote() << QStringLiteral("Markup of %1 characters is too large or too deeply "
+                                           "nested to read as HTML; kept as plain text")
+                                    .arg(html.size());
+    return false;
+}
+
+// The markup with its styles bounded (see withBoundedStyles()), from a
+// scan of all of it.
+QString withStylesBoundedFrom(const QString &html, const SafeTextMarkupScanner &scanner)
+{
+    const int maxRules = SafeTextDocument::MaxStyleRules;
+    const int maxCost = SafeTextDocument::MaxStyleCost;
+    const QVector<SafeTextMarkupScanner::StyleSheetSpan> &sheets = scanner.styleSheets();
+    if (scanner.styleSpans().isEmpty() && sheets.isEmpty())
+        return html;
+
+    // The first simple rules, as many as the styler matches at a bounded cost.
+    QVector<SafeTextStyleRule> rules;
+    for (int i = 0; i < sheets.size() && rules.size() < maxRules; ++i) {
+        if (sheets.at(i).readings > 0)
+            rules += safeTextSimpleStyleRules(sheets.at(i).text, i, maxRules - rules.size());
+    }
+    int kept = rules.size();
+    if (safeTextStyleCost(scanner, rules, kept, maxCost) > maxCost) {
+        int within = 0;
+        while (within < kept - 1) {
+            const int middle = (within + kept) / 2;
+            if (safeTextStyleCost(scanner, rules, middle, maxCost) > maxCost)
+                kept = middle;
+            else
+                within = middle;
+        }
+        kept = within;
+    }
+    QVector<QString> sheetTexts(sheets.size());
+    for (int i = 0; i < kept; ++i)
+        sheetTexts[rules.at(i).sheet] += rules.at(i).text;
+
+    // Each style element the parser reads becomes one sheet of its kept
+    // rules, read once, or none: the end tags that closed nothing inside it
+    // go. Where the parser never got to an end tag, one is added to read it
+    // by, and a new style element for what followed. One closed with an
+    // element around it keeps an empty element inside, so the parser reads
+    // no sheet there and places what follows as before (a self-closed
+    // style would leave it an empty node inside the element, which the
+    // parser reuses, hidden when that element is).
+    struct Edit
+    {
+        int start;
+        int end;
+        QString text;
+    };
+    QVector<Edit> edits;
+    for (const SafeTextMarkupScanner::StyleSpan &span : scanner.styleSpans()) {
+        if (span.end - span.start > SafeTextDocument::MaxStyleAttributeLength + 2)
+            edits.append({span.start, span.end, QStringLiteral("\"\"")});
+    }
+    for (int i = 0; i < sheets.size(); ++i) {
+        const SafeTextMarkupScanner::StyleSheetSpan &sheet = sheets.at(i);
+        if (sheet.readings == 0)
+            continue;
+        const QString &text = sheetTexts.at(i);
+        using Ending = SafeTextMarkupScanner::StyleSheetSpan::Ending;
+        if (!text.isEmpty() && sheet.ending == Ending::OpenTag)
+            edits.append({sheet.textStart, sheet.end, text + QLatin1String("</style><style>")});
+        else if (!text.isEmpty())
+            edits.append({sheet.textStart, sheet.end, text});
+        else if (sheet.ending == Ending::OpenTag)
+            edits.append({sheet.textStart, sheet.end, QString()});
+        else if (sheet.ending == Ending::ClosesItself)
+            edits.append({sheet.tagStart, sheet.tagEnd, QStringLiteral("<style/>")});
+        else if (sheet.endName == QLatin1String("span"))
+            edits.append({sheet.textStart, sheet.end, QStringLiteral("<b>")});
+        else
+            edits.append({sheet.textStart, sheet.end, QStringLiteral("<span>")});
+    }
+    std::sort(edits.begin(), edits.end(),
+              [](const Edit &a, const Edit &b) { return a.start < b.start; });
+    QString bounded;
+    int last = 0;
+    for (const Edit &edit : qAsConst(edits)) {
+        // A style attribute of a style element replaced whole.
+        if (edit.start < last)
+            continue;
+        bounded += html.midRef(last, edit.start - last);
+        bounded += edit.text;
+        last = edit.end;
+    }
+    bounded += html.midRef(last);
+    return bounded;
+}
+
 } // namespace
 
 SafeTextDocument::SafeTextDocument(QObject *parent)
@@ -971,8 +1073,11 @@ bool SafeTextDocument::setBoundedHtml(const QString &html)
     // (a conversion) has no use for the mode.
     if (hasLayout())
         prepareLayoutFor(plainTextOf(html));
-    if (isWithinLimits(html)) {
-        setHtml(withBoundedStyles(html));
+    // One scan tells both: a scan within the limits reads all of the
+    // markup, as the styles' bounding needs it read.
+    SafeTextMarkupScanner scanner(html);
+    if (scannedWithinLimits(html, &scanner)) {
+        setHtml(withStylesBoundedFrom(html, scanner));
         return true;
     }
     setPlainText(plainTextOf(html));
@@ -1154,16 +1259,8 @@ bool SafeTextDocument::readNoteMarkup(const QString &markup)
 
 bool SafeTextDocument::isWithinLimits(const QString &html)
 {
-    if (html.size() <= MaxHtmlLength) {
-        SafeTextMarkupScanner scanner(html);
-        scanner.scan({MaxHtmlDepth, MaxHtmlListItems, MaxHtmlImages});
-        if (!scanner.pastLimits())
-            return true;
-    }
-    qWarning().noquote() << QStringLiteral("Markup of %1 characters is too large or too deeply "
-                                           "nested to read as HTML; kept as plain text")
-                                    .arg(html.size());
-    return false;
+    SafeTextMarkupScanner scanner(html);
+    return scannedWithinLimits(html, &scanner);
 }
 
 QString SafeTextDocument::withBoundedStyles(const QString &html)
@@ -1171,85 +1268,9 @@ QString SafeTextDocument::withBoundedStyles(const QString &html)
     SafeTextMarkupScanner scanner(html);
     const int unbounded = std::numeric_limits<int>::max();
     scanner.scan({unbounded, unbounded, unbounded});
-    const QVector<SafeTextMarkupScanner::StyleSheetSpan> &sheets = scanner.styleSheets();
-    if (scanner.styleSpans().isEmpty() && sheets.isEmpty())
-        return html;
-
-    // The first simple rules, as many as the styler matches at a bounded cost.
-    QVector<SafeTextStyleRule> rules;
-    for (int i = 0; i < sheets.size() && rules.size() < MaxStyleRules; ++i) {
-        if (sheets.at(i).readings > 0)
-            rules += safeTextSimpleStyleRules(sheets.at(i).text, i, MaxStyleRules - rules.size());
-    }
-    int kept = rules.size();
-    if (safeTextStyleCost(scanner, rules, kept, MaxStyleCost) > MaxStyleCost) {
-        int within = 0;
-        while (within < kept - 1) {
-            const int middle = (within + kept) / 2;
-            if (safeTextStyleCost(scanner, rules, middle, MaxStyleCost) > MaxStyleCost)
-                kept = middle;
-            else
-                within = middle;
-        }
-        kept = within;
-    }
-    QVector<QString> sheetTexts(sheets.size());
-    for (int i = 0; i < kept; ++i)
-        sheetTexts[rules.at(i).sheet] += rules.at(i).text;
-
-    // Each style element the parser reads becomes one sheet of its kept
-    // rules, read once, or none: the end tags that closed nothing inside it
-    // go. Where the parser never got to an end tag, one is added to read it
-    // by, and a new style element for what followed. One closed with an
-    // element around it keeps an empty element inside, so the parser reads
-    // no sheet there and places what follows as before (a self-closed
-    // style would leave it an empty node inside the element, which the
-    // parser reuses, hidden when that element is).
-    struct Edit
-    {
-        int start;
-        int end;
-        QString text;
-    };
-    QVector<Edit> edits;
-    for (const SafeTextMarkupScanner::StyleSpan &span : scanner.styleSpans()) {
-        if (span.end - span.start > MaxStyleAttributeLength + 2)
-            edits.append({span.start, span.end, QStringLiteral("\"\"")});
-    }
-    for (int i = 0; i < sheets.size(); ++i) {
-        const SafeTextMarkupScanner::StyleSheetSpan &sheet = sheets.at(i);
-        if (sheet.readings == 0)
-            continue;
-        const QString &text = sheetTexts.at(i);
-        using Ending = SafeTextMarkupScanner::StyleSheetSpan::Ending;
-        if (!text.isEmpty() && sheet.ending == Ending::OpenTag)
-            edits.append({sheet.textStart, sheet.end, text + QLatin1String("</style><style>")});
-        else if (!text.isEmpty())
-            edits.append({sheet.textStart, sheet.end, text});
-        else if (sheet.ending == Ending::OpenTag)
-            edits.append({sheet.textStart, sheet.end, QString()});
-        else if (sheet.ending == Ending::ClosesItself)
-            edits.append({sheet.tagStart, sheet.tagEnd, QStringLiteral("<style/>")});
-        else if (sheet.endName == QLatin1String("span"))
-            edits.append({sheet.textStart, sheet.end, QStringLiteral("<b>")});
-        else
-            edits.append({sheet.textStart, sheet.end, QStringLiteral("<span>")});
-    }
-    std::sort(edits.begin(), edits.end(),
-              [](const Edit &a, const Edit &b) { return a.start < b.start; });
-    QString bounded;
-    int last = 0;
-    for (const Edit &edit : qAsConst(edits)) {
-        // A style attribute of a style element replaced whole.
-        if (edit.start < last)
-            continue;
-        bounded += html.midRef(last, edit.start - last);
-        bounded += edit.text;
-        last = edit.end;
-    }
-    bounded += html.midRef(last);
-    return bounded;
+    return withStylesBoundedFrom(html, scanner);
 }
+
 
 int SafeTextDocument::nestingDepth(const QString &html, int stopAt)
 {
