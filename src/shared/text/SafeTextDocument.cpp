@@ -1226,10 +1226,12 @@ bool SafeTextDocument::readNoteMarkup(const QString &markup)
     QVector<NoteMarkupRun> runs;
     if (!readNoteMarkupRuns(markup, runs))
         return false;
-    QString text;
-    for (const NoteMarkupRun &run : runs)
-        text += run.text;
-    prepareLayoutFor(text);
+    if (hasLayout()) {
+        QString text;
+        for (const NoteMarkupRun &run : runs)
+            text += run.text;
+        prepareLayoutFor(text);
+    }
     // As setHtml: one change, nothing to undo, the formats of what was there
     // before gone.
     const bool undoRedo = isUndoRedoEnabled();
