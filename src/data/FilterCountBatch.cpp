@@ -60,6 +60,9 @@ void FilterCountBatch::indexFolderAndAncestors(const Document::Pointer &document
 
 void FilterCountBatch::keepFirstOfEach(QList<Document::Pointer> *documents)
 {
+    // Most recounts are of one document.
+    if (documents->size() < 2)
+        return;
     std::vector<std::pair<const Document *, int>> byAddress;
     byAddress.reserve(size_t(documents->size()));
     for (int at = 0; at < documents->size(); ++at)

@@ -237,8 +237,6 @@ QString NoteFormatter::fromImportedText(const QString &text)
 
 QString NoteFormatter::fromBoundedHtml(const QString &html)
 {
-    // Beyond the parser's limits the text alone, as the parser would have
-    // given it without formatting, trimmed.
     // Stored note markup as the parser would read it, without a document.
     QVector<SafeTextDocument::NoteMarkupRun> runs;
     if (html.size() <= SafeTextDocument::MaxHtmlLength
@@ -248,8 +246,10 @@ QString NoteFormatter::fromBoundedHtml(const QString &html)
             writer.run(run.text, {run.underline, run.italic, run.bold});
         return writer.finish();
     }
+    // Beyond the parser's limits the text alone, as the parser would have
+    // given it without formatting, trimmed.
     SafeTextDocument document;
-    if (!document.setBoundedHtml(html))
+    if (!document.parseBoundedHtml(html))
         return fromPlainText(SafeTextDocument::plainTextOf(html).trimmed());
     return format(&document);
 }

@@ -1067,6 +1067,11 @@ bool SafeTextDocument::setBoundedHtml(const QString &html)
     // it reads as the parser would read it, without the parser's cost.
     if (html.size() <= MaxHtmlLength && defaultStyleSheet().isEmpty() && readNoteMarkup(html))
         return true;
+    return parseBoundedHtml(html);
+}
+
+bool SafeTextDocument::parseBoundedHtml(const QString &html)
+{
     // Wrapping anywhere before the text comes in, it is laid out once; the
     // text there now may be laid out so at no great cost, but not at word
     // boundaries (that waits for the new text). A document nobody lays out

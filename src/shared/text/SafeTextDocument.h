@@ -62,6 +62,9 @@ public:
     // returns false. Stored note markup (see setNoteMarkup) is read without
     // the parser while no default style sheet applies.
     bool setBoundedHtml(const QString &html);
+    // As setBoundedHtml, always through the parser: for markup the
+    // stored-form reader has not taken (see readNoteMarkupRuns).
+    bool parseBoundedHtml(const QString &html);
     // Sets stored note markup (escaped text, b, i and u elements, <br/>)
     // as setBoundedHtml would show it. Markup of that form whose spaces the
     // parser keeps as they are (single, inside a line) is read here, in one
