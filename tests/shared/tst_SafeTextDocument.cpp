@@ -737,12 +737,14 @@ private slots:
                 QStringLiteral("a<br/><br/>b<br/><i>c<br/>d</i>"),
                 QStringLiteral("<b>x</b><i>y</i>").repeated(50),
                 QString::fromUtf8("漢字 ünï <u>cödé</u>"),
+                // A space before a break stays; the stored form has one
+                // where a line ended in one.
+                QStringLiteral("a <br/>b"),
                 // Read by the parser: white space, other references and
                 // tags, elements that do not nest, unclosed elements.
                 QStringLiteral("two  spaces"),
                 QStringLiteral(" leading"),
                 QStringLiteral("trailing "),
-                QStringLiteral("a <br/>b"),
                 QStringLiteral("a<br/> b"),
                 QStringLiteral("a <b> b</b>"),
                 QStringLiteral("tab\there"),

@@ -1163,8 +1163,9 @@ bool SafeTextDocument::readNoteMarkupRuns(const QString &markup, QVector<NoteMar
             const QStringView tag = view.mid(i + 1, end - i - 1);
             endRun();
             if (tag == QLatin1String("br/")) {
-                if (afterSpace)
-                    return false;
+                // The parser keeps a space before a break (the stored form
+                // has one where a line ended in one) and drops one after it.
+                afterSpace = false;
                 text = QChar(QChar::LineSeparator);
                 endRun();
                 lineStart = true;
