@@ -10,11 +10,13 @@
 // the action itself (as a handler of one event would run it), then each
 // pass of the loop (posted events, layout steps, paints) until no pass has
 // taken a millisecond for a while (timers of other objects may keep the
-// loop turning at no cost).
+// loop turning at no cost) and, where given, until shown() holds: work a
+// worker hands back to the window comes in later.
 namespace WindowThreadBlocks {
 
 // The longest of those stretches, in nanoseconds.
-inline qint64 longestNs(const std::function<void()> &action, int quietMs = 200, int limitMs = 20000)
+inline qint64 longestNs(const std::function<void()> &action, int quietMs = 200, int limitMs = 20000,
+                        const std::function<bool()> &shown = {})
 {
     QElapsedTimer step;
     step.start();
@@ -25,7 +27,7 @@ inline qint64 longestNs(const std::function<void()> &action, int quietMs = 200, 
     QElapsedTimer overall;
     overall.start();
     QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
-    while (quiet.elapsed() < quietMs && overall.elapsed() < limitMs) {
+    while ((quiet.elapsed() < quietMs || (shown && !shown())) && overall.elapsed() < limitMs) {
         step.restart();
         const bool worked = dispatcher->processEvents(QEventLoop::AllEvents);
         const qint64 taken = step.nsecsElapsed();

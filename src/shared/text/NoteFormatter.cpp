@@ -157,15 +157,29 @@ QString NoteFormatter::format(const QTextDocument *document)
 
 QString NoteFormatter::format(const QString &note)
 {
-    if (!containsXmlSpecialChars(note))
-        return note.trimmed();
-    QString html = note;
-    if (classifyMarkup(html) == LegacyMarkup)
-        html = legacyMarkupToHtml(html);
-    html.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
-    if (isPlainLines(html))
-        return html;
-    return fromBoundedHtml(html);
+    QString result;
+    if (formatWithoutParser(note, result))
+        return result;
+    return formatParsed(result);
+}
+
+bool NoteFormatter::formatWithoutParser(const QString &note, QString &result)
+{
+    if (!containsXmlSpecialChars(note)) {
+        result = note.trimmed();
+        return true;
+    }
+    result = note;
+    if (classifyMarkup(result) == LegacyMarkup)
+        result = legacyMarkupToHtml(result);
+    result.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
+    if (isPlainLines(result))
+        return true;
+    QString stored;
+    if (!fromNoteMarkupRuns(result, stored))
+        return false;
+    result = stored;
+    return true;
 }
 
 bool NoteFormatter::isPlainLines(const QString &html)
@@ -237,15 +251,28 @@ QString NoteFormatter::fromImportedText(const QString &text)
 
 QString NoteFormatter::fromBoundedHtml(const QString &html)
 {
+    QString result;
+    if (fromNoteMarkupRuns(html, result))
+        return result;
+    return formatParsed(html);
+}
+
+bool NoteFormatter::fromNoteMarkupRuns(const QString &html, QString &result)
+{
     // Stored note markup as the parser would read it, without a document.
     QVector<SafeTextDocument::NoteMarkupRun> runs;
-    if (html.size() <= SafeTextDocument::MaxHtmlLength
-        && SafeTextDocument::readNoteMarkupRuns(html, runs)) {
-        Writer writer;
-        for (const SafeTextDocument::NoteMarkupRun &run : qAsConst(runs))
-            writer.run(run.text, {run.underline, run.italic, run.bold});
-        return writer.finish();
-    }
+    if (html.size() > SafeTextDocument::MaxHtmlLength
+        || !SafeTextDocument::readNoteMarkupRuns(html, runs))
+        return false;
+    Writer writer;
+    for (const SafeTextDocument::NoteMarkupRun &run : qAsConst(runs))
+        writer.run(run.text, {run.underline, run.italic, run.bold});
+    result = writer.finish();
+    return true;
+}
+
+QString NoteFormatter::formatParsed(const QString &html)
+{
     // Beyond the parser's limits the text alone, as the parser would have
     // given it without formatting, trimmed.
     SafeTextDocument document;

@@ -16,6 +16,12 @@ public:
 
     static QString format(const QTextDocument *document);
     static QString format(const QString &note);
+    // format(note) where Qt's HTML parser is not needed for it (plain text,
+    // legacy markup, markup already of the stored form): true, with the
+    // stored markup in result. Otherwise false, with result holding the
+    // markup to give formatParsed(), which may run on any thread.
+    static bool formatWithoutParser(const QString &note, QString &result);
+    static QString formatParsed(const QString &html);
 
     // The stored markup of a plain text: every character escaped, so text
     // that looks like markup stays text; line breaks become <br/>.
@@ -49,6 +55,9 @@ private:
     // The stored markup of HTML read by the parser when within its limits,
     // of its text otherwise.
     static QString fromBoundedHtml(const QString &html);
+    // The stored markup of HTML of that form read without the parser, where
+    // it can be (see SafeTextDocument::readNoteMarkupRuns).
+    static bool fromNoteMarkupRuns(const QString &html, QString &result);
     // Tab, line feed, carriage return, '"', '&', '<' or '>'.
     static bool containsXmlSpecialChars(const QString &text);
     static bool isWhitespace(const QString &text);

@@ -7,12 +7,59 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QTextDocument>
 #include <QToolBar>
 
+#include "shared/jobs/WatchedPoolRun.h"
 #include "shared/text/NoteFormatter.h"
 #include "shared/text/SafeTextDocument.h"
 #include "ui/widgets/GreyText.h"
+
+// A note's conversion on a worker, taken by whoever comes first: the worker,
+// or the window's thread where it needs the note before the worker has
+// started (it then converts the note itself, as it would have without a
+// worker: a pool busy with long jobs never holds the window longer).
+class RichNoteEdit::Conversion
+{
+public:
+    explicit Conversion(const QString &html)
+        : m_html(html)
+    { }
+
+    // On the worker: the stored markup, or nothing where it was taken.
+    QString run()
+    {
+        return take(Worker) ? NoteFormatter::formatParsed(m_html) : QString();
+    }
+    // On the window's thread: no worker starts on it after this.
+    void drop() { take(Window); }
+    // On the window's thread, with the watcher of the worker's run.
+    QString result(QFutureWatcher<QString> *watcher)
+    {
+        if (!m_done) {
+            if (take(Window)) {
+                m_result = NoteFormatter::formatParsed(m_html);
+            } else {
+                watcher->waitForFinished();
+                WatchedPoolRun::received(watcher);
+                m_result = watcher->result();
+            }
+            m_done = true;
+        }
+        return m_result;
+    }
+
+private:
+    enum Taker { Nobody, Worker, Window };
+    bool take(Taker taker) { return m_taker.testAndSetOrdered(Nobody, taker); }
+
+    const QString m_html;
+    QAtomicInt m_taker {Nobody};
+    // The window's thread's alone.
+    QString m_result;
+    bool m_done = false;
+};
 
 // Outside any namespace: the resource's registration function is global.
 static void initRichNoteEditResources()
@@ -27,6 +74,7 @@ static void initRichNoteEditResources()
 RichNoteEdit::RichNoteEdit(QWidget *parent)
     : QWidget(parent)
     , m_ui(new Ui::RichNoteEdit)
+    , m_conversionWatcher(new QFutureWatcher<QString>(this))
 {
     initRichNoteEditResources();
     m_ui->setupUi(this);
@@ -60,6 +108,8 @@ RichNoteEdit::RichNoteEdit(QWidget *parent)
     m_ui->textEdit->document()->setDocumentMargin(10);
 
     connect(m_ui->textEdit, &QTextEdit::textChanged, this, &RichNoteEdit::textChanged);
+    connect(m_conversionWatcher, &QFutureWatcher<QString>::finished, this,
+            &RichNoteEdit::showConvertedNote);
     connect(m_ui->textEdit, &QTextEdit::textChanged, this, &RichNoteEdit::updateFormattingActions);
     connect(m_ui->textEdit, &QTextEdit::cursorPositionChanged, this,
             &RichNoteEdit::updateFormattingActions);
@@ -72,19 +122,69 @@ RichNoteEdit::RichNoteEdit(QWidget *parent)
 
 RichNoteEdit::~RichNoteEdit()
 {
+    dropConversion();
     delete m_ui;
 }
 
 void RichNoteEdit::setNoteMarkup(const QString &markup)
 {
-    const QString stored = NoteFormatter::format(markup);
-    m_ui->textEdit->changeText(stored.size(), [&] { m_document->setNoteMarkup(stored); });
-    m_savedMarkup = NoteFormatter::format(m_ui->textEdit->document());
+    dropConversion();
+    QString stored;
+    if (markup.size() < ConversionInPlaceLength) {
+        stored = NoteFormatter::format(markup);
+    } else if (!NoteFormatter::formatWithoutParser(markup, stored)) {
+        m_conversion.reset(new Conversion(stored));
+        WatchedPoolRun::start(m_conversionWatcher,
+                              [conversion = m_conversion] { return conversion->run(); });
+        stored.clear();
+    }
+    showNote(stored);
+    updateReadOnly();
 }
 
 QString RichNoteEdit::noteMarkup() const
 {
+    if (m_conversion)
+        return m_conversion->result(m_conversionWatcher);
     return NoteFormatter::format(m_ui->textEdit->document());
+}
+
+void RichNoteEdit::showNote(const QString &stored)
+{
+    m_ui->textEdit->changeText(stored.size(), [&] { m_document->setNoteMarkup(stored); });
+    m_savedMarkup = NoteFormatter::format(m_ui->textEdit->document());
+}
+
+void RichNoteEdit::showConvertedNote()
+{
+    // A dropped conversion's finishing may still come in, posted before the
+    // watcher took the next one's future.
+    if (!m_conversion || !m_conversionWatcher->future().isFinished())
+        return;
+    const QString stored = m_conversion->result(m_conversionWatcher);
+    m_conversion.reset();
+    {
+        // Nobody listening to the text edit (a form that marks itself
+        // changed) takes the showing for the user's change.
+        const QSignalBlocker quiet(m_ui->textEdit);
+        showNote(stored);
+    }
+    updateReadOnly();
+    updateFormattingActions();
+}
+
+void RichNoteEdit::dropConversion()
+{
+    if (!m_conversion)
+        return;
+    m_conversion->drop();
+    m_conversion.reset();
+    updateReadOnly();
+}
+
+void RichNoteEdit::updateReadOnly()
+{
+    m_ui->textEdit->setReadOnly(m_readOnly || m_conversion);
 }
 
 void RichNoteEdit::setGreyText(const QString &text)
@@ -99,11 +199,15 @@ bool RichNoteEdit::hasFocus() const
 
 void RichNoteEdit::setReadOnly(bool readOnly)
 {
-    m_ui->textEdit->setReadOnly(readOnly);
+    m_readOnly = readOnly;
+    updateReadOnly();
 }
 
 bool RichNoteEdit::hasUnsavedChanges() const
 {
+    // The user cannot change a note before it shows.
+    if (m_conversion)
+        return false;
     return NoteFormatter::format(m_ui->textEdit->document()) != m_savedMarkup;
 }
 
@@ -140,7 +244,7 @@ bool RichNoteEdit::eventFilter(QObject *object, QEvent *event)
 
 void RichNoteEdit::paintGreyText()
 {
-    if (!m_ui->textEdit->document()->isEmpty() || m_ui->textEdit->hasFocus())
+    if (!m_ui->textEdit->document()->isEmpty() || m_ui->textEdit->hasFocus() || m_conversion)
         return;
     // Drawn into the text area before the text edit paints its (empty)
     // document: painted on this widget, the area's background would cover it.

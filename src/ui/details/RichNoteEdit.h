@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFutureWatcher>
+#include <QSharedPointer>
 #include <QWidget>
 
 class QAction;
@@ -18,7 +20,11 @@ public:
     explicit RichNoteEdit(QWidget *parent = nullptr);
     ~RichNoteEdit() override;
 
-    // Legacy markup and plain text are converted on the way in.
+    // Legacy markup and plain text are converted on the way in. A long note
+    // only Qt's HTML parser reads (tens of milliseconds per 10,000 elements)
+    // is converted on a worker thread and shown when it is done; until then
+    // the text is empty and read-only, noteMarkup() gives the converted
+    // note, and the showing is no change of the user's (no textChanged).
     void setNoteMarkup(const QString &markup);
     QString noteMarkup() const;
     // The hint painted while the note is empty.
@@ -43,13 +49,29 @@ private slots:
     void updateFormattingActions();
 
 private:
+    class Conversion;
+
+    // Markup shorter than this is converted in place even where it takes
+    // the parser: a few milliseconds at most.
+    static const int ConversionInPlaceLength = 8 * 1024;
+
     // The hint, while the note is empty and the text has no focus.
     void paintGreyText();
+    // Shows the stored markup as the note last set.
+    void showNote(const QString &stored);
+    void showConvertedNote();
+    // Drops a conversion under way: its result is never shown.
+    void dropConversion();
+    void updateReadOnly();
 
     Ui::RichNoteEdit *m_ui;
     SafeTextDocument *m_document;
     QString m_greyText;
     QString m_savedMarkup;
+    bool m_readOnly = false;
+    // The note set last, while a worker converts it.
+    QSharedPointer<Conversion> m_conversion;
+    QFutureWatcher<QString> *m_conversionWatcher;
     QAction *m_boldAction;
     QAction *m_italicAction;
     QAction *m_underlineAction;

@@ -5,6 +5,7 @@
 #include "ui/StylingPlatformScope.h"
 
 #include "data/FieldDescriptor.h"
+#include "shared/text/NoteFormatter.h"
 #include "ui/details/DocumentEditor.h"
 #include "ui/details/FileListEdit.h"
 #include "ui/details/LookupWidget.h"
@@ -248,6 +249,49 @@ private slots:
         editor->save();
         QCOMPARE(document->fieldValue<QString>(Document::NoteField),
                  QStringLiteral("Read this first again"));
+    }
+
+    // A long note only the HTML parser reads shows once it is converted:
+    // the showing is not an edit of the user's; typing afterwards is.
+    void longNoteShowsWithoutModifyingTheForm()
+    {
+        DocumentEditorForm form;
+        QVERIFY(form.show());
+        DocumentEditor *editor = form.editor;
+        editor->setAdditionalFields({Document::NoteField});
+        auto *note = qobject_cast<RichNoteEdit *>(editor->fieldEditor(Document::NoteField));
+        QVERIFY(note);
+        const QString markup = QStringLiteral("<div>%1</div>")
+                                       .arg(QStringLiteral("<i>x</i> y ").repeated(100))
+                                       .repeated(15);
+        const QString stored = NoteFormatter::format(markup);
+        Document::Pointer document = form.add(Document::JournalArticle);
+        document->setFieldValue(Document::NoteField, stored);
+        Document::Pointer raw = form.add(Document::JournalArticle);
+        raw->setFieldValue(Document::NoteField, markup);
+        QCOMPARE(raw->fieldValue<QString>(Document::NoteField), markup);
+        QSignalSpy modified(editor, &DocumentEditor::modifiedChanged);
+        const auto madeModified = [&] {
+            return std::count_if(modified.cbegin(), modified.cend(),
+                                 [](const QList<QVariant> &change) { return change.at(0).toBool(); });
+        };
+
+        editor->setDocument(raw);
+        auto *text = note->findChild<QTextEdit *>();
+        QTRY_VERIFY_WITH_TIMEOUT(!text->toPlainText().isEmpty(), TestTime::scaled(10000));
+        QCOMPARE(madeModified(), 0);
+        QVERIFY(!editor->hasUnsavedChanges());
+        QCOMPARE(note->noteMarkup(), stored);
+
+        // Another document's note typed into once it shows.
+        editor->setDocument(document);
+        text->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(!text->isReadOnly(), TestTime::scaled(10000));
+        text->moveCursor(QTextCursor::End);
+        QTest::keyClicks(text, QStringLiteral(" z"));
+        QCOMPARE(madeModified(), 1);
+        editor->save();
+        QCOMPARE(document->fieldValue<QString>(Document::NoteField), stored + QStringLiteral(" z"));
     }
 
     void volumeRowFollowsTypeAndContent_data()

@@ -55,11 +55,13 @@ class NoteDisplayBlocksTest : public QObject
         }
     };
 
-    // The longest pass of the window's event loop from the action on, which
-    // stays well within a second; printed for the record.
-    static bool holdsTheWindowBriefly(const std::function<void()> &action)
+    // The longest pass of the window's event loop from the action on (until
+    // shown() holds, where given), which stays well within a second; printed
+    // for the record.
+    static bool holdsTheWindowBriefly(const std::function<void()> &action,
+                                      const std::function<bool()> &shown = {})
     {
-        const qint64 longest = WindowThreadBlocks::longestNs(action);
+        const qint64 longest = WindowThreadBlocks::longestNs(action, 200, 20000, shown);
         qInfo("longest block %.1f ms", longest / 1e6);
         return longest < TestTime::scaled(1000) * qint64(1000000);
     }
@@ -81,11 +83,12 @@ private slots:
         ShownWindow shown(editor, QSize(320, 400));
         QVERIFY(shown.exposed());
 
-        QVERIFY(holdsTheWindowBriefly([&] { editor->setNoteMarkup(note); }));
-
         SafeTextDocument stored;
         stored.setBoundedHtml(NoteFormatter::format(note));
         auto *text = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+        // A note only the HTML parser reads shows once a worker converted it.
+        QVERIFY(holdsTheWindowBriefly([&] { editor->setNoteMarkup(note); },
+                                      [&] { return !text->isReadOnly(); }));
         QCOMPARE(text->toPlainText(), stored.toPlainText());
         QCOMPARE(editor->noteMarkup(), NoteFormatter::format(note));
         QVERIFY(!editor->hasUnsavedChanges());

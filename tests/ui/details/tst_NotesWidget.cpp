@@ -2,6 +2,8 @@
 #include "common/TestTime.h"
 
 #include "data/Document.h"
+#include "shared/text/NoteFormatter.h"
+#include "shared/text/SafeTextDocument.h"
 #include "ui/GreyTextProbe.h"
 #include "ui/details/NotesListView.h"
 #include "ui/details/NotesWidget.h"
@@ -313,6 +315,102 @@ private slots:
         QTest::keyClick(text(&widget), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(text(&widget)->toPlainText(), QStringLiteral("pasted"));
         QCOMPARE(edit(&widget)->noteMarkup(), QStringLiteral("pasted"));
+    }
+
+    // Long HTML only the parser reads: 10,000 italic runs in divisions,
+    // tens of milliseconds of the parser's.
+    static QString longParsedNote()
+    {
+        return QStringLiteral("<div>%1</div>").arg(QStringLiteral("<i>x</i> y ").repeated(100))
+                .repeated(100);
+    }
+
+    // Such a note is converted on a worker and shows when it is done; until
+    // then the note reads as its conversion and nothing can be typed.
+    void longParsedNoteShowsOnceConverted_data()
+    {
+        QTest::addColumn<bool>("askedAtOnce");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("shown when converted") << false << false;
+        QTest::newRow("read before it shows") << true << false;
+        QTest::newRow("read-only document") << false << true;
+    }
+
+    void longParsedNoteShowsOnceConverted()
+    {
+        QFETCH(bool, askedAtOnce);
+        QFETCH(bool, readOnly);
+        NotesWidget widget;
+        QVERIFY(showActive(&widget));
+        const QString note = longParsedNote();
+        const QString stored = NoteFormatter::format(note);
+        QVERIFY(stored.startsWith(QStringLiteral("<i>x</i> y <i>x</i>")));
+        QSignalSpy changed(&widget, &NotesWidget::noteTextChanged);
+
+        widget.setDocument(noted(note), QString(), 1);
+        // Made read-only while the worker converts.
+        if (readOnly)
+            widget.setReadOnly(true);
+        const int changesOnSetting = changed.count();
+        QVERIFY(text(&widget)->isReadOnly());
+        QVERIFY(!edit(&widget)->hasUnsavedChanges());
+        if (askedAtOnce) {
+            // What a save at this moment reads (the window converts it
+            // unless the worker already is).
+            QCOMPARE(edit(&widget)->noteMarkup(), stored);
+        } else {
+            QVERIFY(focusText(&widget));
+            QTest::keyClicks(text(&widget), QStringLiteral("lost"));
+            QVERIFY(!text(&widget)->toPlainText().contains(QStringLiteral("lost")));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!text(&widget)->toPlainText().isEmpty(), TestTime::scaled(10000));
+
+        SafeTextDocument shown;
+        shown.setBoundedHtml(stored);
+        QCOMPARE(text(&widget)->toPlainText(), shown.toPlainText());
+        QCOMPARE(edit(&widget)->noteMarkup(), stored);
+        QVERIFY(!edit(&widget)->hasUnsavedChanges());
+        // Showing it is no change of the user's.
+        QCOMPARE(changed.count(), changesOnSetting);
+        QCOMPARE(text(&widget)->isReadOnly(), readOnly);
+
+        QVERIFY(focusText(&widget));
+        QTest::keyClick(text(&widget), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(text(&widget), QStringLiteral("z"));
+        QCOMPARE(edit(&widget)->hasUnsavedChanges(), !readOnly);
+        QCOMPARE(changed.count() > changesOnSetting, !readOnly);
+    }
+
+    // A note set while another is converted is the one that shows.
+    void laterNoteReplacesAConversion_data()
+    {
+        QTest::addColumn<QString>("later");
+        QTest::newRow("a short note") << QStringLiteral("<b>short</b>");
+        QTest::newRow("another long one") << longParsedNote().replace(QLatin1Char('x'), 'w');
+        QTest::newRow("none") << QString();
+    }
+
+    void laterNoteReplacesAConversion()
+    {
+        QFETCH(QString, later);
+        NotesWidget widget;
+        QVERIFY(showActive(&widget));
+        widget.setDocument(noted(longParsedNote()), QString(), 1);
+        if (later.isNull())
+            widget.setDocument(Document::Pointer(), QString(), 0);
+        else
+            widget.setDocument(noted(later), QString(), 1);
+
+        const QString stored = NoteFormatter::format(later);
+        SafeTextDocument shown;
+        shown.setBoundedHtml(stored);
+        QTRY_COMPARE_WITH_TIMEOUT(text(&widget)->toPlainText(), shown.toPlainText(),
+                                  TestTime::scaled(10000));
+        // Long enough for the first conversion to have come back.
+        QTest::qWait(TestTime::scaled(500));
+        QCOMPARE(text(&widget)->toPlainText(), shown.toPlainText());
+        QCOMPARE(edit(&widget)->noteMarkup(), stored);
+        QVERIFY(!text(&widget)->isReadOnly());
     }
 
     void readOnlyDocumentKeepsItsNote()
