@@ -16,6 +16,7 @@
 #include "ui/widgets/CompactLabel.h"
 
 #include <QElapsedTimer>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QtTest>
@@ -106,6 +107,7 @@ void BM_HostileStyleNote(benchmark::State &state)
             return;
         }
     }
+    const auto *text = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
     const int runs = 3;
     for (auto _ : state) {
         qint64 least = std::numeric_limits<qint64>::max();
@@ -123,7 +125,10 @@ void BM_HostileStyleNote(benchmark::State &state)
                 taken = timer.nsecsElapsed();
                 break;
             case EditorStage:
-                taken = WindowThreadBlocks::longestNs([&] { editor->setNoteMarkup(note.second); });
+                // Until the note shows: a long note only the parser reads
+                // comes back from a worker.
+                taken = WindowThreadBlocks::longestNs([&] { editor->setNoteMarkup(note.second); },
+                                                      200, 20000, [&] { return !text->isReadOnly(); });
                 WindowThreadBlocks::longestNs([&] { editor->setNoteMarkup(QString()); });
                 break;
             case LabelStage:
