@@ -8,6 +8,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <cstring>
 
 #include "data/DocumentListValues.h"
 #include "data/DocumentObserver.h"
@@ -643,6 +644,30 @@ void Document::prefetchAhead(const QList<Pointer> &records, int at)
         return;
     std::lock_guard<std::mutex> locker(record->m_mutex);
     record->m_fields.prefetch();
+    // The filters ask whether it is in any folder, the count batches
+    // which ones.
+    record->prefetchFoldersLocked();
+}
+
+void Document::prefetchFoldersAhead(const QList<Pointer> &records, int at)
+{
+    if (at + Prefetch::Distance >= records.size())
+        return;
+    if (const Document *record = records.at(at + Prefetch::Distance).data()) {
+        std::lock_guard<std::mutex> locker(record->m_mutex);
+        record->prefetchFoldersLocked();
+    }
+}
+
+void Document::prefetchFoldersLocked() const
+{
+    // A QVector is the address of its block (a shared empty one when it
+    // holds nothing): read from the record, which is in the caches, so
+    // that the block is asked for and not waited for.
+    static_assert(sizeof(m_folders) == sizeof(void *), "QVector holds one pointer");
+    const void *block = nullptr;
+    std::memcpy(&block, &m_folders, sizeof(block));
+    Prefetch::forReading(block);
 }
 
 void Document::forEachFolder(const std::function<void(Folder *)> &f) const

@@ -162,6 +162,11 @@ public:
     // fit in the caches: a walk otherwise waits for each record's memory
     // in turn.
     static void prefetchAhead(const QList<Pointer> &records, int at);
+    // For a walk that files many records into a group (their group, their
+    // folders, their observers), at the one at `at`: asks for the list of
+    // folders of the record a prefetch distance ahead, whose own lines the
+    // walk has in the caches already.
+    static void prefetchFoldersAhead(const QList<Pointer> &records, int at);
     // Both tell the folder and the observers; removing from a folder that
     // does not hold the record reaches the folders below it.
     void addToFolder(Folder *folder);
@@ -224,6 +229,9 @@ private:
     // The values every new record starts with.
     static std::vector<std::pair<Field, QVariant>> defaultValues(const QString &uuid);
     bool isInReadOnlyGroupLocked() const;
+    // Asks for the block of the folder list, without reading it. Call with
+    // the record's lock held.
+    void prefetchFoldersLocked() const;
     // Puts the folder in the record's list; false when it is there already.
     bool enterFolderList(Folder *folder);
     template<class L>

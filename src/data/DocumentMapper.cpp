@@ -708,10 +708,13 @@ QList<Document::Pointer> DocumentMapper::fetchAllDocuments()
     readDocumentLists(&lists);
 
     QThreadPool workers;
-    // Two workers keep up with the rows (one alone, making the records and
-    // parsing the files' URLs, falls behind); on a single core everything
-    // runs here, one step after the other.
-    workers.setMaxThreadCount(qBound(0, QThread::idealThreadCount() - 1, 2));
+    // Two workers making the records (and parsing the files' URLs) take
+    // about as long as the rows take to read, so that any slower round of
+    // theirs kept the loading thread waiting for the last records, by up
+    // to a tenth of the whole load: a third, where there is a core for it,
+    // is started only when the other two are busy. On a single core
+    // everything runs here, one step after the other.
+    workers.setMaxThreadCount(qBound(0, QThread::idealThreadCount() - 1, 3));
     LoadSlicer::startStage(QCoreApplication::translate("LoadSlicer", "%L1 documents read"));
     std::vector<std::unique_ptr<DocumentRowBatch>> batches = readDocumentRows(&lists, &workers);
     // What is left are lists of documents without a row.

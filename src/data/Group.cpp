@@ -305,7 +305,11 @@ void Group::addDocuments(const QList<Document::Pointer> &documents)
         else
             added.append(document);
     }
-    for (const Document::Pointer &document : qAsConst(added)) {
+    for (int at = 0; at < added.size(); ++at) {
+        const Document::Pointer &document = added.at(at);
+        // A library's load files all its documents here: the folder lists
+        // are not in the caches.
+        Document::prefetchFoldersAhead(added, at);
         document->setGroup(this);
         m_documents.insert(document);
         // Most documents are in folders the group tracks already: then the

@@ -108,6 +108,10 @@ public:
     bool canSyncDocuments() const;
     QString shortName(int length) const;
     QSet<Document::Pointer> documents() const { return m_documents; }
+    // Room for that many more documents, for a caller about to add them in
+    // parts: the set grows once instead of at the parts that pass a power
+    // of two, each regrowth relinking every entry it holds.
+    void reserveDocuments(int more) { m_documents.reserve(m_documents.size() + more); }
     // In tracking order; a destroyed folder gives a null entry.
     QList<Folder *> allFolders() const;
     QList<Folder *> topLevelFolders() const;

@@ -341,9 +341,13 @@ QList<Document::Pointer> LocalDataStore::readDocuments(DocumentSelectMode, const
     // One pass, each record visited once: a library does not fit in the
     // caches, and each pass of its own over the records costs as much as
     // the work it does.
-    for (const Document::Pointer &document : documents) {
+    for (int at = 0; at < documents.size(); ++at) {
+        const Document::Pointer &document = documents.at(at);
         if (!LoadSlicer::pass())
             break;
+        // The records come in the order of a hash of their ids, not of
+        // their addresses: each would be waited for in turn.
+        Document::prefetchAhead(documents, at);
         const int id = int(document->id());
         m_documentIdMap.insert(document, id);
         if (m_keepsLoadedDocumentIds)

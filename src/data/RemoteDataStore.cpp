@@ -367,6 +367,7 @@ void RemoteDataStore::loadDocumentsSyncStatus()
     for (auto it = filed.cbegin(); it != filed.cend() && !LoadSlicer::cancelled(); ++it) {
         const std::vector<Document *> &documents = it.value();
         it.key()->beginCountBatch();
+        it.key()->reserveDocuments(int(documents.size()));
         for (size_t at = 0; at < documents.size(); at += LoadFilingPart) {
             const size_t end = std::min(documents.size(), at + LoadFilingPart);
             QList<Document::Pointer> part;
