@@ -32,6 +32,12 @@
 
 namespace {
 
+QString syncRowsStatement()
+{
+    return QStringLiteral(
+            "SELECT documentId, status, groupId, remoteUuid, inTrash FROM RemoteDocuments");
+}
+
 QString columnNameOfField(DocumentEnums::Field field)
 {
     QString name = DocumentEnums::nameFromField(field);
@@ -1038,17 +1044,72 @@ RemoteEnums::RemoteStatusType DocumentMapper::statusFromName(const QString &name
 QVector<DocumentMapper::SyncData> DocumentMapper::fetchSyncInfo()
 {
     QVector<SyncData> result;
-    const std::unique_ptr<SqlQuery> query(newQuery(QStringLiteral(
-            "SELECT documentId, status, groupId, remoteUuid, inTrash FROM RemoteDocuments")));
-    if (!query->exec())
-        return result;
+    const std::unique_ptr<SqlQuery> query(newQuery(syncRowsStatement()));
+    if (query->exec())
+        readSyncRows(query.get(), nullptr, &result);
+    return result;
+}
+
+struct DocumentMapper::SyncInfoAhead::Reading
+{
+    // The mapper's connection, and the rows it had changed when the reading
+    // started; used on the loading thread only.
+    SqliteDatabase::Pointer database;
+    qint64 changesBefore = 0;
+    QThreadPool worker;
+    std::atomic<bool> stop {false};
+    bool read = false;
+    QVector<SyncData> rows;
+};
+
+DocumentMapper::SyncInfoAhead::~SyncInfoAhead()
+{
+    m_reading->stop.store(true, std::memory_order_relaxed);
+    m_reading->worker.waitForDone();
+}
+
+bool DocumentMapper::SyncInfoAhead::take(QVector<SyncData> *rows)
+{
+    if (LoadSlicer::cancelled())
+        m_reading->stop.store(true, std::memory_order_relaxed);
+    LoadSlicer::waitForDone(&m_reading->worker);
+    if (!m_reading->read || m_reading->database->totalRowsChanged() != m_reading->changesBefore)
+        return false;
+    *rows = std::move(m_reading->rows);
+    return true;
+}
+
+std::unique_ptr<DocumentMapper::SyncInfoAhead> DocumentMapper::fetchSyncInfoAhead()
+{
+    if (QThread::idealThreadCount() < 2 || !database())
+        return nullptr;
+    const SqliteDatabase::Pointer reader = database()->openCommittedReader();
+    if (!reader)
+        return nullptr;
+    std::unique_ptr<SyncInfoAhead> ahead(new SyncInfoAhead);
+    ahead->m_reading.reset(new SyncInfoAhead::Reading);
+    SyncInfoAhead::Reading *reading = ahead->m_reading.get();
+    reading->database = database();
+    reading->changesBefore = reading->database->totalRowsChanged();
+    reading->worker.setMaxThreadCount(1);
+    reading->worker.start(QRunnable::create([reader, reading] {
+        SqlQuery query(reader, nullptr);
+        reading->read = query.exec(syncRowsStatement())
+                && readSyncRows(&query, &reading->stop, &reading->rows);
+    }));
+    return ahead;
+}
+
+bool DocumentMapper::readSyncRows(SqlQuery *query, const std::atomic<bool> *stop,
+                                  QVector<SyncData> *rows)
+{
     // A library's rows hold a handful of status texts: each is looked up once.
     QString lastText;
     bool lastKnown = false;
     RemoteEnums::RemoteStatusType lastStatus = RemoteEnums::ObjectUnchanged;
     while (query->next()) {
-        if (!LoadSlicer::pass())
-            break;
+        if (stop ? stop->load(std::memory_order_relaxed) : !LoadSlicer::pass())
+            return false;
         SyncData data;
         bool changed = false;
         {
@@ -1067,9 +1128,11 @@ QVector<DocumentMapper::SyncData> DocumentMapper::fetchSyncInfo()
                             == 0;
         }
         data.status = lastStatus;
-        result.append(data);
+        rows->append(data);
     }
-    return result;
+    // A step that failed leaves its code; the end of the rows resets the
+    // statement.
+    return query->lastResultCode() == 0;
 }
 
 void DocumentMapper::saveSyncInfo(const SyncData &syncData)

@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -124,6 +125,28 @@ public:
 
     // Sync rows.
     QVector<SyncData> fetchSyncInfo();
+    // The sync rows, read on a connection of their own on a worker while
+    // the caller goes on with its load.
+    class SyncInfoAhead
+    {
+    public:
+        ~SyncInfoAhead();
+        // The rows once read, the load's event loop getting its rounds
+        // meanwhile; false when the reading failed or was stopped, or when
+        // the mapper's connection has changed rows since it started (the
+        // rows read may not be the library's any more).
+        bool take(QVector<SyncData> *rows);
+
+    private:
+        friend class DocumentMapper;
+        struct Reading;
+        std::unique_ptr<Reading> m_reading;
+    };
+    // Null where no reading connection can be had: a single core, a
+    // transaction open on this mapper's connection (the reader would not
+    // see its writes), a database in memory. Stopped and waited for when
+    // given up.
+    std::unique_ptr<SyncInfoAhead> fetchSyncInfoAhead();
     void saveSyncInfo(const SyncData &syncData);
     bool updateSyncTrashStatus(const QString &remoteUuid, bool inTrash);
     int getGroupIdFromRemoteDocumentUuid(const QString &remoteUuid);
@@ -150,6 +173,11 @@ public:
     static RemoteEnums::RemoteStatusType statusFromName(const QString &name);
 
 private:
+    // The sync rows of the query, executed; false when a step failed or
+    // stop was set.
+    static bool readSyncRows(SqlQuery *query, const std::atomic<bool> *stop,
+                             QVector<SyncData> *rows);
+
     ZoteroApiMapper *m_zoteroApiMapper;
 };
 

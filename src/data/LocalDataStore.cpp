@@ -215,6 +215,8 @@ LocalDataStore::LocalDataStore(const QString &path, const Account &account, QStr
     auto *libraryGroup = new LibraryGroup(this, this);
     const QList<Folder *> folders = m_groupFolderMapper->fetchAllFolders(&m_folderIdMap, this);
     m_keepsLoadedDocumentIds = end == LoadGoesOn;
+    if (end == LoadGoesOn)
+        m_syncInfoAhead = m_documentMapper->fetchSyncInfoAhead();
     readDocuments(AllDocuments, {});
     // Only now: restoring the links above must not write them back.
     for (Folder *folder : folders)
@@ -263,6 +265,7 @@ void LocalDataStore::endLoad()
     // Given back, not only emptied.
     std::vector<std::pair<int, Document *>>().swap(m_loadedDocumentIds);
     m_keepsLoadedDocumentIds = false;
+    m_syncInfoAhead.reset();
     m_loadSlicer.reset();
 }
 

@@ -243,6 +243,10 @@ protected:
     // document next to the last one instead of by a look-up in the id map.
     // It holds no reference: removeDocuments() takes a removed one out.
     std::vector<std::pair<int, Document *>> m_loadedDocumentIds;
+    // A load that goes on reads the documents' sync rows beside the
+    // documents, on a connection of their own, where it can: taken by the
+    // deriving store's load, given up at endLoad().
+    std::unique_ptr<DocumentMapper::SyncInfoAhead> m_syncInfoAhead;
     QScopedPointer<DocumentMapper> m_documentMapper;
     QScopedPointer<DocumentFolderMapper> m_documentFolderMapper;
     QScopedPointer<AnnotationMapper> m_annotationMapper;

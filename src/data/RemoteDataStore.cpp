@@ -293,7 +293,11 @@ void RemoteDataStore::linkFoldersToGroups()
 void RemoteDataStore::loadDocumentsSyncStatus()
 {
     LoadSlicer::startStage(tr("%L1 sync states read"));
-    const QVector<DocumentMapper::SyncData> rows = m_documentMapper->fetchSyncInfo();
+    // Read beside the documents where a connection could be had for it.
+    QVector<DocumentMapper::SyncData> rows;
+    if (!m_syncInfoAhead || !m_syncInfoAhead->take(&rows))
+        rows = m_documentMapper->fetchSyncInfo();
+    m_syncInfoAhead.reset();
     // Filed into their groups at the end, one count a group: each count
     // takes in the group's folders.
     QHash<Group *, std::vector<Document *>> filed;

@@ -129,6 +129,69 @@ private slots:
         QCOMPARE(rows.at(9).status, RemoteEnums::ObjectRemoved);
     }
 
+    // The rows read ahead on a connection of their own are the rows the
+    // mapper reads; they are given up where the mapper's connection wrote
+    // since, and none are read where they could miss its rows.
+    void syncRowsReadAheadAsTheMapperReadsThem()
+    {
+        if (QThread::idealThreadCount() < 2)
+            QSKIP("The rows are read ahead only beside a second core");
+        LibraryTestDatabase library;
+        DocumentMapper mapper(library.db, nullptr);
+        // An unknown status text is logged.
+        LogCapture log;
+        const QStringList texts = {"ObjectCreated", "objectmodified", "ObjectVanished",
+                                   "ObjectUnchanged", "ObjectRemoved", "ObjectUnchanged"};
+        for (int row = 0; row < 600; ++row)
+            insertRow(library, QStringLiteral("%1, %2, %3, '%4', %5")
+                                       .arg(row % 7 == 0 ? 0 : row + 1)
+                                       .arg(row % 5 == 0 ? QStringLiteral("NULL")
+                                                         : QStringLiteral("'u-%1'").arg(row))
+                                       .arg(row / 100)
+                                       .arg(texts.at(row % texts.size()))
+                                       .arg(row % 2));
+        const QVector<DocumentMapper::SyncData> expected = mapper.fetchSyncInfo();
+        QCOMPARE(expected.size(), 600);
+        const auto same = [](const QVector<DocumentMapper::SyncData> &a,
+                             const QVector<DocumentMapper::SyncData> &b) {
+            return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                              [](const DocumentMapper::SyncData &x, const DocumentMapper::SyncData &y) {
+                                  return x.documentId == y.documentId
+                                          && x.remoteUuid == y.remoteUuid
+                                          && x.remoteUuid.isNull() == y.remoteUuid.isNull()
+                                          && x.groupId == y.groupId && x.status == y.status
+                                          && x.inTrash == y.inTrash;
+                              });
+        };
+
+        {
+            std::unique_ptr<DocumentMapper::SyncInfoAhead> ahead = mapper.fetchSyncInfoAhead();
+            QVERIFY(ahead);
+            QVector<DocumentMapper::SyncData> rows;
+            QVERIFY(ahead->take(&rows));
+            QVERIFY(same(rows, expected));
+        }
+        // A row changed on the mapper's connection meanwhile: the rows read
+        // ahead may not hold it.
+        {
+            std::unique_ptr<DocumentMapper::SyncInfoAhead> ahead = mapper.fetchSyncInfoAhead();
+            QVERIFY(ahead);
+            mapper.updateSyncStatus(2, RemoteEnums::ObjectModified);
+            QVector<DocumentMapper::SyncData> rows;
+            QVERIFY(!ahead->take(&rows));
+            QVERIFY(rows.isEmpty());
+        }
+        // Inside a transaction the reader would not see its rows.
+        library.db->startTransaction();
+        insertRow(library, QStringLiteral("9001, 'late', 1, 'ObjectCreated', 0"));
+        QVERIFY(!mapper.fetchSyncInfoAhead());
+        QCOMPARE(mapper.fetchSyncInfo().size(), 601);
+        QVERIFY(library.db->endTransaction());
+        // Given up unread: the reading stops and is waited for.
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(mapper.fetchSyncInfoAhead());
+    }
+
     void saveAndUpdateSyncInfo()
     {
         LibraryTestDatabase library;

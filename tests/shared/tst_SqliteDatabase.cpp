@@ -216,6 +216,69 @@ private slots:
         QVERIFY(!noKey->isReallyOpen());
     }
 
+    // A reader beside a connection sees what it committed, on another
+    // thread, while the connection goes on writing; none is given where it
+    // would not see the connection's rows.
+    void committedReaderReadsBesideItsConnection_data()
+    {
+        QTest::addColumn<bool>("keyed");
+        QTest::newRow("encrypted") << true;
+        QTest::newRow("plain") << false;
+    }
+
+    void committedReaderReadsBesideItsConnection()
+    {
+        QFETCH(bool, keyed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("library.sqlite"));
+        const SqlDatabaseKey key(Corvanta::Uuid::createUuid());
+        SqliteDatabase::Pointer db = SqliteDatabase::create(path, workingFlags, keyed ? &key : nullptr);
+        QVERIFY(db->isReallyOpen());
+        createTable(db);
+        const qint64 changedBefore = db->totalRowsChanged();
+
+        SqliteDatabase::Pointer reader = db->openCommittedReader();
+        QVERIFY(reader);
+        QVERIFY(reader->isReallyOpen());
+        QCOMPARE(reader->isOpenEncrypted(), keyed);
+        // Read only.
+        {
+            LogCapture log;
+            QVERIFY(!SqliteUtils::exec(reader, QStringLiteral("INSERT INTO Documents (title) VALUES ('x')")));
+        }
+
+        // The reader steps on another thread while the connection writes:
+        // a cache shared between them would lock the table.
+        SqliteQuery stepping(reader);
+        QVERIFY(stepping.exec(QStringLiteral("SELECT title FROM Documents")));
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("INSERT INTO Documents (title) VALUES ('Second')")));
+        QCOMPARE(db->totalRowsChanged(), changedBefore + 1);
+        QString readOnThread;
+        std::thread thread([&] {
+            if (stepping.next())
+                readOnThread = stepping.stringValue(0);
+            while (stepping.next()) { }
+        });
+        thread.join();
+        QCOMPARE(readOnThread, QStringLiteral("Learning to learn"));
+        QCOMPARE(SqliteUtils::queryResultOneData(reader, QStringLiteral("SELECT COUNT(*) FROM Documents")).toInt(), 2);
+
+        // Nothing uncommitted is seen, so none is given in a transaction.
+        db->startTransaction();
+        QVERIFY(SqliteUtils::exec(db, QStringLiteral("INSERT INTO Documents (title) VALUES ('Third')")));
+        QVERIFY(!db->openCommittedReader());
+        QCOMPARE(SqliteUtils::queryResultOneData(reader, QStringLiteral("SELECT COUNT(*) FROM Documents")).toInt(), 2);
+        QVERIFY(db->endTransaction());
+        QVERIFY(db->openCommittedReader());
+        QCOMPARE(SqliteUtils::queryResultOneData(reader, QStringLiteral("SELECT COUNT(*) FROM Documents")).toInt(), 3);
+
+        // Nor for a database in memory.
+        SqliteDatabase::Pointer memory
+                = SqliteDatabase::create(SqliteDatabase::MEMORY_DATABASE_FILE_NAME, workingFlags, nullptr);
+        QVERIFY(memory->isReallyOpen());
+        QVERIFY(!memory->openCommittedReader());
+    }
+
     void openInAMissingFolder()
     {
         LogCapture log;

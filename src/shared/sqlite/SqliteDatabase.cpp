@@ -123,6 +123,27 @@ SqliteDatabase::Pointer SqliteDatabase::createUnderSameKey(const QString &path,
     return create(path, flags, key.get());
 }
 
+SqliteDatabase::Pointer SqliteDatabase::openCommittedReader() const
+{
+    std::unique_ptr<SqlDatabaseKey> key;
+    {
+        LockOrder::MutexLocker locker(&m_connectionMutex);
+        if (!m_handle || !m_openCompleted || sqlite3_get_autocommit(m_handle) == 0)
+            return Pointer();
+        if (m_key)
+            key.reset(new SqlDatabaseKey(*m_key));
+    }
+    if (m_filePath.isEmpty() || m_filePath == MEMORY_DATABASE_FILE_NAME
+        || m_filePath.startsWith(QLatin1String("file:")))
+        return Pointer();
+    Pointer reader(new SqliteDatabase);
+    // A cache shared with this connection would lock tables against it.
+    reader->m_privateCache = true;
+    if (!reader->open(m_filePath, ReadOnly, key.get()))
+        return Pointer();
+    return reader;
+}
+
 Corvanta::Uuid SqliteDatabase::keyUserId() const
 {
     LockOrder::MutexLocker locker(&m_connectionMutex);
@@ -154,7 +175,7 @@ bool SqliteDatabase::openInternal(const QString &path, const SqlDatabaseKey *giv
     // connections of one file, keying the second frees the codec the first
     // may be using on another thread. A keyed connection has a cache of its
     // own; WAL and the busy time-out still let the connections share the file.
-    const int cacheFlag = key ? SQLITE_OPEN_PRIVATECACHE : 0;
+    const int cacheFlag = key || m_privateCache ? SQLITE_OPEN_PRIVATECACHE : 0;
     int result = sqlite3_open_v2(path.toUtf8().constData(), &m_handle,
                                  int(m_openFlags) | cacheFlag, nullptr);
     checkResult("open database", result, -1, path);
@@ -392,6 +413,11 @@ int SqliteDatabase::lastQueryRowsModified() const
         }
     }
     return readWithConnectionLocked(sqliteDatabaseHandle(), sqlite3_changes);
+}
+
+qint64 SqliteDatabase::totalRowsChanged() const
+{
+    return readWithConnectionLocked(sqliteDatabaseHandle(), sqlite3_total_changes);
 }
 
 void SqliteDatabase::checkResult(const char *operation, int result, int expected,

@@ -55,6 +55,12 @@ public:
     // Another file opened under the key this connection was opened with (none
     // when it had none), for a copy of it: the key stays inside the class.
     Pointer createUnderSameKey(const QString &path, OpenFlags flags) const;
+    // A read-only connection of this file under the same key, with a page
+    // cache of its own, for reading on another thread what this connection
+    // has committed. Null while this connection holds a transaction (the
+    // reader would not see its writes), for a database in memory, or when
+    // the file cannot be opened.
+    Pointer openCommittedReader() const;
     // The user the key of this connection was built for (a library's
     // account); null when it had no key or none of a user.
     Corvanta::Uuid keyUserId() const;
@@ -86,6 +92,9 @@ public:
     QString errorText() const;
     qint64 lastInsertRowId() const;
     int lastQueryRowsModified() const;
+    // The rows this connection's statements changed since it opened: what a
+    // reader opened beside it (openCommittedReader) has not seen once it grew.
+    qint64 totalRowsChanged() const;
     // Logs SQLite's message when result is not the expected code (a
     // negative expected code means SQLITE_OK).
     void checkResult(const char *operation, int result, int expected, const QString &context) const;
@@ -163,6 +172,8 @@ private:
     bool m_beginFailed = false;
     OpenFlags m_openFlags = OpenFlags(ReadWrite | Create);
     bool m_openedWithKey = false;
+    // A page cache of its own even without a key (see openCommittedReader).
+    bool m_privateCache = false;
     std::unique_ptr<SqlDatabaseKey> m_key; // the key of the last open, for reopening
     SqliteAutoCommitTimer *m_autoCommitTimer = nullptr;
     bool m_backgroundCheckpoints = false;
