@@ -672,16 +672,18 @@ void buildDocumentRowBatch(DocumentRowBatch *batch, const QList<DocumentEnums::F
         types.push_back(FieldDescriptor::fieldDataType(field));
     const int columns = order.size();
     int at = 0;
+    SqliteStoredValues::Reader stored(batch->stored);
     for (DocumentRowBatch::Row &row : batch->rows) {
         std::vector<std::pair<DocumentEnums::Field, QVariant>> values;
         int present = 0;
         for (int column = 0; column < columns; ++column)
             present += batch->stored.isNull(at + column) ? 0 : 1;
+        at += columns;
         values.reserve(size_t(present) + 4 + size_t(row.lists.people.size()));
-        for (int column = 0; column < columns; ++column, ++at) {
-            if (!batch->stored.isNull(at))
+        for (int column = 0; column < columns; ++column, stored.next()) {
+            if (!stored.isNull())
                 values.emplace_back(order.at(column),
-                                    loadedValue(types[size_t(column)], batch->stored.value(at),
+                                    loadedValue(types[size_t(column)], stored.value(),
                                                 &localTimes));
         }
         appendListValues(&values, row.lists);

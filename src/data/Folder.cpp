@@ -250,10 +250,15 @@ void Folder::accept(const QList<Document::Pointer> &documents)
     root->beginCountBatch();
     m_busy = true;
     QList<Document::Pointer> added;
-    for (const Document::Pointer &document : documents) {
+    const auto inThisFolder = [this](const Folder *folder) { return folder == this; };
+    for (int at = 0; at < documents.size(); ++at) {
+        const Document::Pointer &document = documents.at(at);
         if (!document)
             continue;
-        if (!document->folders().contains(this)) {
+        // A library's load hands over each folder's records at once: they
+        // are asked for ahead, and no list of folders is made for each.
+        Document::prefetchAhead(documents, at);
+        if (!document->anyFolder(inThisFolder)) {
             document->addToFolder(this);
             added.append(document);
         }

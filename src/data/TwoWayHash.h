@@ -12,15 +12,23 @@ public:
     void insert(const Key &key, const Value &value)
     {
         // Either side may have been paired before; keep the pairs one to one.
-        removeKey(key);
-        // The value is hashed once: its slot serves whether it was paired
-        // before or not (a library opening pairs thousands of text keys).
-        const int sizeBefore = m_keys.size();
+        // Each side is hashed once: its slot serves whether it was paired
+        // before or not (a library opening pairs a hundred thousand).
+        const int valuesBefore = m_values.size();
+        Value &pairedValue = m_values[key];
+        if (m_values.size() == valuesBefore) {
+            if (pairedValue == value)
+                return;
+            m_keys.remove(pairedValue);
+        }
+        pairedValue = value;
+        const int keysBefore = m_keys.size();
         Key &pairedKey = m_keys[value];
-        if (m_keys.size() == sizeBefore)
+        // The value's partner before is another key: the key's own pair
+        // was dropped above.
+        if (m_keys.size() == keysBefore)
             m_values.remove(pairedKey);
         pairedKey = key;
-        m_values.insert(key, value);
     }
 
     void removeKey(const Key &key)

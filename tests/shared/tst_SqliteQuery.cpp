@@ -202,12 +202,47 @@ private slots:
             SqliteStoredValues stored;
             query.copyValues(0, 2, &stored);
             QCOMPARE(stored.size(), 2);
-            QCOMPARE(stored.value(0), query.value(0));
-            QCOMPARE(stored.value(1).userType(), value.userType());
-            QCOMPARE(stored.value(1), value);
             // Null for an SQL NULL only, not for an empty blob.
             QCOMPARE(stored.isNull(1), !value.isValid());
+            SqliteStoredValues::Reader reader(stored);
+            QCOMPARE(reader.value(), query.value(0));
+            reader.next();
+            QCOMPARE(reader.isNull(), !value.isValid());
+            QCOMPARE(reader.value().userType(), value.userType());
+            QCOMPARE(reader.value(), value);
+            reader.next();
+            QVERIFY(reader.atEnd());
         }
+    }
+
+    // Rows of mixed columns copied one after the other read back in their
+    // order: the NULLs and empty blobs between them (which keep no entry of
+    // their own) shift no later value.
+    void storedRowsReadBackInOrder()
+    {
+        SqliteDatabase::Pointer db = memoryDatabase();
+        SqliteQuery query(db);
+        QVERIFY(query.exec(QStringLiteral(
+                "SELECT NULL, 1, 'a', x'', 2.5 UNION ALL SELECT 'b', NULL, NULL, x'ff', NULL "
+                "UNION ALL SELECT x'', x'', 'Überblick', -3, NULL UNION ALL "
+                "SELECT NULL, NULL, NULL, NULL, 'last'")));
+        SqliteStoredValues stored;
+        QVariantList expected;
+        while (query.next()) {
+            query.copyValues(0, 5, &stored);
+            for (int column = 0; column < 5; ++column)
+                expected.append(query.value(column));
+        }
+        QCOMPARE(stored.size(), expected.size());
+        SqliteStoredValues::Reader reader(stored);
+        for (int at = 0; at < expected.size(); ++at, reader.next()) {
+            QVERIFY(!reader.atEnd());
+            QCOMPARE(stored.isNull(at), !expected.at(at).isValid());
+            QCOMPARE(reader.isNull(), !expected.at(at).isValid());
+            QCOMPARE(reader.value().userType(), expected.at(at).userType());
+            QCOMPARE(reader.value(), expected.at(at));
+        }
+        QVERIFY(reader.atEnd());
     }
 
     void typedReadsOutsideARow()

@@ -379,19 +379,20 @@ void SqliteQuery::copyValue(int column, SqliteStoredValues *values) const
 
 void SqliteQuery::copyLockedValue(int column, SqliteStoredValues *values) const
 {
-    SqliteStoredValues::Entry entry;
-    entry.kind = SqliteStoredValues::Null;
-    entry.size = 0;
-    entry.integer = 0;
     if (m_state != Positioned) {
         m_database->logError("read result value", QStringLiteral("no result available"), m_sql);
-        values->m_entries.push_back(entry);
+        values->m_kinds.push_back(SqliteStoredValues::Null);
         return;
     }
+    SqliteStoredValues::Entry entry;
+    entry.integer = 0;
+    entry.size = 0;
     const char *bytes = nullptr;
     double real = 0;
-    entry.kind = readLockedColumn(column, &bytes, &entry.size, &entry.integer, &real);
-    switch (entry.kind) {
+    const SqliteStoredValues::Kind kind
+            = readLockedColumn(column, &bytes, &entry.size, &entry.integer, &real);
+    values->m_kinds.push_back(kind);
+    switch (kind) {
     case SqliteStoredValues::Real:
         entry.real = real;
         break;
@@ -404,7 +405,8 @@ void SqliteQuery::copyLockedValue(int column, SqliteStoredValues *values) const
     default:
         break;
     }
-    values->m_entries.push_back(entry);
+    if (SqliteStoredValues::hasEntry(kind))
+        values->m_entries.push_back(entry);
 }
 
 void SqliteQuery::copyValues(int first, int count, SqliteStoredValues *values) const
@@ -538,26 +540,34 @@ QVariant SqliteStoredValues::variant(Kind kind, const char *bytes, int size, qin
     }
 }
 
-QVariant SqliteStoredValues::value(int index) const
+QVariant SqliteStoredValues::Reader::value() const
 {
-    const Entry &entry = m_entries[size_t(index)];
-    switch (entry.kind) {
+    const Kind kind = m_values.m_kinds[m_at];
+    if (!hasEntry(kind))
+        return variant(kind, nullptr, 0, 0, 0);
+    const Entry &entry = m_values.m_entries[m_entry];
+    switch (kind) {
     case Integer:
-        return variant(entry.kind, nullptr, 0, entry.integer, 0);
+        return variant(kind, nullptr, 0, entry.integer, 0);
     case Real:
-        return variant(entry.kind, nullptr, 0, 0, entry.real);
-    case Latin1Text:
-    case Utf16Text:
-    case Blob:
-        return variant(entry.kind, m_bytes.constData() + entry.offset, entry.size, 0, 0);
+        return variant(kind, nullptr, 0, 0, entry.real);
     default:
-        return variant(entry.kind, nullptr, 0, 0, 0);
+        return variant(kind, m_values.m_bytes.constData() + entry.offset, entry.size, 0, 0);
     }
+}
+
+void SqliteStoredValues::Reader::next()
+{
+    if (hasEntry(m_values.m_kinds[m_at]))
+        ++m_entry;
+    ++m_at;
 }
 
 void SqliteStoredValues::reserve(int values, int bytes)
 {
-    m_entries.reserve(size_t(values));
+    m_kinds.reserve(size_t(values));
+    // Most values of a wide row are NULL: the entries grow as they need to.
+    m_entries.reserve(size_t(values) / 4);
     m_bytes.reserve(bytes);
 }
 

@@ -12,34 +12,56 @@ struct sqlite3_stmt;
 struct sqlite3_mutex;
 
 // Values of result rows copied out of their statement as they are stored,
-// made into variants later and on any thread: value() of a copy is what
+// made into variants later and on any thread: a Reader's value() is what
 // SqliteQuery::value() gives for the column. Reading rows this way leaves
 // the making of strings and variants to other threads.
 class SqliteStoredValues
 {
 public:
-    int size() const { return int(m_entries.size()); }
-    bool isNull(int index) const { return m_entries[size_t(index)].kind == Null; }
-    QVariant value(int index) const;
+    int size() const { return int(m_kinds.size()); }
+    bool isNull(int index) const { return m_kinds[size_t(index)] == Null; }
     void reserve(int values, int bytes);
+
+    // Reads the values in their order, each once: value() is what
+    // SqliteQuery::value() gave for its column.
+    class Reader
+    {
+    public:
+        explicit Reader(const SqliteStoredValues &values)
+            : m_values(values)
+        { }
+        bool atEnd() const { return m_at >= m_values.m_kinds.size(); }
+        bool isNull() const { return m_values.m_kinds[m_at] == Null; }
+        QVariant value() const;
+        void next();
+
+    private:
+        const SqliteStoredValues &m_values;
+        size_t m_at = 0;
+        // The entry of the value at m_at, if its kind has one.
+        size_t m_entry = 0;
+    };
 
 private:
     friend class SqliteQuery;
 
     enum Kind : quint8 { Null, Integer, Real, Latin1Text, Utf16Text, Blob, NullBlob };
+    // Most columns of a wide row are NULL: such a value is its kind alone,
+    // and only the others take an entry.
+    static bool hasEntry(Kind kind) { return kind != Null && kind != NullBlob; }
     struct Entry
     {
-        Kind kind;
-        int size;
         // The number, or where the bytes start in m_bytes.
         union {
             qint64 integer;
             double real;
             qint64 offset;
         };
+        int size;
     };
     static QVariant variant(Kind kind, const char *bytes, int size, qint64 integer, double real);
 
+    std::vector<Kind> m_kinds;
     std::vector<Entry> m_entries;
     QByteArray m_bytes;
 };
