@@ -3,6 +3,29 @@
 #include "data/DocumentMapper.h"
 #include "data/LoadSlicer.h"
 #include "shared/sqlite/SqlQuery.h"
+#include "shared/sqlite/SqliteQuery.h"
+
+namespace {
+
+const char NotRemovedLinksSql[]
+        = "SELECT documentId, folderId FROM DocumentFolders WHERE status != :status";
+
+// The links of the query's rows, to their end, or until stop is set (the
+// load's slicer says when where none is given); false when a step failed
+// or the reading stopped.
+bool readLinks(SqlQuery *query, const std::atomic<bool> *stop,
+               QList<DocumentFolderMapper::Link> *links)
+{
+    while (query->next()) {
+        if (stop ? stop->load(std::memory_order_relaxed) : !LoadSlicer::pass())
+            return false;
+        const SqliteQuery::RowLock lock(*query);
+        links->append({query->intValue(0), query->intValue(1)});
+    }
+    return query->lastResultCode() == 0;
+}
+
+} // namespace
 
 DocumentFolderMapper::DocumentFolderMapper(SqliteDatabase::Pointer database,
                                            SqlErrorHandler *errorHandler)
@@ -22,22 +45,30 @@ DocumentFolderMapper::documentFolders(RemoteEnums::RemoteStatusType status)
 
 QList<DocumentFolderMapper::Link> DocumentFolderMapper::documentFoldersNotRemoved()
 {
-    SqlQuery *query = cachedQuery(QStringLiteral(
-            "SELECT documentId, folderId FROM DocumentFolders WHERE status != :status"));
+    SqlQuery *query = cachedQuery(QString::fromLatin1(NotRemovedLinksSql));
     query->bindValue(":status", DocumentMapper::statusName(RemoteEnums::ObjectRemoved));
     return execAndReadDocumentFolderQuery(query);
+}
+
+std::unique_ptr<DocumentFolderMapper::LinksAhead>
+DocumentFolderMapper::documentFoldersNotRemovedAhead()
+{
+    return LinksAhead::start(database(), [](const SqliteDatabase::Pointer &reader,
+                                            const std::atomic<bool> &stop, QList<Link> *links) {
+        SqlQuery query(reader, nullptr);
+        return query.prepare(QString::fromLatin1(NotRemovedLinksSql))
+                && query.bindValue(":status",
+                                   DocumentMapper::statusName(RemoteEnums::ObjectRemoved))
+                && query.exec() && readLinks(&query, &stop, links);
+    });
 }
 
 QList<DocumentFolderMapper::Link>
 DocumentFolderMapper::execAndReadDocumentFolderQuery(SqlQuery *query)
 {
     QList<Link> links;
-    if (!query->exec())
-        return links;
-    while (query->next() && LoadSlicer::pass()) {
-        const SqliteQuery::RowLock lock(*query);
-        links.append({query->intValue(0), query->intValue(1)});
-    }
+    if (query->exec())
+        readLinks(query, nullptr, &links);
     return links;
 }
 

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include "data/LoadRowsAhead.h"
 #include "localData/MapperBase.h"
 #include "remote/RemoteEnums.h"
 
@@ -31,6 +32,11 @@ public:
 
     QList<Link> documentFolders(RemoteEnums::RemoteStatusType status);
     QList<Link> documentFoldersNotRemoved();
+    // The same links, read on a connection of their own on a worker while
+    // the caller goes on with its load (see LoadRowsAhead): null where no
+    // reading connection can be had.
+    using LinksAhead = LoadRowsAhead<QList<Link>>;
+    std::unique_ptr<LinksAhead> documentFoldersNotRemovedAhead();
     QList<Link> execAndReadDocumentFolderQuery(SqlQuery *query);
     // Replaces a row of the pair, also one marked removed.
     bool linkDocumentAndFolder(int documentId, int folderId, bool unchanged);

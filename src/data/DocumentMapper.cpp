@@ -712,8 +712,14 @@ QList<Document::Pointer> DocumentMapper::fetchAllDocuments()
     // one after the other (the decryption of pages does not run well in
     // parallel); the records are built on workers meanwhile.
     QHash<int, LoadedLists> lists;
+    // Read over a connection of their own where one can be had: used by
+    // this thread alone, it takes no lock for each column of each row, as
+    // the shared connection does.
+    const SqliteDatabase::Pointer reader = database() ? database()->openCommittedReader()
+                                                      : SqliteDatabase::Pointer();
+    const SqliteDatabase::Pointer &from = reader ? reader : database();
     LoadSlicer::startStage(QCoreApplication::translate("LoadSlicer", "%L1 rows of lists read"));
-    readDocumentLists(&lists);
+    readDocumentLists(from, &lists);
 
     QThreadPool workers;
     // Two workers making the records (and parsing the files' URLs) take
@@ -724,7 +730,7 @@ QList<Document::Pointer> DocumentMapper::fetchAllDocuments()
     // everything runs here, one step after the other.
     workers.setMaxThreadCount(qBound(0, QThread::idealThreadCount() - 1, 3));
     LoadSlicer::startStage(QCoreApplication::translate("LoadSlicer", "%L1 documents read"));
-    std::vector<std::unique_ptr<DocumentRowBatch>> batches = readDocumentRows(&lists, &workers);
+    std::vector<std::unique_ptr<DocumentRowBatch>> batches = readDocumentRows(from, &lists, &workers);
     // What is left are lists of documents without a row.
     lists.clear();
 
@@ -770,24 +776,26 @@ QList<Document::Pointer> DocumentMapper::fetchAllDocuments()
     return loaded;
 }
 
-void DocumentMapper::readDocumentLists(QHash<int, LoadedLists> *lists)
+void DocumentMapper::readDocumentLists(const SqliteDatabase::Pointer &from,
+                                       QHash<int, LoadedLists> *lists)
 {
-    readDocumentKeywords(QStringLiteral("DocumentKeywords"), QStringLiteral("keyword"),
+    readDocumentKeywords(from, QStringLiteral("DocumentKeywords"), QStringLiteral("keyword"),
                          &LoadedLists::keywords, lists);
-    readDocumentKeywords(QStringLiteral("DocumentTags"), QStringLiteral("tag"), &LoadedLists::tags,
-                         lists);
-    readDocumentContributors(lists);
-    readDocumentUrls(lists);
-    readDocumentFiles(lists);
+    readDocumentKeywords(from, QStringLiteral("DocumentTags"), QStringLiteral("tag"),
+                         &LoadedLists::tags, lists);
+    readDocumentContributors(from, lists);
+    readDocumentUrls(from, lists);
+    readDocumentFiles(from, lists);
 }
 
 std::vector<std::unique_ptr<DocumentRowBatch>>
-DocumentMapper::readDocumentRows(QHash<int, LoadedLists> *lists, QThreadPool *workers)
+DocumentMapper::readDocumentRows(const SqliteDatabase::Pointer &from,
+                                 QHash<int, LoadedLists> *lists, QThreadPool *workers)
 {
     std::vector<std::unique_ptr<DocumentRowBatch>> batches;
     const QMap<DocumentEnums::Field, QString> &fields = scalarFields();
     const QList<DocumentEnums::Field> order = fields.keys();
-    SqlQuery query(database(), nullptr);
+    SqlQuery query(from, nullptr);
     if (!query.exec(QStringLiteral("SELECT ") + fields.values().join(QStringLiteral(", "))
                     + QStringLiteral(", id FROM Documents ")))
         return batches;
@@ -835,11 +843,12 @@ DocumentMapper::readDocumentRows(QHash<int, LoadedLists> *lists, QThreadPool *wo
     return batches;
 }
 
-void DocumentMapper::readDocumentKeywords(const QString &table, const QString &column,
+void DocumentMapper::readDocumentKeywords(const SqliteDatabase::Pointer &from,
+                                          const QString &table, const QString &column,
                                           QStringList LoadedLists::*list,
                                           QHash<int, LoadedLists> *lists)
 {
-    SqlQuery query(database(), nullptr);
+    SqlQuery query(from, nullptr);
     if (!query.exec(QStringLiteral("SELECT documentId, %1 FROM %2").arg(column, table)))
         return;
     ListsById listsById(lists);
@@ -851,13 +860,14 @@ void DocumentMapper::readDocumentKeywords(const QString &table, const QString &c
     }
 }
 
-void DocumentMapper::readDocumentContributors(QHash<int, LoadedLists> *lists)
+void DocumentMapper::readDocumentContributors(const SqliteDatabase::Pointer &from,
+                                              QHash<int, LoadedLists> *lists)
 {
     QHash<QString, DocumentEnums::Field> fieldOfContribution;
     for (const ContributorField &entry : contributorFields())
         fieldOfContribution.insert(QString::fromLatin1(entry.contribution), entry.field);
 
-    SqlQuery query(database(), nullptr);
+    SqlQuery query(from, nullptr);
     if (!query.exec(QStringLiteral("SELECT documentId , contribution, firstNames, lastName, "
                                    "nameParts FROM DocumentContributors ORDER BY "
                                    "DocumentContributors.id ASC")))
@@ -912,9 +922,10 @@ void DocumentMapper::readDocumentContributors(QHash<int, LoadedLists> *lists)
     }
 }
 
-void DocumentMapper::readDocumentUrls(QHash<int, LoadedLists> *lists)
+void DocumentMapper::readDocumentUrls(const SqliteDatabase::Pointer &from,
+                                      QHash<int, LoadedLists> *lists)
 {
-    SqlQuery query(database(), nullptr);
+    SqlQuery query(from, nullptr);
     if (!query.exec(QStringLiteral("SELECT documentId, url, position FROM %1 ORDER BY position ASC")
                             .arg(QStringLiteral("DocumentUrls"))))
         return;
@@ -937,7 +948,8 @@ void DocumentMapper::LoadedLists::takeLocalFiles()
     localUrls.clear();
 }
 
-void DocumentMapper::readDocumentFiles(QHash<int, LoadedLists> *lists)
+void DocumentMapper::readDocumentFiles(const SqliteDatabase::Pointer &from,
+                                       QHash<int, LoadedLists> *lists)
 {
     // What "DocumentFiles JOIN Files ON DocumentFiles.hash = Files.hash"
     // gives, in the same order (the rows of DocumentFiles as stored, each
@@ -947,7 +959,7 @@ void DocumentMapper::readDocumentFiles(QHash<int, LoadedLists> *lists)
     // tables straight through.
     FileRowsByHash filesByHash;
     {
-        SqlQuery query(database(), nullptr);
+        SqlQuery query(from, nullptr);
         if (!query.exec(QStringLiteral("SELECT hash, localUrl FROM Files")))
             return;
         while (query.next()) {
@@ -960,7 +972,7 @@ void DocumentMapper::readDocumentFiles(QHash<int, LoadedLists> *lists)
         }
     }
     filesByHash.index();
-    SqlQuery query(database(), nullptr);
+    SqlQuery query(from, nullptr);
     if (!query.exec(QStringLiteral("SELECT documentId, hash, unlinked, downloadRestricted, "
                                    "remoteFileUuid FROM DocumentFiles")))
         return;
@@ -1052,54 +1064,14 @@ QVector<DocumentMapper::SyncData> DocumentMapper::fetchSyncInfo()
     return result;
 }
 
-struct DocumentMapper::SyncInfoAhead::Reading
-{
-    // The mapper's connection, and the rows it had changed when the reading
-    // started; used on the loading thread only.
-    SqliteDatabase::Pointer database;
-    qint64 changesBefore = 0;
-    QThreadPool worker;
-    std::atomic<bool> stop {false};
-    bool read = false;
-    QVector<SyncData> rows;
-};
-
-DocumentMapper::SyncInfoAhead::~SyncInfoAhead()
-{
-    m_reading->stop.store(true, std::memory_order_relaxed);
-    m_reading->worker.waitForDone();
-}
-
-bool DocumentMapper::SyncInfoAhead::take(QVector<SyncData> *rows)
-{
-    if (LoadSlicer::cancelled())
-        m_reading->stop.store(true, std::memory_order_relaxed);
-    LoadSlicer::waitForDone(&m_reading->worker);
-    if (!m_reading->read || m_reading->database->totalRowsChanged() != m_reading->changesBefore)
-        return false;
-    *rows = std::move(m_reading->rows);
-    return true;
-}
-
 std::unique_ptr<DocumentMapper::SyncInfoAhead> DocumentMapper::fetchSyncInfoAhead()
 {
-    if (QThread::idealThreadCount() < 2 || !database())
-        return nullptr;
-    const SqliteDatabase::Pointer reader = database()->openCommittedReader();
-    if (!reader)
-        return nullptr;
-    std::unique_ptr<SyncInfoAhead> ahead(new SyncInfoAhead);
-    ahead->m_reading.reset(new SyncInfoAhead::Reading);
-    SyncInfoAhead::Reading *reading = ahead->m_reading.get();
-    reading->database = database();
-    reading->changesBefore = reading->database->totalRowsChanged();
-    reading->worker.setMaxThreadCount(1);
-    reading->worker.start(QRunnable::create([reader, reading] {
+    return SyncInfoAhead::start(database(), [](const SqliteDatabase::Pointer &reader,
+                                               const std::atomic<bool> &stop,
+                                               QVector<SyncData> *rows) {
         SqlQuery query(reader, nullptr);
-        reading->read = query.exec(syncRowsStatement())
-                && readSyncRows(&query, &reading->stop, &reading->rows);
-    }));
-    return ahead;
+        return query.exec(syncRowsStatement()) && readSyncRows(&query, &stop, rows);
+    });
 }
 
 bool DocumentMapper::readSyncRows(SqlQuery *query, const std::atomic<bool> *stop,

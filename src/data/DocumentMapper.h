@@ -16,6 +16,7 @@
 
 #include "data/Document.h"
 #include "data/DocumentFile.h"
+#include "data/LoadRowsAhead.h"
 #include "localData/MapperBase.h"
 #include "remote/RemoteEnums.h"
 #include "shared/utils/Option.h"
@@ -108,17 +109,20 @@ public:
         void takeLocalFiles();
     };
     // The list tables, by document id.
-    void readDocumentLists(QHash<int, LoadedLists> *lists);
+    void readDocumentLists(const SqliteDatabase::Pointer &from, QHash<int, LoadedLists> *lists);
     // The rows of Documents in batches, each row with the lists of its
     // document (taken out of lists), made into records on workers.
     static const size_t DocumentRowBatchSize = 512;
-    std::vector<std::unique_ptr<DocumentRowBatch>> readDocumentRows(QHash<int, LoadedLists> *lists,
-                                                                    QThreadPool *workers);
-    void readDocumentKeywords(const QString &table, const QString &column,
-                              QStringList LoadedLists::*list, QHash<int, LoadedLists> *lists);
-    void readDocumentContributors(QHash<int, LoadedLists> *lists);
-    void readDocumentUrls(QHash<int, LoadedLists> *lists);
-    void readDocumentFiles(QHash<int, LoadedLists> *lists);
+    std::vector<std::unique_ptr<DocumentRowBatch>>
+    readDocumentRows(const SqliteDatabase::Pointer &from, QHash<int, LoadedLists> *lists,
+                     QThreadPool *workers);
+    void readDocumentKeywords(const SqliteDatabase::Pointer &from, const QString &table,
+                              const QString &column, QStringList LoadedLists::*list,
+                              QHash<int, LoadedLists> *lists);
+    void readDocumentContributors(const SqliteDatabase::Pointer &from,
+                                  QHash<int, LoadedLists> *lists);
+    void readDocumentUrls(const SqliteDatabase::Pointer &from, QHash<int, LoadedLists> *lists);
+    void readDocumentFiles(const SqliteDatabase::Pointer &from, QHash<int, LoadedLists> *lists);
     // All documents for an invalid time.
     QList<int> documentsModifiedSince(const QDateTime &time);
     QString selectedDocumentsJoin(const QString &join, const QString &) const { return join; }
@@ -126,26 +130,9 @@ public:
     // Sync rows.
     QVector<SyncData> fetchSyncInfo();
     // The sync rows, read on a connection of their own on a worker while
-    // the caller goes on with its load.
-    class SyncInfoAhead
-    {
-    public:
-        ~SyncInfoAhead();
-        // The rows once read, the load's event loop getting its rounds
-        // meanwhile; false when the reading failed or was stopped, or when
-        // the mapper's connection has changed rows since it started (the
-        // rows read may not be the library's any more).
-        bool take(QVector<SyncData> *rows);
-
-    private:
-        friend class DocumentMapper;
-        struct Reading;
-        std::unique_ptr<Reading> m_reading;
-    };
-    // Null where no reading connection can be had: a single core, a
-    // transaction open on this mapper's connection (the reader would not
-    // see its writes), a database in memory. Stopped and waited for when
-    // given up.
+    // the caller goes on with its load (see LoadRowsAhead): null where no
+    // reading connection can be had.
+    using SyncInfoAhead = LoadRowsAhead<QVector<SyncData>>;
     std::unique_ptr<SyncInfoAhead> fetchSyncInfoAhead();
     void saveSyncInfo(const SyncData &syncData);
     bool updateSyncTrashStatus(const QString &remoteUuid, bool inTrash);

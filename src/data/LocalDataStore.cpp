@@ -215,6 +215,7 @@ LocalDataStore::LocalDataStore(const QString &path, const Account &account, QStr
     auto *libraryGroup = new LibraryGroup(this, this);
     const QList<Folder *> folders = m_groupFolderMapper->fetchAllFolders(&m_folderIdMap, this);
     m_keepsLoadedDocumentIds = end == LoadGoesOn;
+    m_folderLinksAhead = m_documentFolderMapper->documentFoldersNotRemovedAhead();
     if (end == LoadGoesOn)
         m_syncInfoAhead = m_documentMapper->fetchSyncInfoAhead();
     readDocuments(AllDocuments, {});
@@ -266,6 +267,7 @@ void LocalDataStore::endLoad()
     std::vector<std::pair<int, Document *>>().swap(m_loadedDocumentIds);
     m_keepsLoadedDocumentIds = false;
     m_syncInfoAhead.reset();
+    m_folderLinksAhead.reset();
     m_loadSlicer.reset();
 }
 
@@ -332,7 +334,13 @@ QList<Document::Pointer> LocalDataStore::readDocuments(DocumentSelectMode, const
 {
     const QList<Document::Pointer> documents = m_documentMapper->fetchAllDocuments();
     LoadSlicer::startStage(QCoreApplication::translate("LoadSlicer", "%L1 folder links read"));
-    LinksByDocument links(m_documentFolderMapper->documentFoldersNotRemoved());
+    LinksByDocument links([this] {
+        QList<DocumentFolderMapper::Link> rows;
+        if (!m_folderLinksAhead || !m_folderLinksAhead->take(&rows))
+            rows = m_documentFolderMapper->documentFoldersNotRemoved();
+        m_folderLinksAhead.reset();
+        return rows;
+    }());
     m_documentIdMap.reserve(m_documentIdMap.size() + documents.size());
     m_documentUuidMap.reserve(m_documentUuidMap.size() + documents.size());
     if (m_keepsLoadedDocumentIds)

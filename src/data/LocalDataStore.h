@@ -13,6 +13,7 @@
 #include "data/DataStore.h"
 #include "data/DatabaseLoader.h"
 #include "data/DocumentFileDatabaseOperations.h"
+#include "data/DocumentFolderMapper.h"
 #include "data/DocumentMapper.h"
 #include "data/DocumentObserver.h"
 #include "data/TwoWayHash.h"
@@ -25,7 +26,6 @@
 class AnnotationMapper;
 class AnnotationService;
 class DatabaseSettingStore;
-class DocumentFolderMapper;
 class EventLog;
 class EventMapper;
 class GroupFolderMapper;
@@ -247,6 +247,9 @@ protected:
     // documents, on a connection of their own, where it can: taken by the
     // deriving store's load, given up at endLoad().
     std::unique_ptr<DocumentMapper::SyncInfoAhead> m_syncInfoAhead;
+    // The folder links, read likewise beside the documents' rows, taken
+    // when the documents are filed.
+    std::unique_ptr<DocumentFolderMapper::LinksAhead> m_folderLinksAhead;
     QScopedPointer<DocumentMapper> m_documentMapper;
     QScopedPointer<DocumentFolderMapper> m_documentFolderMapper;
     QScopedPointer<AnnotationMapper> m_annotationMapper;

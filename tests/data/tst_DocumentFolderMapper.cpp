@@ -62,6 +62,50 @@ private slots:
         QCOMPARE(mapper.documentFoldersNotRemoved(), (QList<Link> {Link {5, 11}}));
     }
 
+    // A library's load reads the links beside its documents: the same links
+    // as the mapper reads, or none where they may not be the library's.
+    void notRemovedLinksReadAheadAsTheMapperReadsThem()
+    {
+        if (QThread::idealThreadCount() < 2)
+            QSKIP("The links are read ahead only beside a second core");
+        LibraryTestDatabase library;
+        DocumentFolderMapper mapper(library.db, nullptr);
+        for (int document = 1; document <= 300; ++document) {
+            QVERIFY(mapper.linkDocumentAndFolder(document, document % 4, document % 3 == 0));
+            if (document % 5 == 0)
+                QVERIFY(mapper.markDocumentFolderAsRemoved(document, document % 4));
+        }
+        const QList<Link> expected = mapper.documentFoldersNotRemoved();
+        QCOMPARE(expected.size(), 240);
+        {
+            std::unique_ptr<DocumentFolderMapper::LinksAhead> ahead
+                    = mapper.documentFoldersNotRemovedAhead();
+            QVERIFY(ahead);
+            QList<Link> links;
+            QVERIFY(ahead->take(&links));
+            QCOMPARE(links, expected);
+        }
+        // A link changed on the mapper's connection meanwhile.
+        {
+            std::unique_ptr<DocumentFolderMapper::LinksAhead> ahead
+                    = mapper.documentFoldersNotRemovedAhead();
+            QVERIFY(ahead);
+            QVERIFY(mapper.markDocumentFolderAsRemoved(1, 1));
+            QList<Link> links;
+            QVERIFY(!ahead->take(&links));
+            QVERIFY(links.isEmpty());
+        }
+        // Inside a transaction the reader would not see its links.
+        library.db->startTransaction();
+        QVERIFY(mapper.linkDocumentAndFolder(301, 1, false));
+        QVERIFY(!mapper.documentFoldersNotRemovedAhead());
+        QCOMPARE(mapper.documentFoldersNotRemoved().size(), 240);
+        QVERIFY(library.db->endTransaction());
+        // Given up unread: the reading stops and is waited for.
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(mapper.documentFoldersNotRemovedAhead());
+    }
+
     void linkHashIgnoresOrder()
     {
         QCOMPARE(qHash(Link {1, 2}), 3u);

@@ -139,6 +139,9 @@ SqliteDatabase::Pointer SqliteDatabase::openCommittedReader() const
     Pointer reader(new SqliteDatabase);
     // A cache shared with this connection would lock tables against it.
     reader->m_privateCache = true;
+    // Each column read otherwise takes and leaves the lock: a large
+    // library's load reads millions.
+    reader->m_oneThreadAtATime = true;
     if (!reader->open(m_filePath, ReadOnly, key.get()))
         return Pointer();
     return reader;
@@ -176,8 +179,9 @@ bool SqliteDatabase::openInternal(const QString &path, const SqlDatabaseKey *giv
     // may be using on another thread. A keyed connection has a cache of its
     // own; WAL and the busy time-out still let the connections share the file.
     const int cacheFlag = key || m_privateCache ? SQLITE_OPEN_PRIVATECACHE : 0;
+    const int mutexFlag = m_oneThreadAtATime ? SQLITE_OPEN_NOMUTEX : 0;
     int result = sqlite3_open_v2(path.toUtf8().constData(), &m_handle,
-                                 int(m_openFlags) | cacheFlag, nullptr);
+                                 int(m_openFlags) | cacheFlag | mutexFlag, nullptr);
     checkResult("open database", result, -1, path);
     if (result != SQLITE_OK) {
         m_openErrorCode = result;

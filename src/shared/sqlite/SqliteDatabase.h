@@ -59,7 +59,8 @@ public:
     // cache of its own, for reading on another thread what this connection
     // has committed. Null while this connection holds a transaction (the
     // reader would not see its writes), for a database in memory, or when
-    // the file cannot be opened.
+    // the file cannot be opened. It has no lock of its own: one thread at a
+    // time uses it.
     Pointer openCommittedReader() const;
     // The user the key of this connection was built for (a library's
     // account); null when it had no key or none of a user.
@@ -174,6 +175,8 @@ private:
     bool m_openedWithKey = false;
     // A page cache of its own even without a key (see openCommittedReader).
     bool m_privateCache = false;
+    // Without SQLite's lock of the connection (see openCommittedReader).
+    bool m_oneThreadAtATime = false;
     std::unique_ptr<SqlDatabaseKey> m_key; // the key of the last open, for reopening
     SqliteAutoCommitTimer *m_autoCommitTimer = nullptr;
     bool m_backgroundCheckpoints = false;
