@@ -730,7 +730,8 @@ QList<Document::Pointer> DocumentMapper::fetchAllDocuments()
     // everything runs here, one step after the other.
     workers.setMaxThreadCount(qBound(0, QThread::idealThreadCount() - 1, 3));
     LoadSlicer::startStage(QCoreApplication::translate("LoadSlicer", "%L1 documents read"));
-    std::vector<std::unique_ptr<DocumentRowBatch>> batches = readDocumentRows(from, &lists, &workers);
+    std::vector<std::unique_ptr<DocumentRowBatch>> batches
+            = readDocumentRows(from, &lists, &workers);
     // What is left are lists of documents without a row.
     lists.clear();
 

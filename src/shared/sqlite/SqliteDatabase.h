@@ -56,8 +56,8 @@ public:
     // when it had none), for a copy of it: the key stays inside the class.
     Pointer createUnderSameKey(const QString &path, OpenFlags flags) const;
     // A read-only connection of this file under the same key, with a page
-    // cache of its own, for reading on another thread what this connection
-    // has committed. Null while this connection holds a transaction (the
+    // cache of its own, for reading what this connection has committed
+    // beside it (on another thread, or on this one without its lock). Null while this connection holds a transaction (the
     // reader would not see its writes), for a database in memory, or when
     // the file cannot be opened. It has no lock of its own: one thread at a
     // time uses it.
