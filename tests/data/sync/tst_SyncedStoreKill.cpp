@@ -1592,6 +1592,9 @@ private:
                         made = it.key();
                 }
                 withInFlight.apply(inFlight, made);
+                // A move it committed can bring the folder beside another
+                // client's folder of its name, where it takes a numbered one.
+                acceptClashRenames(&actual, withInFlight, foreignNames);
                 QVERIFY2(sameOrExplain(actual, withInFlight, reports) && !inFlight.isEmpty(),
                          qPrintable(QStringLiteral("%3, round %1, in flight: %2")
                                             .arg(round)
