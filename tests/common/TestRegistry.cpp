@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "common/TestTime.h"
 
@@ -16,9 +17,15 @@ namespace {
 
 const char childEnvironmentVariable[] = "CORVANTA_TEST_CHILD";
 
-std::map<QByteArray, TestRegistry::Factory> &classes()
+struct RegisteredClass
 {
-    static std::map<QByteArray, TestRegistry::Factory> registered;
+    TestRegistry::Factory factory;
+    bool longFunctions = false;
+};
+
+std::map<QByteArray, RegisteredClass> &classes()
+{
+    static std::map<QByteArray, RegisteredClass> registered;
     return registered;
 }
 
@@ -90,11 +97,62 @@ private:
     double m_processor = 0;
 };
 
+// The test functions of a class as Qt Test picks them: private slots without
+// arguments, but for the set-up and tear-down slots and the data functions.
+QList<QByteArray> testFunctions(const QMetaObject *metaObject)
+{
+    static const QList<QByteArray> special = {"initTestCase", "initTestCase_data",
+                                              "cleanupTestCase", "init", "cleanup"};
+    QList<QByteArray> functions;
+    for (int i = 0; i < metaObject->methodCount(); ++i) {
+        const QMetaMethod method = metaObject->method(i);
+        if (method.methodType() != QMetaMethod::Slot || method.access() != QMetaMethod::Private
+            || method.parameterCount() != 0 || method.returnType() != QMetaType::Void)
+            continue;
+        const QByteArray name = method.name();
+        if (name.endsWith("_data") || special.contains(name))
+            continue;
+        functions.append(name);
+    }
+    return functions;
+}
+
+// Whether the command line names what to run (a function, or an option's
+// value): then the class runs as the caller asked, in one Qt Test run.
+bool namesFunctions(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] != '-')
+            return true;
+    }
+    return false;
+}
+
+// Runs each test function of a class in a Qt Test run of its own; returns
+// the number of failed runs.
+int runEachFunction(QObject *test, int argc, char **argv)
+{
+    int failures = 0;
+    for (const QByteArray &function : testFunctions(test->metaObject())) {
+        std::vector<char *> arguments(argv, argv + argc);
+        QByteArray name = function;
+        arguments.push_back(name.data());
+        failures += QTest::qExec(test, int(arguments.size()), arguments.data());
+    }
+    return failures;
+}
+
 } // namespace
 
 int TestRegistry::addClass(const char *name, Factory factory)
 {
-    classes()[name] = std::move(factory);
+    classes()[name] = RegisteredClass {std::move(factory), false};
+    return 0;
+}
+
+int TestRegistry::addClassOfLongFunctions(const char *name, Factory factory)
+{
+    classes()[name] = RegisteredClass {std::move(factory), true};
     return 0;
 }
 
@@ -178,8 +236,11 @@ int TestRegistry::runAll(int argc, char **argv)
         if (!only.isEmpty() && !only.first().isEmpty() && !only.contains(entry.first))
             continue;
         profile.start();
-        std::unique_ptr<QObject> test(entry.second());
-        failures += QTest::qExec(test.get(), argc, argv);
+        std::unique_ptr<QObject> test(entry.second.factory());
+        if (entry.second.longFunctions && !namesFunctions(argc, argv))
+            failures += runEachFunction(test.get(), argc, argv);
+        else
+            failures += QTest::qExec(test.get(), argc, argv);
         test.reset();
         profile.finish(entry.first.constData());
         ++classesRun;

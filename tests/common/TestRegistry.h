@@ -16,6 +16,11 @@ using Factory = std::function<QObject *()>;
 using ChildRoutine = std::function<int()>;
 
 int addClass(const char *name, Factory factory);
+// A class whose functions each take minutes (kill rounds, floods): each test
+// function runs in a Qt Test run of its own, so each gets Qt Test's whole
+// time-out. In one run, consecutive functions may share one time-out when
+// Qt Test's watchdog thread is not scheduled between them.
+int addClassOfLongFunctions(const char *name, Factory factory);
 int addChild(const char *name, ChildRoutine routine);
 // A child routine that makes its own application object.
 using ApplicationChildRoutine = std::function<int(int &argc, char **argv)>;
@@ -37,6 +42,10 @@ int runAll(int argc, char **argv);
 #define CORVANTA_TEST_CLASS(Class) \
     static const int corvanta_test_registered_##Class = \
         TestRegistry::addClass(#Class, [] { return static_cast<QObject *>(new Class); });
+
+#define CORVANTA_TEST_CLASS_OF_LONG_FUNCTIONS(Class) \
+    static const int corvanta_test_registered_##Class = TestRegistry::addClassOfLongFunctions( \
+        #Class, [] { return static_cast<QObject *>(new Class); });
 
 #define CORVANTA_TEST_CHILD(name, routine) \
     static const int corvanta_test_child_##name = TestRegistry::addChild(#name, routine);

@@ -333,5 +333,5 @@ private slots:
     }
 };
 
-CORVANTA_TEST_CLASS(LocalDataStoreKillTest)
+CORVANTA_TEST_CLASS_OF_LONG_FUNCTIONS(LocalDataStoreKillTest)
 #include "tst_LocalDataStoreKill.moc"

@@ -314,5 +314,5 @@ private slots:
     }
 };
 
-CORVANTA_TEST_CLASS(ZoteroApiSyncKillTest)
+CORVANTA_TEST_CLASS_OF_LONG_FUNCTIONS(ZoteroApiSyncKillTest)
 #include "tst_ZoteroApiSyncKill.moc"

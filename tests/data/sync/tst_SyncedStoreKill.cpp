@@ -1763,5 +1763,5 @@ private:
     }
 };
 
-CORVANTA_TEST_CLASS(SyncedStoreKillTest)
+CORVANTA_TEST_CLASS_OF_LONG_FUNCTIONS(SyncedStoreKillTest)
 #include "tst_SyncedStoreKill.moc"
