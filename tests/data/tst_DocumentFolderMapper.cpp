@@ -106,6 +106,31 @@ private slots:
             QVERIFY(mapper.documentFoldersNotRemovedAhead());
     }
 
+    // A step that fails part way leaves the links read so far: the load
+    // must not take them as the library's.
+    void linksReadAheadAreRefusedAfterAFailedStep()
+    {
+        if (QThread::idealThreadCount() < 2)
+            QSKIP("The links are read ahead only beside a second core");
+        LibraryTestDatabase library;
+        DocumentFolderMapper mapper(library.db, nullptr);
+        for (int document = 1; document <= 300; ++document)
+            QVERIFY(mapper.linkDocumentAndFolder(document, 1, true));
+        // The 150th row's value overflows when it is stepped to.
+        QVERIFY(library.exec(QStringLiteral(
+                "ALTER TABLE DocumentFolders RENAME TO DocumentFoldersStored")));
+        QVERIFY(library.exec(QStringLiteral(
+                "CREATE VIEW DocumentFolders AS SELECT documentId, CASE WHEN documentId = 150 "
+                "THEN abs(-9223372036854775808) ELSE folderId END AS folderId, status "
+                "FROM DocumentFoldersStored")));
+        std::unique_ptr<DocumentFolderMapper::LinksAhead> ahead
+                = mapper.documentFoldersNotRemovedAhead();
+        QVERIFY(ahead);
+        QList<Link> links;
+        QVERIFY(!ahead->take(&links));
+        QVERIFY(links.isEmpty());
+    }
+
     void linkHashIgnoresOrder()
     {
         QCOMPARE(qHash(Link {1, 2}), 3u);

@@ -1098,6 +1098,13 @@ private slots:
                 << "DROP TABLE Files; CREATE TABLE FilesForged (hash CHAR[40], localUrl VARCHAR); "
                    "CREATE VIEW Files AS SELECT hash, localUrl FROM FilesForged"
                 << "refused";
+        // Refused for being a view, not for its rows: every row it gives
+        // would be kept, and a view gives what its maker chose when read.
+        QTest::newRow("a view whose rows would all be kept")
+                << "file://{data}/files/kept.pdf" << wrong
+                << "DROP TABLE Files; CREATE TABLE FilesForged (hash CHAR[40], localUrl VARCHAR); "
+                   "CREATE VIEW Files AS SELECT hash, localUrl FROM FilesForged"
+                << "refused";
         QTest::newRow("a file not downloaded yet in the data folder")
                 << "file://{data}/files/kept.pdf" << wrong << "" << "kept";
     }

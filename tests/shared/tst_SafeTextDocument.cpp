@@ -729,7 +729,9 @@ private slots:
     void noteMarkupReadsAsTheParserReadsIt_data()
     {
         QTest::addColumn<QString>("markup");
-        const QStringList rows = {
+        // Whether the stored form is read directly, without the parser.
+        QTest::addColumn<bool>("direct");
+        const QStringList directRows = {
                 QString(),
                 QStringLiteral("plain words"),
                 QStringLiteral("<b>Title<br/></b>text"),
@@ -740,6 +742,9 @@ private slots:
                 // A space before a break stays; the stored form has one
                 // where a line ended in one.
                 QStringLiteral("a <br/>b"),
+                QStringLiteral("<i>line </i><br/>next"),
+        };
+        const QStringList parsedRows = {
                 // Read by the parser: white space, other references and
                 // tags, elements that do not nest, unclosed elements.
                 QStringLiteral("two  spaces"),
@@ -758,13 +763,20 @@ private slots:
                 QStringLiteral("<b><b>twice</b></b>"),
                 QStringLiteral("a < b"),
         };
-        for (const QString &row : rows)
-            QTest::newRow(qPrintable(row.left(40))) << row;
+        for (const QString &row : directRows)
+            QTest::newRow(qPrintable(row.left(40))) << row << true;
+        for (const QString &row : parsedRows)
+            QTest::newRow(qPrintable(row.left(40))) << row << false;
     }
 
     void noteMarkupReadsAsTheParserReadsIt()
     {
         QFETCH(QString, markup);
+        QFETCH(bool, direct);
+        // What the direct reader takes it must read as the parser does; a
+        // refusal would still read right, through the parser, but slowly.
+        QVector<SafeTextDocument::NoteMarkupRun> runs;
+        QCOMPARE(SafeTextDocument::readNoteMarkupRuns(markup, runs), direct);
         const QString old = QStringLiteral("<h1 style=\"color:red\">old</h1><table><tr><td>x</td></tr></table>");
         SafeTextDocument parsed;
         parsed.setHtml(old);
