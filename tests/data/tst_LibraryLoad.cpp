@@ -397,6 +397,35 @@ private slots:
         });
     }
 
+    // A synced document deleted here keeps its sync row until the server
+    // hears of it; reading the rows in order, the load meets that row where
+    // no document answers, and must find the next document all the same.
+    void documentsAfterADeletedSyncedOneAreInTheLibrary()
+    {
+        const LibraryLoadFixture fixture(LibraryLoadFixture::Synced, 40);
+        QList<int> ids = PlainRows(fixture).documents().keys();
+        std::sort(ids.begin(), ids.end());
+        QVERIFY(ids.size() > 20);
+        const int deleted = ids.at(ids.size() / 2);
+        {
+            std::unique_ptr<LocalDataStore> store(fixture.openStore());
+            auto *rows = static_cast<LoadFixtureStore *>(store.get());
+            rows->exec(QStringLiteral("UPDATE RemoteDocuments SET status = 'ObjectRemoved' "
+                                      "WHERE documentId = %1")
+                               .arg(deleted));
+            rows->exec(QStringLiteral("DELETE FROM Documents WHERE id = %1").arg(deleted));
+        }
+        ids.removeOne(deleted);
+
+        std::unique_ptr<LocalDataStore> store(fixture.openStore());
+        Group *library = store->groupFromId(0);
+        QVERIFY(library);
+        const QList<Document::Pointer> loaded = store->documentsFromIdList(ids);
+        QCOMPARE(loaded.size(), ids.size());
+        for (const Document::Pointer &document : loaded)
+            QVERIFY2(document->group() == library, qPrintable(QString::number(document->id())));
+    }
+
     // The load joins the files of the documents to their rows of Files in
     // memory: each document gets the files the database's join gives it, in
     // the same order, and no file whose hash only looks like one in Files.
