@@ -227,6 +227,29 @@ private slots:
         QCOMPARE(job->filterCandidates(copy, result), QList<Document::Pointer> {synced});
     }
 
+    // Documents an earlier import filed a moment ago are not in the index
+    // until its next update: a job's first search brings it up to date.
+    void jobFindsDocumentsFiledJustBefore()
+    {
+        SearchEngineFixture fixture;
+        fixture.addTitled(QStringLiteral("Unrelated marigold paths"));
+        fixture.indexAll();
+        const Document::Pointer filed
+                = fixture.addTitled(QStringLiteral("Heliotrope gardens revisited"));
+        // The engine hears of it as the store tells it; its update waits
+        // for the timer.
+        emit fixture.store.documentsChanged({filed});
+
+        SearchEngineDuplicateFinder finder(&fixture.engine, &fixture.store);
+        const DuplicateFinderJob::Pointer job = finder.findDuplicates(
+                {duplicateTestDocument(QStringLiteral("Heliotrope Gardens Revisited"))});
+        QSignalSpy finished(job.data(), &WorkerJob::finished);
+        job->start();
+        QVERIFY(finished.count() == 1 || finished.wait(TestTime::scaled(10000)));
+        QCOMPARE(job->results().size(), 1);
+        QCOMPARE(job->results().first().duplicates, QList<Document::Pointer> {filed});
+    }
+
     void jobWithoutDocumentsFinishesAtOnce()
     {
         SearchEngineFixture fixture;
