@@ -11,6 +11,7 @@
 #include "importExport/PubmedNbibImportPlugin.h"
 #include "importExport/RisImportPlugin.h"
 
+#include <QElapsedTimer>
 #include <QIODevice>
 #include <QRegularExpression>
 #include <QtTest>
@@ -153,11 +154,16 @@ private slots:
                 importer.get(), device, QUrl::fromLocalFile(QDir::temp().filePath(name)));
         ImportJobSignalLog log(job);
         ResidentMemoryWatch memory;
+        QElapsedTimer timer;
+        timer.start();
         {
             Watchdog watchdog("import of a file without end");
             runImportJobsOnTaskThread({job});
         }
         const qint64 grown = memory.stop();
+        // For the record.
+        qInfo("%lld ms, %lld MiB held, %lld MiB read", timer.elapsed(), grown / mebibyte,
+              device->furthestRead() / mebibyte);
 
         QCOMPARE(log.entries(),
                  QStringList({QStringLiteral("error %1").arg(int(ImportJob::Refused)),
