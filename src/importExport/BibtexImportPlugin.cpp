@@ -192,7 +192,10 @@ QList<Document::Pointer> BibtexImportPlugin::importDocuments(ImportJob::Pointer 
                                                              QIODevice *device)
 {
     device->seek(0);
-    QByteArray bytes = device->readAll();
+    // The parser reads the whole file from memory: it steps back often.
+    QByteArray bytes;
+    if (!readWholeFile(device, job, &bytes))
+        return {};
     // The parser reads UTF-8; a file saved as UTF-16 is turned into it
     // first, whether or not it starts with a byte-order mark.
     if (const char *codec = ImportTextDecoder::utf16CodecName(bytes)) {
@@ -216,6 +219,11 @@ QList<Document::Pointer> BibtexImportPlugin::importDocuments(ImportJob::Pointer 
         entries.append(parser.next());
         if (job)
             job->reportProgress(0, 50, int(parser.position() * 1000 / qMax<qint64>(size, 1)), 1000);
+    }
+    if (parser.overflowed()) {
+        if (job)
+            job->refuse(parser.overflowText());
+        return {};
     }
     if (job) {
         for (const QString &warning : parser.warnings())

@@ -42,7 +42,7 @@ BibtexParser::Entry BibtexParser::next()
     Entry result = m_entry;
     m_hasEntry = false;
     while (m_token.type != EndOfFile) {
-        readUntil(QStringLiteral("@"), false, true);
+        skipToEntry();
         nextToken();
         switch (m_token.type) {
         case AtString:
@@ -112,6 +112,8 @@ BibtexParser::Token BibtexParser::readToken()
             return token;
         }
         if (c >= '0' && c <= '9') {
+            if (!mayHold(number.size()))
+                break;
             number.append(c);
             if (m_device->atEnd())
                 break;
@@ -239,6 +241,45 @@ void BibtexParser::warn(const QString &message)
                               .arg(message));
 }
 
+void BibtexParser::skipToEntry()
+{
+    // An "@" after a backslash opens nothing, as in the reads of values.
+    char previous = 0;
+    for (;;) {
+        const QByteArray ahead = m_device->peek(64 * 1024);
+        if (ahead.isEmpty())
+            return;
+        for (int at = ahead.indexOf('@'); at >= 0; at = ahead.indexOf('@', at + 1)) {
+            if ((at > 0 ? ahead.at(at - 1) : previous) != '\\') {
+                m_device->skip(at);
+                return;
+            }
+        }
+        previous = ahead.at(ahead.size() - 1);
+        m_device->skip(ahead.size());
+    }
+}
+
+bool BibtexParser::mayHold(int size)
+{
+    if (size < maxHeldBytes)
+        return true;
+    if (m_overflowLine == 0) {
+        m_overflowLine = currentLine();
+        // Every read from here on finds the end.
+        m_device->seek(m_device->size());
+    }
+    return false;
+}
+
+QString BibtexParser::overflowText() const
+{
+    return QCoreApplication::translate("BibtexParser",
+                                       "the value on line %1 is longer than %L2 bytes.")
+            .arg(m_overflowLine)
+            .arg(maxHeldBytes);
+}
+
 void BibtexParser::skipWhitespace()
 {
     char c = 0;
@@ -272,6 +313,8 @@ void BibtexParser::readBytesUntil(const QString &terminators, bool consumeTermin
                 m_device->ungetChar(c);
             break;
         }
+        if (!mayHold(bytes->size()))
+            return;
         bytes->append(c);
     }
 }
@@ -295,6 +338,8 @@ QString BibtexParser::readUntilNested(QChar open, QChar close)
             if (--depth == 0)
                 break;
         }
+        if (!mayHold(bytes.size()))
+            break;
         bytes.append(c);
     }
     return varLengthArrayToString(bytes);

@@ -83,6 +83,15 @@ public:
     // the order found.
     QStringList warnings() const { return m_warnings; }
 
+    // The most bytes one value, key or name may hold: far beyond any real
+    // file's longest field.
+    static const int maxHeldBytes = 16 * 1024 * 1024;
+    // Whether a value grew past maxHeldBytes; reading then stops at once,
+    // and the entries read are no whole file.
+    bool overflowed() const { return m_overflowLine > 0; }
+    // The line of that value, for the import's error.
+    QString overflowText() const;
+
     static QString simplifiedPreservingNewLines(const QString &text);
     static bool preserveNewLinesInField(const QString &name);
     static bool isNameField(const QString &name);
@@ -99,6 +108,10 @@ private:
     Token eatToken(TokenType expected);
 
     void skipWhitespace();
+    // Passes the text before the next "@" without holding it.
+    void skipToEntry();
+    // Whether the bytes may take one more; stops the reading when not.
+    bool mayHold(int size);
     QString readUntil(const QString &terminators, bool consumeTerminator,
                       bool skipLeadingWhitespace);
     // Appends the bytes read to *bytes; readUntil() decodes them.
@@ -138,6 +151,7 @@ private:
     QStringList m_warnings;
     // Lines counted up to m_countedPosition, so warnings count only anew.
     qint64 m_countedPosition = 0;
+    int m_overflowLine = 0;
     int m_countedLines = 1;
 
     static QStringList m_keepMultipleValuesFields;

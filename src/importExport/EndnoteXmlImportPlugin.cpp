@@ -6,6 +6,7 @@
 
 #include "importExport/EndnoteXmlReader.h"
 #include "importExport/ImportUtilities.h"
+#include "shared/xml/XmlTokenFeed.h"
 
 EndnoteXmlImportPlugin::EndnoteXmlImportPlugin()
     : ImportPlugin(QStringLiteral("endnote-xml"))
@@ -26,6 +27,15 @@ QList<Document::Pointer> EndnoteXmlImportPlugin::importDocuments(ImportJob::Poin
 {
     EndnoteXmlReader reader;
     const QList<Document::Pointer> documents = reader.read(device, job);
+    if (reader.tokenTooLong()) {
+        if (job)
+            job->refuse(QCoreApplication::translate("EndnoteXmlImportPlugin",
+                                                    "the text or tag on line %1 is longer than "
+                                                    "%L2 bytes.")
+                                .arg(reader.lineNumber())
+                                .arg(XmlTokenFeed::maxTokenBytes));
+        return {};
+    }
     if (!job)
         return documents;
 

@@ -56,6 +56,19 @@ QString ImportJob::filePath() const
     return path;
 }
 
+void ImportJob::refuse(const QString &reason)
+{
+    std::lock_guard<std::mutex> lock(m_refusalMutex);
+    if (m_refusal.isEmpty())
+        m_refusal = reason;
+}
+
+QString ImportJob::refusal() const
+{
+    std::lock_guard<std::mutex> lock(m_refusalMutex);
+    return m_refusal;
+}
+
 void ImportJob::reportProgress(int offset, int span, int done, int total)
 {
     // Nothing to do counts as done, rather than dividing by zero.
@@ -209,6 +222,16 @@ void ImportJob::run()
         return;
     }
 
+    if (!refusal().isEmpty()) {
+        // What was read before the reader stopped is no whole file.
+        m_device->close();
+        m_documents.clear();
+        LOG << "Not importing" << m_url.fileName() << ":" << refusal();
+        emit importError(Refused);
+        emit finished();
+        return;
+    }
+
     normalizeDocuments();
     m_device->close();
     if (m_documents.isEmpty()) {
@@ -251,6 +274,8 @@ QString ImportJob::errorText(Error error) const
                 .arg(name, m_plugin ? m_plugin->title() : QString());
     case NoRecords:
         return tr("\"%1\" was not imported: it holds nothing to import.").arg(name);
+    case Refused:
+        return tr("\"%1\" was not imported: %2").arg(name, refusal());
     }
     return QString();
 }

@@ -33,8 +33,15 @@ public:
 
     // ContentNotOfItsType: the file's name promises a format its content is
     // not (a web page saved as "paper.pdf"); NoRecords: the plug-in found
-    // nothing to import in it.
-    enum Error { NoError = 0, CannotReadFile = 1, ContentNotOfItsType = 2, NoRecords = 3 };
+    // nothing to import in it; Refused: the plug-in stopped reading, for the
+    // reason given with refuse().
+    enum Error {
+        NoError = 0,
+        CannotReadFile = 1,
+        ContentNotOfItsType = 2,
+        NoRecords = 3,
+        Refused = 4
+    };
     Q_ENUM(Error)
     enum UrlType { LocalUrl = 0, RemoteUrl = 1 };
     Q_ENUM(UrlType)
@@ -83,6 +90,12 @@ public:
     // What the user is told of an error: the file by name and why nothing
     // came of it.
     QString errorText(Error error) const;
+
+    // A plug-in that cannot read the source (a line past what a reader
+    // holds) says why; the job then imports none of its documents. Called
+    // on the import thread; the reason ends the errorText of Refused.
+    void refuse(const QString &reason);
+    QString refusal() const;
 
     // For plug-ins that count progress up to 100 themselves.
     void reportProgress(int offset, int span, int done, int total);
@@ -143,6 +156,9 @@ private:
     QStringList m_existingDocumentsUuids;
     bool m_openWhenFinished = false;
     qint64 m_replacedPendingImport = 0;
+    // Written on the import thread, read on the one that shows the error.
+    mutable std::mutex m_refusalMutex;
+    QString m_refusal;
 };
 
 inline uint qHash(const ImportJob::Pointer &job, uint seed = 0)

@@ -45,4 +45,12 @@ protected:
     // Up to that many characters from the device's position, read as text;
     // the content tests look for their format's signature in them.
     static QString leadingText(QIODevice *device, int characters);
+
+    // The most a reader that takes its file in whole may hold: many times
+    // the largest library or search export, yet a bound.
+    static const qint64 maxWholeFileBytes = 512 * 1024 * 1024;
+    // The rest of the device, for readers that hold a whole file. A larger
+    // one is not read: the job is refused with the reason, and false
+    // returned.
+    static bool readWholeFile(QIODevice *device, const ImportJob::Pointer &job, QByteArray *bytes);
 };

@@ -252,9 +252,11 @@ RisFileParser::Entry OvidMedlarsFileParser::parseEntry(RisTextStream *stream) co
     Entry entry;
     // Whatever comes before the record's number line (a header) is skipped.
     bool numbered = false;
-    while (!numbered && !stream->atEnd())
+    // Line by line: a long header is no field to hold.
+    while (!numbered && !stream->atEnd()) {
         numbered = startsRecord(stream->readLine());
-    stream->clearBuffer();
+        stream->clearBuffer();
+    }
     if (!numbered)
         return entry;
 

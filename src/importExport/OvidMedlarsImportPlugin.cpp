@@ -47,7 +47,9 @@ QList<Document::Pointer> OvidMedlarsImportPlugin::importDocuments(ImportJob::Poi
                                                                   QIODevice *device)
 {
     // The files are the results of one search: small enough to hold.
-    QByteArray bytes = device->readAll();
+    QByteArray bytes;
+    if (!readWholeFile(device, job, &bytes))
+        return {};
     OvidMedlarsFileParser parser(job);
     const bool relaid = OvidMedlarsFileParser::needsTaggedLayout(bytes);
     if (relaid) {
@@ -62,6 +64,8 @@ QList<Document::Pointer> OvidMedlarsImportPlugin::importDocuments(ImportJob::Poi
             text += QLatin1Char('\n');
             sourceStream.clearBuffer();
         }
+        if (parser.refuseOverflow(sourceStream))
+            return {};
         parser.reportEncoding(sourceStream);
         bytes = OvidMedlarsFileParser::taggedLayout(text).toUtf8();
     }
@@ -74,6 +78,8 @@ QList<Document::Pointer> OvidMedlarsImportPlugin::importDocuments(ImportJob::Poi
         if (!entry.isEmpty())
             documents.append(convertEntryToDocument(entry));
     }
+    if (parser.refuseOverflow(stream))
+        return {};
     if (!relaid)
         parser.reportEncoding(stream);
     parser.reportTagsLeftOut();

@@ -166,6 +166,15 @@ void RisFileParser::reportEncoding(const RisTextStream &stream) const
         addWarning(warning);
 }
 
+bool RisFileParser::refuseOverflow(const RisTextStream &stream) const
+{
+    if (!stream.overflowed())
+        return false;
+    if (m_job)
+        m_job->refuse(stream.overflowText());
+    return true;
+}
+
 QString RisFileParser::parseTag(const QString &line)
 {
     if (!line.contains(QLatin1Char('-')))

@@ -101,6 +101,9 @@ public:
     // Tells the job when the data was not all read as UTF-8; called once
     // the stream is at its end.
     void reportEncoding(const RisTextStream &stream) const;
+    // When a line or field of the stream was too long to hold, refuses the
+    // job's import with the stream's reason and returns true.
+    bool refuseOverflow(const RisTextStream &stream) const;
     // The tags no field reads, each with the number of records that held
     // it; counted as the records are read.
     const QMap<QString, int> &tagsLeftOut() const { return m_tagsLeftOut; }
@@ -151,6 +154,8 @@ QList<Document::Pointer> importTaggedLineEntries(const ImportJob::Pointer &job, 
         if (!entry.isEmpty())
             documents.append(convert(entry));
     }
+    if (parser.refuseOverflow(stream))
+        return {};
     parser.reportEncoding(stream);
     parser.reportTagsLeftOut();
     return documents;

@@ -237,6 +237,10 @@ QList<Document::Pointer> RisImportPlugin::importDocuments(ImportJob::Pointer job
         if (job && total > 0)
             job->reportProgress(0, 100, stream.pos(), int(qMin<qint64>(total, INT_MAX)));
     }
+    if (parser.refuseOverflow(stream)) {
+        m_job.reset();
+        return {};
+    }
     // After the reading, which finds the lines of stray bytes.
     parser.reportEncoding(stream);
     parser.reportTagsLeftOut();

@@ -1,5 +1,6 @@
 #include "importExport/RisTextStream.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
 #include <QTextCodec>
 #include <QTextDecoder>
@@ -102,6 +103,10 @@ QChar RisTextStream::getChar()
     // Checked here: the call is costly for every character.
     if (m_aheadPos >= m_ahead.size() && !fillAhead())
         return QChar();
+    if (m_buffer.size() >= maxFieldCharacters) {
+        overflow(false);
+        return QChar();
+    }
     const QChar c = m_ahead.at(m_aheadPos++);
     m_buffer.append(c);
     ++m_pos;
@@ -158,6 +163,10 @@ QString RisTextStream::readLine(int *consumed)
             }
             break;
         }
+        if (line.size() >= maxLineCharacters) {
+            overflow(true);
+            break;
+        }
         line.append(c);
     }
     if (consumed)
@@ -202,6 +211,40 @@ int countLineTerminators(const QString &text, int length)
 }
 
 } // namespace RisTextStreamDecoding
+
+void RisTextStream::overflow(bool oneLine)
+{
+    m_overflowLine = lineNumber();
+    m_overflowFirstLine = m_overflowLine;
+    if (!oneLine) {
+        // The field starts where the buffer's text does, after the blank
+        // lines before a record.
+        int first = 0;
+        while (first < m_buffer.size() && m_buffer.at(first).isSpace())
+            ++first;
+        m_overflowFirstLine = 1 + m_linesBeforeBuffer
+                + RisTextStreamDecoding::countLineTerminators(m_buffer, first);
+    }
+    // Nothing more is read: the stream is at its end for every reader.
+    m_ahead.clear();
+    m_aheadPos = 0;
+    m_deviceAtEnd = true;
+}
+
+QString RisTextStream::overflowText() const
+{
+    if (m_overflowFirstLine == m_overflowLine)
+        return QCoreApplication::translate("RisTextStream",
+                                           "line %1 is longer than %L2 characters.")
+                .arg(m_overflowLine)
+                .arg(maxLineCharacters);
+    return QCoreApplication::translate("RisTextStream",
+                                       "the field on lines %1 to %2 is longer than %L3 "
+                                       "characters.")
+            .arg(m_overflowFirstLine)
+            .arg(m_overflowLine)
+            .arg(maxFieldCharacters);
+}
 
 int RisTextStream::lineNumber() const
 {

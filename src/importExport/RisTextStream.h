@@ -41,6 +41,17 @@ public:
     // The 1-based number of the line holding the current position.
     int lineNumber() const;
 
+    // The most characters of one line, and of one field with its
+    // continuation lines: far beyond the longest field of any real file;
+    // past them the data is not a tagged-line file at all.
+    static const int maxLineCharacters = 16 * 1024 * 1024;
+    static const int maxFieldCharacters = 2 * maxLineCharacters;
+    // Whether a line or a field grew past its bound. The stream
+    // then stands at its end; readers stop and import nothing of it.
+    bool overflowed() const { return m_overflowLine > 0; }
+    // Which line or field was too long, for the import's error.
+    QString overflowText() const;
+
     // For data without a byte-order mark that is not valid UTF-8, the
     // sentence that says how it was read; empty otherwise. Complete once
     // the stream is at its end.
@@ -48,6 +59,7 @@ public:
 
 private:
     bool fillAhead();
+    void overflow(bool oneLine);
 
     QIODevice *m_device;
     std::unique_ptr<QTextDecoder> m_decoder;
@@ -63,4 +75,8 @@ private:
     // Decodes data that is not valid UTF-8, in place of m_decoder.
     ImportTextDecoder m_fallback;
     bool m_useFallback = false;
+    // The line being read when the buffer overflowed, and the first line of
+    // the text it held; 0 before.
+    int m_overflowLine = 0;
+    int m_overflowFirstLine = 0;
 };

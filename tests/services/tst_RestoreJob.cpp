@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -45,6 +46,10 @@
 #include <zlib.h>
 
 namespace {
+
+const qint64 gibibyte = 1024 * 1024 * 1024;
+// The SHA-1 of 20 GiB of zero bytes ("head -c 20G /dev/zero | sha1sum").
+const char twentyGibibytesOfZerosSha1[] = "4578a184e2170744a6a10dd8265309a3b5accfd3";
 
 QByteArray restoreTestRead(const QString &path)
 {
@@ -1107,6 +1112,12 @@ private slots:
                 << "refused";
         QTest::newRow("a file not downloaded yet in the data folder")
                 << "file://{data}/files/kept.pdf" << wrong << "" << "kept";
+        // Its digest is right, yet no attachment is so large: not read.
+        QTest::newRow("a sparse file of 20 GiB outside, its content's digest")
+                << "file://{home}/Papers/huge.pdf"
+                << "'" + QString::fromLatin1(twentyGibibytesOfZerosSha1) + "'"
+                << ""
+                << "dropped";
     }
 
     void aForgedLibraryBringsNoFileOfThisDisk()
@@ -1126,6 +1137,11 @@ private slots:
         QFile::link(home + "/.ssh", dataDir() + "/keys");
         QFile::link(home + "/Papers", dataDir() + "/papers");
         TestFifo fifo(home + "/Papers/pipe.pdf", 5000);
+        // Sparse: it takes no room on the disk.
+        QFile huge(home + "/Papers/huge.pdf");
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(20 * gibibyte));
+        huge.close();
+        const auto removeHuge = qScopeGuard([&huge] { huge.remove(); });
 
         // The URL as the program writes it, with the places of this test.
         const QString up = QDir(dataDir()).relativeFilePath(home);

@@ -1,4 +1,5 @@
 #include "common/HostileStyleNotes.h"
+#include "common/NestedTableNotes.h"
 #include "common/StyledNote.h"
 #include "common/TestRegistry.h"
 #include "common/TestSeed.h"
@@ -298,6 +299,21 @@ private slots:
         QTest::newRow("120 kB of end tags closing nothing")
                 << QStringLiteral("<b></x>").repeated(20000) << false;
         QTest::newRow("1,000 unclosed paragraphs") << QStringLiteral("<p>x").repeated(1000) << true;
+        // Tables as the layout pays for them: a note's own tables are read
+        // as HTML, nested ones only while their layout stays short.
+        QString rows;
+        for (int i = 0; i < 1000; ++i)
+            rows += QStringLiteral("<tr><td>a</td><td>b</td></tr>");
+        const QString table = QStringLiteral("<table>") + rows + QStringLiteral("</table>");
+        QTest::newRow("a table of 1,000 rows") << table << true;
+        QTest::newRow("a table of 1,000 rows in another") << nestedTableNote(1, table) << true;
+        QTest::newRow("3 nested tables around a page of text")
+                << nestedTableNote(3, QStringLiteral("word ").repeated(2000)) << true;
+        QTest::newRow("7 nested tables") << nestedTableNote(7) << true;
+        for (const QPair<QString, QString> &note : nestedTableNotes())
+            QTest::newRow(qPrintable(note.first)) << note.second << false;
+        QTest::newRow("21 nested tables, their rows left open")
+                << QStringLiteral("<table><tr><td>").repeated(21) + QStringLiteral("x") << false;
     }
 
     void limits()

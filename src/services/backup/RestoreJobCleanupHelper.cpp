@@ -107,13 +107,18 @@ bool restoreCleanupIsInside(const QByteArray &storedUrl, const QStringList &fold
 class RestoreCleanupContentCheck
 {
 public:
+    // The row records no size, so a file past the largest attachment a
+    // library holds is not read: a forged row could name any disk's worth.
+    // Over four times the service's limit on an attachment (250 MB).
+    static const qint64 maxFileBytes = 1024 * 1024 * 1024;
+
     bool holds(const QByteArray &storedUrl, const QString &hash)
     {
         const QString path = restoreCleanupLocalPath(storedUrl);
         if (path.isEmpty() || !SecureHash::isValidSha1(hash))
             return false;
         const QString canonical = QFileInfo(path).canonicalFilePath();
-        if (canonical.isEmpty())
+        if (canonical.isEmpty() || QFileInfo(canonical).size() > maxFileBytes)
             return false;
         auto digest = m_digests.constFind(canonical);
         if (digest == m_digests.constEnd())

@@ -52,6 +52,8 @@ struct SafeTextElement
     bool referenced;
     // The element in SafeTextMarkupScanner::nodes().
     int node;
+    // The tables open up to this element, itself included.
+    int tables;
 };
 
 // The name the parser compares, lower case, with the character references
@@ -208,6 +210,7 @@ public:
         int depth;
         int listItems;
         int images;
+        qint64 tableLayoutCost;
     };
 
     explicit SafeTextMarkupScanner(const QString &html)
@@ -221,8 +224,14 @@ public:
     {
         m_limits = limits;
         while (m_pos < m_length && !pastLimits()) {
-            if (m_html.at(m_pos++) == QLatin1Char('<'))
+            const int start = m_pos;
+            while (m_pos < m_length && m_html.at(m_pos) != QLatin1Char('<'))
+                ++m_pos;
+            addTableCost(m_pos - start);
+            if (m_pos < m_length) {
+                ++m_pos;
                 readTag();
+            }
         }
         if (m_sheet.tagStart >= 0) {
             appendSheetText(m_length);
@@ -233,7 +242,7 @@ public:
     bool pastLimits() const
     {
         return m_deepest > m_limits.depth || m_listItems > m_limits.listItems
-                || m_images > m_limits.images;
+                || m_images > m_limits.images || m_tableCost > m_limits.tableLayoutCost;
     }
 
     int deepest() const { return m_deepest; }
@@ -397,10 +406,22 @@ private:
         }
     }
 
+    // What the layout pays for that much inside the open tables; saturates
+    // past any limit.
+    void addTableCost(qint64 units)
+    {
+        const int tables = m_open.isEmpty() ? 0 : m_open.constLast().tables;
+        if (tables == 0 || units == 0)
+            return;
+        const qint64 most = std::numeric_limits<qint64>::max() / 2;
+        m_tableCost = tables > 40 ? most : qMin(most, m_tableCost + (units << (tables - 1)));
+    }
+
     // Every tag that opens makes a node the styler matches, an empty or
     // self-closed one too.
     void addNode(const QString &name)
     {
+        addTableCost(SafeTextDocument::MaxTableElementCost);
         const int number = m_names.value(name, m_names.size());
         if (number == m_names.size())
             m_names.insert(name, number);
@@ -410,7 +431,10 @@ private:
     void push(const QString &name, SafeTextElementKind kind, bool referenced = false)
     {
         addNode(name);
-        m_open.append({name, kind, safeTextElementIsBlock(name), referenced, m_nodes.size() - 1});
+        const int tables = (m_open.isEmpty() ? 0 : m_open.constLast().tables)
+                + (kind == SafeTextElementKind::Table ? 1 : 0);
+        m_open.append(
+                {name, kind, safeTextElementIsBlock(name), referenced, m_nodes.size() - 1, tables});
         m_deepest = qMax(m_deepest, m_open.size());
     }
 
@@ -490,11 +514,12 @@ private:
     const QString &m_html;
     const int m_length;
     int m_pos = 0;
-    Limits m_limits {0, 0, 0};
+    Limits m_limits {0, 0, 0, 0};
     QVector<SafeTextElement> m_open;
     int m_deepest = 0;
     int m_listItems = 0;
     int m_images = 0;
+    qint64 m_tableCost = 0;
     QVector<StyleSpan> m_styleSpans;
     QVector<StyleSheetSpan> m_sheets;
     QVector<Node> m_nodes;
@@ -720,7 +745,7 @@ bool scannedWithinLimits(const QString &html, SafeTextMarkupScanner *scanner)
 {
     if (html.size() <= SafeTextDocument::MaxHtmlLength) {
         scanner->scan({SafeTextDocument::MaxHtmlDepth, SafeTextDocument::MaxHtmlListItems,
-                       SafeTextDocument::MaxHtmlImages});
+                       SafeTextDocument::MaxHtmlImages, SafeTextDocument::MaxTableLayoutCost});
         if (!scanner->pastLimits())
             return true;
     }
@@ -1275,7 +1300,7 @@ QString SafeTextDocument::withBoundedStyles(const QString &html)
 {
     SafeTextMarkupScanner scanner(html);
     const int unbounded = std::numeric_limits<int>::max();
-    scanner.scan({unbounded, unbounded, unbounded});
+    scanner.scan({unbounded, unbounded, unbounded, std::numeric_limits<qint64>::max()});
     return withStylesBoundedFrom(html, scanner);
 }
 
@@ -1284,7 +1309,7 @@ int SafeTextDocument::nestingDepth(const QString &html, int stopAt)
 {
     SafeTextMarkupScanner scanner(html);
     const int unbounded = std::numeric_limits<int>::max();
-    scanner.scan({stopAt - 1, unbounded, unbounded});
+    scanner.scan({stopAt - 1, unbounded, unbounded, std::numeric_limits<qint64>::max()});
     return scanner.deepest();
 }
 

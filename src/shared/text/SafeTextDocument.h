@@ -26,6 +26,13 @@ public:
     static const int MaxHtmlDepth = 64;
     static const int MaxHtmlListItems = 1000;
     static const int MaxHtmlImages = 500;
+    // The layout lays a table's cells out again for each table around it:
+    // what a table holds costs twice as much with each table it is nested
+    // in. Counted over what the tables hold, each character 1 and each
+    // element MaxTableElementCost, doubled for every table around it past
+    // the first (some 50 ms of layout in all here).
+    static const int MaxTableElementCost = 32;
+    static constexpr qint64 MaxTableLayoutCost = 200000;
     // The styler matches the rules of every sheet against every element and
     // each of its ancestors, and copies the declarations of each match: of
     // the style elements only this many rules are kept, each of at most

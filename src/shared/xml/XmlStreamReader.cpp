@@ -1,7 +1,9 @@
-#include "XmlStreamReader.h"
+#include "shared/xml/XmlStreamReader.h"
 
 #include <QIODevice>
 #include <QTextStream>
+
+#include "shared/xml/XmlTokenFeed.h"
 
 namespace {
 
@@ -19,8 +21,9 @@ bool xmlStreamReaderHasNonSpace(const QStringRef &text)
 XmlStreamReader::XmlStreamReader() = default;
 
 XmlStreamReader::XmlStreamReader(QIODevice *device)
-    : QXmlStreamReader(device)
-{ }
+{
+    setDevice(device);
+}
 
 XmlStreamReader::XmlStreamReader(const QByteArray &data)
     : QXmlStreamReader(data)
@@ -33,6 +36,37 @@ XmlStreamReader::XmlStreamReader(const char *data)
 XmlStreamReader::XmlStreamReader(const QString &data)
     : QXmlStreamReader(data)
 { }
+
+XmlStreamReader::~XmlStreamReader()
+{
+    // The reader lets go of the feed before it is deleted.
+    QXmlStreamReader::setDevice(nullptr);
+}
+
+void XmlStreamReader::setDevice(QIODevice *device)
+{
+    std::unique_ptr<XmlTokenFeed> feed(device ? new XmlTokenFeed(device) : nullptr);
+    QXmlStreamReader::setDevice(feed.get());
+    m_feed = std::move(feed);
+}
+
+QIODevice *XmlStreamReader::device() const
+{
+    return m_feed ? m_feed->source() : nullptr;
+}
+
+bool XmlStreamReader::tokenTooLong() const
+{
+    return m_feed && m_feed->overflowed();
+}
+
+QXmlStreamReader::TokenType XmlStreamReader::readNext()
+{
+    const TokenType type = QXmlStreamReader::readNext();
+    if (m_feed && type != Invalid)
+        m_feed->tokenRead();
+    return type;
+}
 
 bool XmlStreamReader::readTo(TokenType type)
 {

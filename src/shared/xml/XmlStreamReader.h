@@ -5,7 +5,10 @@
 #include <QString>
 #include <QXmlStreamReader>
 
+#include <memory>
 #include <type_traits>
+
+class XmlTokenFeed;
 
 // A QXmlStreamReader with the steps record readers repeat: reading to the next
 // start element, collecting an element's nested text, skipping elements while
@@ -18,6 +21,16 @@ public:
     explicit XmlStreamReader(const QByteArray &data);
     explicit XmlStreamReader(const char *data);
     explicit XmlStreamReader(const QString &data);
+    ~XmlStreamReader();
+
+    // A device is read through an XmlTokenFeed: a token longer than the
+    // feed's bound ends the reading with an error, and tokenTooLong() is
+    // true. device() is the device given.
+    void setDevice(QIODevice *device);
+    QIODevice *device() const;
+    bool tokenTooLong() const;
+    // Every token is read through here, so the feed knows where they end.
+    TokenType readNext();
 
     // Reads at least once (unless at the end) until a token of that type.
     bool readTo(TokenType type);
@@ -71,4 +84,5 @@ private:
     QMap<QString, Records> m_unhandledRecords;
     QMap<QString, Records> m_unexpectedRecords;
     int m_record = 0;
+    std::unique_ptr<XmlTokenFeed> m_feed;
 };

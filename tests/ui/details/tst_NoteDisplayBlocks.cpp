@@ -1,5 +1,6 @@
 #include "common/HostileStyleNotes.h"
 #include "common/LongLineNotes.h"
+#include "common/NestedTableNotes.h"
 #include "common/TestRegistry.h"
 #include "common/TestTime.h"
 #include "common/WindowThreadBlocks.h"
@@ -56,21 +57,26 @@ class NoteDisplayBlocksTest : public QObject
     };
 
     // The longest pass of the window's event loop from the action on (until
-    // shown() holds, where given), which stays well within a second; printed
-    // for the record.
+    // shown() holds, where given), which stays within mostMs (well within a
+    // second unless given); printed for the record.
     static bool holdsTheWindowBriefly(const std::function<void()> &action,
-                                      const std::function<bool()> &shown = {})
+                                      const std::function<bool()> &shown = {}, int mostMs = 1000)
     {
         const qint64 longest = WindowThreadBlocks::longestNs(action, 200, 20000, shown);
         qInfo("longest block %.1f ms", longest / 1e6);
-        return longest < TestTime::scaled(1000) * qint64(1000000);
+        return longest < TestTime::scaled(mostMs) * qint64(1000000);
     }
 
+    // Notes of nested tables show within 100 ms, in their tables or as their
+    // text.
     static void addNotes()
     {
         QTest::addColumn<QString>("note");
+        QTest::addColumn<int>("mostMs");
         for (const QPair<QString, QString> &note : hostileStyleNotes() + longLineNotes())
-            QTest::newRow(qPrintable(note.first)) << note.second;
+            QTest::newRow(qPrintable(note.first)) << note.second << 1000;
+        for (const QPair<QString, QString> &note : nestedTableNotes())
+            QTest::newRow(qPrintable(note.first)) << note.second << 100;
     }
 
 private slots:
@@ -79,6 +85,7 @@ private slots:
     void editorShowsTheNoteWithoutHoldingTheWindow()
     {
         QFETCH(QString, note);
+        QFETCH(int, mostMs);
         auto *editor = new RichNoteEdit;
         ShownWindow shown(editor, QSize(320, 400));
         QVERIFY(shown.exposed());
@@ -88,7 +95,7 @@ private slots:
         auto *text = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
         // A note only the HTML parser reads shows once a worker converted it.
         QVERIFY(holdsTheWindowBriefly([&] { editor->setNoteMarkup(note); },
-                                      [&] { return !text->isReadOnly(); }));
+                                      [&] { return !text->isReadOnly(); }, mostMs));
         QCOMPARE(text->toPlainText(), stored.toPlainText());
         QCOMPARE(editor->noteMarkup(), NoteFormatter::format(note));
         QVERIFY(!editor->hasUnsavedChanges());
@@ -100,11 +107,12 @@ private slots:
     void labelShowsTheNoteWithoutHoldingTheWindow()
     {
         QFETCH(QString, note);
+        QFETCH(int, mostMs);
         auto *label = new CompactLabel;
         ShownWindow shown(label, QSize(400, 200));
         QVERIFY(shown.exposed());
 
-        QVERIFY(holdsTheWindowBriefly([&] { label->setText(note); }));
+        QVERIFY(holdsTheWindowBriefly([&] { label->setText(note); }, {}, mostMs));
         QCOMPARE(label->text(), note);
         // Markup the label recognises shows as HTML, other text as it is.
         SafeTextDocument expected;
