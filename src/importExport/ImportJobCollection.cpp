@@ -12,6 +12,7 @@
 #include "data/DataStore.h"
 #include "data/DocumentCopyMovePolicy.h"
 #include "data/DocumentFile.h"
+#include "data/DocumentsMerger.h"
 #include "data/Filter.h"
 #include "data/Folder.h"
 #include "data/Group.h"
@@ -41,6 +42,7 @@ ImportJobCollection::~ImportJobCollection()
     // each, which for a large import held the window for a while.
     unobserveDocuments(std::exchange(m_documents, {}).values());
     m_added.clear();
+    m_foldedEntries.clear();
     // Nothing may run the event loop here: a slot of this collection, or its
     // own deferred deletion, would run on it half taken apart. Its searches
     // are let go of instead; the finder, a child, cancels the rest.
@@ -355,17 +357,20 @@ void ImportJobCollection::processDuplicateSearchResults(
         const QVector<DuplicateFinderJob::DuplicateResult> &results, const QUrl &url)
 {
     QList<Document::Pointer> documents;
+    int foldedIntoHeldFiles = 0;
     for (const DuplicateFinderJob::DuplicateResult &result : results) {
         QList<Document::Pointer> duplicates = result.duplicates;
         const QString hash = primaryFileHash(result.document);
         // The job looked for entries holding its file before an earlier
         // import of the same file (a watched folder's copy) was filed.
+        bool heldFile = false;
         if (duplicates.isEmpty() && !hash.isEmpty() && m_store && !result.document->group()) {
             for (const QString &uuid : m_store->documentsFromContentHash(hash)) {
                 const Document::Pointer held = m_store->documentFromUuid(uuid);
                 if (held && held != result.document)
                     duplicates.append(held);
             }
+            heldFile = !duplicates.isEmpty();
         }
         if (duplicates.isEmpty()) {
             documents.append(result.document);
@@ -376,10 +381,19 @@ void ImportJobCollection::processDuplicateSearchResults(
         // A linked entry takes the imported document's place, folders too.
         const Document::Pointer taken
                 = linked ? closestDocument(result.document, duplicates) : result.document;
-        if (taken != result.document && m_documentFolders.contains(result.document))
-            m_documentFolders.insert(taken, m_documentFolders.take(result.document));
+        if (taken != result.document) {
+            if (m_documentFolders.contains(result.document))
+                m_documentFolders.insert(taken, m_documentFolders.take(result.document));
+            // The entry's values go with it, as a merge would take them.
+            if (!result.document->group())
+                m_foldedEntries[taken].append(result.document);
+            if (heldFile)
+                ++foldedIntoHeldFiles;
+        }
         documents.append(taken);
     }
+    if (foldedIntoHeldFiles > 0)
+        emit documentsFoldedIntoHeldFiles(foldedIntoHeldFiles);
     finishImport(documents);
 }
 
@@ -552,6 +566,7 @@ void ImportJobCollection::fileSlice(const QList<Document::Pointer> &slice,
     QVector<bool> held(slice.size());
     for (int i = 0; i < slice.size(); ++i)
         held[i] = slice.at(i)->group() != nullptr;
+    takeFoldedValues(slice);
     addToFilter(slice, WorkerJob::Pointer(), nullptr);
     addToNamedFolders(slice);
     QList<qint64> touched;
@@ -571,6 +586,29 @@ void ImportJobCollection::fileSlice(const QList<Document::Pointer> &slice,
     }
     for (const qint64 record : qAsConst(touched))
         closeRecordIfDone(record);
+}
+
+void ImportJobCollection::takeFoldedValues(const QList<Document::Pointer> &slice)
+{
+    if (m_foldedEntries.isEmpty())
+        return;
+    for (const Document::Pointer &document : slice) {
+        const QList<Document::Pointer> entries = m_foldedEntries.take(document);
+        if (entries.isEmpty())
+            continue;
+        Group *group = document->group();
+        if (!group || group->isReadOnly())
+            continue;
+        if (!m_merger)
+            m_merger = DocumentsMerger::buildDefault(this);
+        for (const Document::Pointer &entry : entries) {
+            const QList<DocumentEnums::Field> taken = m_merger->takeMissingFields(document, entry);
+            if (!taken.isEmpty())
+                LOG << "An imported entry folded into"
+                    << document->fieldValue<QString>(DocumentEnums::UuidField) << "gave it"
+                    << taken.size() << "values it lacked";
+        }
+    }
 }
 
 void ImportJobCollection::addToNamedFolders(const QList<Document::Pointer> &documents)

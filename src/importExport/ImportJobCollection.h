@@ -19,6 +19,7 @@
 
 class DataStore;
 class DocumentCopyMovePolicy;
+class DocumentsMerger;
 class PendingImportJournal;
 class Filter;
 class ImportSearchOrder;
@@ -101,6 +102,10 @@ public slots:
 signals:
     void allJobsFinished(QList<Document::Pointer> documents);
     void duplicateSearchStarted(WorkerJob::Pointer job);
+    // Of the documents the jobs reported, how many were folded into
+    // documents that held their file already (a watched folder's copy):
+    // they are no new documents.
+    void documentsFoldedIntoHeldFiles(int count);
     // Once all jobs have ended: one text per file that gave nothing, naming
     // it and saying why.
     void importsFailed(const QStringList &messages);
@@ -132,6 +137,9 @@ private:
     // Puts documents whose plug-in named folders for them into top-level
     // folders of those names in the target group, made where missing.
     void addToNamedFolders(const QList<Document::Pointer> &documents);
+    // Gives the documents of the slice that imported entries were folded
+    // into the values they lacked from those entries.
+    void takeFoldedValues(const QList<Document::Pointer> &slice);
     // Files one slice; the journal learns of it in the same transaction.
     void fileSlice(const QList<Document::Pointer> &slice, const QList<qint64> &records);
 
@@ -168,6 +176,10 @@ private:
     // each with the record of the job that added it.
     QHash<Document::Pointer, qint64> m_added;
     QHash<Document::Pointer, QStringList> m_documentFolders;
+    // Documents held already, each with the imported entries folded into
+    // it: once filed it has the values it lacked from them.
+    QHash<Document::Pointer, QList<Document::Pointer>> m_foldedEntries;
+    DocumentsMerger *m_merger = nullptr;
     Filter *m_filter;
     DocumentCopyMovePolicy *m_policy;
     SearchEngineDuplicateFinder *m_duplicateFinder = nullptr;

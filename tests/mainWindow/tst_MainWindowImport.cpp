@@ -541,6 +541,55 @@ private slots:
         QTRY_COMPARE(statusBar->message(), message);
     }
 
+    // A list whose entry links a paper the library holds already (a
+    // watched folder's copy, filed under the title its PDF gave): the
+    // entry is folded into that document, which takes the entry's values
+    // it lacked, and the status line says it was folded in, not imported.
+    void anEntryOfAPaperHeldAlreadyIsFoldedInAndSaidSo()
+    {
+        MainWindowImportFixture f;
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        auto *statusBar = f.fixture.find<StatusBar>("statusBar");
+        const QString paper = f.writePdf(QStringLiteral("papers/scan 0042.pdf"));
+        const QString copy = f.dir.filePath(QStringLiteral("watched/scan 0042.pdf"));
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        QVERIFY(QFile::copy(paper, copy));
+        window->importUrls({QUrl::fromLocalFile(copy)}, QStringLiteral("test"));
+        QVERIFY(f.waitForImports());
+        QTRY_COMPARE(statusBar->message(), QStringLiteral("1 document successfully imported"));
+        QCOMPARE(documentsInFile(f), 1);
+
+        const QByteArray bib = "@article{leeward2019,\n  title = {Grazing pressure on estuarine "
+                               "seagrass},\n  author = {Leeward, Annabel and Marsh, Tobias},\n"
+                               "  journal = {Estuary Letters},\n  year = {2019},\n  local-url = {"
+                + QUrl::fromLocalFile(paper).toEncoded() + "}\n}\n";
+        const QString list = f.writeFile(QStringLiteral("papers.bib"), bib);
+        statusBar->showMessage(QString(), 0);
+        window->importUrls({QUrl::fromLocalFile(list)}, QStringLiteral("test"));
+        QVERIFY(f.waitForImports());
+        QTRY_COMPARE(statusBar->message(),
+                     QStringLiteral("1 document folded into the document your library held with "
+                                    "its file"));
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            statusBar->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                   + QStringLiteral("/status-line-folded.png"));
+        f.fixture.close();
+        QCOMPARE(documentsInFile(f), 1);
+        QCOMPARE(f.fixture.library.one(QStringLiteral("SELECT citationKey FROM Documents"))
+                         .toString(),
+                 QStringLiteral("leeward2019"));
+        QCOMPARE(f.fixture.library.one(QStringLiteral("SELECT year FROM Documents")).toInt(), 2019);
+        QCOMPARE(f.fixture.library.one(QStringLiteral("SELECT publication FROM Documents"))
+                         .toString(),
+                 QStringLiteral("Estuary Letters"));
+        QCOMPARE(f.fixture.library
+                         .one(QStringLiteral("SELECT group_concat(lastName, ',') FROM "
+                                             "DocumentContributors"))
+                         .toString(),
+                 QStringLiteral("Leeward,Marsh"));
+    }
+
     // The import reports its end while its documents are still checked
     // for duplicates, then go into the lists a slice at a time: a quit right
     // then keeps every one of them.
