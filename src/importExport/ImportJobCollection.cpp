@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 #include "data/DataStore.h"
@@ -180,6 +181,12 @@ bool ImportJobCollection::mayBeInLibrary(const Document::Pointer &document, qint
                 if (added == m_added.cend() || added.value() != record)
                     titles->insert(key(entry));
             }
+        }
+        // So do the documents other imports of this collection still wait
+        // to file: a quit files them, so they are as good as held.
+        for (int i = 0; i < m_waitingDocuments.size(); ++i) {
+            if (m_waitingRecords.value(i) != record)
+                titles->insert(key(m_waitingDocuments.at(i)));
         }
         // Built once, even for a library without titles.
         titles->insert(QString());
@@ -524,8 +531,15 @@ void ImportJobCollection::fileWaitingDocuments()
     // What the jobs' threads handed over and this thread has not run yet:
     // a job that reported its end has posted its documents before.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    const QList<DuplicateFinderJob::Pointer> searches = m_duplicateTasks.keys();
-    for (const DuplicateFinderJob::Pointer &search : searches) {
+    // In the order the imports were recorded: what an earlier one files,
+    // a later one holding the same titles leaves to the journal.
+    QList<DuplicateFinderJob::Pointer> searches = m_duplicateTasks.keys();
+    std::stable_sort(
+            searches.begin(), searches.end(),
+            [this](const DuplicateFinderJob::Pointer &a, const DuplicateFinderJob::Pointer &b) {
+                return m_duplicateTasks.value(a).record < m_duplicateTasks.value(b).record;
+            });
+    for (const DuplicateFinderJob::Pointer &search : qAsConst(searches)) {
         // Its running search still hands over later: to nobody here.
         disconnect(search.data(), nullptr, this, nullptr);
         search->cancel();

@@ -79,9 +79,10 @@ public:
     // still waits for a duplicate search or for its turn of the event loop,
     // so that nothing an import reported as finished is lost. Of the
     // documents a running duplicate search has not reached yet, those that
-    // may be in the library already (a title it holds) are left to the
-    // journal, whose import the next start offers to run again with the
-    // check; the others are filed unchecked.
+    // may be in the library already (a title it holds, or one another
+    // import of this collection waits to file) are left to the journal,
+    // whose import the next start offers to run again with the check; the
+    // others are filed unchecked.
     void fileWaitingDocuments();
     // The window is closing and is about to cancel every job: a search cut
     // short from now on ends as at a quit.
@@ -166,7 +167,8 @@ private:
     // Drops the entry of a record all of whose documents are filed.
     void closeRecordIfDone(qint64 record);
     // Whether the library held a title of the document before the record's
-    // own import added any.
+    // own import added any, or another import of this collection waits to
+    // file one.
     bool mayBeInLibrary(const Document::Pointer &document, qint64 record,
                         QSet<QString> *titles) const;
 
