@@ -759,6 +759,7 @@ void ImportJobCollection::onDocumentRemoved(const Document::Pointer &document)
 {
     m_documents.remove(document);
     m_added.remove(document);
+    m_foldedEntries.remove(document);
 }
 
 #include "moc_ImportJobCollection.cpp"
