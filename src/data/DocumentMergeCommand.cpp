@@ -4,7 +4,6 @@
 #include <QObject>
 
 #include "data/AnnotationService.h"
-#include "data/DocumentMapper.h"
 #include "data/Filter.h"
 #include "data/Folder.h"
 #include "data/Group.h"
@@ -51,41 +50,11 @@ static QStringList documentMergeCommandUuids(const QList<Document::Pointer> &doc
     return uuids;
 }
 
-// The spellings the documents merged gave the people the merged document
-// names: a name taken from one of them keeps the parts it was given there.
-static NameSpellings documentMergeCommandSpellings(const Document::Pointer &merged,
-                                                   const QList<Document::Pointer> &duplicates)
-{
-    NameSpellings spellings = merged->nameSpellings();
-    QList<NameSpellings> given;
-    for (const Document::Pointer &duplicate : duplicates) {
-        const NameSpellings ofDuplicate = duplicate->nameSpellings();
-        if (!ofDuplicate.isEmpty())
-            given.append(ofDuplicate);
-    }
-    if (given.isEmpty())
-        return spellings;
-    for (const DocumentMapper::ContributorField &entry : DocumentMapper::contributorFields()) {
-        for (QStringList person : merged->fieldValue<QList<QStringList>>(entry.field)) {
-            if (person.isEmpty() || !spellings.partsOf(person).isEmpty())
-                continue;
-            for (const NameSpellings &ofDuplicate : qAsConst(given)) {
-                const QVariantMap parts = ofDuplicate.partsOf(person);
-                if (parts.isEmpty())
-                    continue;
-                const QString family = person.takeLast();
-                spellings.set(person.join(QLatin1Char(' ')), family, parts);
-                break;
-            }
-        }
-    }
-    return spellings;
-}
-
 void DocumentMergeCommand::redo()
 {
     // Before the document is filed: the library writes its names with it.
-    m_newDocument->setNameSpellings(documentMergeCommandSpellings(m_newDocument, m_duplicates));
+    m_newDocument->setNameSpellings(
+            DocumentsMerger::mergedNameSpellings(m_newDocument, m_duplicates));
 
     std::unique_ptr<DataStore::Transaction> transaction;
     if (m_store)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "data/DocumentMapper.h"
 #include "shared/text/DateTime.h"
 #include "shared/text/DateUtils.h"
 #include "shared/text/NoteFormatter.h"
@@ -485,6 +486,119 @@ QString DocumentsMerger::getMergedNotes(const QList<Document::Pointer> &document
         parts.append(QStringLiteral("%1<br/>%2").arg(header, texts.at(g)));
     }
     return NoteFormatter::format(parts.join(QStringLiteral("<br/><br/>")));
+}
+
+NameSpellings DocumentsMerger::mergedNameSpellings(const Document::Pointer &merged,
+                                                   const QList<Document::Pointer> &sources)
+{
+    NameSpellings spellings = merged->nameSpellings();
+    QList<NameSpellings> given;
+    for (const Document::Pointer &source : sources) {
+        const NameSpellings ofSource = source->nameSpellings();
+        if (!ofSource.isEmpty())
+            given.append(ofSource);
+    }
+    if (given.isEmpty())
+        return spellings;
+    for (const DocumentMapper::ContributorField &entry : DocumentMapper::contributorFields()) {
+        for (QStringList person : merged->fieldValue<QList<QStringList>>(entry.field)) {
+            if (person.isEmpty() || !spellings.partsOf(person).isEmpty())
+                continue;
+            for (const NameSpellings &ofSource : qAsConst(given)) {
+                const QVariantMap parts = ofSource.partsOf(person);
+                if (parts.isEmpty())
+                    continue;
+                const QString family = person.takeLast();
+                spellings.set(person.join(QLatin1Char(' ')), family, parts);
+                break;
+            }
+        }
+    }
+    return spellings;
+}
+
+QList<DocumentEnums::Field> DocumentsMerger::takeMissingFields(const Document::Pointer &into,
+                                                               const Document::Pointer &from) const
+{
+    QList<DocumentEnums::Field> taken;
+    if (!into || !from || into == from)
+        return taken;
+    // What each record is in the library, not what it says of the work:
+    // its identity, dates, state, files and the like stay its own.
+    static const QSet<DocumentEnums::Field> own {DocumentEnums::CitationField,
+                                                 DocumentEnums::SearchResultField,
+                                                 DocumentEnums::AttachmentIconField,
+                                                 DocumentEnums::ExternalSortOrderField,
+                                                 DocumentEnums::PresentInLibraryField,
+                                                 DocumentEnums::LastReadField,
+                                                 DocumentEnums::NullField,
+                                                 DocumentEnums::ConfirmedField,
+                                                 DocumentEnums::DeduplicatedField,
+                                                 DocumentEnums::DeletionPendingField,
+                                                 DocumentEnums::FavouriteField,
+                                                 DocumentEnums::ReadField,
+                                                 DocumentEnums::UuidField,
+                                                 DocumentEnums::UserField,
+                                                 DocumentEnums::AddedField,
+                                                 DocumentEnums::ModifiedField,
+                                                 DocumentEnums::FilesField,
+                                                 DocumentEnums::ImporterField,
+                                                 DocumentEnums::PrivacyField,
+                                                 DocumentEnums::EditableSeparatorField,
+                                                 DocumentEnums::HideFromCorvantaWebIndexField,
+                                                 DocumentEnums::LastUpdateField,
+                                                 DocumentEnums::OwnerField,
+                                                 DocumentEnums::LastField};
+    const QHash<DocumentEnums::Field, MergedField> proposal = suggestMerge({into, from});
+    QList<DocumentEnums::Field> fields = proposal.keys();
+    std::sort(fields.begin(), fields.end());
+    QList<QPair<DocumentEnums::Field, QVariant>> lacking;
+    bool people = false;
+    for (const DocumentEnums::Field field : qAsConst(fields)) {
+        if (own.contains(field))
+            continue;
+        const QVariant value = proposal.value(field).value;
+        if (!value.isValid() || value.isNull() || into->isEmptyString(value))
+            continue;
+        bool lacks = !into->fieldHasValue(field);
+        if (field == DocumentEnums::TitleField)
+            lacks = lacks
+                    || isPlaceholderTitle(into->fieldValue<QString>(DocumentEnums::TitleField));
+        else if (field == DocumentEnums::TypeField)
+            lacks = (!into->isTypeSet() || into->type() == DocumentEnums::Generic)
+                    && documentsMergerType(value) != into->type();
+        if (!lacks)
+            continue;
+        lacking.append({field, value});
+        if (value.userType() == qMetaTypeId<QList<QStringList>>())
+            people = true;
+    }
+    // The names' parts go with them, set before the names are: the library
+    // writes a name's row with its parts.
+    if (people) {
+        const Document::Pointer merged = into->detachedCopy();
+        for (const auto &entry : qAsConst(lacking)) {
+            if (entry.second.userType() == qMetaTypeId<QList<QStringList>>())
+                merged->setFieldValue(entry.first, entry.second);
+        }
+        into->setNameSpellings(mergedNameSpellings(merged, {from}));
+    }
+    for (const auto &entry : qAsConst(lacking)) {
+        const DocumentEnums::Field field = entry.first;
+        const QVariant &value = entry.second;
+        if (field == DocumentEnums::TypeField)
+            into->setType(documentsMergerType(value));
+        else if (field == DocumentEnums::TagsField)
+            into->setTags(value.toStringList());
+        else if (field == DocumentEnums::KeywordsField)
+            into->setKeywords(value.toStringList());
+        else if (field == DocumentEnums::UrlsField)
+            into->setUrls(value.value<QList<QUrl>>());
+        else if (!into->setFieldValue(field, value))
+            continue;
+        taken.append(field);
+    }
+    return taken;
 }
 
 QList<DocumentFile> DocumentsMerger::getMergedDocumentFiles(const QList<DocumentFile> &files)

@@ -54,6 +54,15 @@ public:
     static QString getMergedNotes(const QList<Document::Pointer> &documents, bool *settled,
                                   QStringList &sources);
     static QList<DocumentFile> getMergedDocumentFiles(const QList<DocumentFile> &files);
+    // The name parts the merged document's people had in the documents
+    // merged: a name taken from one of them keeps the parts it had there.
+    static NameSpellings mergedNameSpellings(const Document::Pointer &merged,
+                                             const QList<Document::Pointer> &sources);
+    // Gives `into` the values of `from` that `into` lacks, as the merge of
+    // the two would have them (its placeholder title and generic type count
+    // as lacking); what `into` holds stays. Returns the fields given.
+    QList<DocumentEnums::Field> takeMissingFields(const Document::Pointer &into,
+                                                  const Document::Pointer &from) const;
     // The title a record without one shows, in English or translated: it
     // says nothing about the work.
     static bool isPlaceholderTitle(const QString &title);

@@ -7,11 +7,13 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 #include "data/DataStore.h"
 #include "data/DocumentCopyMovePolicy.h"
 #include "data/DocumentFile.h"
+#include "data/DocumentsMerger.h"
 #include "data/Filter.h"
 #include "data/Folder.h"
 #include "data/Group.h"
@@ -41,6 +43,7 @@ ImportJobCollection::~ImportJobCollection()
     // each, which for a large import held the window for a while.
     unobserveDocuments(std::exchange(m_documents, {}).values());
     m_added.clear();
+    m_foldedEntries.clear();
     // Nothing may run the event loop here: a slot of this collection, or its
     // own deferred deletion, would run on it half taken apart. Its searches
     // are let go of instead; the finder, a child, cancels the rest.
@@ -178,6 +181,12 @@ bool ImportJobCollection::mayBeInLibrary(const Document::Pointer &document, qint
                 if (added == m_added.cend() || added.value() != record)
                     titles->insert(key(entry));
             }
+        }
+        // So do the documents other imports of this collection still wait
+        // to file: a quit files them, so they are as good as held.
+        for (int i = 0; i < m_waitingDocuments.size(); ++i) {
+            if (m_waitingRecords.value(i) != record)
+                titles->insert(key(m_waitingDocuments.at(i)));
         }
         // Built once, even for a library without titles.
         titles->insert(QString());
@@ -355,17 +364,20 @@ void ImportJobCollection::processDuplicateSearchResults(
         const QVector<DuplicateFinderJob::DuplicateResult> &results, const QUrl &url)
 {
     QList<Document::Pointer> documents;
+    int foldedIntoHeldFiles = 0;
     for (const DuplicateFinderJob::DuplicateResult &result : results) {
         QList<Document::Pointer> duplicates = result.duplicates;
         const QString hash = primaryFileHash(result.document);
         // The job looked for entries holding its file before an earlier
         // import of the same file (a watched folder's copy) was filed.
+        bool heldFile = false;
         if (duplicates.isEmpty() && !hash.isEmpty() && m_store && !result.document->group()) {
             for (const QString &uuid : m_store->documentsFromContentHash(hash)) {
                 const Document::Pointer held = m_store->documentFromUuid(uuid);
                 if (held && held != result.document)
                     duplicates.append(held);
             }
+            heldFile = !duplicates.isEmpty();
         }
         if (duplicates.isEmpty()) {
             documents.append(result.document);
@@ -376,10 +388,19 @@ void ImportJobCollection::processDuplicateSearchResults(
         // A linked entry takes the imported document's place, folders too.
         const Document::Pointer taken
                 = linked ? closestDocument(result.document, duplicates) : result.document;
-        if (taken != result.document && m_documentFolders.contains(result.document))
-            m_documentFolders.insert(taken, m_documentFolders.take(result.document));
+        if (taken != result.document) {
+            if (m_documentFolders.contains(result.document))
+                m_documentFolders.insert(taken, m_documentFolders.take(result.document));
+            // The entry's values go with it, as a merge would take them.
+            if (!result.document->group())
+                m_foldedEntries[taken].append(result.document);
+            if (heldFile)
+                ++foldedIntoHeldFiles;
+        }
         documents.append(taken);
     }
+    if (foldedIntoHeldFiles > 0)
+        emit documentsFoldedIntoHeldFiles(foldedIntoHeldFiles);
     finishImport(documents);
 }
 
@@ -510,8 +531,15 @@ void ImportJobCollection::fileWaitingDocuments()
     // What the jobs' threads handed over and this thread has not run yet:
     // a job that reported its end has posted its documents before.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    const QList<DuplicateFinderJob::Pointer> searches = m_duplicateTasks.keys();
-    for (const DuplicateFinderJob::Pointer &search : searches) {
+    // In the order the imports were recorded: what an earlier one files,
+    // a later one holding the same titles leaves to the journal.
+    QList<DuplicateFinderJob::Pointer> searches = m_duplicateTasks.keys();
+    std::stable_sort(
+            searches.begin(), searches.end(),
+            [this](const DuplicateFinderJob::Pointer &a, const DuplicateFinderJob::Pointer &b) {
+                return m_duplicateTasks.value(a).record < m_duplicateTasks.value(b).record;
+            });
+    for (const DuplicateFinderJob::Pointer &search : qAsConst(searches)) {
         // Its running search still hands over later: to nobody here.
         disconnect(search.data(), nullptr, this, nullptr);
         search->cancel();
@@ -552,6 +580,7 @@ void ImportJobCollection::fileSlice(const QList<Document::Pointer> &slice,
     QVector<bool> held(slice.size());
     for (int i = 0; i < slice.size(); ++i)
         held[i] = slice.at(i)->group() != nullptr;
+    takeFoldedValues(slice);
     addToFilter(slice, WorkerJob::Pointer(), nullptr);
     addToNamedFolders(slice);
     QList<qint64> touched;
@@ -571,6 +600,29 @@ void ImportJobCollection::fileSlice(const QList<Document::Pointer> &slice,
     }
     for (const qint64 record : qAsConst(touched))
         closeRecordIfDone(record);
+}
+
+void ImportJobCollection::takeFoldedValues(const QList<Document::Pointer> &slice)
+{
+    if (m_foldedEntries.isEmpty())
+        return;
+    for (const Document::Pointer &document : slice) {
+        const QList<Document::Pointer> entries = m_foldedEntries.take(document);
+        if (entries.isEmpty())
+            continue;
+        Group *group = document->group();
+        if (!group || group->isReadOnly())
+            continue;
+        if (!m_merger)
+            m_merger = DocumentsMerger::buildDefault(this);
+        for (const Document::Pointer &entry : entries) {
+            const QList<DocumentEnums::Field> taken = m_merger->takeMissingFields(document, entry);
+            if (!taken.isEmpty())
+                LOG << "An imported entry folded into"
+                    << document->fieldValue<QString>(DocumentEnums::UuidField) << "gave it"
+                    << taken.size() << "values it lacked";
+        }
+    }
 }
 
 void ImportJobCollection::addToNamedFolders(const QList<Document::Pointer> &documents)
@@ -707,6 +759,7 @@ void ImportJobCollection::onDocumentRemoved(const Document::Pointer &document)
 {
     m_documents.remove(document);
     m_added.remove(document);
+    m_foldedEntries.remove(document);
 }
 
 #include "moc_ImportJobCollection.cpp"

@@ -19,6 +19,7 @@
 
 class DataStore;
 class DocumentCopyMovePolicy;
+class DocumentsMerger;
 class PendingImportJournal;
 class Filter;
 class ImportSearchOrder;
@@ -78,9 +79,10 @@ public:
     // still waits for a duplicate search or for its turn of the event loop,
     // so that nothing an import reported as finished is lost. Of the
     // documents a running duplicate search has not reached yet, those that
-    // may be in the library already (a title it holds) are left to the
-    // journal, whose import the next start offers to run again with the
-    // check; the others are filed unchecked.
+    // may be in the library already (a title it holds, or one another
+    // import of this collection waits to file) are left to the journal,
+    // whose import the next start offers to run again with the check; the
+    // others are filed unchecked.
     void fileWaitingDocuments();
     // The window is closing and is about to cancel every job: a search cut
     // short from now on ends as at a quit.
@@ -101,6 +103,10 @@ public slots:
 signals:
     void allJobsFinished(QList<Document::Pointer> documents);
     void duplicateSearchStarted(WorkerJob::Pointer job);
+    // Of the documents the jobs reported, how many were folded into
+    // documents that held their file already (a watched folder's copy):
+    // they are no new documents.
+    void documentsFoldedIntoHeldFiles(int count);
     // Once all jobs have ended: one text per file that gave nothing, naming
     // it and saying why.
     void importsFailed(const QStringList &messages);
@@ -132,6 +138,9 @@ private:
     // Puts documents whose plug-in named folders for them into top-level
     // folders of those names in the target group, made where missing.
     void addToNamedFolders(const QList<Document::Pointer> &documents);
+    // Gives the documents of the slice that imported entries were folded
+    // into the values they lacked from those entries.
+    void takeFoldedValues(const QList<Document::Pointer> &slice);
     // Files one slice; the journal learns of it in the same transaction.
     void fileSlice(const QList<Document::Pointer> &slice, const QList<qint64> &records);
 
@@ -158,7 +167,8 @@ private:
     // Drops the entry of a record all of whose documents are filed.
     void closeRecordIfDone(qint64 record);
     // Whether the library held a title of the document before the record's
-    // own import added any.
+    // own import added any, or another import of this collection waits to
+    // file one.
     bool mayBeInLibrary(const Document::Pointer &document, qint64 record,
                         QSet<QString> *titles) const;
 
@@ -168,6 +178,10 @@ private:
     // each with the record of the job that added it.
     QHash<Document::Pointer, qint64> m_added;
     QHash<Document::Pointer, QStringList> m_documentFolders;
+    // Documents held already, each with the imported entries folded into
+    // it: once filed it has the values it lacked from them.
+    QHash<Document::Pointer, QList<Document::Pointer>> m_foldedEntries;
+    DocumentsMerger *m_merger = nullptr;
     Filter *m_filter;
     DocumentCopyMovePolicy *m_policy;
     SearchEngineDuplicateFinder *m_duplicateFinder = nullptr;

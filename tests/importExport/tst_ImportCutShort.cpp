@@ -540,6 +540,84 @@ private slots:
         QCOMPARE(fixture.libraryTitles().size(), records);
     }
 
+    // Two files of the same records in one Add Files, and a quit while the
+    // first one's check runs and the second waits for its turn: each title
+    // is filed once. What the second holds of the first's titles stays with
+    // the journal, for its next run to fold in.
+    void aQuitDuringOverlappingImportsFilesEachTitleOnce_data()
+    {
+        QTest::addColumn<bool>("windowClosing");
+        QTest::newRow("cancelled as the window closes") << true;
+        QTest::newRow("filed at the teardown") << false;
+    }
+
+    void aQuitDuringOverlappingImportsFilesEachTitleOnce()
+    {
+        QFETCH(bool, windowClosing);
+        const int records = 600;
+        const int held = 300;
+        CutImportFixture fixture;
+        QList<Document::Pointer> others;
+        for (int i = 0; i < held; ++i)
+            others.append(CutImportFixture::document(
+                    QStringLiteral("Lichen count of %1 %2")
+                            .arg(CutImportFixture::word(i, 6), CutImportFixture::word(i, 7))));
+        fixture.library->addDocuments(others);
+        SearchEngineFixture::indexAllOf(fixture.engine);
+        const QByteArray content
+                = CutImportFixture::risRecords(records, QStringLiteral("Mudflat count %1"));
+        const QString first
+                = writeFile(QStringLiteral("overlap-first-%1.ris").arg(windowClosing), content);
+        const QString second
+                = writeFile(QStringLiteral("overlap-second-%1.ris").arg(windowClosing), content);
+        ImportExportManager manager;
+        const ImportJob::Pointer one = manager.importFromFile(first, true);
+        const ImportJob::Pointer two = manager.importFromFile(second, true);
+        QVERIFY(one && two);
+        std::unique_ptr<ImportJobCollection> collection(new ImportJobCollection(
+                {one, two}, fixture.library, &fixture.policy, fixture.store.store.data()));
+        collection->setDuplicateFinder(&fixture.finder);
+        QList<WorkerJob::Pointer> searches;
+        connect(collection.get(), &ImportJobCollection::duplicateSearchStarted, this,
+                [&](const WorkerJob::Pointer &search) { searches.append(search); });
+        QTRY_VERIFY_WITH_TIMEOUT(collection->jobs().isEmpty() && !searches.isEmpty(), 60000);
+        QTRY_VERIFY(searches.first()->completedSteps() > 5);
+        QVERIFY(searches.first()->completedSteps() < records / 2);
+        // The second file's check waits for the first one's.
+        QCOMPARE(searches.size(), 1);
+
+        if (windowClosing) {
+            // The cancelled check hands over and the first file's documents
+            // start going in, a slice a turn; the teardown comes amid them.
+            bool filing = false;
+            connect(fixture.library, &Filter::documentsAdded, this, [&filing] { filing = true; });
+            collection->setClosing();
+            searches.first()->cancel();
+            QElapsedTimer waited;
+            waited.start();
+            while (!filing && waited.elapsed() < 60000)
+                QCoreApplication::processEvents();
+            QVERIFY(filing);
+            QVERIFY(fixture.library->documents().size() < held + records);
+        }
+        collection->fileWaitingDocuments();
+        collection.reset();
+        QCOMPARE(searches.size(), 1);
+        QStringList titles = fixture.libraryTitles();
+        QCOMPARE(titles.size(), held + records);
+        QCOMPARE(QSet<QString>(titles.begin(), titles.end()).size(), held + records);
+        int left = 0;
+        for (const PendingImportJournal::Entry &entry :
+             PendingImportJournal(fixture.store.store.data()).entries())
+            left += entry.unchecked;
+        QCOMPARE(left, records);
+
+        fixture.reopenAndImportAgain(&manager);
+        titles = fixture.libraryTitles();
+        QCOMPARE(titles.size(), held + records);
+        QCOMPARE(QSet<QString>(titles.begin(), titles.end()).size(), held + records);
+    }
+
     // A library whose journal table an earlier version made, without the
     // count of documents filed unchecked, reads its entries and takes the
     // count from then on.

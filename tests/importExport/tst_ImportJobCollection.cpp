@@ -190,6 +190,95 @@ private slots:
         }
     }
 
+    // An entry whose file the library holds already in a document of its
+    // own (a watched folder's copy, under another title) is folded into
+    // that document, which takes the values it lacks from the entry, as a
+    // merge would, in the library file too; what it has stays.
+    void anEntryFoldedIntoItsHeldFileBringsWhatTheDocumentLacks_data()
+    {
+        QTest::addColumn<QString>("heldTitle");
+        QTest::addColumn<int>("heldYear");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("year");
+        QTest::newRow("a file's own title") << "scan 0042 kelp" << 0 << "scan 0042 kelp" << 2019;
+        QTest::newRow("no title found") << "No Title" << 0 << "Tidal flats of the north" << 2019;
+        QTest::newRow("a year of its own") << "scan 0042 kelp" << 2001 << "scan 0042 kelp" << 2001;
+    }
+
+    void anEntryFoldedIntoItsHeldFileBringsWhatTheDocumentLacks()
+    {
+        QFETCH(QString, heldTitle);
+        QFETCH(int, heldYear);
+        QFETCH(QString, title);
+        QFETCH(int, year);
+        ImportCollectionFixture fixture;
+        const QByteArray content = QByteArray("%PDF-1.4 held ") + QTest::currentDataTag();
+        const QString hash = sha1OfImportSource(content);
+        const QString watched = writeFile(
+                QStringLiteral("watched-%1.pdf").arg(QString::number(qHash(heldTitle) + heldYear)),
+                content);
+        const Document::Pointer held = CollectionsFixture::document(heldTitle);
+        if (heldYear != 0)
+            held->setFieldValue(DocumentEnums::YearField, heldYear);
+        held->setFiles({DocumentFile(hash, QUrl::fromLocalFile(watched))});
+        fixture.library->addDocuments({held});
+        fixture.indexAll();
+        const int before = fixture.library->documents().size();
+
+        const Document::Pointer entry
+                = CollectionsFixture::document(QStringLiteral("Tidal flats of the north"));
+        entry->setType(DocumentEnums::JournalArticle);
+        entry->setFieldValue(DocumentEnums::YearField, 2019);
+        entry->setFieldValue(DocumentEnums::PublicationField, QStringLiteral("Estuary Letters"));
+        entry->setFieldValue(DocumentEnums::CitationKeyField, QStringLiteral("leeward2019"));
+        entry->setFieldValue(DocumentEnums::AuthorsField,
+                             QVariant::fromValue(QList<QStringList>(
+                                     {{QStringLiteral("Annabel"), QStringLiteral("Leeward")}})));
+        entry->setTags({QStringLiteral("kelp")});
+        const QString paper = writeFile(
+                QStringLiteral("paper-%1.pdf").arg(QFileInfo(watched).baseName()), content);
+        entry->setFiles({DocumentFile(hash, QUrl::fromLocalFile(paper))});
+        const QString list = writeFile(QStringLiteral("list.bib"), "@article{leeward2019}");
+        const ImportJob::Pointer job = fixture.job({entry}, list);
+        ImportJobCollection collection({job}, fixture.library, &fixture.policy,
+                                       fixture.store.store.data());
+        collection.setDuplicateFinder(&fixture.finder);
+        QList<int> folded;
+        connect(&collection, &ImportJobCollection::documentsFoldedIntoHeldFiles, this,
+                [&folded](int count) { folded.append(count); });
+        FinishedRecorder finished(&collection);
+        runImportJobsOnTaskThread({job});
+        QTRY_COMPARE(finished.count, 1);
+
+        QCOMPARE(finished.reported, QList<Document::Pointer>({held}));
+        QCOMPARE(fixture.library->documents().size(), before);
+        QCOMPARE(folded, QList<int>({1}));
+        QCOMPARE(held->fieldValue<QString>(DocumentEnums::TitleField), title);
+        QCOMPARE(held->fieldValue<int>(DocumentEnums::YearField), year);
+        QCOMPARE(held->type(), DocumentEnums::JournalArticle);
+        QCOMPARE(held->fieldValue<QString>(DocumentEnums::PublicationField),
+                 QStringLiteral("Estuary Letters"));
+        QCOMPARE(held->fieldValue<QString>(DocumentEnums::CitationKeyField),
+                 QStringLiteral("leeward2019"));
+        QCOMPARE(held->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField),
+                 QList<QStringList>({{QStringLiteral("Annabel"), QStringLiteral("Leeward")}}));
+        QCOMPARE(held->tags(), QStringList({QStringLiteral("kelp")}));
+        QCOMPARE(held->files().size(), 1);
+        const QString uuid = held->fieldValue<QString>(DocumentEnums::UuidField);
+        QCOMPARE(fixture.store
+                         .one(QStringLiteral("SELECT citationKey FROM Documents WHERE uuid = '%1'")
+                                      .arg(uuid))
+                         .toString(),
+                 QStringLiteral("leeward2019"));
+        QCOMPARE(fixture.store
+                         .one(QStringLiteral("SELECT count(*) FROM DocumentContributors c JOIN "
+                                             "Documents d ON d.id = c.documentId WHERE "
+                                             "d.uuid = '%1' AND c.lastName = 'Leeward'")
+                                      .arg(uuid))
+                         .toInt(),
+                 1);
+    }
+
     void aReadOnlyGroupGetsNothing()
     {
         ImportCollectionFixture fixture;

@@ -541,6 +541,55 @@ private slots:
         QTRY_COMPARE(statusBar->message(), message);
     }
 
+    // A list whose entry links a paper the library holds already (a
+    // watched folder's copy, filed under the title its PDF gave): the
+    // entry is folded into that document, which takes the entry's values
+    // it lacked, and the status line says it was folded in, not imported.
+    void anEntryOfAPaperHeldAlreadyIsFoldedInAndSaidSo()
+    {
+        MainWindowImportFixture f;
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        auto *statusBar = f.fixture.find<StatusBar>("statusBar");
+        const QString paper = f.writePdf(QStringLiteral("papers/scan 0042.pdf"));
+        const QString copy = f.dir.filePath(QStringLiteral("watched/scan 0042.pdf"));
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        QVERIFY(QFile::copy(paper, copy));
+        window->importUrls({QUrl::fromLocalFile(copy)}, QStringLiteral("test"));
+        QVERIFY(f.waitForImports());
+        QTRY_COMPARE(statusBar->message(), QStringLiteral("1 document successfully imported"));
+        QCOMPARE(documentsInFile(f), 1);
+
+        const QByteArray bib = "@article{leeward2019,\n  title = {Grazing pressure on estuarine "
+                               "seagrass},\n  author = {Leeward, Annabel and Marsh, Tobias},\n"
+                               "  journal = {Estuary Letters},\n  year = {2019},\n  local-url = {"
+                + QUrl::fromLocalFile(paper).toEncoded() + "}\n}\n";
+        const QString list = f.writeFile(QStringLiteral("papers.bib"), bib);
+        statusBar->showMessage(QString(), 0);
+        window->importUrls({QUrl::fromLocalFile(list)}, QStringLiteral("test"));
+        QVERIFY(f.waitForImports());
+        QTRY_COMPARE(statusBar->message(),
+                     QStringLiteral("1 document folded into the document your library held with "
+                                    "its file"));
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            statusBar->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                   + QStringLiteral("/status-line-folded.png"));
+        f.fixture.close();
+        QCOMPARE(documentsInFile(f), 1);
+        QCOMPARE(f.fixture.library.one(QStringLiteral("SELECT citationKey FROM Documents"))
+                         .toString(),
+                 QStringLiteral("leeward2019"));
+        QCOMPARE(f.fixture.library.one(QStringLiteral("SELECT year FROM Documents")).toInt(), 2019);
+        QCOMPARE(f.fixture.library.one(QStringLiteral("SELECT publication FROM Documents"))
+                         .toString(),
+                 QStringLiteral("Estuary Letters"));
+        QCOMPARE(f.fixture.library
+                         .one(QStringLiteral("SELECT group_concat(lastName, ',') FROM "
+                                             "DocumentContributors"))
+                         .toString(),
+                 QStringLiteral("Leeward,Marsh"));
+    }
+
     // The import reports its end while its documents are still checked
     // for duplicates, then go into the lists a slice at a time: a quit right
     // then keeps every one of them.
@@ -852,6 +901,147 @@ private slots:
         QCOMPARE(f.fixture.library.one(QStringLiteral("SELECT count(*) FROM PendingImports"))
                          .toInt(),
                  0);
+    }
+
+    // Ctrl+Q while two files of the same records in one Add Files wait for
+    // their check: each title is in the library once, and the next start's
+    // box counts the second file's documents as the library has them. Its
+    // default is the check for the documents filed unchecked; Import Again
+    // leaves that offer for the start after, whose default (Enter) runs it.
+    void aQuitDuringOverlappingImportsOffersTheCheckFirst()
+    {
+        const int records = 1000;
+        MainWindowImportFixture f;
+        const QByteArray content = MainWindowImportFixture::risRecords(
+                records, QStringLiteral("Survey %1 of the salt meadows"));
+        const QString first = f.writeFile(QStringLiteral("meadows.ris"), content);
+        const QString second = f.writeFile(QStringLiteral("meadows again.ris"), content);
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        window->importUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)},
+                           QStringLiteral("test"));
+        QVERIFY(MainWindowImportFixture::runUntilImportReported(window, true));
+        f.fixture.close();
+        QCOMPARE(documentsInFile(f), records);
+        QCOMPARE(distinctTitles(f), records);
+
+        window = f.show();
+        QVERIFY(window);
+        QPointer<QMessageBox> box = pendingImportsBox(window);
+        QVERIFY(box);
+        const QString shots = qEnvironmentVariable("CORVANTA_TEST_SCREENSHOTS");
+        if (!shots.isEmpty())
+            box->grab().save(QDir(shots).filePath(QStringLiteral("pending-imports-overlap.png")));
+        const QLocale locale;
+        const QString text = box->text();
+        QVERIFY2(text.contains(QStringLiteral("your library holds the titles of all %1 of its "
+                                              "documents")
+                                       .arg(locale.toString(records))),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String("not in your library")), qPrintable(text));
+        QAbstractButton *check = buttonOf(box, QStringLiteral("Check for Duplicates"));
+        QAbstractButton *again = buttonOf(box, QStringLiteral("Import Again"));
+        QVERIFY(check && again);
+        QCOMPARE(box->defaultButton(), static_cast<QPushButton *>(check));
+        QTest::mouseClick(again, Qt::LeftButton);
+        QTRY_VERIFY(!box);
+        QVERIFY(f.waitForImports(120000));
+        f.fixture.close();
+        QCOMPARE(documentsInFile(f), records);
+        QVERIFY(f.fixture.library
+                        .one(QStringLiteral("SELECT count(*) FROM PendingImports WHERE "
+                                            "filedUnchecked > 0"))
+                        .toInt()
+                > 0);
+
+        window = f.show();
+        QVERIFY(window);
+        box = pendingImportsBox(window);
+        QVERIFY(box);
+        QVERIFY(!buttonOf(box, QStringLiteral("Import Again")));
+        check = buttonOf(box, QStringLiteral("Check for Duplicates"));
+        QVERIFY(check);
+        QCOMPARE(box->defaultButton(), static_cast<QPushButton *>(check));
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_VERIFY(!box);
+        // The check runs and, each title being there once, finds nothing.
+        const auto toldNone = [window] {
+            for (NotificationBar *bar : window->findChildren<NotificationBar *>()) {
+                if (bar->currentNotification()
+                    && bar->currentNotification()->text().contains(
+                            QLatin1String("No duplicates found")))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(toldNone());
+        if (!shots.isEmpty())
+            window->grab().save(QDir(shots).filePath(QStringLiteral("overlap-checked.png")));
+        f.fixture.close();
+        QCOMPARE(documentsInFile(f), records);
+        QCOMPARE(f.fixture.library.one(QStringLiteral("SELECT count(*) FROM PendingImports"))
+                         .toInt(),
+                 0);
+    }
+
+    // What the box says of an entry, in the counts the library has, with
+    // singular and plural forms.
+    void theBoxCountsAsTheLibraryHasThem_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("filed");
+        QTest::addColumn<int>("unchecked");
+        QTest::addColumn<int>("filedUnchecked");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<QStringList>("unsaid");
+        QTest::newRow("titles held through another import")
+                << 2000 << 103 << 1897 << 0 << 1
+                << QStringList({"your library holds the titles of all 2,000 of its documents",
+                                "1,897 were not added, as your library holds their titles"})
+                << QStringList({"not in your library"});
+        QTest::newRow("one of many missing")
+                << 40 << 39 << 0 << 0 << 1
+                << QStringList({"39 of its 40 documents", "1 is not in your library",
+                                "39 were added after their duplicate check"})
+                << QStringList({"1 are"});
+        QTest::newRow("one added, one unchecked")
+                << 3 << 2 << 1 << 1 << 1
+                << QStringList({"1 was added after its duplicate check",
+                                "1 was added without that check",
+                                "1 was not added, as your library holds its title"})
+                << QStringList({"1 were"});
+        QTest::newRow("one more import")
+                << 10 << 4 << 0 << 0 << 4
+                << QStringList({"1 more import was not finished: 6 of its documents"})
+                << QStringList({"1 more imports were"});
+    }
+
+    void theBoxCountsAsTheLibraryHasThem()
+    {
+        QFETCH(int, total);
+        QFETCH(int, filed);
+        QFETCH(int, unchecked);
+        QFETCH(int, filedUnchecked);
+        QFETCH(int, entries);
+        QFETCH(QStringList, said);
+        QFETCH(QStringList, unsaid);
+        QList<PendingImportJournal::Entry> list;
+        for (int i = 0; i < entries; ++i) {
+            PendingImportJournal::Entry entry;
+            entry.source = QStringLiteral("file:///papers/part%1.ris").arg(i);
+            entry.total = total;
+            entry.filed = filed;
+            entry.unchecked = unchecked;
+            entry.filedUnchecked = filedUnchecked;
+            entry.quit = true;
+            list.append(entry);
+        }
+        const QString text = PendingImportsOffer::messageText(list);
+        for (const QString &words : said)
+            QVERIFY2(text.contains(words), qPrintable(text));
+        for (const QString &words : unsaid)
+            QVERIFY2(!text.contains(words), qPrintable(text));
     }
 
     // Several cut imports of overlapping files, imported again from the

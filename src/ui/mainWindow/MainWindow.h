@@ -352,6 +352,8 @@ private:
     QMap<DocumentEnums::Field, FieldsModel *> m_autoCompleteFieldsModels;
     FieldsModel *m_peopleAutoCompleteModel = nullptr;
     int m_importedDocumentsCount = 0;
+    // Of those, the ones folded into documents that held their file.
+    int m_foldedDocumentsCount = 0;
     // What the status line shows that only the user's commands change: the
     // collection and the duplicates view (the collection's count is not).
     struct StatusView

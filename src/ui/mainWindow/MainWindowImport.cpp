@@ -227,6 +227,8 @@ void MainWindow::importCollectionCreated(ImportJobCollection *collection)
                 addNotification(Notification::Pointer(
                         new Notification(QIcon(), messages.join(QLatin1Char(' ')), false)));
             });
+    connect(collection, &ImportJobCollection::documentsFoldedIntoHeldFiles, this,
+            [this](int count) { m_foldedDocumentsCount += count; });
     connect(collection, &ImportJobCollection::allJobsFinished, this, &MainWindow::showImportSummary);
     connect(collection, &ImportJobCollection::allJobsFinished, collection,
             &ImportJobCollection::releaseLater);
@@ -253,12 +255,28 @@ void MainWindow::showImportSummary()
         if (!collection->allTasksFinished())
             return;
     }
-    if (m_importedDocumentsCount == 1)
-        ui->statusBar->showMessage(tr("1 document successfully imported"), 0);
-    else
-        ui->statusBar->showMessage(
-                tr("%1 documents successfully imported").arg(m_importedDocumentsCount), 0);
+    // An entry folded into the document that held its file adds nothing to
+    // the library: told apart from the documents the import added.
+    const int folded = qMin(m_foldedDocumentsCount, m_importedDocumentsCount);
+    const int added = m_importedDocumentsCount - folded;
+    QStringList parts;
+    if (added == 1)
+        parts.append(tr("1 document successfully imported"));
+    else if (added > 1)
+        parts.append(tr("%1 documents successfully imported").arg(added));
+    if (folded == 1)
+        parts.append(added > 0 ? tr("1 folded into the document your library held with its file")
+                               : tr("1 document folded into the document your library held "
+                                    "with its file"));
+    else if (folded > 1)
+        parts.append((added > 0 ? tr("%1 folded into the documents your library held with "
+                                     "their files")
+                                : tr("%1 documents folded into the documents your library "
+                                     "held with their files"))
+                             .arg(folded));
+    ui->statusBar->showMessage(parts.join(QLatin1String(", ")), 0);
     m_importedDocumentsCount = 0;
+    m_foldedDocumentsCount = 0;
     // The lists catch up with the import for a moment more; their count
     // takes the line once the summary has been read.
     holdImportSummary();

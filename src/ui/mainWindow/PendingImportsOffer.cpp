@@ -39,9 +39,16 @@ QString sourcePlace(const QString &source)
     return url.isLocalFile() ? url.toLocalFile() : source;
 }
 
+// As the library has them: a document the quit left unfiled because the
+// library, or another import, holds its title is no missing one.
+int documentsInLibrary(const PendingImportJournal::Entry &entry)
+{
+    return qBound(0, entry.filed + entry.unchecked, qMax(0, entry.total));
+}
+
 int missingDocuments(const PendingImportJournal::Entry &entry)
 {
-    return qMax(0, entry.total - entry.filed);
+    return qMax(0, entry.total - documentsInLibrary(entry));
 }
 
 } // namespace
@@ -56,15 +63,41 @@ QString PendingImportsOffer::entryText(const PendingImportJournal::Entry &entry)
     const QLocale locale;
     const QString name = sourceName(entry.source).toHtmlEscaped();
     const int missing = missingDocuments(entry);
+    const QString held = locale.toString(documentsInLibrary(entry));
+    const QString total = locale.toString(entry.total);
     QStringList sentences;
-    if (missing > 0)
+    if (missing > 0) {
+        if (entry.total == 1)
+            sentences.append((entry.quit ? tr("The program was quit before the import of "
+                                              "\"%1\" was finished: its document is not in "
+                                              "your library.")
+                                         : tr("The import of \"%1\" was cut short: its "
+                                              "document is not in your library."))
+                                     .arg(name));
+        else
+            sentences.append((entry.quit ? tr("The program was quit before the import of \"%1\" "
+                                              "was finished: %2 of its %3 documents are in your "
+                                              "library.")
+                                         : tr("The import of \"%1\" was cut short: %2 of its %3 "
+                                              "documents are in your library."))
+                                     .arg(name, held, total));
+    } else if (entry.unchecked > 0) {
         sentences.append(
-                (entry.quit ? tr("The program was quit before the import of \"%1\" was "
-                                 "finished: %2 of its %3 documents are in your library.")
-                            : tr("The import of \"%1\" was cut short: %2 of its %3 "
-                                 "documents are in your library."))
-                        .arg(name, locale.toString(entry.filed), locale.toString(entry.total)));
-    else
+                entry.total == 1
+                        ? tr("The program was quit before the import of \"%1\" was finished: "
+                             "your library holds the title of its document.")
+                                  .arg(name)
+                        : tr("The program was quit before the import of \"%1\" was finished: "
+                             "your library holds the titles of all %2 of its documents.")
+                                  .arg(name, total));
+    } else if (entry.filed == 1) {
+        sentences.append((entry.quit ? tr("The program was quit while the document of \"%1\" "
+                                          "was checked for duplicates: it is in your library.")
+                                     : tr("The import of \"%1\" was cut short while its "
+                                          "document was checked for duplicates: it is in your "
+                                          "library."))
+                                 .arg(name));
+    } else {
         sentences.append((entry.quit ? tr("The program was quit while the documents of \"%1\" "
                                           "were checked for duplicates: all %2 are in your "
                                           "library.")
@@ -72,26 +105,49 @@ QString PendingImportsOffer::entryText(const PendingImportJournal::Entry &entry)
                                           "documents were checked for duplicates: all %2 are in "
                                           "your library."))
                                  .arg(name, locale.toString(entry.filed)));
+    }
     // Every filed document is one of these three.
     const int added = qMax(0, entry.filed - entry.merged - entry.filedUnchecked);
     if (added > 0)
-        sentences.append(
-                tr("%1 were added after their duplicate check.").arg(locale.toString(added)));
+        sentences.append((added == 1 ? tr("%1 was added after its duplicate check.")
+                                     : tr("%1 were added after their duplicate check."))
+                                 .arg(locale.toString(added)));
     if (entry.merged > 0)
-        sentences.append(tr("%1 were folded into documents your library already held.")
+        sentences.append((entry.merged == 1
+                                  ? tr("%1 was folded into a document your library already held.")
+                                  : tr("%1 were folded into documents your library already "
+                                       "held."))
                                  .arg(locale.toString(entry.merged)));
-    if (entry.filedUnchecked > 0)
-        sentences.append((added > 0 ? tr("%1 were added without that check: Check for "
-                                         "Duplicates shows any of them your library already "
-                                         "held and offers to merge them.")
-                                    : tr("%1 were added without the duplicate check: Check for "
-                                         "Duplicates shows any of them your library already "
-                                         "held and offers to merge them."))
-                                 .arg(locale.toString(entry.filedUnchecked)));
-    if (missing > 0)
-        sentences.append(
-                tr("%1 are not in your library. The file was at %2.")
-                        .arg(locale.toString(missing), sourcePlace(entry.source).toHtmlEscaped()));
+    if (entry.filedUnchecked > 0) {
+        const bool one = entry.filedUnchecked == 1;
+        QString text;
+        if (added > 0)
+            text = one ? tr("%1 was added without that check: Check for Duplicates shows it if "
+                            "your library already held it and offers to merge them.")
+                       : tr("%1 were added without that check: Check for Duplicates shows any "
+                            "of them your library already held and offers to merge them.");
+        else
+            text = one ? tr("%1 was added without the duplicate check: Check for Duplicates "
+                            "shows it if your library already held it and offers to merge them.")
+                       : tr("%1 were added without the duplicate check: Check for Duplicates "
+                            "shows any of them your library already held and offers to merge "
+                            "them.");
+        sentences.append(text.arg(locale.toString(entry.filedUnchecked)));
+    }
+    if (entry.unchecked > 0)
+        sentences.append((entry.unchecked == 1
+                                  ? tr("%1 was not added, as your library holds its title: Import "
+                                       "Again checks it and folds it in.")
+                                  : tr("%1 were not added, as your library holds their titles: "
+                                       "Import Again checks them and folds them in."))
+                                 .arg(locale.toString(entry.unchecked)));
+    const QString place = sourcePlace(entry.source).toHtmlEscaped();
+    if (missing > 0 && entry.total == 1)
+        sentences.append(tr("The file was at %1.").arg(place));
+    else if (missing > 0)
+        sentences.append((missing == 1 ? tr("%1 is not in your library. The file was at %2.")
+                                       : tr("%1 are not in your library. The file was at %2."))
+                                 .arg(locale.toString(missing), place));
     return sentences.join(QLatin1Char(' '));
 }
 
@@ -105,10 +161,12 @@ QString PendingImportsOffer::messageText(const QList<PendingImportJournal::Entry
         qint64 missing = 0;
         for (int i = NamedEntries; i < entries.size(); ++i)
             missing += missingDocuments(entries.at(i));
-        lines.append(tr("%1 more imports were not finished: %2 of their documents are not in "
-                        "your library.")
-                             .arg(locale.toString(entries.size() - NamedEntries),
-                                  locale.toString(missing)));
+        const int more = entries.size() - NamedEntries;
+        lines.append((more == 1 ? tr("%1 more import was not finished: %2 of its documents "
+                                     "are not in your library.")
+                                : tr("%1 more imports were not finished: %2 of their documents "
+                                     "are not in your library."))
+                             .arg(locale.toString(more), locale.toString(missing)));
     }
     return lines.join(QLatin1String("<br><br>"));
 }
@@ -152,19 +210,25 @@ bool PendingImportsOffer::showIfAny()
                           [](const PendingImportJournal::Entry &entry) {
                               return entry.filedUnchecked > 0;
                           });
-    if (toImport > 0) {
+    if (toImport > 0 && toCheck)
+        m_box->setInformativeText(tr("Check for Duplicates merges the copies added without the "
+                                     "check; Import Again brings in what is missing. Whichever "
+                                     "you choose, the other stays offered at the next start."));
+    else if (toImport > 0)
         m_box->setInformativeText(toImport == 1
                                           ? tr("Import it again? Documents already in your "
                                                "library are not added twice.")
                                           : tr("Import them again? Documents already in your "
                                                "library are not added twice."));
+    if (toImport > 0)
         m_importButton = m_box->addButton(tr("Import Again"), QMessageBox::AcceptRole);
-    }
     if (toCheck)
         m_checkButton = m_box->addButton(tr("Check for Duplicates"), QMessageBox::ActionRole);
     m_box->addButton(tr("Dismiss"), QMessageBox::RejectRole);
+    // Documents filed unchecked may be copies already: the check is what
+    // leaves the library without them, so it goes first.
     m_box->setDefaultButton(
-            qobject_cast<QPushButton *>(m_importButton ? m_importButton : m_checkButton));
+            qobject_cast<QPushButton *>(m_checkButton ? m_checkButton : m_importButton));
     m_box->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_box.data(), &QMessageBox::buttonClicked, this, &PendingImportsOffer::buttonClicked);
     m_box->open();
@@ -201,8 +265,22 @@ void PendingImportsOffer::checkForDuplicates()
     Group *group = target ? target->ascendToGroup() : nullptr;
     if (!group)
         group = m_window->libraryGroup();
-    // The entries are told of; what the user merges is the finder's now.
-    removeEntries(QStringLiteral("sent to the duplicate check"));
+    // What the user merges is the finder's now; documents still to import
+    // stay offered for the next start.
+    {
+        PendingImportJournal journal(store);
+        for (const PendingImportJournal::Entry &entry : qAsConst(m_entries)) {
+            if (needsImport(entry)) {
+                LOG << "The cut import of" << entry.source
+                    << "was sent to the duplicate check; its import stays offered";
+                journal.setProgress(entry.id, entry.filed, entry.unchecked, 0, entry.merged,
+                                    entry.quit);
+            } else {
+                LOG << "The cut import of" << entry.source << "was sent to the duplicate check";
+                journal.remove(entry.id);
+            }
+        }
+    }
     if (auto *library = qobject_cast<LibraryGroup *>(group))
         m_window->selectFilter(library->allDocumentsFilter());
     else if (group)
@@ -237,10 +315,22 @@ void PendingImportsOffer::importAgain()
     ImportExportManager *manager = provider ? provider->importExportManager() : nullptr;
     QStringList refused;
     QStringList missing;
+    // Documents filed without their check keep the offer of the check
+    // until it has run: the entry stays, with nothing left to import.
+    bool checkKept = false;
+    const auto settle = [&journal, &checkKept](const PendingImportJournal::Entry &entry) {
+        if (entry.filedUnchecked == 0) {
+            journal.remove(entry.id);
+            return;
+        }
+        journal.setProgress(entry.id, entry.total, 0, entry.filedUnchecked, entry.merged,
+                            entry.quit);
+        checkKept = true;
+    };
     for (const PendingImportJournal::Entry &entry : qAsConst(m_entries)) {
         // Filed whole already: told of, nothing to import again.
         if (!needsImport(entry)) {
-            journal.remove(entry.id);
+            settle(entry);
             continue;
         }
         // Only a file of this computer is read again: never a web address,
@@ -257,7 +347,7 @@ void PendingImportsOffer::importAgain()
         if (path.isEmpty() || !info.isFile()) {
             LOG << "The cut import of" << entry.source << "is not imported again: no regular file";
             refused.append(sourcePlace(entry.source));
-            journal.remove(entry.id);
+            settle(entry);
             continue;
         }
         Filter *target = PendingImportJournal::filterOf(store, entry.target);
@@ -270,8 +360,12 @@ void PendingImportsOffer::importAgain()
             missing.append(path);
             continue;
         }
-        // The entry goes once the new run has entered its own.
-        job->setReplacedPendingImport(entry.id);
+        // The entry goes once the new run has entered its own, unless it
+        // keeps the offer of the check.
+        if (entry.filedUnchecked > 0)
+            settle(entry);
+        else
+            job->setReplacedPendingImport(entry.id);
         m_window->importToFilter({job}, target);
     }
     QStringList told;
@@ -295,6 +389,9 @@ void PendingImportsOffer::importAgain()
                        "computer (%2).")
                             .arg(refused.size())
                             .arg(named(refused)));
+    if (checkKept)
+        told.append(tr("Check for Duplicates for the documents added without the check stays "
+                       "offered at the next start."));
     if (!told.isEmpty())
         m_window->addNotification(Notification::Pointer(
                 new Notification(QIcon(), told.join(QLatin1Char(' ')), false)));
