@@ -1146,6 +1146,10 @@ private slots:
         QVERIFY2(box->text().contains(QLatin1String("25 are not in your library"))
                          && box->text().contains(where.toHtmlEscaped()),
                  qPrintable(box->text()));
+        // An address is said to be out of Import Again's reach before the
+        // user chooses.
+        QCOMPARE(box->text().contains(QLatin1String("Import Again cannot read it again")),
+                 source == QLatin1String("web"));
         QAbstractButton *again = buttonOf(box, QStringLiteral("Import Again"));
         QVERIFY(again);
         QTest::mouseClick(again, Qt::LeftButton);

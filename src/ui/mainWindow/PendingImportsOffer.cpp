@@ -148,6 +148,10 @@ QString PendingImportsOffer::entryText(const PendingImportJournal::Entry &entry)
         sentences.append((missing == 1 ? tr("%1 is not in your library. The file was at %2.")
                                        : tr("%1 are not in your library. The file was at %2."))
                                  .arg(locale.toString(missing), place));
+    // Import Again reads files of this computer only, never an address.
+    if (missing > 0 && !QUrl(entry.source).isLocalFile())
+        sentences.append(tr("It was read from the web: Import Again cannot read it again, so "
+                            "import it from that address yourself to bring in what is missing."));
     return sentences.join(QLatin1Char(' '));
 }
 
