@@ -142,6 +142,12 @@ private slots:
                               "</secondary-authors></contributors>")
                 << "editors"
                 << "Ann/Lee";
+        QTest::newRow("author with a stray trailing comma")
+                << QByteArray("<contributors><authors><author>Smith, John,</author>"
+                              "<author>World Health Organization,</author></authors>"
+                              "</contributors>")
+                << "authors"
+                << "John/Smith|World Health Organization";
         QTest::newRow("flat authors")
                 << QByteArray("<authors><author>Flat, F.</author></authors>") << "authors"
                 << "F./Flat";

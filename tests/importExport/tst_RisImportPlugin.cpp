@@ -243,6 +243,27 @@ private slots:
         QTest::newRow("given names first, no comma")
                 << QByteArray("AU  - John Smith\nAU  - Smith A\n") << "authors"
                 << "John/Smith|A/Smith";
+        QTest::newRow("family names with dotted initials")
+                << QByteArray("AU  - Smith J., Doe J.A., Lee K., Wu T.\n") << "authors"
+                << "J./Smith|J./A./Doe|K./Lee|T./Wu";
+        QTest::newRow("family names with four initials")
+                << QByteArray("AU  - Smith JABC, Doe JA, Lee K, Wu T\n") << "authors"
+                << "J/A/B/C/Smith|J/A/Doe|K/Lee|T/Wu";
+        QTest::newRow("family names with initials and a suffix")
+                << QByteArray("AU  - Smith J Jr, Doe JA, Lee K, Wu T\n") << "authors"
+                << "J/Smith Jr|J/A/Doe|K/Lee|T/Wu";
+        QTest::newRow("person with a stray trailing comma")
+                << QByteArray("AU  - Smith, John,\n") << "authors"
+                << "John/Smith";
+        QTest::newRow("people with a stray trailing comma")
+                << QByteArray("AU  - Smith, J., Doe, J.,\n") << "authors"
+                << "J./Smith|J./Doe";
+        QTest::newRow("family names in capitals after the given names")
+                << QByteArray("AU  - Wei LI, Ming WU, Jun HE, Fang MA\n") << "authors"
+                << "Wei/LI|Ming/WU|Jun/HE|Fang/MA";
+        QTest::newRow("body's name with its article last")
+                << QByteArray("AU  - Royal Society, the\n") << "authors"
+                << "Royal Society, the";
     }
 
     void nameLines()
