@@ -166,6 +166,14 @@ private slots:
                 << "Inst" << none;
         QTest::newRow("PB") << QByteArray("TY  - BOOK\nPB  - Press\n") << "publisher"
                             << "Press" << none;
+        QTest::newRow("PB equal to IN of a book")
+                << QByteArray("TY  - BOOK\nPB  - Oxford University\nIN  - Oxford University\n")
+                << "publisher"
+                << "Oxford University" << none;
+        QTest::newRow("PB equal to IN of a report, before it")
+                << QByteArray("TY  - RPRT\nPB  - RAND\nCY  - Santa Monica\nIN  - RAND\n")
+                << "publisher"
+                << "RAND" << none;
         QTest::newRow("RIS importer") << QByteArray("TY  - JOUR\n") << "importer"
                                       << "4" << none;
     }
@@ -536,8 +544,8 @@ private slots:
         RisImportPlugin plugin;
 
         QStringList warnings;
-        QList<Document::Pointer> documents
-                = importFileThroughJob(&plugin, writeFile("utf8.ris", utf8.readAll()), nullptr, &warnings);
+        QList<Document::Pointer> documents = importFileThroughJob(
+                &plugin, writeFile("utf8.ris", utf8.readAll()), nullptr, &warnings);
         QCOMPARE(documents.size(), 2);
         QCOMPARE(warnings, QStringList());
         QCOMPARE(documentFieldText(documents.at(0), "authors"),
