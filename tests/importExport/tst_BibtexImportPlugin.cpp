@@ -472,6 +472,12 @@ private slots:
                 << "Hans/Müller"
                 << "Grüße à Zürich"
                 << "line 2";
+        QTest::newRow("UTF-8 letter beside as many stray Latin-1 bytes")
+                << QByteArray("@article{m, author = {M\xc3\xbcller, Hans},\n"
+                              " title = {Munich}}\n@article{n, title = {Caf\xe9}}\n")
+                << "Hans/Müller"
+                << "Munich"
+                << "line 3";
     }
 
     void notUtf8Files()

@@ -353,6 +353,16 @@ private slots:
                               "AU  - M\xfcller, Hans\nER  - \n")
                 << QString::fromUtf8("Gr\u00fc\u00dfe \u00e0 Z\u00fcrich")
                 << QString::fromUtf8("Hans/M\u00fcller") << "line 3";
+        QTest::newRow("UTF-8 letter beside as many stray Latin-1 bytes")
+                << QByteArray("TY  - JOUR\nTI  - M\xc3\xbcller and caf\xe9\n"
+                              "AU  - Lee, Hans\nER  - \n")
+                << QString::fromUtf8("M\u00fcller and caf\u00e9") << QString::fromUtf8("Hans/Lee")
+                << "line 2";
+        QTest::newRow("UTF-8 quotes beside as many stray Latin-1 bytes")
+                << QByteArray("TY  - JOUR\nTI  - \xe2\x80\x9c"
+                              "Caf\xe9\xe2\x80\x9d \xb1 5\nAU  - Lee, Hans\nER  - \n")
+                << QString::fromUtf8("\u201cCaf\u00e9\u201d \u00b1 5")
+                << QString::fromUtf8("Hans/Lee") << "line 2";
     }
 
     void encodings()
