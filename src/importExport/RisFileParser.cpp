@@ -297,11 +297,11 @@ RisFileParser::Entry RisFileParser::parseEntry(RisTextStream *stream) const
     }
     if (!typed && tag != QLatin1String("ER") && !entry.isEmpty()) {
         // Stray lines after the last record: no record of their own.
-        addWarning(
-                QCoreApplication::translate(
-                        "RisFileParser", "Lines %1 to %2 belong to no RIS record and were skipped.")
-                        .arg(firstLine)
-                        .arg(stream->lineNumber()));
+        addWarning(QCoreApplication::translate(
+                           "RisFileParser",
+                           "Lines %1 to %2 belong to no RIS record and were skipped.")
+                           .arg(firstLine)
+                           .arg(stream->lineNumber()));
         return Entry();
     }
     countTagsLeftOut(leftOut);

@@ -554,8 +554,8 @@ private slots:
         RisImportPlugin plugin;
 
         QStringList warnings;
-        QList<Document::Pointer> documents = importFileThroughJob(
-                &plugin, writeFile("utf8.ris", utf8.readAll()), nullptr, &warnings);
+        QList<Document::Pointer> documents
+                = importFileThroughJob(&plugin, writeFile("utf8.ris", utf8.readAll()), nullptr, &warnings);
         QCOMPARE(documents.size(), 2);
         QCOMPARE(warnings, QStringList());
         QCOMPARE(documentFieldText(documents.at(0), "authors"),
