@@ -69,6 +69,20 @@ QByteArray pubmedRecord(int index)
             + " [doi]\nMH  - Humans\nMH  - *Tables/analysis/*statistics\n\n";
 }
 
+// A PubMed record as the database gives most today: an address for each
+// author, wrapped after a blank where it is long, and an author's ORCID.
+QByteArray pubmedRecordWithAddresses(int index)
+{
+    const QByteArray number = QByteArray::number(index);
+    return pubmedRecord(index).chopped(1)
+            + "AD  - Department of Obstetrics & Gynecology, King's College London, London, \n"
+              "      UK. Electronic address: ann.lee"
+            + number
+            + "@example.org.\n"
+              "AD  - Institute of Geology, University of Oslo, Oslo, Norway.\n"
+              "AUID- ORCID: 0000-0002-1825-0097\n\n";
+}
+
 QByteArray ovidRecord(int index)
 {
     const QByteArray number = QByteArray::number(index);
@@ -107,6 +121,13 @@ const QString &risFile()
 const QString &pubmedFile()
 {
     static const QString path = writeFile(QStringLiteral("bench.nbib"), pubmedRecord);
+    return path;
+}
+
+const QString &pubmedFileWithAddresses()
+{
+    static const QString path
+            = writeFile(QStringLiteral("bench-addresses.nbib"), pubmedRecordWithAddresses);
     return path;
 }
 
@@ -196,6 +217,37 @@ void BM_ReadOvidMedlarsFilePlain(benchmark::State &state)
     readPlain(state, ovidFile());
 }
 BENCHMARK(BM_ReadOvidMedlarsFilePlain)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// The import with the notes made ready to store, as every import job does:
+// the addresses are plain text and take no markup parse.
+void BM_ImportPubmedNbibFileWithAddresses(benchmark::State &state)
+{
+    Document::initClass();
+    PubmedNbibImportPlugin plugin;
+    const QString &path = pubmedFileWithAddresses();
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the file does not open");
+            return;
+        }
+        ImportJob::Pointer job(new ImportJob);
+        job->setUrl(QUrl::fromLocalFile(path));
+        const QList<Document::Pointer> documents = plugin.importDocuments(job, &file);
+        if (documents.size() != recordCount) {
+            state.SkipWithError("not every record was imported");
+            return;
+        }
+        for (const Document::Pointer &document : documents)
+            benchmark::DoNotOptimize(
+                    ImportJob::storedNote(document->fieldValue<QString>(DocumentEnums::NoteField)));
+    }
+    counters(state, path);
+}
+BENCHMARK(BM_ImportPubmedNbibFileWithAddresses)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0)
+        ->UseRealTime();
 
 void BM_ImportOvidMedlarsFile(benchmark::State &state)
 {
