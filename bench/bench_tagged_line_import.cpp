@@ -165,7 +165,10 @@ void readPlain(benchmark::State &state, const QString &path)
     counters(state, path);
 }
 
-void importWith(benchmark::State &state, ImportPlugin *plugin, const QString &path)
+// With storeNotes, each document's note is made ready to store too, as
+// the import job does.
+void importWith(benchmark::State &state, ImportPlugin *plugin, const QString &path,
+                bool storeNotes = false)
 {
     Document::initClass();
     for (auto _ : state) {
@@ -180,6 +183,11 @@ void importWith(benchmark::State &state, ImportPlugin *plugin, const QString &pa
         if (documents.size() != recordCount) {
             state.SkipWithError("not every record was imported");
             return;
+        }
+        if (storeNotes) {
+            for (const Document::Pointer &document : documents)
+                benchmark::DoNotOptimize(ImportJob::storedNote(
+                        document->fieldValue<QString>(DocumentEnums::NoteField)));
         }
         benchmark::DoNotOptimize(documents);
     }
@@ -222,27 +230,8 @@ BENCHMARK(BM_ReadOvidMedlarsFilePlain)->Unit(benchmark::kMillisecond)->MinTime(2
 // the addresses are plain text and take no markup parse.
 void BM_ImportPubmedNbibFileWithAddresses(benchmark::State &state)
 {
-    Document::initClass();
     PubmedNbibImportPlugin plugin;
-    const QString &path = pubmedFileWithAddresses();
-    for (auto _ : state) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            state.SkipWithError("the file does not open");
-            return;
-        }
-        ImportJob::Pointer job(new ImportJob);
-        job->setUrl(QUrl::fromLocalFile(path));
-        const QList<Document::Pointer> documents = plugin.importDocuments(job, &file);
-        if (documents.size() != recordCount) {
-            state.SkipWithError("not every record was imported");
-            return;
-        }
-        for (const Document::Pointer &document : documents)
-            benchmark::DoNotOptimize(
-                    ImportJob::storedNote(document->fieldValue<QString>(DocumentEnums::NoteField)));
-    }
-    counters(state, path);
+    importWith(state, &plugin, pubmedFileWithAddresses(), true);
 }
 BENCHMARK(BM_ImportPubmedNbibFileWithAddresses)
         ->Unit(benchmark::kMillisecond)
