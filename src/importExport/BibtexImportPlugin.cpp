@@ -405,6 +405,14 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     if (!shortJournalHeld)
         addLoser(QT_TRANSLATE_NOOP("BibtexImportPlugin", "Journal abbreviation"), journal,
                  shortJournal);
+    addLoser(QT_TRANSLATE_NOOP("BibtexImportPlugin", "Book title"), journal, text("booktitle"));
+    addLoser(QT_TRANSLATE_NOOP("BibtexImportPlugin", "School"), text("institution"),
+             text("school"));
+    const QString language = optionalText(QStringLiteral("language"));
+    const QString langid = optionalText(QStringLiteral("langid"));
+    // "english" beside "English" says nothing else.
+    if (language.compare(langid, Qt::CaseInsensitive) != 0)
+        addLoser(QT_TRANSLATE_NOOP("BibtexImportPlugin", "Language ID"), language, langid);
 
     const QStringList keywordValues = entry.fields.values(QStringLiteral("keywords"));
     if (!keywordValues.isEmpty()) {
@@ -457,8 +465,15 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
         if (pmidOk)
             document->setFieldValue(DocumentEnums::PmidField,
                                     QVariant::fromValue<qulonglong>(eprintPmid));
-    } else if (text("doi").isEmpty() && !eprint.isEmpty() && archive == QLatin1String("doi")) {
-        document->setFieldValue(DocumentEnums::DoiField, eprint);
+    } else if (!eprint.isEmpty() && archive == QLatin1String("doi")) {
+        // Beside the entry's own DOI, another one is kept in the note.
+        const QString doi = text("doi");
+        if (doi.isEmpty())
+            document->setFieldValue(DocumentEnums::DoiField, eprint);
+        else if (DoiText::normalized(doi).compare(DoiText::normalized(eprint), Qt::CaseInsensitive)
+                 != 0)
+            addNoteLine(QCoreApplication::translate("BibtexImportPlugin", "E-print: %1")
+                                .arg(archive + QLatin1Char(' ') + eprint));
     } else if (!eprint.isEmpty() && archive != QLatin1String("arxiv")
                && archive != QLatin1String("pubmed") && archive != QLatin1String("doi")) {
         // biblatex links a handle and a JSTOR id as its styles print them;
@@ -486,9 +501,7 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     document->setFieldValue(DocumentEnums::NoteField, NoteFormatter::fromImportedText(note));
     setText(DocumentEnums::EditionField, "edition");
     setText(DocumentEnums::MediumField, "howpublished");
-    const QString language = optionalText(QStringLiteral("language"));
-    document->setFieldValue(DocumentEnums::LanguageField,
-                            language.isEmpty() ? optionalText(QStringLiteral("langid")) : language);
+    document->setFieldValue(DocumentEnums::LanguageField, language.isEmpty() ? langid : language);
 
     readLocalFileFields(document, entry, bibtexFilePath);
 

@@ -569,6 +569,20 @@ private slots:
                                   << "german" << QString();
         QTest::newRow("langid") << QByteArray("langid = {ngerman}") << "language"
                                 << "ngerman" << QString();
+        QTest::newRow("booktitle beside journal")
+                << QByteArray("journal = {Journal of Things}, booktitle = {Proceedings of X}")
+                << "note"
+                << "Book title: Proceedings of X" << QString();
+        QTest::newRow("school beside institution")
+                << QByteArray("institution = {MIT}, school = {Sloan School}") << "note"
+                << "School: Sloan School" << QString();
+        QTest::newRow("langid beside language")
+                << QByteArray("language = {German}, langid = {ngerman}") << "note"
+                << "Language ID: ngerman" << QString();
+        QTest::newRow("eprint of type doi beside doi")
+                << QByteArray("doi = {10.1000/a}, eprint = {10.1000/b}, eprinttype = {doi}")
+                << "note"
+                << "E-print: doi 10.1000/b" << QString();
         QTest::newRow("field without a place")
                 << QByteArray("title = {T}, titleaddon = {Extra}, venue = {Oslo}") << "title"
                 << "T"
