@@ -538,9 +538,11 @@ QList<QStringList> BibtexImportPlugin::toPersonList(const QList<QString> &names)
 {
     QList<QStringList> people;
     people.reserve(names.size());
-    // biblatex's extended form: "family=Poussin, given=Charles, prefix=de la".
-    static const QRegularExpression keyedPart(QStringLiteral(
-            "^\\s*(family|given|prefix|suffix|useprefix|given-i|family-i)\\s*=\\s*(.*?)\\s*$"));
+    // biblatex's extended form: "family=Poussin, given=Charles, prefix=de la",
+    // with the per-name options ("useprefix=true",
+    // "sortingnamekeytemplatename=snks2") among the parts.
+    static const QRegularExpression keyedPart(
+            QStringLiteral("^\\s*([A-Za-z][A-Za-z-]*)\\s*=\\s*(.*?)\\s*$"));
     // DBLP tells people of one name apart by a number after it
     // ("J{\"o}rg M{\"u}ller 0001"); it is no part of the name.
     static const QRegularExpression homonymNumber(QStringLiteral("\\s+0\\d{3}(?=\\s*(,|$))"));
@@ -563,7 +565,12 @@ QList<QStringList> BibtexImportPlugin::toPersonList(const QList<QString> &names)
                 if (key == QLatin1String("family"))
                     keyed.last = value;
                 else if (key == QLatin1String("given"))
-                    keyed.first = value;
+                    keyed.first = keyed.first.isEmpty() ? value
+                                                        : value + QLatin1Char(' ') + keyed.first;
+                // A data model's middle names follow the given ones.
+                else if (key == QLatin1String("middle"))
+                    keyed.first = keyed.first.isEmpty() ? value
+                                                        : keyed.first + QLatin1Char(' ') + value;
                 else if (key == QLatin1String("prefix"))
                     keyed.von = value;
                 else if (key == QLatin1String("suffix"))

@@ -632,6 +632,12 @@ private slots:
                               "prefix=de la, useprefix=true and Lee, Ann}")
                 << "authors"
                 << "Charles/Jean/de la Poussin|Ann/Lee";
+        QTest::newRow("biblatex name keys with per-name options")
+                << QByteArray("@article{k, author = {family=Brown, prefix=de, given=Brian, "
+                              "sortingnamekeytemplatename=snks2 and given=John, "
+                              "middle={Smedley}, family=Smith, uniquenametemplatename=test5}}")
+                << "authors"
+                << "Brian/de Brown|John/Smedley/Smith";
         QTest::newRow("control space at the end")
                 << QByteArray("@article{k, title = {The end\\ }}") << "title"
                 << "The end";
