@@ -280,16 +280,26 @@ int wordsBeforeSuffix(const QVector<QStringRef> &words)
     return words.size() >= 3 && isSuffixWord(words.last()) ? words.size() - 1 : words.size();
 }
 
-// "Smith J", "Smith J.", "van der Berg JA", "Smith J Jr": a family name,
+// Where the initials after a family name start: "Smith J. A." and
+// "Smith J A" give them apart.
+int initialsStart(const QVector<QStringRef> &words, int count)
+{
+    int start = count - 1;
+    while (start > 1 && isTrailingInitials(words.at(start - 1)))
+        --start;
+    return start;
+}
+
+// "Smith J", "Smith J. A.", "van der Berg JA", "Smith J Jr": a family name,
 // the initials after it and maybe a suffix.
 bool isFamilyInitials(const QString &part)
 {
-    QVector<QStringRef> words = wordsOf(part);
-    words.resize(wordsBeforeSuffix(words));
-    if (words.size() < 2 || !isTrailingInitials(words.last()))
+    const QVector<QStringRef> words = wordsOf(part);
+    const int count = wordsBeforeSuffix(words);
+    if (count < 2 || !isTrailingInitials(words.at(count - 1)))
         return false;
     bool named = false;
-    for (int i = 0; i + 1 < words.size(); ++i) {
+    for (int i = 0; i < initialsStart(words, count); ++i) {
         if (isBodyWord(words.at(i)))
             return false;
         if (isNameWord(words.at(i)) && !isInitials(words.at(i)))
@@ -316,16 +326,22 @@ QStringList familyInitialsPerson(const QString &part)
 {
     const QVector<QStringRef> words = wordsOf(part);
     const int count = wordsBeforeSuffix(words);
+    const int start = initialsStart(words, count);
     QStringList family;
-    for (int i = 0; i + 1 < count; ++i)
+    for (int i = 0; i < start; ++i)
         family.append(words.at(i).toString());
     // The name parser parts up to three run-together initials; "JABC" too.
-    QString initials = words.at(count - 1).toString();
-    if (!initials.contains(QLatin1Char('.')) && !initials.contains(QLatin1Char('-'))) {
-        for (int i = initials.size() - 1; i > 0; --i)
-            initials.insert(i, QLatin1Char(' '));
+    QStringList initials;
+    for (int i = start; i < count; ++i) {
+        QString word = words.at(i).toString();
+        if (!word.contains(QLatin1Char('.')) && !word.contains(QLatin1Char('-'))) {
+            for (int k = word.size() - 1; k > 0; --k)
+                word.insert(k, QLatin1Char(' '));
+        }
+        initials.append(word);
     }
-    QString text = family.join(QLatin1Char(' ')) + QLatin1String(", ") + initials;
+    QString text
+            = family.join(QLatin1Char(' ')) + QLatin1String(", ") + initials.join(QLatin1Char(' '));
     if (count < words.size())
         text += QLatin1String(", ") + words.last().toString();
     return NameParser::parseName(text, NameParser::CommaSeparatedInput);

@@ -254,6 +254,9 @@ private slots:
         QTest::newRow("family names with dotted initials")
                 << QByteArray("AU  - Smith J., Doe J.A., Lee K., Wu T.\n") << "authors"
                 << "J./Smith|J./A./Doe|K./Lee|T./Wu";
+        QTest::newRow("family names with spaced dotted initials")
+                << QByteArray("AU  - Smith J. A., Doe J. B., Lee K., Wu T.\n") << "authors"
+                << "J./A./Smith|J./B./Doe|K./Lee|T./Wu";
         QTest::newRow("family names with four initials")
                 << QByteArray("AU  - Smith JABC, Doe JA, Lee K, Wu T\n") << "authors"
                 << "J/A/B/C/Smith|J/A/Doe|K/Lee|T/Wu";
