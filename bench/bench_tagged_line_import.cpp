@@ -69,6 +69,20 @@ QByteArray pubmedRecord(int index)
             + " [doi]\nMH  - Humans\nMH  - *Tables/analysis/*statistics\n\n";
 }
 
+// A PubMed record as the database gives most today: an address for each
+// author, wrapped after a blank where it is long, and an author's ORCID.
+QByteArray pubmedRecordWithAddresses(int index)
+{
+    const QByteArray number = QByteArray::number(index);
+    return pubmedRecord(index).chopped(1)
+            + "AD  - Department of Obstetrics & Gynecology, King's College London, London, \n"
+              "      UK. Electronic address: ann.lee"
+            + number
+            + "@example.org.\n"
+              "AD  - Institute of Geology, University of Oslo, Oslo, Norway.\n"
+              "AUID- ORCID: 0000-0002-1825-0097\n\n";
+}
+
 QByteArray ovidRecord(int index)
 {
     const QByteArray number = QByteArray::number(index);
@@ -110,6 +124,13 @@ const QString &pubmedFile()
     return path;
 }
 
+const QString &pubmedFileWithAddresses()
+{
+    static const QString path
+            = writeFile(QStringLiteral("bench-addresses.nbib"), pubmedRecordWithAddresses);
+    return path;
+}
+
 const QString &ovidFile()
 {
     static const QString path = writeFile(QStringLiteral("bench.ovid"), ovidRecord);
@@ -144,7 +165,10 @@ void readPlain(benchmark::State &state, const QString &path)
     counters(state, path);
 }
 
-void importWith(benchmark::State &state, ImportPlugin *plugin, const QString &path)
+// With storeNotes, each document's note is made ready to store too, as
+// the import job does.
+void importWith(benchmark::State &state, ImportPlugin *plugin, const QString &path,
+                bool storeNotes = false)
 {
     Document::initClass();
     for (auto _ : state) {
@@ -159,6 +183,11 @@ void importWith(benchmark::State &state, ImportPlugin *plugin, const QString &pa
         if (documents.size() != recordCount) {
             state.SkipWithError("not every record was imported");
             return;
+        }
+        if (storeNotes) {
+            for (const Document::Pointer &document : documents)
+                benchmark::DoNotOptimize(ImportJob::storedNote(
+                        document->fieldValue<QString>(DocumentEnums::NoteField)));
         }
         benchmark::DoNotOptimize(documents);
     }
@@ -196,6 +225,18 @@ void BM_ReadOvidMedlarsFilePlain(benchmark::State &state)
     readPlain(state, ovidFile());
 }
 BENCHMARK(BM_ReadOvidMedlarsFilePlain)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// The import with the notes made ready to store, as every import job does:
+// the addresses are plain text and take no markup parse.
+void BM_ImportPubmedNbibFileWithAddresses(benchmark::State &state)
+{
+    PubmedNbibImportPlugin plugin;
+    importWith(state, &plugin, pubmedFileWithAddresses(), true);
+}
+BENCHMARK(BM_ImportPubmedNbibFileWithAddresses)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0)
+        ->UseRealTime();
 
 void BM_ImportOvidMedlarsFile(benchmark::State &state)
 {

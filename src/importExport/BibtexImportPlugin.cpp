@@ -413,6 +413,14 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     if (!shortJournalHeld)
         addLoser(QT_TRANSLATE_NOOP("BibtexImportPlugin", "Journal abbreviation"), journal,
                  shortJournal);
+    addLoser(QT_TRANSLATE_NOOP("BibtexImportPlugin", "Book title"), journal, text("booktitle"));
+    addLoser(QT_TRANSLATE_NOOP("BibtexImportPlugin", "School"), text("institution"),
+             text("school"));
+    const QString language = optionalText(QStringLiteral("language"));
+    const QString langid = optionalText(QStringLiteral("langid"));
+    // "english" beside "English" says nothing else.
+    if (language.compare(langid, Qt::CaseInsensitive) != 0)
+        addLoser(QT_TRANSLATE_NOOP("BibtexImportPlugin", "Language ID"), language, langid);
 
     const QStringList keywordValues = entry.fields.values(QStringLiteral("keywords"));
     if (!keywordValues.isEmpty()) {
@@ -465,8 +473,15 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
         if (pmidOk)
             document->setFieldValue(DocumentEnums::PmidField,
                                     QVariant::fromValue<qulonglong>(eprintPmid));
-    } else if (text("doi").isEmpty() && !eprint.isEmpty() && archive == QLatin1String("doi")) {
-        document->setFieldValue(DocumentEnums::DoiField, eprint);
+    } else if (!eprint.isEmpty() && archive == QLatin1String("doi")) {
+        // Beside the entry's own DOI, another one is kept in the note.
+        const QString doi = text("doi");
+        if (doi.isEmpty())
+            document->setFieldValue(DocumentEnums::DoiField, eprint);
+        else if (DoiText::normalized(doi).compare(DoiText::normalized(eprint), Qt::CaseInsensitive)
+                 != 0)
+            addNoteLine(QCoreApplication::translate("BibtexImportPlugin", "E-print: %1")
+                                .arg(archive + QLatin1Char(' ') + eprint));
     } else if (!eprint.isEmpty() && archive != QLatin1String("arxiv")
                && archive != QLatin1String("pubmed") && archive != QLatin1String("doi")) {
         // biblatex links a handle and a JSTOR id as its styles print them;
@@ -494,9 +509,7 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     document->setFieldValue(DocumentEnums::NoteField, NoteFormatter::fromImportedText(note));
     setText(DocumentEnums::EditionField, "edition");
     setText(DocumentEnums::MediumField, "howpublished");
-    const QString language = optionalText(QStringLiteral("language"));
-    document->setFieldValue(DocumentEnums::LanguageField,
-                            language.isEmpty() ? optionalText(QStringLiteral("langid")) : language);
+    document->setFieldValue(DocumentEnums::LanguageField, language.isEmpty() ? langid : language);
 
     readLocalFileFields(document, entry, bibtexFilePath);
 
@@ -533,9 +546,11 @@ QList<QStringList> BibtexImportPlugin::toPersonList(const QList<QString> &names)
 {
     QList<QStringList> people;
     people.reserve(names.size());
-    // biblatex's extended form: "family=Poussin, given=Charles, prefix=de la".
-    static const QRegularExpression keyedPart(QStringLiteral(
-            "^\\s*(family|given|prefix|suffix|useprefix|given-i|family-i)\\s*=\\s*(.*?)\\s*$"));
+    // biblatex's extended form: "family=Poussin, given=Charles, prefix=de la",
+    // with the per-name options ("useprefix=true",
+    // "sortingnamekeytemplatename=snks2") among the parts.
+    static const QRegularExpression keyedPart(
+            QStringLiteral("^\\s*([A-Za-z][A-Za-z-]*)\\s*=\\s*(.*?)\\s*$"));
     // DBLP tells people of one name apart by a number after it
     // ("J{\"o}rg M{\"u}ller 0001"); it is no part of the name.
     static const QRegularExpression homonymNumber(QStringLiteral("\\s+0\\d{3}(?=\\s*(,|$))"));
@@ -558,7 +573,12 @@ QList<QStringList> BibtexImportPlugin::toPersonList(const QList<QString> &names)
                 if (key == QLatin1String("family"))
                     keyed.last = value;
                 else if (key == QLatin1String("given"))
-                    keyed.first = value;
+                    keyed.first = keyed.first.isEmpty() ? value
+                                                        : value + QLatin1Char(' ') + keyed.first;
+                // A data model's middle names follow the given ones.
+                else if (key == QLatin1String("middle"))
+                    keyed.first = keyed.first.isEmpty() ? value
+                                                        : keyed.first + QLatin1Char(' ') + value;
                 else if (key == QLatin1String("prefix"))
                     keyed.von = value;
                 else if (key == QLatin1String("suffix"))

@@ -91,6 +91,7 @@ void EndnoteXmlExportPlugin::writeRecord(const Document::Pointer &document)
     writeIfNotEmpty(QStringLiteral("research-notes"), note);
     writeField(QStringLiteral("language"), document, DocumentEnums::LanguageField);
     writeUrls(document);
+    writeField(QStringLiteral("access-date"), document, DocumentEnums::DateAccessedField);
     writeIfNotEmpty(QStringLiteral("label"), document->tags().join(QLatin1Char(';')));
     writeField(QStringLiteral("abstract"), document, DocumentEnums::AbstractField);
     m_writer.writeEndElement();

@@ -52,6 +52,7 @@ enum class EndnoteRecordElement {
     Notes,
     Language,
     Urls,
+    AccessDate,
     Unsupported,
     FlatAuthors,
     FlatTitle,
@@ -96,6 +97,7 @@ const QHash<QString, EndnoteRecordElement> &endnoteRecordElements()
                 {QStringLiteral("research-notes"), E::Notes},
                 {QStringLiteral("language"), E::Language},
                 {QStringLiteral("urls"), E::Urls},
+                {QStringLiteral("access-date"), E::AccessDate},
                 {QStringLiteral("authors"), E::FlatAuthors},
                 {QStringLiteral("title"), E::FlatTitle},
                 {QStringLiteral("secondary_title"), E::FlatSecondaryTitle},
@@ -130,7 +132,6 @@ const QHash<QString, EndnoteRecordElement> &endnoteRecordElements()
                                  "repro-ratio",
                                  "remote-database-name",
                                  "remote-database-provider",
-                                 "access-date",
                                  "modify-date",
                                  "reference_type"})
             table.insert(QLatin1String(name), E::Unsupported);
@@ -350,6 +351,9 @@ void EndnoteXmlReader::readRecord(const Document::Pointer &document)
         break;
     case E::Language:
         setText(DocumentEnums::LanguageField);
+        break;
+    case E::AccessDate:
+        setText(DocumentEnums::DateAccessedField);
         break;
     case E::Urls:
         readChildElements(&EndnoteXmlReader::readUrls, document);

@@ -57,6 +57,15 @@ int sequenceLength(const uchar *data, int size, int i)
     return length;
 }
 
+// Whether the valid sequence read as Windows-1252 would be what UTF-8
+// text looks like misread ("Ã¼" for "ü", "â€™" for "’"), which Windows-1252
+// text itself hardly holds: "Ã" or "Â" before a symbol, or a run of three
+// or four such bytes. "É”" from "\xC9\x94" may well be Windows-1252.
+bool readsAsMojibake(const uchar *data, int i, int length)
+{
+    return length >= 3 || data[i] == 0xC2 || data[i] == 0xC3;
+}
+
 uint codePoint(const uchar *data, int i, int length)
 {
     static const uchar leadMask[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
@@ -94,6 +103,8 @@ void ImportTextDecoder::scan(const QByteArray &bytes)
             ++i;
         } else {
             ++m_validSequences;
+            if (readsAsMojibake(p, i, length))
+                ++m_mojibakeSequences;
             i += length;
         }
     }
@@ -107,7 +118,9 @@ ImportTextDecoder::Encoding ImportTextDecoder::encoding() const
         return Utf8;
     // A Windows-1252 file may hold a pair of bytes that happens to be
     // UTF-8 ("\xC9\x94" is "É”"); UTF-8 must outweigh the stray bytes.
-    return m_validSequences > stray ? Utf8WithStrayBytes : Windows1252;
+    // A sequence that Windows-1252 would make nonsense of weighs double:
+    // one "ü" beside one stray Latin-1 "é" is UTF-8 with a stray byte.
+    return m_validSequences + m_mojibakeSequences > stray ? Utf8WithStrayBytes : Windows1252;
 }
 
 QString ImportTextDecoder::decode(const QByteArray &bytes, bool last)

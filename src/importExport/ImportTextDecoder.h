@@ -16,8 +16,8 @@ public:
     // Counts the bytes' valid multi-byte UTF-8 sequences and the bytes that
     // are no UTF-8; call for every chunk, then encoding().
     void scan(const QByteArray &bytes);
-    // UTF-8 with stray bytes when the valid sequences outnumber the stray
-    // bytes.
+    // UTF-8 with stray bytes when the valid sequences, those that would
+    // read as misread UTF-8 counted twice, outnumber the stray bytes.
     Encoding encoding() const;
 
     // The text of the next chunk; a sequence cut off at its end is decoded
@@ -42,6 +42,9 @@ private:
     QByteArray m_scanPending;
     QByteArray m_pending;
     qint64 m_validSequences = 0;
+    // Those of the valid sequences that read as misread UTF-8 in
+    // Windows-1252.
+    qint64 m_mojibakeSequences = 0;
     qint64 m_strayBytes = 0;
     int m_line = 1;
     QList<int> m_strayLines;

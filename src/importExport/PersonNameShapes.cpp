@@ -193,8 +193,8 @@ bool isNameWord(const QStringRef &word)
     });
 }
 
-// "J.", "JP", "J.-P.": capitals only, at most three.
-bool isInitials(const QStringRef &word)
+// "J.", "JP", "J.-P.": capitals only, at most three unless told.
+bool isInitials(const QStringRef &word, int maxCapitals = 3)
 {
     int capitals = 0;
     for (const QChar c : word) {
@@ -203,16 +203,7 @@ bool isInitials(const QStringRef &word)
         else if (c != QLatin1Char('.') && c != QLatin1Char('-'))
             return false;
     }
-    return capitals >= 1 && capitals <= 3;
-}
-
-bool isSuffix(const QString &part)
-{
-    for (const char *suffix : {"Jr", "Jr.", "Sr", "Sr.", "II", "III", "IV"}) {
-        if (part == QLatin1String(suffix))
-            return true;
-    }
-    return false;
+    return capitals >= 1 && capitals <= maxCapitals;
 }
 
 // One to four words, each a name word or a particle, one of them a name.
@@ -250,14 +241,65 @@ bool isBareFamilyName(const QString &part)
             && !words.first().contains(QLatin1Char('.'));
 }
 
-// "Smith J", "van der Berg JA": a family name and the initials after it.
+// "JABC", "J.A.": the initials MEDLINE and others write after a family
+// name, up to four.
+bool isTrailingInitials(const QStringRef &word)
+{
+    return isInitials(word, 4);
+}
+
+// "LI", "WU", "ZHANG": a family name in capitals sounds as a word; "JK",
+// "J." and "T" do not. Initials that do ("JA") need a whole line of them
+// to be read so.
+bool isCapitalsFamilyWord(const QStringRef &word)
+{
+    if (word.size() < 2)
+        return false;
+    bool vowel = false;
+    for (const QChar c : word) {
+        if (!c.isLetter() || !c.isUpper())
+            return false;
+        if (QStringLiteral("AEIOUY").contains(c))
+            vowel = true;
+    }
+    return vowel;
+}
+
+bool isSuffixWord(const QStringRef &word)
+{
+    for (const char *suffix : {"Jr", "Jr.", "Sr", "Sr.", "II", "III", "IV"}) {
+        if (word == QLatin1String(suffix))
+            return true;
+    }
+    return false;
+}
+
+// The words of "Smith J Jr" without the suffix after the initials.
+int wordsBeforeSuffix(const QVector<QStringRef> &words)
+{
+    return words.size() >= 3 && isSuffixWord(words.last()) ? words.size() - 1 : words.size();
+}
+
+// Where the initials after a family name start: "Smith J. A." and
+// "Smith J A" give them apart.
+int initialsStart(const QVector<QStringRef> &words, int count)
+{
+    int start = count - 1;
+    while (start > 1 && isTrailingInitials(words.at(start - 1)))
+        --start;
+    return start;
+}
+
+// "Smith J", "Smith J. A.", "van der Berg JA", "Smith J Jr": a family name,
+// the initials after it and maybe a suffix.
 bool isFamilyInitials(const QString &part)
 {
     const QVector<QStringRef> words = wordsOf(part);
-    if (words.size() < 2 || !isInitials(words.last()) || words.last().contains(QLatin1Char('.')))
+    const int count = wordsBeforeSuffix(words);
+    if (count < 2 || !isTrailingInitials(words.at(count - 1)))
         return false;
     bool named = false;
-    for (int i = 0; i + 1 < words.size(); ++i) {
+    for (int i = 0; i < initialsStart(words, count); ++i) {
         if (isBodyWord(words.at(i)))
             return false;
         if (isNameWord(words.at(i)) && !isInitials(words.at(i)))
@@ -268,8 +310,62 @@ bool isFamilyInitials(const QString &part)
     return named;
 }
 
+// "Wei LI", "Xiao Ming ZHANG": given names, then the family name in
+// capitals.
+bool isGivenCapitalsFamily(const QString &part)
+{
+    const QVector<QStringRef> words = wordsOf(part);
+    return words.size() >= 2 && hasNameShape(part) && isNameWord(words.first())
+            && !isParticle(words.first()) && !isTrailingInitials(words.first())
+            && isCapitalsFamilyWord(words.last());
+}
+
+// "Smith J Jr" read in the comma form: "Doe JA" alone has two long words
+// and would read as given name "Doe".
+QStringList familyInitialsPerson(const QString &part)
+{
+    const QVector<QStringRef> words = wordsOf(part);
+    const int count = wordsBeforeSuffix(words);
+    const int start = initialsStart(words, count);
+    QStringList family;
+    for (int i = 0; i < start; ++i)
+        family.append(words.at(i).toString());
+    // The name parser parts up to three run-together initials; "JABC" too.
+    QStringList initials;
+    for (int i = start; i < count; ++i) {
+        QString word = words.at(i).toString();
+        if (!word.contains(QLatin1Char('.')) && !word.contains(QLatin1Char('-'))) {
+            for (int k = word.size() - 1; k > 0; --k)
+                word.insert(k, QLatin1Char(' '));
+        }
+        initials.append(word);
+    }
+    QString text
+            = family.join(QLatin1Char(' ')) + QLatin1String(", ") + initials.join(QLatin1Char(' '));
+    if (count < words.size())
+        text += QLatin1String(", ") + words.last().toString();
+    return NameParser::parseName(text, NameParser::CommaSeparatedInput);
+}
+
 // The most single-word parts a line of "Family, Given" pairs is read as.
 const int maxBarePairParts = 16;
+
+QString withoutTrailingCommas(const QString &text)
+{
+    int end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(','))
+        --end;
+    return text.left(end).trimmed();
+}
+
+// Whether each part between the commas has a person's name shape.
+bool allPartsHaveNameShape(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    return std::all_of(parts.cbegin(), parts.cend(), [](const QString &part) {
+        return part.trimmed().isEmpty() || hasNameShape(part);
+    });
+}
 
 bool isBraced(const QString &text)
 {
@@ -309,12 +405,14 @@ QStringList PersonNameShapes::personOfText(const QString &text)
         return {name.mid(1, name.size() - 2).trimmed()};
     // "World Health Organization," and "Ministry of Health, Labour and
     // Welfare," are the comma form of a body's name, whatever commas come
-    // before the last.
+    // before the last; "Smith, John," is a person with a stray comma.
     if (name.endsWith(QLatin1Char(','))) {
-        int end = name.size();
-        while (end > 0 && name.at(end - 1) == QLatin1Char(','))
-            --end;
-        return {name.left(end).trimmed()};
+        const QString body = withoutTrailingCommas(name);
+        if (body.count(QLatin1Char(',')) == 0 || body.count(QLatin1Char(',')) > 2
+            || !allPartsHaveNameShape(body))
+            return {body};
+        const QStringList person = personOfText(body);
+        return person.size() > 1 ? person : QStringList {body};
     }
     const int comma = name.indexOf(QLatin1Char(','));
     if (comma < 0) {
@@ -330,6 +428,13 @@ QStringList PersonNameShapes::personOfText(const QString &text)
     if (name.count(QLatin1Char(',')) >= 3)
         return {name};
     if (anyWord(name, isConnector, 0, comma))
+        return {name};
+    // "Royal Society, the": a body's name with its article put last.
+    const QStringRef family = name.leftRef(comma);
+    if (family.contains(QLatin1Char(' ')) && anyWord(name, isBodyWord, 0, comma))
+        return {name};
+    if (!anyWord(
+                name, [](const QStringRef &word) { return !isConnector(word); }, comma + 1))
         return {name};
     const auto joinsPeople = [](const QStringRef &word) {
         const QChar first = word.isEmpty() ? QChar() : word.at(0);
@@ -349,8 +454,20 @@ QList<QStringList> PersonNameShapes::peopleOfLine(const QString &line)
     const QString text = line.trimmed();
     if (text.isEmpty())
         return {};
-    if (isBraced(text) || text.endsWith(QLatin1Char(',')))
+    if (isBraced(text))
         return {personOfText(text)};
+    if (text.endsWith(QLatin1Char(','))) {
+        // "Smith, J., Doe, J.,": people with a stray comma after them. A
+        // run of single words is a body's name or a list kept as written.
+        const QString body = withoutTrailingCommas(text);
+        if (body.count(QLatin1Char(',')) < 3 || !allPartsHaveNameShape(body))
+            return {personOfText(text)};
+        const QStringList parts = body.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (std::all_of(parts.cbegin(), parts.cend(),
+                        [](const QString &part) { return isBareFamilyName(part.trimmed()); }))
+            return {{body}};
+        return peopleOfLine(body);
+    }
     QList<QStringList> people;
     if (text.contains(QLatin1Char(';'))) {
         for (const QString &piece : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -374,15 +491,29 @@ QList<QStringList> PersonNameShapes::peopleOfLine(const QString &line)
             people.append(NameParser::parseName(part, NameParser::CommaSeparatedInput));
         return people;
     }
-    // "Smith J, Doe JA, Lee K": MEDLINE's family names with initials.
-    if (std::all_of(parts.cbegin(), parts.cend(), isFamilyInitials)) {
+    // "Smith J, Doe JA, Lee K": MEDLINE's family names with initials. Where
+    // every "initials" word sounds as a word ("Wei LI, Ming WU") the line
+    // more likely gives family names in capitals after the given names.
+    const bool familyInitials = std::all_of(parts.cbegin(), parts.cend(), isFamilyInitials);
+    const auto givenCapitals = [](const QString &part) {
+        return isGivenFamilyName(part) || isGivenCapitalsFamily(part);
+    };
+    if (familyInitials && !std::all_of(parts.cbegin(), parts.cend(), isGivenCapitalsFamily)) {
+        for (const QString &part : qAsConst(parts))
+            people.append(familyInitialsPerson(part));
+        return people;
+    }
+    if (std::all_of(parts.cbegin(), parts.cend(), givenCapitals)) {
         for (const QString &part : qAsConst(parts)) {
-            // Read in the comma form: "Doe JA" alone has two long words
-            // and would read as given name "Doe".
-            const int blank = part.lastIndexOf(QLatin1Char(' '));
-            people.append(NameParser::parseName(part.left(blank) + QLatin1String(", ")
-                                                        + part.mid(blank + 1),
-                                                NameParser::CommaSeparatedInput));
+            if (!isGivenCapitalsFamily(part)) {
+                people.append(NameParser::parseName(part, NameParser::CommaSeparatedInput));
+                continue;
+            }
+            // Parted here: the name parser reads "LI" as initials.
+            QStringList person;
+            for (const QStringRef &word : wordsOf(part))
+                person.append(word.toString());
+            people.append(person);
         }
         return people;
     }
@@ -401,11 +532,11 @@ QList<QStringList> PersonNameShapes::peopleOfLine(const QString &line)
             people.append({parts.at(i)});
             break;
         }
-        if (!hasNameShape(parts.at(i + 1)) || isSuffix(parts.at(i + 1)))
+        if (!hasNameShape(parts.at(i + 1)) || isSuffixWord(QStringRef(&parts.at(i + 1))))
             return {{text}};
         QString person = parts.at(i) + QLatin1String(", ") + parts.at(i + 1);
         i += 2;
-        if (i < parts.size() && isSuffix(parts.at(i))) {
+        if (i < parts.size() && isSuffixWord(QStringRef(&parts.at(i)))) {
             person += QLatin1String(", ") + parts.at(i);
             ++i;
         }

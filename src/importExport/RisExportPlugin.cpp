@@ -152,31 +152,66 @@ void RisExportPlugin::writeDocument(const Document::Pointer &document)
     writeField(QStringLiteral("IN"), institution);
     if (document->type() == DocumentEnums::Report && text(DocumentEnums::PublisherField).isEmpty())
         writeField(QStringLiteral("PB"), institution);
-    // The note's lines that a tag without a field of its own was kept in
-    // go back under that tag.
-    const QString note = NoteFormatter::noteToPlainText(text(DocumentEnums::NoteField));
-    QStringList noteLines;
-    if (note.contains(QLatin1String(": "))) {
-        for (const QString &line : note.split(QLatin1Char('\n'))) {
-            QString value;
-            const QString tag = RisImportPlugin::noteLineTag(line, &value);
-            if (tag.isEmpty()) {
-                noteLines.append(line);
-                continue;
-            }
-            writeField(tag, value);
-            // The blank line the reader put between notes goes with it.
-            if (!noteLines.isEmpty() && noteLines.last().trimmed().isEmpty())
-                noteLines.removeLast();
-        }
-        while (!noteLines.isEmpty() && noteLines.last().trimmed().isEmpty())
-            noteLines.removeLast();
-        while (!noteLines.isEmpty() && noteLines.first().trimmed().isEmpty())
-            noteLines.removeFirst();
-    } else {
-        noteLines.append(note);
-    }
-    writeField(QStringLiteral("N1"), noteLines.join(QLatin1Char('\n')));
+    writeNote(document);
     writeField(QStringLiteral("N2"), text(DocumentEnums::AbstractField));
     *m_stream << QLatin1String("ER  - \n");
+}
+
+void RisExportPlugin::writeNote(const Document::Pointer &document)
+{
+    const QString note = NoteFormatter::noteToPlainText(
+            document->fieldValue<QString>(DocumentEnums::NoteField));
+    // The lines a reader labelled for tags without a field of their own go
+    // back under those tags: only a document read from such a file has
+    // them, and only in the note's last paragraph, from its first labelled
+    // line on, where the readers put them. A user's own line that looks
+    // labelled elsewhere stays in the note.
+    const auto importer
+            = document->fieldValue<DocumentEnums::Importer>(DocumentEnums::ImporterField);
+    const bool readerLabelled = importer == DocumentEnums::RisImporter
+            || importer == DocumentEnums::EndNoteImporter
+            || importer == DocumentEnums::PubmedNbibImporter;
+    if (!readerLabelled || !note.contains(QLatin1String(": "))) {
+        writeField(QStringLiteral("N1"), note);
+        return;
+    }
+    const QStringList lines = note.split(QLatin1Char('\n'));
+    int paragraph = int(lines.size());
+    while (paragraph > 0 && !lines.at(paragraph - 1).trimmed().isEmpty())
+        --paragraph;
+    int labelled = paragraph;
+    QString value;
+    while (labelled < lines.size()
+           && RisImportPlugin::noteLineTag(lines.at(labelled), &value).isEmpty())
+        ++labelled;
+    if (labelled == lines.size()) {
+        writeField(QStringLiteral("N1"), note);
+        return;
+    }
+    // The lines after a labelled one are its continuation lines ("Author
+    // address" on two lines), which the reader joins to it again.
+    QString tag;
+    QStringList values;
+    const auto flush = [this, &tag, &values] {
+        if (!tag.isEmpty())
+            writeField(tag, values.join(QLatin1Char('\n')));
+        values.clear();
+    };
+    for (int i = labelled; i < lines.size(); ++i) {
+        const QString lineTag = RisImportPlugin::noteLineTag(lines.at(i), &value);
+        if (lineTag.isEmpty()) {
+            values.append(lines.at(i));
+            continue;
+        }
+        flush();
+        tag = lineTag;
+        values.append(value);
+    }
+    flush();
+    // The blank line the reader put between the notes and its labelled
+    // lines goes with them; the notes keep the rest as they are.
+    int end = labelled;
+    if (end == paragraph && end > 0)
+        --end;
+    writeField(QStringLiteral("N1"), lines.mid(0, end).join(QLatin1Char('\n')));
 }

@@ -28,6 +28,8 @@ private:
     // Nothing for an empty value; continuation lines that would read as a
     // tag line are indented so they stay part of the value.
     void writeField(const QString &tag, const QString &value);
+    // The note as N1 and the lines a reader labelled under their own tags.
+    void writeNote(const Document::Pointer &document);
 
     // The export's stream, only while it runs.
     QTextStream *m_stream = nullptr;

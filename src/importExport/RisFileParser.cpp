@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "importExport/ImportUtilities.h"
+#include "importExport/RisImportPlugin.h"
 #include "importExport/RisTextStream.h"
 #include "shared/log/ApplicationLog.h"
 
@@ -226,8 +227,10 @@ QPair<QString, QString> RisFileParser::parseField(RisTextStream *stream,
         ++start;
     QString value = line.mid(start);
 
-    const bool lineFeedJoin = tag == QLatin1String("N1") || tag == QLatin1String("N2")
-            || tag == QLatin1String("RN");
+    // A RIS tag kept in a labelled note line keeps its lines too (an
+    // address on two lines); the MEDLINE formats wrap long lines instead.
+    // Looked up at the first continuation line: most fields have none.
+    int lineFeedJoin = -1;
     int nextLineStart = stream->pos();
     while (!stream->atEnd()) {
         int consumed = 0;
@@ -238,6 +241,10 @@ QPair<QString, QString> RisFileParser::parseField(RisTextStream *stream,
             stream->seek(nextLineStart);
             break;
         }
+        if (lineFeedJoin < 0)
+            lineFeedJoin = tag == QLatin1String("N1") || tag == QLatin1String("N2")
+                    || tag == QLatin1String("RN")
+                    || (policy == KeepEmptyLines && RisImportPlugin::noteTagRow(tag) >= 0);
         value.append(lineFeedJoin ? QLatin1Char('\n') : QLatin1Char(' '));
         value.append(next.trimmed());
         nextLineStart += consumed;

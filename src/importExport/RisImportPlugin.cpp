@@ -81,6 +81,17 @@ QString RisImportPlugin::noteLineTag(const QString &line, QString *value)
     return QString();
 }
 
+int RisImportPlugin::noteTagRow(const QString &tag)
+{
+    static const QHash<QString, int> rows = [] {
+        QHash<QString, int> found;
+        for (int i = 0; NOTE_TAGS[i].tag; ++i)
+            found.insert(QLatin1String(NOTE_TAGS[i].tag), i);
+        return found;
+    }();
+    return rows.value(tag, -1);
+}
+
 namespace RisImportPluginTables {
 
 struct TypePair
@@ -388,12 +399,6 @@ void RisImportPlugin::convertYearNotesAbstractFields(const RisFileParser::Entry 
     // the custom fields and the other tags without a field of their own
     // are kept in labelled lines; an address is no place of publication.
     // One pass over the record, as most records hold none of them.
-    static const QHash<QString, int> noteTagRows = [] {
-        QHash<QString, int> rows;
-        for (int i = 0; NOTE_TAGS[i].tag; ++i)
-            rows.insert(QLatin1String(NOTE_TAGS[i].tag), i);
-        return rows;
-    }();
     struct Labelled
     {
         int row;
@@ -403,15 +408,16 @@ void RisImportPlugin::convertYearNotesAbstractFields(const RisFileParser::Entry 
     QVector<Labelled> labelled;
     entry.forEachField(
             [&labelled](const QString &tag, const RisFileParser::Entry::FieldValue &value) {
-                const auto row = noteTagRows.constFind(tag);
-                if (row != noteTagRows.cend() && !value.text.trimmed().isEmpty())
-                    labelled.append({row.value(), value.tagIndex, value.text.trimmed()});
+                const int row = noteTagRow(tag);
+                if (row >= 0 && !value.text.trimmed().isEmpty())
+                    labelled.append({row, value.tagIndex, value.text.trimmed()});
             });
-    // One paragraph of such lines after the notes, in the table's order.
+    // One paragraph of such lines after the notes, in the file's order:
+    // the export writes them in the note's, which another format's reader
+    // may have set.
     if (!labelled.isEmpty()) {
-        std::sort(labelled.begin(), labelled.end(), [](const Labelled &a, const Labelled &b) {
-            return a.row != b.row ? a.row < b.row : a.tagIndex < b.tagIndex;
-        });
+        std::sort(labelled.begin(), labelled.end(),
+                  [](const Labelled &a, const Labelled &b) { return a.tagIndex < b.tagIndex; });
         QStringList lines;
         for (const Labelled &line : qAsConst(labelled))
             lines.append(QLatin1String(NOTE_TAGS[line.row].label) + QLatin1String(": ")
@@ -477,9 +483,22 @@ void RisImportPlugin::convertPeriodicalPublisherFields(const RisFileParser::Entr
 {
     RisImportPluginTables::setFirst(entry, document, DocumentEnums::CityField, "CY");
     // The export gives a report's institution in PB too, for readers
-    // without IN; it is no publisher of its own.
+    // without IN, on the line after IN; that copy is no publisher of its
+    // own. A publisher that is the institution anywhere else is one.
     const QString publisher = entry.firstValue(QStringLiteral("PB"));
-    if (publisher != entry.firstValue(QStringLiteral("IN")))
+    int institutionAt = -1;
+    int publisherAt = -1;
+    if (!publisher.isEmpty() && publisher == entry.firstValue(QStringLiteral("IN"))) {
+        entry.forEachField([&](const QString &tag, const RisFileParser::Entry::FieldValue &value) {
+            if (tag == QLatin1String("IN") && value.text == publisher)
+                institutionAt = value.tagIndex;
+            else if (tag == QLatin1String("PB") && value.text == publisher)
+                publisherAt = value.tagIndex;
+        });
+    }
+    const bool exportsCopy = document->type() == DocumentEnums::Report && institutionAt >= 0
+            && publisherAt == institutionAt + 1;
+    if (!exportsCopy)
         document->setFieldValue(DocumentEnums::PublisherField, publisher);
     RisImportPluginTables::setFirst(entry, document,
                                     document->type() == DocumentEnums::JournalArticle

@@ -46,6 +46,8 @@ public:
     // The tag a note line of NOTE_TAGS' form stands for, with its value;
     // a null string for any other line.
     static QString noteLineTag(const QString &line, QString *value);
+    // The row of NOTE_TAGS that holds the tag, or -1.
+    static int noteTagRow(const QString &tag);
 
     void convertTitleFields(const RisFileParser::Entry &entry, Document::Pointer document);
     static void convertAuthorFields(const RisFileParser::Entry &entry, Document::Pointer document);

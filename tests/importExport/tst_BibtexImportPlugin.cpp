@@ -472,6 +472,12 @@ private slots:
                 << "Hans/Müller"
                 << "Grüße à Zürich"
                 << "line 2";
+        QTest::newRow("UTF-8 letter beside as many stray Latin-1 bytes")
+                << QByteArray("@article{m, author = {M\xc3\xbcller, Hans},\n"
+                              " title = {Munich}}\n@article{n, title = {Caf\xe9}}\n")
+                << "Hans/Müller"
+                << "Munich"
+                << "line 3";
     }
 
     void notUtf8Files()
@@ -563,6 +569,20 @@ private slots:
                                   << "german" << QString();
         QTest::newRow("langid") << QByteArray("langid = {ngerman}") << "language"
                                 << "ngerman" << QString();
+        QTest::newRow("booktitle beside journal")
+                << QByteArray("journal = {Journal of Things}, booktitle = {Proceedings of X}")
+                << "note"
+                << "Book title: Proceedings of X" << QString();
+        QTest::newRow("school beside institution")
+                << QByteArray("institution = {MIT}, school = {Sloan School}") << "note"
+                << "School: Sloan School" << QString();
+        QTest::newRow("langid beside language")
+                << QByteArray("language = {German}, langid = {ngerman}") << "note"
+                << "Language ID: ngerman" << QString();
+        QTest::newRow("eprint of type doi beside doi")
+                << QByteArray("doi = {10.1000/a}, eprint = {10.1000/b}, eprinttype = {doi}")
+                << "note"
+                << "E-print: doi 10.1000/b" << QString();
         QTest::newRow("field without a place")
                 << QByteArray("title = {T}, titleaddon = {Extra}, venue = {Oslo}") << "title"
                 << "T"
@@ -612,6 +632,12 @@ private slots:
                               "prefix=de la, useprefix=true and Lee, Ann}")
                 << "authors"
                 << "Charles/Jean/de la Poussin|Ann/Lee";
+        QTest::newRow("biblatex name keys with per-name options")
+                << QByteArray("@article{k, author = {family=Brown, prefix=de, given=Brian, "
+                              "sortingnamekeytemplatename=snks2 and given=John, "
+                              "middle={Smedley}, family=Smith, uniquenametemplatename=test5}}")
+                << "authors"
+                << "Brian/de Brown|John/Smedley/Smith";
         QTest::newRow("control space at the end")
                 << QByteArray("@article{k, title = {The end\\ }}") << "title"
                 << "The end";

@@ -238,6 +238,25 @@ private slots:
             QVERIFY2(xml.contains(written), written.constData());
     }
 
+    // The access date goes out after the links, where EndNote writes it,
+    // and reads back.
+    void writesTheAccessDate()
+    {
+        Document::Pointer document = libraryDocument();
+        document->setType(DocumentEnums::WebPage);
+        document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Page"));
+        document->setUrls({QUrl(QStringLiteral("https://example.org/a"))});
+        document->setFieldValue(DocumentEnums::DateAccessedField, QStringLiteral("2021-05-04"));
+        const QByteArray xml = exportTo(QStringLiteral("accessed.xml"), {document});
+        QVERIFY2(xml.contains("</urls><access-date>2021-05-04</access-date>"), xml.constData());
+        QStringList warnings;
+        const QList<Document::Pointer> read = importEndnoteXml(xml, &warnings);
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(endnoteDocumentValue(read.at(0), QStringLiteral("DateAccessed")),
+                 QStringLiteral("2021-05-04"));
+        QCOMPARE(warnings, QStringList());
+    }
+
     void leavesOutWhatADocumentLacks_data()
     {
         QTest::addColumn<QString>("kind");

@@ -142,6 +142,12 @@ private slots:
                               "</secondary-authors></contributors>")
                 << "editors"
                 << "Ann/Lee";
+        QTest::newRow("author with a stray trailing comma")
+                << QByteArray("<contributors><authors><author>Smith, John,</author>"
+                              "<author>World Health Organization,</author></authors>"
+                              "</contributors>")
+                << "authors"
+                << "John/Smith|World Health Organization";
         QTest::newRow("flat authors")
                 << QByteArray("<authors><author>Flat, F.</author></authors>") << "authors"
                 << "F./Flat";
@@ -284,6 +290,9 @@ private slots:
                               "</urls>")
                 << "urls"
                 << "file:///no/such/file.pdf";
+        QTest::newRow("access-date")
+                << QByteArray("<access-date>2021-05-04</access-date>") << "DateAccessed"
+                << "2021-05-04";
         QTest::newRow("custom and misc are ignored")
                 << QByteArray("<custom7>x</custom7><misc3>y</misc3><volume>9</volume>") << "Volume"
                 << "9";

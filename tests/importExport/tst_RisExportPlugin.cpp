@@ -1,6 +1,8 @@
 #include "common/TestRegistry.h"
 #include "data/DocumentFile.h"
 #include "importExport/DocumentFieldText.h"
+#include "importExport/EndnoteXmlTesting.h"
+#include "importExport/FormatExport.h"
 #include "importExport/ImportJobFixture.h"
 #include "importExport/OpenTestLibrary.h"
 #include "importExport/ImportJobFixture.h"
@@ -373,6 +375,77 @@ private slots:
         QVERIFY2(out.contains("N1  - A note\nN2") || out.contains("N1  - A note\nER"),
                  out.constData());
         QCOMPARE(exported(imported(out)), out);
+    }
+
+    // A note's lines come back as they were through a RIS file: the user's
+    // own lines stay in the note, whatever they start with, and the lines
+    // the reader labelled keep their order and their continuation lines.
+    void noteLinesComeBackAsTheyWere_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::newRow("note ending in a blank line beside a labelled tag")
+                << QByteArray("TY  - JOUR\nT1  - T\nN1  - First line\n\nAD  - MIT\nER  - \n");
+        QTest::newRow("user's lines that start as labels do")
+                << QByteArray("TY  - JOUR\nT1  - T\nN1  - Section: 3 of the review\n"
+                              "Caption: figure 2\nLabel: mine\nAN  - 123\nER  - \n");
+        QTest::newRow("labelled lines out of the table's order")
+                << QByteArray("TY  - JOUR\nT1  - T\nN1  - A note\nC1  - one\nAN  - 123\n"
+                              "AD  - MIT\nER  - \n");
+        QTest::newRow("author address on two lines")
+                << QByteArray("TY  - JOUR\nT1  - T\nAD  - Dept. of Physics\nMIT, Cambridge\n"
+                              "C1  - one\nER  - \n");
+    }
+
+    void noteLinesComeBackAsTheyWere()
+    {
+        QFETCH(QByteArray, record);
+        const QList<Document::Pointer> first = imported(record);
+        QCOMPARE(first.size(), 1);
+        const QByteArray out = exported(first);
+        const QList<Document::Pointer> again = imported(out);
+        QCOMPARE(again.size(), 1);
+        const auto noteOf = [](const Document::Pointer &document) {
+            return NoteFormatter::noteToPlainText(
+                    document->fieldValue<QString>(DocumentEnums::NoteField));
+        };
+        QVERIFY2(noteOf(again.at(0)) == noteOf(first.at(0)),
+                 qPrintable(noteOf(first.at(0)) + "\n-- came back as --\n" + noteOf(again.at(0))
+                            + "\n-- through --\n" + out));
+        QCOMPARE(exported(again), out);
+    }
+
+    void usersNoteLineIsNoTag()
+    {
+        Document::Pointer document = typed(DocumentEnums::JournalArticle);
+        document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("T"));
+        document->setFieldValue(
+                DocumentEnums::NoteField,
+                NoteFormatter::fromImportedText(QStringLiteral("Section: 3 is the one to read")));
+        const QByteArray out = exported({document});
+        QVERIFY2(out.contains("N1  - Section: 3 is the one to read\n"), out.constData());
+        QVERIFY2(!out.contains("SE  - "), out.constData());
+    }
+
+    // EndNote XML's labelled lines, an address on two lines among them, come
+    // back in their order through a RIS file.
+    void endnoteNoteLinesThroughRis()
+    {
+        const QList<Document::Pointer> first = importEndnoteXml(endnoteXmlRecord(
+                "<ref-type name=\"Journal Article\">17</ref-type><titles><title>T</title>"
+                "</titles><custom2>PMC123</custom2><auth-address>Dept. of Physics\nMIT, "
+                "Cambridge</auth-address><accession-num>WOS:1</accession-num>"
+                "<notes>Read twice</notes>"));
+        QCOMPARE(first.size(), 1);
+        const QList<Document::Pointer> viaRis = imported(exported(first));
+        QCOMPARE(viaRis.size(), 1);
+        const QList<Document::Pointer> back
+                = importEndnoteXml(exportedInFormat(QStringLiteral("endnote"), viaRis));
+        QCOMPARE(back.size(), 1);
+        const auto noteOf = [](const Document::Pointer &document) {
+            return NoteFormatter::noteToPlainText(
+                    document->fieldValue<QString>(DocumentEnums::NoteField));
+        };
+        QCOMPARE(noteOf(back.at(0)), noteOf(first.at(0)));
     }
 
     // A report's institution, which RIS readers find in PB.

@@ -166,6 +166,14 @@ private slots:
                 << "Inst" << none;
         QTest::newRow("PB") << QByteArray("TY  - BOOK\nPB  - Press\n") << "publisher"
                             << "Press" << none;
+        QTest::newRow("PB equal to IN of a book")
+                << QByteArray("TY  - BOOK\nPB  - Oxford University\nIN  - Oxford University\n")
+                << "publisher"
+                << "Oxford University" << none;
+        QTest::newRow("PB equal to IN of a report, before it")
+                << QByteArray("TY  - RPRT\nPB  - RAND\nCY  - Santa Monica\nIN  - RAND\n")
+                << "publisher"
+                << "RAND" << none;
         QTest::newRow("RIS importer") << QByteArray("TY  - JOUR\n") << "importer"
                                       << "4" << none;
     }
@@ -243,6 +251,30 @@ private slots:
         QTest::newRow("given names first, no comma")
                 << QByteArray("AU  - John Smith\nAU  - Smith A\n") << "authors"
                 << "John/Smith|A/Smith";
+        QTest::newRow("family names with dotted initials")
+                << QByteArray("AU  - Smith J., Doe J.A., Lee K., Wu T.\n") << "authors"
+                << "J./Smith|J./A./Doe|K./Lee|T./Wu";
+        QTest::newRow("family names with spaced dotted initials")
+                << QByteArray("AU  - Smith J. A., Doe J. B., Lee K., Wu T.\n") << "authors"
+                << "J./A./Smith|J./B./Doe|K./Lee|T./Wu";
+        QTest::newRow("family names with four initials")
+                << QByteArray("AU  - Smith JABC, Doe JA, Lee K, Wu T\n") << "authors"
+                << "J/A/B/C/Smith|J/A/Doe|K/Lee|T/Wu";
+        QTest::newRow("family names with initials and a suffix")
+                << QByteArray("AU  - Smith J Jr, Doe JA, Lee K, Wu T\n") << "authors"
+                << "J/Smith Jr|J/A/Doe|K/Lee|T/Wu";
+        QTest::newRow("person with a stray trailing comma")
+                << QByteArray("AU  - Smith, John,\n") << "authors"
+                << "John/Smith";
+        QTest::newRow("people with a stray trailing comma")
+                << QByteArray("AU  - Smith, J., Doe, J.,\n") << "authors"
+                << "J./Smith|J./Doe";
+        QTest::newRow("family names in capitals after the given names")
+                << QByteArray("AU  - Wei LI, Ming WU, Jun HE, Fang MA\n") << "authors"
+                << "Wei/LI|Ming/WU|Jun/HE|Fang/MA";
+        QTest::newRow("body's name with its article last")
+                << QByteArray("AU  - Royal Society, the\n") << "authors"
+                << "Royal Society, the";
     }
 
     void nameLines()
@@ -324,6 +356,16 @@ private slots:
                               "AU  - M\xfcller, Hans\nER  - \n")
                 << QString::fromUtf8("Gr\u00fc\u00dfe \u00e0 Z\u00fcrich")
                 << QString::fromUtf8("Hans/M\u00fcller") << "line 3";
+        QTest::newRow("UTF-8 letter beside as many stray Latin-1 bytes")
+                << QByteArray("TY  - JOUR\nTI  - M\xc3\xbcller and caf\xe9\n"
+                              "AU  - Lee, Hans\nER  - \n")
+                << QString::fromUtf8("M\u00fcller and caf\u00e9") << QString::fromUtf8("Hans/Lee")
+                << "line 2";
+        QTest::newRow("UTF-8 quotes beside as many stray Latin-1 bytes")
+                << QByteArray("TY  - JOUR\nTI  - \xe2\x80\x9c"
+                              "Caf\xe9\xe2\x80\x9d \xb1 5\nAU  - Lee, Hans\nER  - \n")
+                << QString::fromUtf8("\u201cCaf\u00e9\u201d \u00b1 5")
+                << QString::fromUtf8("Hans/Lee") << "line 2";
     }
 
     void encodings()

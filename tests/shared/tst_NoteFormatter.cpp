@@ -186,6 +186,32 @@ private slots:
         }
     }
 
+    // The plain-text notes the tagged-line readers make (lines joined from
+    // wrapped ones, tabs) are stored without building a document, and as
+    // the document would give them.
+    void plainTextNoteTakesNoParse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("two blanks where a line was wrapped")
+                << "Author address: Dept of X, London,  UK.\nAuthor ID: ORCID: 0000-0002";
+        QTest::newRow("a tab") << "Author address: Dept of X\tLondon\nPMCID: PMC1";
+        QTest::newRow("blanks at a line's start and before its end")
+                << "Author address: Dept of X  \n   Author address: Oslo";
+        QTest::newRow("blanks around an ampersand")
+                << "Author address: Obstetrics  &  Gynecology, King's College";
+    }
+
+    void plainTextNoteTakesNoParse()
+    {
+        QFETCH(QString, text);
+        const QString note = NoteFormatter::fromImportedText(text);
+        QString stored;
+        QVERIFY2(NoteFormatter::formatWithoutParser(note, stored), qPrintable(note));
+        SafeTextDocument document;
+        document.setHtml(note);
+        QCOMPARE(stored, NoteFormatter::format(&document));
+    }
+
     // Random stored markup, elements nested and not, closed and not: each
     // formats exactly as the document the parser builds from it.
     void storedMarkupFormatsAsItsDocument()

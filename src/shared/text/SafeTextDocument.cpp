@@ -1225,12 +1225,15 @@ bool SafeTextDocument::readNoteMarkupRuns(const QString &markup, QVector<NoteMar
             lineStart = false;
             continue;
         }
-        if (c == QLatin1Char(' ')) {
+        // Blanks and tabs collapse into one space, none at a line's start,
+        // as the parser reads them: plain text joined from wrapped lines
+        // holds runs of them.
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
             if (afterSpace || lineStart)
-                return false;
+                continue;
             afterSpace = true;
             afterBreak = false;
-            text += c;
+            text += QLatin1Char(' ');
             continue;
         }
         const ushort code = c.unicode();
