@@ -759,16 +759,17 @@ private slots:
                 // where a line ended in one.
                 QStringLiteral("a <br/>b"),
                 QStringLiteral("<i>line </i><br/>next"),
+                // Blanks and tabs collapsed as the parser collapses them.
+                QStringLiteral("two  spaces"),
+                QStringLiteral(" leading"),
+                QStringLiteral("a<br/> b"),
+                QStringLiteral("a <b> b</b>"),
+                QStringLiteral("tab\there"),
         };
         const QStringList parsedRows = {
                 // Read by the parser: white space, other references and
                 // tags, elements that do not nest, unclosed elements.
-                QStringLiteral("two  spaces"),
-                QStringLiteral(" leading"),
                 QStringLiteral("trailing "),
-                QStringLiteral("a<br/> b"),
-                QStringLiteral("a <b> b</b>"),
-                QStringLiteral("tab\there"),
                 QString::fromUtf8("no\u00a0break"),
                 QStringLiteral("&nbsp;&#65;&copy;"),
                 QStringLiteral("&amp"),
