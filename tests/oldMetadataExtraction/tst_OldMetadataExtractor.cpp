@@ -576,6 +576,29 @@ private slots:
                 << none << none << QStringList {"10.4667/tr.2019.0412"};
         QTest::newRow("a printed DOI missing its leading 1 is none")
                 << QStringList {"DOI: 0.5281/zenodo.1234"} << none << none << QStringList {};
+        QTest::newRow("a misprinted own DOI, one in a sentence of the text with its stops")
+                << QStringList {"DOI: 0.5281/zenodo.1234"}
+                << QStringList {"the tables were kept with DOI 10.5281/zenodo.9876.."} << none
+                << QStringList {};
+        QTest::newRow("a misprinted own DOI in the head, the same one whole in the foot")
+                << QStringList {"DOI: 0.5281/zenodo.1234"} << none
+                << QStringList {"https://doi.org/10.5281/zenodo.1234"}
+                << QStringList {"10.5281/zenodo.1234"};
+        QTest::newRow("a DOI's trailing stops in the text are no part of it")
+                << QStringList {"DOI 10.5281/zenodo.1234.."} << none << none
+                << QStringList {"10.5281/zenodo.1234"};
+        QTest::newRow("a bare DOI in a few words of a sentence in the head")
+                << QStringList {"data are kept at 10.5281/zenodo.1234."} << none << none
+                << QStringList {};
+        QTest::newRow("a bare DOI in a line of running text in the head")
+                << QStringList {"Published tables of the tides of the coast hold "
+                                "10.5281/zenodo.1234 in sets"}
+                << none << none << QStringList {};
+        QTest::newRow("a DOI opening a line under a reference past the references heading")
+                << none
+                << QStringList {"References", "Tide tables of the northern coast",
+                                "doi:10.5281/zenodo.1234"}
+                << none << QStringList {};
         QTest::newRow("a bare DOI on a line of its own under the journal's head")
                 << QStringList {"Coastal Botany 12 (2011) 1-10", "10.1234/cb.2011.0047(3)"} << none << none
                 << QStringList {"10.1234/cb.2011.0047(3)"};
