@@ -1623,7 +1623,8 @@ bool FirstPageRules::printsOwnYear(int year) const
 {
     // The year alone or as an ISO date ("Accepted 2017-05-09").
     const QRegularExpression wanted(
-            QStringLiteral("(?<![\\d./-])%1((?![\\d/-])|-\\d\\d-\\d\\d\\b)").arg(year));
+            QStringLiteral("(?<![\\d./-])%1((?![\\d/-]|['\\x{2019}]?s\\b)|-\\d\\d-\\d\\d\\b)")
+                    .arg(year));
     return std::any_of(m_lines.cbegin(), m_lines.cend(), [&wanted](const OldClient::Line &line) {
         const QString text = line.GetText();
         return wanted.match(text).hasMatch() && !firstPageCitesWork(text);
@@ -1643,7 +1644,9 @@ int FirstPageRules::arxivStampYear(const QString &text)
 
 int FirstPageRules::publicationYear(const QStringList &lines, int latestYear)
 {
-    static const QRegularExpression yearPattern(QStringLiteral("(?<![\\d./-])(1[89]\\d\\d|20\\d\\d)(?![\\d/-])"));
+    // A decade ("the 1990's", "the 1990s") is no year.
+    static const QRegularExpression yearPattern(
+            QStringLiteral("(?<![\\d./-])(1[89]\\d\\d|20\\d\\d)(?![\\d/-]|['\\x{2019}]?s\\b)"));
     static const QRegularExpression cue(
             QStringLiteral("\\x{00a9}|\\(c\\)|copyright|published|accepted|received|revised|"
                            "submitted|available online|preprint|dated?:|date of|"

@@ -622,6 +622,15 @@ private slots:
                 << 2021;
         QTest::newRow("a journal's head with volume after the semicolon")
                 << QStringList({"Coastal Botany 2012;14:101", "Tidal patterns"}) << 2012;
+        QTest::newRow("a decade where the text says when works were published") << QStringList(
+                {"Tidal patterns", "the tables published in the 1990's hold the tides"})
+                                                                                << 0;
+        QTest::newRow("a decade in the head, spelt without an apostrophe or with a curly one")
+                << QStringList({"Coastal Botany of the 1990s", "Tides of the 1980\u2019s"}) << 0;
+        QTest::newRow("the copyright's year over a decade in the text")
+                << QStringList({"Tidal patterns", "© 2012 Coastal Press",
+                                "the tables published in the 1990's hold the tides"})
+                << 2012;
     }
 
     // The year the rules read is taken only where the page prints it outside
@@ -640,6 +649,7 @@ private slots:
                 << QStringList({"8|Lee et al. Coastal Botany 2010, 4:1-12"}) << false;
         QTest::newRow("a citation in a list without a comma")
                 << QStringList({"10|as found before (Vik 2001; Lee 2010; Holloway 2004)"}) << false;
+        QTest::newRow("a decade") << QStringList({"8|Coastal Botany of the 2010's"}) << false;
     }
 
     void printsOwnYear()
