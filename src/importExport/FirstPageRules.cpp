@@ -64,10 +64,16 @@ bool firstPageIsMarkOrRule(const QString &text, bool smaller)
 bool firstPageIsAbstractHeading(const QString &text)
 {
     static const QRegularExpression pattern(
-            QStringLiteral("^\\W*(abstract|summary|keywords|key words|index terms|"
-                           "a b s t r a c t|article info|introduction|1\\.? introduction)\\b"),
+            QStringLiteral(
+                    "^\\W*(abstract|summary|keywords|key words|index terms|"
+                    "a b s t r a c t|article info|introduction|(1|[IVX]+)\\.? introduction)\\b"),
             QRegularExpression::CaseInsensitiveOption);
-    return pattern.match(text).hasMatch();
+    // Small capitals come out of the text layer with their capital apart
+    // ("A BSTRACT", "I. I NTRODUCTION").
+    static const QRegularExpression smallCapitals(QStringLiteral("\\b(\\p{Lu}) (\\p{Lu}{2,})\\b"));
+    return pattern.match(text).hasMatch()
+            || pattern.match(QString(text).replace(smallCapitals, QStringLiteral("\\1\\2")))
+                       .hasMatch();
 }
 
 const QStringList &firstPageParticles()
@@ -150,7 +156,7 @@ QVector<bool> firstPageEmailWords(const OldClient::Line &line)
 bool firstPageIsAffiliation(const QString &text)
 {
     static const QRegularExpression pattern(
-            QStringLiteral("\\b(\\w*universit\\w*|department|dept\\.?|\\w*institut\\w*|college|"
+            QStringLiteral("\\b(\\w*universit\\w*|universidad\\w*|department|dept\\.?|\\w*institut\\w*|college|"
                            "departament\\w*|d\\x{00e9}partement|facultad|faculdade|fakult\\w*|"
                            "escuela|escola|centro|zentrum|laboratoire|fraunhofer|"
                            "school|laborator\\w*|labs?|cent(er|re)|hospital|faculty|academy|"
@@ -190,7 +196,8 @@ bool firstPageIsAddress(const QString &text)
     static const QRegularExpression pattern(QStringLiteral(
             "\\b\\d{4,}\\b|\\b(Ltd|B\\.V|GmbH|Inc|Pvt)\\b|"
             "\\b(Way|Street|Avenue|Ave\\.|Road|Rd\\.|Drive|Boulevard|Blvd|Lane|Suite|"
-            "Parkway|Plaza)\\b|\\bP\\.?\\s?O\\.?\\s+Box\\b"));
+            "Parkway|Plaza)\\b|\\bP\\.?\\s?O\\.?\\s+Box\\b|"
+            "\\b(Rua|Rue|Avenida|Calle|Carrer|Viale|Piazza|Stra\\x{00df}e|Strasse)\\s+\\p{Lu}"));
     return pattern.match(text).hasMatch();
 }
 
@@ -270,7 +277,8 @@ QString firstPageName(const QStringList &tokens)
         kept.append(firstPageCapitalised(token));
     if (mixed && tokens.first().size() <= 3 && tokens.first().toUpper() == tokens.first())
         kept.first() = tokens.first();
-    if (kept.size() < 2 || kept.size() > 5 || kept.first() == QLatin1String("The"))
+    if (kept.size() < 2 || kept.size() > 5 || kept.first() == QLatin1String("The")
+        || PersonNameFilter::isSpacedHeading(kept))
         return QString();
     int initials = 0;
     for (const QString &token : qAsConst(kept)) {
@@ -1236,12 +1244,16 @@ const QVector<QString> &FirstPageRules::nameLines() const
     // order puts after the abstract are.
     // Where the page has no author lines under its layout title, that
     // "title" may be the names themselves.
+    // Nor are the page's foot and margins, where a publisher's imprint and
+    // a journal's editors and reviewers stand.
     QSet<int> affiliations;
     const QSet<int> title = authorLines(&affiliations).isEmpty() ? QSet<int>() : titleLines();
+    const QSet<int> outside = footAndMarginLines();
     const auto take = [&](int i) {
         const QString text = m_lines.at(i).GetText();
-        if (!title.contains(i) && !text.startsWith(QLatin1String("The ")) && !firstPageEndsAuthors(text)
-            && !firstPageIsAddress(text) && !firstPageIsEmailLine(text) && !affiliations.contains(i))
+        if (!title.contains(i) && !text.startsWith(QLatin1String("The "))
+            && !firstPageEndsAuthors(text) && !firstPageIsAddress(text)
+            && !firstPageIsEmailLine(text) && !affiliations.contains(i) && !outside.contains(i))
             m_nameLines.append(text);
     };
     for (int i = 0; i < m_lines.size() && !firstPageIsAbstractHeading(m_lines.at(i).GetText()); ++i)
@@ -1249,6 +1261,34 @@ const QVector<QString> &FirstPageRules::nameLines() const
     for (const int i : besideAuthorLines())
         take(i);
     return m_nameLines;
+}
+
+QSet<int> FirstPageRules::footAndMarginLines() const
+{
+    // The body's column is where its lines of running text stand; a page
+    // with few of them (a cover, a title page) has no foot nor margin to
+    // tell.
+    QRectF body;
+    int bodyLines = 0;
+    for (const OldClient::Line &line : m_lines) {
+        const QRectF box = firstPageBox(line);
+        if (box.isEmpty() || lineSize(line) != m_bodySize || line.words.size() < 6
+            || !TextUtil::IsRunningText(line.GetText()))
+            continue;
+        body |= box;
+        ++bodyLines;
+    }
+    QSet<int> outside;
+    if (bodyLines < 5)
+        return outside;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const QRectF box = firstPageBox(m_lines.at(i));
+        if (!box.isEmpty()
+            && (box.top() >= body.bottom() || box.right() <= body.left()
+                || box.left() >= body.right()))
+            outside.insert(i);
+    }
+    return outside;
 }
 
 QStringList FirstPageRules::namesOfLine(const OldClient::Line &line)
@@ -1282,6 +1322,13 @@ QStringList FirstPageRules::namesOfLine(const OldClient::Line &line)
     // Groups in parentheses ("(MUSO Collaboration)", "(Editor)") are no names.
     static const QRegularExpression parenthesised(QStringLiteral("\\([^)]*\\)"));
     text.replace(parenthesised, QStringLiteral(","));
+    // A membership grade after a name, with or without its comma ("Ann
+    // Lee Member, IEEE", "Jo Vik, Senior Member, IEEE").
+    static const QRegularExpression membership(
+            QStringLiteral("\\b((graduate\\s+)?student\\s+|(life\\s+)?senior\\s+|life\\s+)?"
+                           "(member|fellow)\\s*,?\\s*(IEEE|ACM|OSA|SPIE|IET)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+    text.replace(membership, QStringLiteral(","));
     text.replace(marks, QStringLiteral(","));
     QStringList names = firstPageInvertedNames(text);
     if (!names.isEmpty())
