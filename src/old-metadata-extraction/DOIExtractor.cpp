@@ -136,6 +136,25 @@ bool runsInText(const QString &line, const QRegularExpression &doi)
     return lower >= 2;
 }
 
+// Whether the DOI on the line is a reference's own: a numbered entry ("[3]
+// A. Lee", "3. A. Lee") opens on it or on one of the six lines above it,
+// under the references heading, and no link stands between them.
+bool entrysLink(const QVector<QString> &page, int line, int references)
+{
+    static const QRegularExpression entry(
+            QStringLiteral("^\\s*(\\[\\d+\\]|\\d{1,3}\\.\\s+\\p{Lu})"));
+    static const QRegularExpression link(
+            QStringLiteral("\\bdoi\\b|https?:|www\\.|\\b10\\.\\d{4,9}/"),
+            QRegularExpression::CaseInsensitiveOption);
+    for (int k = line; k > references && k >= line - 6; --k) {
+        if (k < line && link.match(page.at(k)).hasMatch())
+            return false;
+        if (entry.match(page.at(k)).hasMatch())
+            return true;
+    }
+    return false;
+}
+
 // A DOI printed without a cue ("10.1234/abc"), known by its shape, in the
 // first page's head or foot: on a line of its own or in a notice, never in
 // a line of running text, a reference or a link.
@@ -257,8 +276,9 @@ QVector<QString> DOIExtractor::ExtractOwn(const QVector<QString> &page, bool fir
         const int cueLine = lineAt(found.cueStart);
         const int doiLine = lineAt(found.cueStart + found.cue.size());
         const bool foot = doiLine >= n - 6;
-        // The foot may follow the references in reading order.
-        if (doiLine >= references && !foot)
+        // The foot may follow the references in reading order, but a
+        // short page's last entry may stand in its foot too.
+        if (doiLine >= references && (!foot || entrysLink(page, doiLine, references)))
             continue;
         // A reference's DOI often opens a line of its own under the entry.
         const QString before = text.mid(starts.at(cueLine), found.cueStart - starts.at(cueLine));

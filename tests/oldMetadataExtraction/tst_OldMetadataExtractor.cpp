@@ -644,6 +644,18 @@ private slots:
                 << none << QStringList {"References", "Tide tables doi:10.5281/zenodo.1234"}
                 << QStringList {"https://doi.org/10.4667/tuka.2003.7974"}
                 << QStringList {"10.4667/tuka.2003.7974"};
+        QTest::newRow("a short page's last reference in its foot")
+                << none << none
+                << QStringList {"References", "[1] A. Holloway and B. Kingsley. Earlier results.",
+                                "2011.", "https://doi.org/10.21105/joss.01686"}
+                << QStringList {};
+        QTest::newRow("the foot's DOI under the last reference and its link")
+                << none << none
+                << QStringList {"References",
+                                "[1] A. Holloway and B. Kingsley. Earlier results. 1977. "
+                                "https://doi.org/10.1038/",
+                                "nature14539", "https://doi.org/10.1369/nosa.2021.60406"}
+                << QStringList {"10.1369/nosa.2021.60406"};
         QTest::newRow("a DOI cited in parentheses in the foot")
                 << none << none << QStringList {"the first estimates", "(doi:10.1007/978-3-030-58452-", "8) hold"}
                 << QStringList {};
