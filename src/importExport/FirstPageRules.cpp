@@ -156,14 +156,17 @@ QVector<bool> firstPageEmailWords(const OldClient::Line &line)
 bool firstPageIsAffiliation(const QString &text)
 {
     static const QRegularExpression pattern(
-            QStringLiteral("\\b(\\w*universit\\w*|universidad\\w*|department|dept\\.?|\\w*institut\\w*|college|"
+            QStringLiteral("\\b(\\w*universit\\w*|universidad\\w*|department|dept\\.?|\\w*"
+                           "institut\\w*|college|"
                            "departament\\w*|d\\x{00e9}partement|facultad|faculdade|fakult\\w*|"
                            "escuela|escola|centro|zentrum|laboratoire|fraunhofer|"
                            "school|laborator\\w*|labs?|cent(er|re)|hospital|faculty|academy|"
                            "research|tech|corporation|inc\\b\\.?|ltd|gmbh|teams?|projects?|"
                            "received|accepted|published|"
                            "licen[cs]ed?|e-?mail|"
-                           "street|avenue|road|corresponding|edited by|academic editor|handling editor|communicated by)\\b|"
+                           "street|avenue|road|corresponding|edited by|academic editor|handling "
+                           "editor|communicated by|"
+                           "supervised by|supervisors?|advisors?|advised by|examiners?)\\b|"
                            "\\beditors?\\s*:"),
             QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression wordPattern(QStringLiteral("\\p{L}+"));

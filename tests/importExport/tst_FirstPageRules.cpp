@@ -546,6 +546,8 @@ private slots:
         QTest::newRow("an acronym and its place") << "CU Boulder";
         QTest::newRow("an acronym opening a line in capitals") << "MIT CSAIL, BOSTON, MA";
         QTest::newRow("a university in Portuguese") << "Universidade de S\u00e3o Paulo";
+        QTest::newRow("a thesis's supervisors")
+                << "Supervised by Prof. Walter Okafor and Prof. Oskar Brandt";
         QTest::newRow("a street without its number's digits") << "Rua Marechal Deodoro 230, Curitiba";
     }
 

@@ -429,6 +429,16 @@ private slots:
                 << 1 << QStringList("Author3=Ann Lee|Jo Vik|Max Holt|Jean Kuntzmann") << interleaved
                 << "" << QStringList() << "authors"
                 << "Ann/Lee|Jo/Vik|Max/Holt";
+        // A thesis cover whose layout finds no name: the rules' list loses
+        // the supervisor it took from the line that names them.
+        QTest::newRow("a list of two, one from the supervisors' line")
+                << 1 << QStringList("Author3=Susan Karlsson|Ingrid Castellano")
+                << QStringList({"18|Kernels of the estuary grasses",
+                                "12|A thesis submitted for the degree of", "12|by",
+                                "14|Susan Karlsson", "12|Supervised by Prof. Ingrid Castellano"})
+                        + body
+                << "" << QStringList() << "authors"
+                << "Susan/Karlsson";
         QTest::newRow("a longer list of which more than a third is no name line's")
                 << 1 << QStringList() << interleaved << ""
                 << QStringList({"Ann Lee", "Jo Vik", "Smith Hall", "Jean Kuntzmann"}) << "authors"
