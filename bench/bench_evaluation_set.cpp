@@ -4,7 +4,8 @@
 // imported value is exactly right and nearly right, next to the plain "largest
 // type on page 1" title rule, by class group (seen by the classifiers'
 // training, unseen, shipped samples); and the import's time against
-// pdftotext -l 2 on the same files. Besides, per split (the "tune_" pages the
+// pdftotext -l 2 on the same files, in all and per paper (median and 90th
+// percentile). Besides, per split (the "tune_" pages the
 // rules and models are tuned on, the "held-out_" ones they are checked on)
 // and per layout family within a split ("family_<family>_<split>_"), the
 // title, surnames, year, journal and DOI. The "classifier_first_" counters score
@@ -27,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QMap>
 #include <QProcess>
@@ -309,6 +311,7 @@ void BM_PdfImportEvaluationSet(benchmark::State &state)
     Tally classifierFirstTally;
     QMap<QString, Tally> classifierFirstSplits;
     double importSeconds = 0;
+    QHash<QString, double> paperImportSeconds;
     for (auto _ : state) {
         groups.clear();
         splits.clear();
@@ -326,6 +329,7 @@ void BM_PdfImportEvaluationSet(benchmark::State &state)
             timer.start();
             const QList<Document::Pointer> documents = plugin.importDocuments(job, &file);
             importSeconds += timer.nsecsElapsed() / 1e9;
+            paperImportSeconds[paper.path] = timer.nsecsElapsed() / 1e9;
 
             file.seek(0);
             PdfTextExtractor extractor;
@@ -383,17 +387,30 @@ void BM_PdfImportEvaluationSet(benchmark::State &state)
     }
     MetadataExtractor::deleteKnowledgeBase();
 
-    // pdftotext on the same files and the two pages the import reads.
+    // pdftotext on the same files and the two pages the import reads; per
+    // paper too, as a slow paper hides in the sums.
     QElapsedTimer timer;
     timer.start();
+    QVector<double> paperRatios;
     for (const Paper &paper : papers) {
+        QElapsedTimer paperTimer;
+        paperTimer.start();
         QProcess process;
         process.start(QStringLiteral("pdftotext"),
                       {QStringLiteral("-l"), QStringLiteral("2"), paper.path, QStringLiteral("-")});
         process.waitForFinished(-1);
         process.readAllStandardOutput();
+        const double seconds = paperTimer.nsecsElapsed() / 1e9;
+        if (seconds > 0 && paperImportSeconds.contains(paper.path))
+            paperRatios.append(paperImportSeconds.value(paper.path) / seconds);
     }
     const double pdftotextSeconds = timer.nsecsElapsed() / 1e9;
+    std::sort(paperRatios.begin(), paperRatios.end());
+    const auto quantile = [&paperRatios](double q) {
+        return paperRatios.isEmpty() ? 0.0 : paperRatios.at(int(q * (paperRatios.size() - 1)));
+    };
+    state.counters["paper_ratio_to_pdftotext_median"] = quantile(0.5);
+    state.counters["paper_ratio_to_pdftotext_p90"] = quantile(0.9);
 
     Tally all;
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {

@@ -2,7 +2,6 @@
 
 #include "importExport/PersonNameFilter.h"
 
-#include <QDate>
 #include <QHash>
 #include <QRectF>
 #include <QRegularExpression>
@@ -10,21 +9,12 @@
 
 #include <algorithm>
 
+#include "importExport/FirstPageRulesText.h"
 #include "old-metadata-extraction/TextUtil.h"
 
-namespace {
+using namespace FirstPageRulesText;
 
-// Letters of a text, lower case, for comparing titles found by different
-// extractors whatever their spacing and punctuation.
-QString firstPageLetters(const QString &text)
-{
-    QString letters;
-    for (const QChar c : text) {
-        if (c.isLetterOrNumber())
-            letters += c.toLower();
-    }
-    return letters;
-}
+namespace {
 
 int firstPageLetterCount(const QString &text)
 {
@@ -45,12 +35,6 @@ bool firstPageIsHeading(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
-// A text that ends in a word broken at a hyphen ("Soft-").
-bool firstPageBrokenAtHyphen(const QString &text)
-{
-    return text.size() > 1 && text.endsWith(QLatin1Char('-')) && text.at(text.size() - 2).isLetter();
-}
-
 // A line with no letters or digits ("\u221a", "*", a rule of underscores),
 // or a note mark set smaller than its neighbours ("a", "1").
 bool firstPageIsMarkOrRule(const QString &text, bool smaller)
@@ -64,10 +48,16 @@ bool firstPageIsMarkOrRule(const QString &text, bool smaller)
 bool firstPageIsAbstractHeading(const QString &text)
 {
     static const QRegularExpression pattern(
-            QStringLiteral("^\\W*(abstract|summary|keywords|key words|index terms|"
-                           "a b s t r a c t|article info|introduction|1\\.? introduction)\\b"),
+            QStringLiteral(
+                    "^\\W*(abstract|summary|keywords|key words|index terms|"
+                    "a b s t r a c t|article info|introduction|(1|[IVX]+)\\.? introduction)\\b"),
             QRegularExpression::CaseInsensitiveOption);
-    return pattern.match(text).hasMatch();
+    // Small capitals come out of the text layer with their capital apart
+    // ("A BSTRACT", "I. I NTRODUCTION").
+    static const QRegularExpression smallCapitals(QStringLiteral("\\b(\\p{Lu}) (\\p{Lu}{2,})\\b"));
+    return pattern.match(text).hasMatch()
+            || pattern.match(QString(text).replace(smallCapitals, QStringLiteral("\\1\\2")))
+                       .hasMatch();
 }
 
 const QStringList &firstPageParticles()
@@ -150,14 +140,17 @@ QVector<bool> firstPageEmailWords(const OldClient::Line &line)
 bool firstPageIsAffiliation(const QString &text)
 {
     static const QRegularExpression pattern(
-            QStringLiteral("\\b(\\w*universit\\w*|department|dept\\.?|\\w*institut\\w*|college|"
+            QStringLiteral("\\b(\\w*universit\\w*|universidad\\w*|department|dept\\.?|\\w*"
+                           "institut\\w*|college|"
                            "departament\\w*|d\\x{00e9}partement|facultad|faculdade|fakult\\w*|"
                            "escuela|escola|centro|zentrum|laboratoire|fraunhofer|"
                            "school|laborator\\w*|labs?|cent(er|re)|hospital|faculty|academy|"
                            "research|tech|corporation|inc\\b\\.?|ltd|gmbh|teams?|projects?|"
                            "received|accepted|published|"
                            "licen[cs]ed?|e-?mail|"
-                           "street|avenue|road|corresponding|edited by|academic editor|handling editor|communicated by)\\b|"
+                           "street|avenue|road|corresponding|edited by|academic editor|handling "
+                           "editor|communicated by|"
+                           "supervised by|supervisors?|advisors?|advised by|examiners?)\\b|"
                            "\\beditors?\\s*:"),
             QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression wordPattern(QStringLiteral("\\p{L}+"));
@@ -190,7 +183,8 @@ bool firstPageIsAddress(const QString &text)
     static const QRegularExpression pattern(QStringLiteral(
             "\\b\\d{4,}\\b|\\b(Ltd|B\\.V|GmbH|Inc|Pvt)\\b|"
             "\\b(Way|Street|Avenue|Ave\\.|Road|Rd\\.|Drive|Boulevard|Blvd|Lane|Suite|"
-            "Parkway|Plaza)\\b|\\bP\\.?\\s?O\\.?\\s+Box\\b"));
+            "Parkway|Plaza)\\b|\\bP\\.?\\s?O\\.?\\s+Box\\b|"
+            "\\b(Rua|Rue|Avenida|Calle|Carrer|Viale|Piazza|Stra\\x{00df}e|Strasse)\\s+\\p{Lu}"));
     return pattern.match(text).hasMatch();
 }
 
@@ -270,7 +264,8 @@ QString firstPageName(const QStringList &tokens)
         kept.append(firstPageCapitalised(token));
     if (mixed && tokens.first().size() <= 3 && tokens.first().toUpper() == tokens.first())
         kept.first() = tokens.first();
-    if (kept.size() < 2 || kept.size() > 5 || kept.first() == QLatin1String("The"))
+    if (kept.size() < 2 || kept.size() > 5 || kept.first() == QLatin1String("The")
+        || PersonNameFilter::isSpacedHeading(kept))
         return QString();
     int initials = 0;
     for (const QString &token : qAsConst(kept)) {
@@ -398,25 +393,6 @@ bool firstPageEndsInsideName(const OldClient::Line &line)
                                return token.at(0).isUpper() || firstPageParticles().contains(token);
                            })
             && firstPageName(tokens).isEmpty();
-}
-
-// The values a document class prints where the paper gives none: "Vol.
-// VV, No. N, Article XXX", "Month YYYY".
-bool firstPageIsPlaceholder(const QString &text)
-{
-    static const QRegularExpression pattern(
-            QStringLiteral("\\b(X{3,}|\\d+X{2,}|Y{4}|VV|Month YYYY)\\b"));
-    return pattern.match(text).hasMatch();
-}
-
-// A class's placeholder of the conference a paper appears at: the page is
-// set as a conference paper that names no venue of its own.
-bool firstPageIsConferencePlaceholder(const QString &text)
-{
-    static const QRegularExpression pattern(
-            QStringLiteral("\\b(conference|woodstock)\\s*['\\x{2019}]\\s*\\d\\d\\b"),
-            QRegularExpression::CaseInsensitiveOption);
-    return pattern.match(text).hasMatch();
 }
 
 // Words as a title's run on: one of them a small word in lower case ("of",
@@ -1236,12 +1212,16 @@ const QVector<QString> &FirstPageRules::nameLines() const
     // order puts after the abstract are.
     // Where the page has no author lines under its layout title, that
     // "title" may be the names themselves.
+    // Nor are the page's foot and margins, where a publisher's imprint and
+    // a journal's editors and reviewers stand.
     QSet<int> affiliations;
     const QSet<int> title = authorLines(&affiliations).isEmpty() ? QSet<int>() : titleLines();
+    const QSet<int> outside = footAndMarginLines();
     const auto take = [&](int i) {
         const QString text = m_lines.at(i).GetText();
-        if (!title.contains(i) && !text.startsWith(QLatin1String("The ")) && !firstPageEndsAuthors(text)
-            && !firstPageIsAddress(text) && !firstPageIsEmailLine(text) && !affiliations.contains(i))
+        if (!title.contains(i) && !text.startsWith(QLatin1String("The "))
+            && !firstPageEndsAuthors(text) && !firstPageIsAddress(text)
+            && !firstPageIsEmailLine(text) && !affiliations.contains(i) && !outside.contains(i))
             m_nameLines.append(text);
     };
     for (int i = 0; i < m_lines.size() && !firstPageIsAbstractHeading(m_lines.at(i).GetText()); ++i)
@@ -1249,6 +1229,34 @@ const QVector<QString> &FirstPageRules::nameLines() const
     for (const int i : besideAuthorLines())
         take(i);
     return m_nameLines;
+}
+
+QSet<int> FirstPageRules::footAndMarginLines() const
+{
+    // The body's column is where its lines of running text stand; a page
+    // with few of them (a cover, a title page) has no foot nor margin to
+    // tell.
+    QRectF body;
+    int bodyLines = 0;
+    for (const OldClient::Line &line : m_lines) {
+        const QRectF box = firstPageBox(line);
+        if (box.isEmpty() || lineSize(line) != m_bodySize || line.words.size() < 6
+            || !TextUtil::IsRunningText(line.GetText()))
+            continue;
+        body |= box;
+        ++bodyLines;
+    }
+    QSet<int> outside;
+    if (bodyLines < 5)
+        return outside;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const QRectF box = firstPageBox(m_lines.at(i));
+        if (!box.isEmpty()
+            && (box.top() >= body.bottom() || box.right() <= body.left()
+                || box.left() >= body.right()))
+            outside.insert(i);
+    }
+    return outside;
 }
 
 QStringList FirstPageRules::namesOfLine(const OldClient::Line &line)
@@ -1282,6 +1290,13 @@ QStringList FirstPageRules::namesOfLine(const OldClient::Line &line)
     // Groups in parentheses ("(MUSO Collaboration)", "(Editor)") are no names.
     static const QRegularExpression parenthesised(QStringLiteral("\\([^)]*\\)"));
     text.replace(parenthesised, QStringLiteral(","));
+    // A membership grade after a name, with or without its comma ("Ann
+    // Lee Member, IEEE", "Jo Vik, Senior Member, IEEE").
+    static const QRegularExpression membership(
+            QStringLiteral("\\b((graduate\\s+)?student\\s+|(life\\s+)?senior\\s+|life\\s+)?"
+                           "(member|fellow)\\s*,?\\s*(IEEE|ACM|OSA|SPIE|IET)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+    text.replace(membership, QStringLiteral(","));
     text.replace(marks, QStringLiteral(","));
     QStringList names = firstPageInvertedNames(text);
     if (!names.isEmpty())
@@ -1311,436 +1326,4 @@ QStringList FirstPageRules::namesOfLine(const OldClient::Line &line)
 bool FirstPageRules::isNameShaped(const QString &name)
 {
     return !firstPageName(name.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)).isEmpty();
-}
-
-QString FirstPageRules::cuedJournal() const
-{
-    static const QRegularExpression cue(QStringLiteral(
-            "\\b(?:submitted to|accepted (?:in|for publication in)|to appear in|published (?:online )?in)"
-            "\\s+(?:the\\s+)?([\\p{L}][\\p{L}&:\\- ]{1,80}?|[\\p{L}][\\p{L}.&:\\- ]{1,80}?\\.(?=\\S))"
-            "\\s*(?:[,;(]|\\.\\s|\\.$|\\d|$)"),
-                                      QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression head(QStringLiteral(
-            "^([\\p{Lu}][\\p{L}.& ]{1,40}?)\\s+\\d+\\s*,\\s*\\d+\\s*[\\x{2013}-]\\s*\\d+\\s*\\((?:1[89]|20)\\d\\d\\)"));
-    // A head "X (2014), 26:1, 147-154": year, volume, issue and pages.
-    static const QRegularExpression yearHead(QStringLiteral(
-            "^([\\p{Lu}][\\p{L}.&' ]{1,60}?)\\s*\\((?:1[89]|20)\\d\\d\\)\\s*,?\\s*\\d+\\s*"
-            "(?:\\(\\d+\\)|:\\s*\\d+)?\\s*,\\s*(?:pp\\.?\\s*)?\\d+\\s*[\\x{2013}-]\\s*\\d+"));
-    // A head "X 86:368-388, 2003": volume and pages, then the year.
-    static const QRegularExpression pagesHead(QStringLiteral(
-            "^([\\p{Lu}][\\p{L}.&' ]{1,80}?)\\s+\\d+\\s*:\\s*\\d+\\s*[\\x{2013}-]\\s*\\d+\\s*,\\s*(?:1[89]|20)\\d\\d\\b"));
-    // The cue opens the line or follows what names the paper ("Preprint
-    // submitted to"); "jobs submitted to a cluster" is running text.
-    static const QRegularExpression leadIn(
-            QStringLiteral("^[^\\p{L}]*$|(\\b(preprint|manuscript|paper|article|version|draft|work|"
-                           "chapter|been|be|is|was|has|and)|[;.:,)])[^\\p{L}]*$"),
-            QRegularExpression::CaseInsensitiveOption);
-    // A running head "X, Vol. 12, No. 4, ..." as many journals print it.
-    static const QRegularExpression volumeHead(QStringLiteral(
-            "^([\\p{Lu}][\\p{L}.&:' ]{1,80}?),\\s*vol(?:\\.|ume)?\\s*\\d+"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    // A journal's banner at the top of the page: "Journal of Open Source
-    // Education", "International Journal of ...", "The R Journal", alone on
-    // its line or before its volume, year or pages; its words capitalised.
-    static const QRegularExpression banner(QStringLiteral(
-            "^((?:(?i:the)\\s+)?(?:\\p{Lu}[\\p{L}'\\-]*\\s+){0,3}(?i:journal)\\s+(?i:of|on|for)"
-            "(?:\\s+(?:\\p{Lu}[\\p{L}'\\-]*|(?i:and|of|for|in|on|the)|&))*\\s+\\p{Lu}[\\p{L}'\\-]*|"
-            "(?:(?i:the)\\s+)?(?:\\p{Lu}[\\p{L}'\\-]*\\s+){1,4}(?i:journal))"
-            "(?:\\s*[,.;:(]?\\s*(?:\\d|(?i:vol)).*|[.,]?\\s*$)"));
-    // Only the page's head and foot: the text names other journals.
-    const int n = m_lines.size();
-    for (int i = 0; i < n; ++i) {
-        if (i >= 15 && i < n - 6)
-            continue;
-        QString text = m_lines.at(i).GetText();
-        if (i + 1 < n && firstPageBrokenAtHyphen(text))
-            text = text.chopped(1) + m_lines.at(i + 1).GetText();
-        QRegularExpressionMatch match = cue.match(text);
-        if (match.hasMatch()
-            && (!leadIn.match(text.left(match.capturedStart(0))).hasMatch()
-                || !match.captured(1).at(0).isUpper()))
-            match = QRegularExpressionMatch();
-        if (!match.hasMatch())
-            match = head.match(text);
-        if (!match.hasMatch())
-            match = yearHead.match(text);
-        if (!match.hasMatch())
-            match = volumeHead.match(text);
-        if (!match.hasMatch())
-            match = pagesHead.match(text);
-        // A reference may open a line of the foot with its journal.
-        for (const QRegularExpression &nameHead : TextUtil::JournalNameHeads()) {
-            if (!match.hasMatch() && i < 15)
-                match = nameHead.match(text);
-        }
-        if (!match.hasMatch() && i < 15)
-            match = banner.match(text);
-        const QString name = match.captured(1).trimmed();
-        // Publishers are named after the same cues.
-        if (match.hasMatch() && isJournalName(name))
-            return name;
-    }
-    return QString();
-}
-
-namespace {
-
-// Words of a text in lower case, "&" read as "and", with single spaces, so
-// that a name is found as whole words whatever its punctuation.
-QString firstPageWords(const QString &text, bool keepCase = false)
-{
-    QString words;
-    for (const QChar c : text.normalized(QString::NormalizationForm_KD)) {
-        if (c.isLetterOrNumber())
-            words += keepCase ? c : c.toLower();
-        else if (c == QLatin1Char('&'))
-            words += QStringLiteral(" and ");
-        else if (!c.isMark())
-            words += QLatin1Char(' ');
-    }
-    return QLatin1Char(' ') + words.simplified() + QLatin1Char(' ');
-}
-
-} // namespace
-
-bool FirstPageRules::isJournalName(const QString &name)
-{
-    // Words that name no journal of their own, publishers, and the values
-    // document classes and templates leave in a file's metadata.
-    static const QStringList generic {"proceedings", "world wide web", "journal", "journals",
-                                      "conference", "transactions", "letters", "magazine",
-                                      "review", "article",
-                                      "preprint", "arxiv", "journal name", "journal title",
-                                      "name of the journal", "your journal", "submitted",
-                                      "elsevier", "springer", "wiley", "ieee", "acm", "aip",
-                                      "aps", "iop", "taylor and francis", "sage", "mdpi",
-                                      "oxford university press", "cambridge university press",
-                                      "elsevier science", "springer verlag", "wiley vch"};
-    static const QRegularExpression template_(
-            QStringLiteral("\\b(latex|tex|template|class files?|documentclass|journal name|"
-                           "xx+|\\d+x+|acm conference|conference\\s*['\\x{2019}]\\s*\\d\\d|"
-                           "woodstock\\s*['\\x{2019}]\\s*\\d\\d)\\b"),
-            QRegularExpression::CaseInsensitiveOption);
-    const QString words = firstPageWords(name).simplified();
-    return words.size() >= 3 && !generic.contains(words) && !template_.match(name).hasMatch();
-}
-
-bool FirstPageRules::printsJournal(const QString &journal, const QString &title,
-                                   const QStringList &abbreviations) const
-{
-    const QString name = firstPageLetters(journal);
-    if (name.isEmpty() || !isJournalName(journal))
-        return false;
-    // A name that is a word of the title counts only where another line
-    // prints it ("GLIA" in the head of a paper on glia).
-    const QString titleLetters = firstPageLetters(title);
-    const bool inTitle = !title.isEmpty() && titleLetters.contains(name);
-    // Subject categories ("H.3.3 [Information Systems]") and keywords name
-    // fields, not journals; a category block runs on under its heading.
-    static const QRegularExpression subjects(
-            QStringLiteral("subject descriptors|ccs concepts|\\x{2192}|^\\W*(keywords|key words|index terms|"
-                           "general terms)\\b|\\b[A-K]\\.(\\d+|m)(\\.(\\d+|m))?\\s*\\["),
-            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression subjectHeading(
-            QStringLiteral("subject descriptors|ccs concepts"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression nextHeading(
-            QStringLiteral("^\\W*(general terms|keywords|key words|additional key words|index terms|"
-                           "acm reference format|abstract|introduction|\\d+\\.?\\s+\\p{Lu})"),
-            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression bracketed(QStringLiteral("\\[[^\\]]*\\]"));
-    // A page set as a conference paper with the class's placeholder for its
-    // venue names journals only in the class's other placeholders.
-    QStringList texts;
-    int subjectLines = 0;
-    bool inBracket = false;
-    for (const OldClient::Line &line : m_lines) {
-        QString text = line.GetText();
-        if (firstPageIsConferencePlaceholder(text))
-            return false;
-        // A bracket left open runs over the line break.
-        if (inBracket) {
-            const int close = text.indexOf(QLatin1Char(']'));
-            text = close < 0 ? QString() : text.mid(close + 1);
-            inBracket = close < 0;
-        }
-        if (subjectLines > 0 && nextHeading.match(text).hasMatch())
-            subjectLines = 0;
-        const QString letters = firstPageLetters(text);
-        const bool subject = subjects.match(text).hasMatch() || subjectLines > 0;
-        // A few lines at most: the block ends where the text resumes.
-        subjectLines = subjectHeading.match(text).hasMatch() ? 4 : std::max(0, subjectLines - 1);
-        text.remove(bracketed);
-        if (text.lastIndexOf(QLatin1Char('[')) >= 0) {
-            inBracket = true;
-            text.truncate(text.lastIndexOf(QLatin1Char('[')));
-        }
-        if ((inTitle && !letters.isEmpty() && titleLetters.contains(letters)) || subject
-            || firstPageIsPlaceholder(text))
-            text.clear();
-        texts.append(text);
-    }
-    // The name as printed: its longer words capitalised ("Medical Care",
-    // not "demand for medical care"), as whole words.
-    const auto printed = [](const QString &name) {
-        QString pattern = QStringLiteral(" ");
-        for (const QString &word : firstPageWords(name).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            static const QStringList small {"and", "for", "the", "with", "from", "into"};
-            if (word.size() >= 4 && !small.contains(word))
-                pattern += QRegularExpression::escape(word.left(1).toUpper()) + QStringLiteral("(?i)")
-                        + QRegularExpression::escape(word.mid(1)) + QStringLiteral("(?-i) ");
-            else
-                pattern += QStringLiteral("(?i)") + QRegularExpression::escape(word) + QStringLiteral("(?-i) ");
-        }
-        return QRegularExpression(pattern);
-    };
-    const QRegularExpression wanted = printed(journal);
-    const int n = texts.size();
-    if (firstPageWords(journal).count(QLatin1Char(' ')) == 2) {
-        // A one-word name in the page's head or foot followed by a volume
-        // or a year, as a journal's line is.
-        static const QRegularExpression volumeOrYear(
-                QStringLiteral("^.*?\\b((1[89]|20)\\d\\d\\b|vol)"), QRegularExpression::CaseInsensitiveOption);
-        for (int i = 0; i < n; ++i) {
-            if (i >= 8 && i < n - 6)
-                continue;
-            // The name opens the line: "Botany 12, 1-10", not "(R
-            // Development Core Team 2008)".
-            const QString words = firstPageWords(texts.at(i), true);
-            const QRegularExpressionMatch match = wanted.match(words);
-            if (match.hasMatch() && match.capturedStart() == 0
-                && volumeOrYear.match(words.mid(match.capturedEnd())).hasMatch())
-                return true;
-        }
-        return false;
-    }
-    // The page's words, a line's words after the last one's, and where the
-    // lines meet (a name may run over a line break; "Journal of
-    // Statistical Soft-" "ware" is one name).
-    QString pageWords = QStringLiteral(" ");
-    QSet<int> breaks {0};
-    QString pending;
-    for (const QString &text : qAsConst(texts)) {
-        if (firstPageBrokenAtHyphen(text)) {
-            pending += text.chopped(1);
-            continue;
-        }
-        const QString words = firstPageWords(pending + text, true).trimmed();
-        pending.clear();
-        if (words.isEmpty())
-            continue;
-        pageWords += words + QLatin1Char(' ');
-        breaks.insert(pageWords.size() - 1);
-    }
-    // A name in a longer one ("Center for Artificial Intelligence") is
-    // none of its own; one in another case ("nature NEUROSCIENCE") stands
-    // as a name only on a line of its own or before its volume.
-    static const QRegularExpression connector(
-            QStringLiteral("\\b(for|of|on|at|and|de|des|der|du|del|di|fur|f\\x{00fc}r)$"),
-            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression volumeAfter(
-            QStringLiteral("^(\\d+|vol|volume|no|issue|number)\\b"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression capitalisedBefore(QStringLiteral("\\b(\\p{Lu}\\p{Ll}+)$"));
-    static const QStringList leadWords {"in", "to", "the", "from", "see"};
-    const auto standsAsName = [&](const QRegularExpression &pattern, bool anyCase) {
-        const QRegularExpression lowered(pattern.pattern().remove(QStringLiteral("(?-i)")),
-                                         QRegularExpression::CaseInsensitiveOption);
-        auto it = (anyCase ? lowered : pattern).globalMatch(pageWords);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch match = it.next();
-            const int start = int(match.capturedStart());
-            const int end = int(match.capturedEnd()) - 1;
-            if (connector.match(pageWords.left(start)).hasMatch())
-                continue;
-            // A capitalised word before it on its line makes it part of a
-            // longer name ("Convolutional Neural Networks") unless the
-            // journal's volume follows.
-            const QRegularExpressionMatch before = capitalisedBefore.match(pageWords.left(start));
-            if (before.hasMatch() && !breaks.contains(start)
-                && !leadWords.contains(before.captured(1).toLower())
-                && !volumeAfter.match(pageWords.mid(end + 1)).hasMatch())
-                continue;
-            const bool cased = pattern.match(pageWords, start, QRegularExpression::NormalMatch,
-                                             QRegularExpression::AnchoredMatchOption)
-                                       .hasMatch();
-            const bool alone = breaks.contains(start)
-                    && (breaks.contains(end) || volumeAfter.match(pageWords.mid(end + 1)).hasMatch());
-            // A name the title holds must stand alone: the text quotes the
-            // title's words.
-            if (alone || (cased && !inTitle))
-                return true;
-        }
-        return false;
-    };
-    if (standsAsName(wanted, true))
-        return true;
-    for (const QString &abbreviation : abbreviations) {
-        // A one-word abbreviation ("Nature") is a word of any text.
-        if (firstPageWords(abbreviation).count(QLatin1Char(' ')) > 2
-            && standsAsName(printed(abbreviation), false))
-            return true;
-    }
-    return false;
-}
-
-namespace {
-
-// A reference or a citation names a cited work's year: a numbered
-// reference, "et al.", "[Lee 2003]", "Lee (2003)", "Lee, 2003" or "Lee
-// 2003;" in a list; a line that also says the paper's own dates
-// ("Published 12 March, 2019") is none. Nor is the paper's own copyright
-// line or running head naming its authors "et al." ("© 2010 Lee et
-// al.; licensee", "Lee et al. Coastal Botany 2010, 4:1").
-bool firstPageCitesWork(const QString &text)
-{
-    static const QRegularExpression reference(
-            QStringLiteral("^\\s*\\[\\d+\\]|\\bet al\\b|\\[[^\\]]*(1[89]|20)\\d\\d[^\\]]*\\]"));
-    static const QRegularExpression citation(
-            QStringLiteral("\\p{Lu}\\p{Ll}+((,| \\() ?(1[89]|20)\\d\\d| (1[89]|20)\\d\\d[a-z]?;(?!\\s*\\d))"));
-    static const QRegularExpression ownDate(
-            QStringLiteral("\\x{00a9}|\\(c\\)|copyright|published|accepted|received"),
-            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression ownLine(QStringLiteral(
-            "^\\s*(\\x{00a9}|\\([cC]\\)|[cC]opyright\\b|COPYRIGHT\\b)|"
-            "^\\s*\\p{Lu}[\\p{L}'\\x{2019}-]+ et al\\.? \\p{Lu}[^,;]* (1[89]|20)\\d\\d,"
-            "\\s*\\d+:\\p{Lu}?\\d+\\b(?!\\s*[\\x{2013}-])"));
-    if (ownLine.match(text).hasMatch())
-        return false;
-    return reference.match(text).hasMatch()
-            || (citation.match(text).hasMatch() && !ownDate.match(text).hasMatch());
-}
-
-} // namespace
-
-int FirstPageRules::publicationYear() const
-{
-    QStringList texts;
-    for (const OldClient::Line &line : m_lines)
-        texts.append(line.GetText());
-    return publicationYear(texts, QDate::currentDate().year() + 1);
-}
-
-bool FirstPageRules::printsOwnYear(int year) const
-{
-    // The year alone or as an ISO date ("Accepted 2017-05-09").
-    const QRegularExpression wanted(
-            QStringLiteral("(?<![\\d./-])%1((?![\\d/-])|-\\d\\d-\\d\\d\\b)").arg(year));
-    return std::any_of(m_lines.cbegin(), m_lines.cend(), [&wanted](const OldClient::Line &line) {
-        const QString text = line.GetText();
-        return wanted.match(text).hasMatch() && !firstPageCitesWork(text);
-    });
-}
-
-int FirstPageRules::arxivStampYear(const QString &text)
-{
-    // "arXiv:1901.01234v2 [cs.CL] 3 Mar 2019", printed along the left margin
-    // or in the head: the date of the version in hand.
-    static const QRegularExpression stamp(QStringLiteral(
-            "arxiv:\\s*(?:\\d{4}\\.\\d{4,5}|[a-z.\\-]+/\\d{7})(?:v\\d+)?\\s*\\[[^\\]]{1,30}\\]\\s*"
-            "\\d{1,2}\\s*[a-z]{3,9}\\.?\\s*((?:19|20)\\d\\d)\\b"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    return stamp.match(text).captured(1).toInt();
-}
-
-int FirstPageRules::publicationYear(const QStringList &lines, int latestYear)
-{
-    static const QRegularExpression yearPattern(QStringLiteral("(?<![\\d./-])(1[89]\\d\\d|20\\d\\d)(?![\\d/-])"));
-    static const QRegularExpression cue(
-            QStringLiteral("\\x{00a9}|\\(c\\)|copyright|published|accepted|received|revised|"
-                           "submitted|available online|preprint|dated?:|date of|"
-                           "\\b(jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec)[a-z]*\\.?\\s+\\d|"
-                           "\\d\\s+(jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec)|"
-                           "\\b(january|february|march|april|june|july|august|september|"
-                           "october|november|december)\\b|\\bvol(\\.|ume)|\\bno\\.\\s*\\d|"
-                           "\\bissue\\b|\\bpp\\.?\\s*\\d"),
-            QRegularExpression::CaseInsensitiveOption);
-    // Where the paper appears: "To appear in", a proceedings or venue line.
-    // A meeting named in running text ("the benchmark of the 2019
-    // Conference on ...", as an abstract names one) is no venue line.
-    static const QRegularExpression venue(
-            QStringLiteral("\\b(to appear|appear(s|ed)? in|in proc(\\.|eedings)|proceedings of|"
-                           "accepted (at|to|in|for publication)|published in)\\b"),
-            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression meeting(QStringLiteral("\\b(conference|symposium|workshop)\\b"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    // A journal's header line: volume, issue or pages with the year.
-    static const QRegularExpression header(
-            QStringLiteral("\\bvol(\\.|ume)|\\bno\\.\\s*\\d|\\bissue\\b|\\bpp\\.?\\s*\\d|"
-                           "\\d+\\s*\\((1[89]|20)\\d\\d\\)|\\d\\s*[\\x{2013}-]\\s*\\d"),
-            QRegularExpression::CaseInsensitiveOption);
-    // A sentence about another version of the paper names that version's
-    // venue and year ("A preliminary version was presented at ..."); the
-    // online or printed version is the paper in hand.
-    static const QRegularExpression otherVersion(
-            QStringLiteral("\\b(preliminary|earlier|previous|shorter|short|conference|extended|full)"
-                           "\\s+version\\b|\\bextended abstract\\b|\\bpresented at\\b|"
-                           "(?<!online |electronic |print |printed |final |published )"
-                           "\\bversion of this (paper|work|article)\\b"),
-            QRegularExpression::CaseInsensitiveOption);
-    // A sentence that dates a work by when it came out ("the study
-    // published in 1991", as a replication's abstract names the work it
-    // repeats) gives no date of this paper, nor its venue.
-    static const QRegularExpression otherWorkDate(
-            QStringLiteral("\\b(published|appeared)\\s+in\\s+(1[89]|20)\\d\\d\\b"),
-            QRegularExpression::CaseInsensitiveOption);
-    const int n = lines.size();
-    const auto yearsOf = [latestYear](const QString &text) {
-        QVector<int> years;
-        auto it = yearPattern.globalMatch(text);
-        while (it.hasNext()) {
-            const int year = it.next().captured(1).toInt();
-            if (year <= latestYear)
-                years.append(year);
-        }
-        return years;
-    };
-    // The arXiv stamp, then where the paper appears and the journal's
-    // header line, then its own dates (copyright, received, accepted: the
-    // latest), then a year alone in the page's head or foot.
-    int stamped = 0;
-    int placed = 0;
-    int cued = 0;
-    int plain = 0;
-    bool aboutOtherVersion = false;
-    for (int i = 0; i < n; ++i) {
-        const QString &text = lines.at(i);
-        if (stamped == 0)
-            stamped = arxivStampYear(text);
-        // The sentence goes on until a line ends it.
-        const bool otherVersionLine = aboutOtherVersion || otherVersion.match(text).hasMatch();
-        aboutOtherVersion = otherVersionLine && !text.trimmed().endsWith(QLatin1Char('.'));
-        if (otherVersionLine || (TextUtil::IsRunningText(text) && otherWorkDate.match(text).hasMatch()))
-            continue;
-        // Without a cue only the page's head and foot speak of the paper.
-        const bool headOrFoot = i < 8 || i >= n - 6;
-        const bool isHeader = headOrFoot && TextUtil::IsJournalHeadLine(text);
-        if (!isHeader && firstPageCitesWork(text))
-            continue;
-        const bool hasCue = cue.match(text).hasMatch();
-        const bool isPlace = isHeader || venue.match(text).hasMatch()
-                || (meeting.match(text).hasMatch() && !TextUtil::IsRunningText(text))
-                || (i < 3 && header.match(text).hasMatch());
-        if (!hasCue && !headOrFoot && !isPlace)
-            continue;
-        QVector<int> years = yearsOf(text);
-        // A venue line broken before its year: "Proceedings of the 30th
-        // Coastal Conference," then a short line "Toronto, Canada, 2004"
-        // (which reads like a citation "Canada, 2004" on its own).
-        if (isPlace && years.isEmpty() && i + 1 < n && !text.trimmed().endsWith(QLatin1Char('.'))
-            && lines.at(i + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts).size() <= 8)
-            years = yearsOf(lines.at(i + 1));
-        for (const int year : qAsConst(years)) {
-            if (isPlace) {
-                if (placed == 0)
-                    placed = year;
-            } else if (hasCue) {
-                cued = std::max(cued, year);
-            } else if (plain == 0) {
-                plain = year;
-            }
-        }
-    }
-    for (const int year : {stamped, placed, cued})
-        if (year != 0 && year <= latestYear)
-            return year;
-    return plain;
 }

@@ -121,6 +121,9 @@ private:
     // title: the author blocks of the right column. None where the page's
     // positions are unknown.
     QVector<int> besideAuthorLines() const;
+    // The lines under the body's last line or beside its column, by their
+    // place on the page; none where the page's positions are unknown.
+    QSet<int> footAndMarginLines() const;
     // The texts of the lines that onNameLine looks in, found once.
     const QVector<QString> &nameLines() const;
     Title titleFrom(int first, bool skipImplausible) const;

@@ -409,9 +409,17 @@ void MetadataExtractor::extractAuthors(Document::Pointer document, const QString
                 distinct(keepPeople(nameShaped(m_classifierAuthors)))};
         int layoutCount = int(confirmed.size());
         int bestShaped = int(layoutShaped.size());
-        for (const QStringList &other : others) {
-            if (other.size() < layoutCount || other.isEmpty()
-                || !std::all_of(other.cbegin(), other.cend(), onNameLine))
+        for (const QStringList &found : others) {
+            // Names set each on a line of its own with the address lines
+            // between them: one address piece read as a name ("Universidade
+            // de Sao Paulo") is left out, not the whole list with it. A list
+            // of which more names than that, and more than a third, stand on
+            // no name line read the wrong lines.
+            QStringList other;
+            std::copy_if(found.cbegin(), found.cend(), std::back_inserter(other), onNameLine);
+            const int strays = int(found.size() - other.size());
+            if ((strays > 1 && strays * 3 > found.size()) || other.size() < layoutCount
+                || other.isEmpty())
                 continue;
             const QStringList otherSurnames = surnames(other);
             const auto holds = [&](const QStringList &wanted) {

@@ -21,13 +21,18 @@ PersonNameFilter::PersonNameFilter(const WordListReader::WordSet &givenNames,
 static bool isNamedThing(const QString &word)
 {
     static const QSet<QString> heads {
-            "prize", "award", "medal", "foundation", "society", "conference", "symposium",
-            "workshop", "journal", "press", "council", "fellowship", "lecture", "observatory",
-            "telescope", "survey", "project", "programme", "program", "committee", "agency",
-            "ministry", "association", "theorem", "equation", "effect", "abstract",
-            "introduction", "keywords", "member", "fellow", "senior", "ieee", "acm", "group",
-            "consortium", "research", "laboratories", "corporation", "company", "collaboration",
-            "editors", "editor", "team", "foundations", "journals", "data", "fraunhofer", "tech"};
+            "prize",         "award",      "medal",        "foundation",  "society",
+            "conference",    "symposium",  "workshop",     "journal",     "press",
+            "council",       "fellowship", "lecture",      "observatory", "telescope",
+            "survey",        "project",    "programme",    "program",     "committee",
+            "agency",        "ministry",   "association",  "theorem",     "equation",
+            "effect",        "abstract",   "introduction", "keywords",    "member",
+            "fellow",        "senior",     "ieee",         "acm",         "group",
+            "consortium",    "research",   "laboratories", "corporation", "company",
+            "collaboration", "editors",    "editor",       "team",        "foundations",
+            "journals",      "data",       "fraunhofer",   "tech",        "publishing",
+            "publishers",    "publisher",  "publications", "reviewers",   "reviewer",
+            "universidade"};
     return heads.contains(word.toLower());
 }
 
@@ -38,7 +43,7 @@ static bool opensPlaceName(const QString &word)
     static const QSet<QString> openers {
             "North", "South", "East", "West", "Santa", "San",   "Los",   "Las",   "Saint", "Sankt",
             "Fort",  "Mount", "Cape", "Port", "Puerto", "Rio", "Costa", "Nueva", "Nuevo", "New",
-            "Hong",  "Tel"};
+            "Hong",  "Tel", "Rua", "Rue", "Avenida", "Calle", "Carrer", "Viale", "Piazza"};
     return openers.contains(word);
 }
 
@@ -87,6 +92,23 @@ bool PersonNameFilter::isInstitutionAcronym(const QString &word)
     return acronyms.contains(word);
 }
 
+bool PersonNameFilter::isSpacedHeading(const QStringList &words)
+{
+    // The words' letters run together, a section's number before them.
+    static const QRegularExpression heading(QStringLiteral(
+            "^([ivx]+|\\d+)?(abstract|introduction|indexterms|keywords?|references|contents|"
+            "acknowledge?ments?|background|conclusions?|discussion|methods|results|summary|"
+            "nomenclature|appendix|relatedwork|preliminaries|motivation|overview)$"));
+    QString letters;
+    for (const QString &word : words) {
+        for (const QChar c : word) {
+            if (c.isLetterOrNumber())
+                letters += c.toLower();
+        }
+    }
+    return heading.match(letters).hasMatch();
+}
+
 bool PersonNameFilter::isPerson(const QString &name) const
 {
     static const QRegularExpression wordPattern(QStringLiteral("[\\p{L}'-]+"));
@@ -95,6 +117,8 @@ bool PersonNameFilter::isPerson(const QString &name) const
     while (it.hasNext())
         words.append(it.next().captured(0));
     if (words.isEmpty())
+        return false;
+    if (isSpacedHeading(words))
         return false;
     const QString simplified = words.join(QLatin1Char(' '));
     if (m_places.contains(simplified) || (words.size() > 1 && opensPlaceName(words.first())))

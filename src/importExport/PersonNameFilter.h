@@ -32,6 +32,9 @@ public:
     // Whether the words hold the name of an institution known without a
     // word that says so ("Carnegie Mellon", "Max Planck").
     static bool holdsInstitutionName(const QStringList &words);
+    // Whether the words spell a heading set in small capitals that the
+    // text layer split after its capital ("A Bstract", "I. I Ntroduction").
+    static bool isSpacedHeading(const QStringList &words);
     QStringList filter(const QStringList &names) const;
 
 private:

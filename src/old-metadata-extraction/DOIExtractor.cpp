@@ -4,6 +4,7 @@
 
 #include <QRegExp>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -38,6 +39,18 @@ QString balancedDoi(const QString &candidate)
     return candidate.left(balanced + 1);
 }
 
+// A sentence's stops after a DOI ("10.5281/zenodo.1234.."): a DOI may end
+// in one stop, never in two.
+QString withoutTrailingStops(const QString &doi)
+{
+    if (!doi.endsWith(QLatin1String("..")))
+        return doi;
+    QString result = doi;
+    while (result.endsWith(QLatin1Char('.')))
+        result.chop(1);
+    return result;
+}
+
 QVector<FoundDoi> findDois(const QString &text)
 {
     // "doi:10.…", "DOI 10.…", "https://doi.org/10.…", "dx.doi.org/10.…",
@@ -50,7 +63,7 @@ QVector<FoundDoi> findDois(const QString &text)
     int offset = 0;
     int position;
     while ((position = doi.indexIn(text, offset)) >= 0) {
-        const QString candidate = balancedDoi(doi.cap(4));
+        const QString candidate = withoutTrailingStops(balancedDoi(doi.cap(4)));
         if (!candidate.isEmpty()) {
             result.append({candidate, position, doi.cap(2)});
             offset = position + candidate.size();
@@ -108,6 +121,40 @@ bool citesWork(const QString &text)
             || (citation.match(text).hasMatch() && !ownDate.match(text).hasMatch());
 }
 
+// Whether the words around a bare DOI are a few of a sentence ("data are
+// kept at 10.5281/zenodo.1234."), as a line too short to read as running
+// text may hold: a journal's head line or a notice has hardly a word in
+// lower case but its joining words.
+bool runsInText(const QString &line, const QRegularExpression &doi)
+{
+    static const QSet<QString> joining {"of", "and", "the", "in",  "for", "on", "by",  "at",
+                                        "to", "pp",  "no",  "vol", "de",  "la", "des", "und"};
+    static const QRegularExpression word(QStringLiteral("\\b\\p{Ll}[\\p{L}'-]*\\b"));
+    int lower = 0;
+    for (auto it = word.globalMatch(QString(line).remove(doi)); it.hasNext();)
+        lower += joining.contains(it.next().captured(0)) ? 0 : 1;
+    return lower >= 2;
+}
+
+// Whether the DOI on the line is a reference's own: a numbered entry ("[3]
+// A. Lee", "3. A. Lee") opens on it or on one of the six lines above it,
+// under the references heading, and no link stands between them.
+bool entrysLink(const QVector<QString> &page, int line, int references)
+{
+    static const QRegularExpression entry(
+            QStringLiteral("^\\s*(\\[\\d+\\]|\\d{1,3}\\.\\s+\\p{Lu})"));
+    static const QRegularExpression link(
+            QStringLiteral("\\bdoi\\b|https?:|www\\.|\\b10\\.\\d{4,9}/"),
+            QRegularExpression::CaseInsensitiveOption);
+    for (int k = line; k > references && k >= line - 6; --k) {
+        if (k < line && link.match(page.at(k)).hasMatch())
+            return false;
+        if (entry.match(page.at(k)).hasMatch())
+            return true;
+    }
+    return false;
+}
+
 // A DOI printed without a cue ("10.1234/abc"), known by its shape, in the
 // first page's head or foot: on a line of its own or in a notice, never in
 // a line of running text, a reference or a link.
@@ -137,16 +184,39 @@ QVector<QString> bareDois(const QVector<QString> &page, int references)
         const bool head = i < 8 && TextUtil::IsJournalHeadLine(line);
         if ((!afterNotice && ((i >= 8 && !foot) || (i >= references && !foot)))
             || cued.match(line).hasMatch() || (citesWork(line) && !head)
-            || TextUtil::IsRunningText(line))
+            || TextUtil::IsRunningText(line)
+            || (!head && !notice.match(line).hasMatch() && runsInText(line, bare)))
             continue;
         auto matches = bare.globalMatch(line);
         while (matches.hasNext()) {
-            const QString doi = balancedDoi(matches.next().captured(0));
+            const QString doi = withoutTrailingStops(balancedDoi(matches.next().captured(0)));
             if (!result.contains(doi))
                 result.append(doi);
         }
     }
     return result;
+}
+
+// The number after the paper's own DOI notice where it lost its "10."
+// ("DOI: 0.5281/zenodo.1234"): the part after its prefix, or nothing. A
+// notice opens its line or stands in the page's head or foot.
+QString misprintedOwnDoiSuffix(const QVector<QString> &page, int references)
+{
+    static const QRegularExpression misprinted(
+            QStringLiteral("\\b(doi|digital\\s+object\\s+identifier)\\s*[:/]?\\s*"
+                           "(?!10\\.)\\d{0,3}\\.\\d{4,9}/([<>./A-Za-z0-9\\-()_]+)"),
+            QRegularExpression::CaseInsensitiveOption);
+    const int n = int(page.size());
+    for (int i = 0; i < std::min(n, references); ++i) {
+        const QString line = page.at(i).simplified();
+        const QRegularExpressionMatch match = misprinted.match(line);
+        const bool opensLine = match.hasMatch()
+                && !std::any_of(line.cbegin(), line.cbegin() + match.capturedStart(),
+                                [](QChar c) { return c.isLetterOrNumber(); });
+        if (match.hasMatch() && (opensLine || i < 8 || i >= n - 6))
+            return withoutTrailingStops(balancedDoi(match.captured(2)));
+    }
+    return QString();
 }
 
 } // namespace
@@ -206,8 +276,9 @@ QVector<QString> DOIExtractor::ExtractOwn(const QVector<QString> &page, bool fir
         const int cueLine = lineAt(found.cueStart);
         const int doiLine = lineAt(found.cueStart + found.cue.size());
         const bool foot = doiLine >= n - 6;
-        // The foot may follow the references in reading order.
-        if (doiLine >= references && !foot)
+        // The foot may follow the references in reading order, but a
+        // short page's last entry may stand in its foot too.
+        if (doiLine >= references && (!foot || entrysLink(page, doiLine, references)))
             continue;
         // A reference's DOI often opens a line of its own under the entry.
         const QString before = text.mid(starts.at(cueLine), found.cueStart - starts.at(cueLine));
@@ -236,5 +307,15 @@ QVector<QString> DOIExtractor::ExtractOwn(const QVector<QString> &page, bool fir
     }
     if (result.isEmpty() && firstPage)
         result = bareDois(page, references);
+    // With the paper's own DOI misprinted, another DOI of the page is one it
+    // cites, unless it is the same number printed whole.
+    const QString misprinted = misprintedOwnDoiSuffix(page, references);
+    if (!misprinted.isEmpty()) {
+        result.erase(std::remove_if(result.begin(), result.end(),
+                                    [&misprinted](const QString &doi) {
+                                        return doi.section(QLatin1Char('/'), 1) != misprinted;
+                                    }),
+                     result.end());
+    }
     return result;
 }

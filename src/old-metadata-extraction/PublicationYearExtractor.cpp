@@ -34,7 +34,8 @@ QVector<QString> PublicationYearExtractor::Extract(const QString &text)
 {
     QRegExp context(m_pattern, Qt::CaseInsensitive);
     context.setMinimal(true);
-    QRegExp year(QStringLiteral("\\b(\\d{4})\\b"), Qt::CaseInsensitive);
+    // A decade ("the 1990's") is no year.
+    QRegExp year(QStringLiteral("\\b(\\d{4})\\b(?!['\\x2019]s\\b)"), Qt::CaseInsensitive);
 
     QStringList years;
     int contextOffset = 0;

@@ -429,6 +429,22 @@ private slots:
         QTest::newRow("a line of places is no name broken over two lines")
                 << QStringList({"11|Jeffrey Zhou", "11|NVIDIA, Seoul, Korea", "11|Mary Hall"})
                 << QStringList({"Jeffrey Zhou", "Mary Hall"});
+        QTest::newRow("membership grades with and without their comma")
+                << QStringList({"11|Ann Lee Member, IEEE, Jo Vik, Senior Member, IEEE,",
+                                "11|and Max Holt Member, IEEE"})
+                << QStringList({"Ann Lee", "Jo Vik", "Max Holt"});
+        QTest::newRow("a membership grade in capitals without its comma")
+                << QStringList({"11|ANN LEE, FELLOW, IEEE, AND JO VIK MEMBER, IEEE"})
+                << QStringList({"Ann Lee", "Jo Vik"});
+        // The text layer splits small capitals after their capital.
+        QTest::newRow("the abstract's heading in small capitals ends the names")
+                << QStringList({"11|Ann Lee and Jo Vik", "11|A BSTRACT", "11|Max Holt"})
+                << QStringList({"Ann Lee", "Jo Vik"});
+        QTest::newRow("a numbered section heading in small capitals")
+                << QStringList({"11|Ann Lee and Jo Vik", "11|I. I NTRODUCTION", "11|Max Holt"})
+                << QStringList({"Ann Lee", "Jo Vik"});
+        QTest::newRow("the index terms' heading in small capitals is no name")
+                << QStringList({"11|Ann Lee", "11|I NDEX T ERMS"}) << QStringList({"Ann Lee"});
         QTest::newRow("an institution's name broken before the word that says so")
                 << QStringList({"11|Ann Lee", "11|The Edmond and Lily Safra", "11|Center for Brain Sciences"})
                 << QStringList({"Ann Lee"});
@@ -467,6 +483,48 @@ private slots:
         QVERIFY(!rules.onNameLine(QStringLiteral("Walter Kingsley")));
     }
 
+    // A page placed as printed: the title, a byline and six lines of text
+    // in a column from x = 150, a note in the left margin and a line in
+    // the foot under the text.
+    void footAndMarginAreNoNameLines_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("onNameLine");
+
+        QTest::newRow("a reviewer in the margin") << "8@10,140|Walter Kingsley"
+                                                  << "Walter Kingsley" << false;
+        QTest::newRow("an editor in the margin right of the text") << "8@700,140|Walter Kingsley"
+                                                                   << "Walter Kingsley" << false;
+        QTest::newRow("a publisher's imprint in the foot")
+                << "8@150,700|Holloway Publishing, Northport"
+                << "Holloway Publishing" << false;
+        QTest::newRow("a name in the column under the byline") << "11@150,92|Walter Kingsley"
+                                                               << "Walter Kingsley" << true;
+        QTest::newRow("the byline itself") << "8@10,140|Walter Kingsley"
+                                           << "Jo Vik" << true;
+    }
+
+    void footAndMarginAreNoNameLines()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, name);
+        QFETCH(bool, onNameLine);
+        QStringList page {"18@150,40|Tidal patterns of estuary grasses",
+                          "11@150,80|Ann Lee and Jo Vik"};
+        for (int i = 0; i < 6; ++i)
+            page.append(
+                    QStringLiteral(
+                            "10@150,%1|the sediments of the estuary hold salt and sand in layers")
+                            .arg(130 + 12 * i));
+        page.insert(2, line);
+        const FirstPageRules rules(firstPageLines(page));
+        QCOMPARE(rules.onNameLine(name), onNameLine);
+        // Without positions nothing is known to stand apart.
+        page.replaceInStrings(QRegularExpression(QStringLiteral("@[0-9,]+")), QString());
+        QVERIFY(FirstPageRules(firstPageLines(page)).onNameLine(name));
+    }
+
     // Institutions and places set at the names' size under them are no
     // people: the list ends there or passes over them.
     void affiliationsAtNamesSize_data()
@@ -487,6 +545,10 @@ private slots:
         QTest::newRow("projects") << "Debian and R Projects; Chicago, IL, USA";
         QTest::newRow("an acronym and its place") << "CU Boulder";
         QTest::newRow("an acronym opening a line in capitals") << "MIT CSAIL, BOSTON, MA";
+        QTest::newRow("a university in Portuguese") << "Universidade de S\u00e3o Paulo";
+        QTest::newRow("a thesis's supervisors")
+                << "Supervised by Prof. Walter Okafor and Prof. Oskar Brandt";
+        QTest::newRow("a street without its number's digits") << "Rua Marechal Deodoro 230, Curitiba";
     }
 
     void affiliationsAtNamesSize()
@@ -622,6 +684,15 @@ private slots:
                 << 2021;
         QTest::newRow("a journal's head with volume after the semicolon")
                 << QStringList({"Coastal Botany 2012;14:101", "Tidal patterns"}) << 2012;
+        QTest::newRow("a decade where the text says when works were published") << QStringList(
+                {"Tidal patterns", "the tables published in the 1990's hold the tides"})
+                                                                                << 0;
+        QTest::newRow("a decade in the head, spelt without an apostrophe or with a curly one")
+                << QStringList({"Coastal Botany of the 1990s", "Tides of the 1980\u2019s"}) << 0;
+        QTest::newRow("the copyright's year over a decade in the text")
+                << QStringList({"Tidal patterns", "© 2012 Coastal Press",
+                                "the tables published in the 1990's hold the tides"})
+                << 2012;
     }
 
     // The year the rules read is taken only where the page prints it outside
@@ -640,6 +711,7 @@ private slots:
                 << QStringList({"8|Lee et al. Coastal Botany 2010, 4:1-12"}) << false;
         QTest::newRow("a citation in a list without a comma")
                 << QStringList({"10|as found before (Vik 2001; Lee 2010; Holloway 2004)"}) << false;
+        QTest::newRow("a decade") << QStringList({"8|Coastal Botany of the 2010's"}) << false;
     }
 
     void printsOwnYear()
@@ -927,6 +999,13 @@ private slots:
         QTest::newRow("a city and an ordinary word in the plural") << "Oslo Metrics" << false;
         QTest::newRow("a country's name before a surname the dictionary lists")
                 << "Chad Wood" << true;
+        QTest::newRow("a heading in small capitals split after its capital")
+                << "A Bstract" << false;
+        QTest::newRow("a numbered heading in small capitals") << "I. I Ntroduction" << false;
+        QTest::newRow("a publisher") << "Vorsa Publishing" << false;
+        QTest::newRow("a university in Portuguese") << "Universidade De Sao Paulo" << false;
+        QTest::newRow("a street") << "Rua Marechal Deodoro" << false;
+        QTest::newRow("a journal's reviewers") << "Mituqua Reviewers" << false;
         QTest::newRow("nothing") << "" << false;
     }
 

@@ -414,6 +414,59 @@ private slots:
                         + body
                 << "" << QStringList() << "authors"
                 << "Maria/Ortega|Tomasz/Lewicki|Hannah/Kessler";
+        // Names each on a line of their own, the address lines between
+        // them: one address piece in a longer list is left out of it.
+        const QStringList interleaved
+                = QStringList({"18|Tidal patterns of estuary grasses", "11|Ann Lee",
+                               "9|Department of Botany, Smith Hall, Northport University",
+                               "11|Jo Vik", "11|Max Holt"})
+                + body + QStringList("9|51 Rue Jean Kuntzmann, 38330 Montbonnot");
+        QTest::newRow("a longer list with one address piece among names on lines of their own")
+                << 1 << QStringList() << interleaved << ""
+                << QStringList({"Ann Lee", "Jo Vik", "Jean Kuntzmann", "Max Holt"}) << "authors"
+                << "Ann/Lee|Jo/Vik|Max/Holt";
+        QTest::newRow("a longer list from the rules with one address piece")
+                << 1 << QStringList("Author3=Ann Lee|Jo Vik|Max Holt|Jean Kuntzmann") << interleaved
+                << "" << QStringList() << "authors"
+                << "Ann/Lee|Jo/Vik|Max/Holt";
+        // A thesis cover whose layout finds no name: the rules' list loses
+        // the supervisor it took from the line that names them.
+        QTest::newRow("a list of two, one from the supervisors' line")
+                << 1 << QStringList("Author3=Susan Karlsson|Ingrid Castellano")
+                << QStringList({"18|Kernels of the estuary grasses",
+                                "12|A thesis submitted for the degree of", "12|by",
+                                "14|Susan Karlsson", "12|Supervised by Prof. Ingrid Castellano"})
+                        + body
+                << "" << QStringList() << "authors"
+                << "Susan/Karlsson";
+        QTest::newRow("a longer list of which more than a third is no name line's")
+                << 1 << QStringList() << interleaved << ""
+                << QStringList({"Ann Lee", "Jo Vik", "Smith Hall", "Jean Kuntzmann"}) << "authors"
+                << "Ann/Lee";
+        // A journal's reviewers in the margin and a name in the page's foot
+        // make no list longer.
+        QStringList placed {"18@150,40|Tidal patterns of estuary grasses",
+                            "11@150,80|Ann Lee and Jo Vik"};
+        for (int i = 0; i < 6; ++i)
+            placed.append(
+                    QStringLiteral(
+                            "10@150,%1|the sediments of the estuary hold salt and sand in layers")
+                            .arg(130 + 12 * i));
+        placed += QStringList({"8@10,140|Walter Kingsley", "8@150,700|Max Holt"});
+        QTest::newRow("a longer list with a reviewer from the margin")
+                << 1 << QStringList() << placed << ""
+                << QStringList({"Ann Lee", "Jo Vik", "Walter Kingsley"}) << "authors"
+                << "Ann/Lee|Jo/Vik";
+        QTest::newRow("a longer list with a name from the foot, first")
+                << 1 << QStringList("Author3=Max Holt|Ann Lee|Jo Vik") << placed << ""
+                << QStringList() << "authors"
+                << "Ann/Lee|Jo/Vik";
+        QTest::newRow("a publisher as the first of a longer list")
+                << 1 << QStringList()
+                << QStringList({"18|Tidal patterns of estuary grasses", "11|Ann Lee and Jo Vik"})
+                        + body + QStringList("8|Vorsa Publishing, Northport")
+                << "" << QStringList({"Vorsa Publishing", "Ann Lee", "Jo Vik"}) << "authors"
+                << "Ann/Lee|Jo/Vik";
         QTest::newRow("a longer list that names a person twice")
                 << 1 << QStringList("Author3=Ann Lee|Jo Vik|Ann Lee") << shortBlock + body << ""
                 << QStringList() << "authors" << "Ann/Lee|Jo/Vik";

@@ -200,6 +200,11 @@ private slots:
                                                              .arg(thisYear + 1)
                                                              .arg(thisYear + 2)}
                                      << QStringList {QString::number(thisYear + 1), "1800"};
+        QTest::newRow("a decade is no year")
+                << years << QStringList {"the tables published in the 1990's and in 2004"}
+                << QStringList {"2004"};
+        QTest::newRow("a decade with a curly apostrophe")
+                << years << QStringList {"the 1980\u2019s tables"} << QStringList {};
         QTest::newRow("no year in numbers")
                 << years << QStringList {"12345 2004a"} << QStringList {};
         QTest::newRow("years in punctuation")

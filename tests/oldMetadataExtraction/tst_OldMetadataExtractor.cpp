@@ -576,6 +576,29 @@ private slots:
                 << none << none << QStringList {"10.4667/tr.2019.0412"};
         QTest::newRow("a printed DOI missing its leading 1 is none")
                 << QStringList {"DOI: 0.5281/zenodo.1234"} << none << none << QStringList {};
+        QTest::newRow("a misprinted own DOI, one in a sentence of the text with its stops")
+                << QStringList {"DOI: 0.5281/zenodo.1234"}
+                << QStringList {"the tables were kept with DOI 10.5281/zenodo.9876.."} << none
+                << QStringList {};
+        QTest::newRow("a misprinted own DOI in the head, the same one whole in the foot")
+                << QStringList {"DOI: 0.5281/zenodo.1234"} << none
+                << QStringList {"https://doi.org/10.5281/zenodo.1234"}
+                << QStringList {"10.5281/zenodo.1234"};
+        QTest::newRow("a DOI's trailing stops in the text are no part of it")
+                << QStringList {"DOI 10.5281/zenodo.1234.."} << none << none
+                << QStringList {"10.5281/zenodo.1234"};
+        QTest::newRow("a bare DOI in a few words of a sentence in the head")
+                << QStringList {"data are kept at 10.5281/zenodo.1234."} << none << none
+                << QStringList {};
+        QTest::newRow("a bare DOI in a line of running text in the head")
+                << QStringList {"Published tables of the tides of the coast hold "
+                                "10.5281/zenodo.1234 in sets"}
+                << none << none << QStringList {};
+        QTest::newRow("a DOI opening a line under a reference past the references heading")
+                << none
+                << QStringList {"References", "Tide tables of the northern coast",
+                                "doi:10.5281/zenodo.1234"}
+                << none << QStringList {};
         QTest::newRow("a bare DOI on a line of its own under the journal's head")
                 << QStringList {"Coastal Botany 12 (2011) 1-10", "10.1234/cb.2011.0047(3)"} << none << none
                 << QStringList {"10.1234/cb.2011.0047(3)"};
@@ -621,6 +644,18 @@ private slots:
                 << none << QStringList {"References", "Tide tables doi:10.5281/zenodo.1234"}
                 << QStringList {"https://doi.org/10.4667/tuka.2003.7974"}
                 << QStringList {"10.4667/tuka.2003.7974"};
+        QTest::newRow("a short page's last reference in its foot")
+                << none << none
+                << QStringList {"References", "[1] A. Holloway and B. Kingsley. Earlier results.",
+                                "2011.", "https://doi.org/10.21105/joss.01686"}
+                << QStringList {};
+        QTest::newRow("the foot's DOI under the last reference and its link")
+                << none << none
+                << QStringList {"References",
+                                "[1] A. Holloway and B. Kingsley. Earlier results. 1977. "
+                                "https://doi.org/10.1038/",
+                                "nature14539", "https://doi.org/10.1369/nosa.2021.60406"}
+                << QStringList {"10.1369/nosa.2021.60406"};
         QTest::newRow("a DOI cited in parentheses in the foot")
                 << none << none << QStringList {"the first estimates", "(doi:10.1007/978-3-030-58452-", "8) hold"}
                 << QStringList {};

@@ -212,18 +212,24 @@ def in_rows(blocks, per_row, joiner):
 SYMBOLS = ['*', '\\dagger', '\\ddagger', '\\S', '\\P', '\\|']
 
 
+def printed(record):
+    """The record's title, authors, year and date as a page prints them,
+    and the truth of a page that names no journal and no DOI of its own."""
+    year = record['year']
+    return (record['title'], record['authors'], year, f"{record['month']} {record['day']}, {year}",
+            {'year': str(year), 'journal': '', 'doi': ''})
+
+
 def tex(record, rng):
     """The LaTeX source and the truth its first page prints."""
     family = record['family']
     if family in families_bylines.FAMILIES:
         return families_bylines.tex(record, rng)
-    title = record['title']
-    authors = record['authors']
-    year = record['year']
-    date = f"{record['month']} {record['day']}, {year}"
+    if family in families_shapes.FAMILIES:
+        return families_shapes.tex(record, rng)
+    title, authors, year, date, truth = printed(record)
     affs = record['affiliations']
     used = sorted(set(record['member']))
-    truth = {'year': str(year), 'journal': '', 'doi': ''}
     intro = introduction(record)
     if family == 'ieee-author-blocks':
         blocks = [f"\\IEEEauthorblockN{{{name}}}\n\\IEEEauthorblockA{{\\textit{{"
@@ -421,6 +427,7 @@ def records(family_name, count, lists, seed):
     many = {'acmart-sigconf-many': (5, 10), 'names-two-lines': (6, 10),
             'two-column-names': (3, 8), 'ieee-author-blocks': (2, 6)}
     many.update(families_bylines.AUTHOR_RANGES)
+    many.update(families_shapes.AUTHOR_RANGES)
     for index in range(count):
         record = make_record(rng, family_name, index, lists, many.get(family_name, (1, 5)))
         source, truth = (families_heads.tex if family_name in families_heads.FAMILIES
@@ -428,10 +435,13 @@ def records(family_name, count, lists, seed):
         yield record, source, truth
 
 
-# Journal head lines and titles, and the bylines: modules of their own.
+# Journal head lines and titles, the bylines and the shapes of real
+# papers: modules of their own.
 import families_heads  # noqa: E402
 import families_bylines  # noqa: E402
+import families_shapes  # noqa: E402
 
-FAMILIES += families_heads.FAMILIES + families_bylines.FAMILIES
+FAMILIES += families_heads.FAMILIES + families_bylines.FAMILIES + families_shapes.FAMILIES
 CLASS_FILES.update(families_heads.CLASS_FILES)
 CLASS_FILES.update(families_bylines.CLASS_FILES)
+CLASS_FILES.update(families_shapes.CLASS_FILES)

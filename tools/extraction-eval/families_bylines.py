@@ -59,11 +59,7 @@ def article(title_block, people_block, record, rng, options='11pt'):
 def tex(record, rng):
     """The LaTeX source and the truth its first page prints."""
     family = record['family']
-    title = record['title']
-    authors = record['authors']
-    year = record['year']
-    date = f"{record['month']} {record['day']}, {year}"
-    truth = {'year': str(year), 'journal': '', 'doi': ''}
+    title, authors, year, date, truth = base.printed(record)
     large_title = f"{{\\LARGE\\bfseries {title}\\par}}"
     if family == 'two-column-blocks':
         # Each column opens with its author blocks, set in the body's size

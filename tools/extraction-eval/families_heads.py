@@ -192,9 +192,9 @@ def tex(record, rng):
     return source, truth
 
 
-def main():
-    """Typesets only these families into OUT_DIR, as make-evaluation-set.py
-    typesets all of them."""
+def main(names=FAMILIES):
+    """Typesets only the named families (these, by default) into OUT_DIR, as
+    make-evaluation-set.py typesets all of them."""
     import importlib.util
     import os
     import shutil
@@ -209,7 +209,7 @@ def main():
     lists = (make_set.read_list('first-names.txt'), make_set.read_list('surnames.txt'),
              make_set.read_list('chinese-surnames.txt'), make_set.read_list('van-names.txt'))
     jobs, entries = [], []
-    for name in FAMILIES:
+    for name in names:
         for record, source, truth in families.records(name, per_family, lists, make_set.SEED):
             paper = f"{name}-{record['id']:04d}"
             jobs.append((paper, source, record))

@@ -1,0 +1,123 @@
+"""Layout families of the shapes real papers show that the other families
+lack, generated from the same records as families.py's (which takes them
+in):
+  * ieee-member-bylines: an IEEE journal paper whose byline gives each
+    author's membership grade, with or without the comma before it
+    ("Ann Lee Member, IEEE"), its headings in small capitals, and an
+    abstract that names the decade other works were published in;
+  * interleaved-addresses: names each on a line of its own, the
+    affiliation and a street address or an address piece ("Universidade
+    de Sao Paulo") under each;
+  * thesis-covers: a thesis cover: the university (some named after a
+    person), the department, the title, the degree, "by" and the author,
+    the supervisors and the month and year;
+  * margin-reviewers: a journal's editor and reviewers in the margin beside
+    the text, and its publisher ("... Publishing") in the page's foot.
+The truth is the record the source is made from.
+
+Run on its own (python3 families_shapes.py OUT_DIR [PAPERS_PER_FAMILY]) it
+typesets only these families into OUT_DIR with a truth.tsv of their own.
+"""
+
+import families as base
+import families_bylines
+
+FAMILIES = ['ieee-member-bylines', 'interleaved-addresses', 'thesis-covers', 'margin-reviewers']
+CLASS_FILES = {'ieee-member-bylines': ['IEEEtran.cls'],
+               'interleaved-addresses': ['article.cls'],
+               'thesis-covers': ['article.cls'],
+               'margin-reviewers': ['article.cls', 'geometry.sty']}
+AUTHOR_RANGES = {'ieee-member-bylines': (2, 5), 'interleaved-addresses': (2, 4),
+                 'thesis-covers': (1, 1), 'margin-reviewers': (1, 3)}
+
+GRADES = ['Member', 'Senior Member', 'Fellow', 'Student Member', 'Life Senior Member']
+ADDRESSES = ['51 Rue Jean Kuntzmann, 38330 Montbonnot', 'Universidade de S\\~ao Paulo',
+             'S\\~ao Carlos, SP, Brazil', 'Via Giuseppe Verdi 12, 20121 Milano',
+             'Carrer Jordi Girona 1--3, 08034 Barcelona', 'Avenida Paulista 1578, 01310-200',
+             'Rua Marechal Deodoro 230, Curitiba']
+UNIVERSITIES = ['Johann Wolfgang Goethe University Frankfurt', 'Northport University',
+                'Humboldt University of Berlin', 'Ludwig Maximilian University of Munich',
+                'University of Coastal Studies', 'Simon Fraser University']
+DEGREES = ['Doctor of Philosophy', 'Master of Science', 'Doctor of Engineering']
+
+
+def other_people(record, rng, count):
+    """Names of people who are no authors of the paper: supervisors,
+    editors, reviewers."""
+    surnames = {p[1] for p in record['people']}
+    names = []
+    while len(names) < count:
+        given = rng.choice(['Walter', 'Margaret', 'Helena', 'Oskar', 'Ingrid', 'Tomas', 'Lucia'])
+        family = rng.choice(['Kingsley', 'Holloway', 'Brandt', 'Moreau', 'Lindqvist', 'Okafor',
+                             'Castellano'])
+        if family not in surnames and f'{given} {family}' not in names:
+            names.append(f'{given} {family}')
+    return names
+
+
+def decade_sentence(record, rng):
+    decade = rng.choice([1970, 1980, 1990]) if record['year'] > 2000 else 1960
+    return (f"The tide tables published in the {decade}'s were read again, and the surveys "
+            f"of the {decade + 10}s beside them. ")
+
+
+def tex(record, rng):
+    """The LaTeX source and the truth its first page prints."""
+    family = record['family']
+    title, authors, year, date, truth = base.printed(record)
+    intro = base.introduction(record)
+    if family == 'ieee-member-bylines':
+        parts = []
+        for name in authors:
+            grade = rng.choice(GRADES)
+            comma = ',' if rng.random() < 0.5 else ''
+            parts.append(f"{name.replace(' ', '~')}{comma}~\\IEEEmembership{{{grade.replace(' ', '~')},~IEEE}}")
+        byline = ', '.join(parts[:-1]) + ', and ' + parts[-1]
+        a = record['affiliations'][record['member'][0]]
+        source = (f"\\documentclass[journal]{{IEEEtran}}\n\\usepackage{{url}}\n\\begin{{document}}\n"
+                  f"\\title{{{title}}}\n\\author{{{byline}\\thanks{{Manuscript received {date}. "
+                  f"The authors are with the {base.aff_text(a)}, {a['city']}.}}}}\n\\maketitle\n"
+                  f"\\begin{{abstract}}{decade_sentence(record, rng)}{base.abstract(record, rng)}"
+                  f"\\end{{abstract}}\n\\begin{{IEEEkeywords}}tides, sediments, estuaries\\end{{IEEEkeywords}}\n"
+                  f"{intro}\\end{{document}}\n")
+    elif family == 'interleaved-addresses':
+        addresses = rng.sample(ADDRESSES, len(authors))
+        people = '\\\\[0.8em]\n'.join(
+            f"{{\\large {name}}}\\\\\n{{\\small {base.aff_text(record['affiliations'][record['member'][i]])}}}\\\\\n"
+            f"{{\\small {addresses[i]}}}" for i, name in enumerate(authors))
+        source = families_bylines.article(f"{{\\LARGE\\bfseries {title}\\par}}",
+                                          f"{people}\\\\[1em]\nReceived {date}", record, rng)
+    elif family == 'thesis-covers':
+        university = rng.choice(UNIVERSITIES)
+        department = rng.choice(base.DEPARTMENTS)
+        supervisors = other_people(record, rng, rng.randint(1, 2))
+        supervised = ' and '.join(f"Prof.~{name}" for name in supervisors)
+        source = (f"\\documentclass[12pt]{{article}}\n\\begin{{document}}\n\\begin{{titlepage}}\\centering\n"
+                  f"{{\\Large {university}\\par}}\\vspace{{0.5cm}}{{\\large {department}\\par}}"
+                  f"\\vspace{{2.5cm}}\n{{\\huge\\bfseries {title}\\par}}\\vspace{{2cm}}\n"
+                  f"{{\\large A thesis submitted for the degree of\\\\ {rng.choice(DEGREES)}\\par}}"
+                  f"\\vspace{{1.5cm}}\n{{\\large by\\par}}\\vspace{{0.3cm}}{{\\Large {authors[0]}\\par}}"
+                  f"\\vspace{{2cm}}\nSupervised by {supervised}\\par\\vspace{{1cm}}\n"
+                  f"{{\\large {record['month']} {year}\\par}}\n\\end{{titlepage}}\n"
+                  f"{intro}\\end{{document}}\n")
+    else:  # margin-reviewers
+        editor, *reviewers = other_people(record, rng, 3)
+        publisher = f"{rng.choice(['Holloway', 'Brandt', 'Northport', 'Kingsley'])} Publishing"
+        margin = (f"{{\\footnotesize Editor:\\\\ {editor}\\\\[0.5em] Reviewers:\\\\ "
+                  + '\\\\ '.join(reviewers) + f"\\\\[0.5em] Published: {date}}}")
+        names = base.names_joined(authors)
+        places = '\\\\\n'.join(sorted({base.aff_text(record['affiliations'][m]) for m in record['member']}))
+        source = (f"\\documentclass[11pt]{{article}}\n"
+                  f"\\usepackage[left=5.5cm,right=2cm,marginparwidth=3.5cm,marginparsep=0.6cm]{{geometry}}\n"
+                  f"\\usepackage{{url}}\n\\reversemarginpar\n\\begin{{document}}\n"
+                  f"\\begin{{center}}{{\\LARGE\\bfseries {title}\\par}}\\vspace{{1em}}\n"
+                  f"{{\\large {names}}}\\\\[0.6em]\n{{\\small {places}}}\\end{{center}}\n"
+                  f"\\noindent\\marginpar{{{margin}}}{base.abstract(record, rng)}\n\n"
+                  f"\\let\\thefootnote\\relax\\footnotetext{{Copyright {year} {publisher}. "
+                  f"All rights reserved.}}\n{intro}\\end{{document}}\n")
+    return source, truth
+
+
+if __name__ == '__main__':
+    import families_heads
+    families_heads.main(FAMILIES)
