@@ -229,7 +229,9 @@ private slots:
         QTest::keyClick(text(&widget), Qt::Key_Return);
         QTest::keyClick(text(&widget), Qt::Key_Q);
         QCOMPARE(widget.note(), full + QStringLiteral("abc"));
-        widget.grab().save(QStringLiteral("/tmp/h295a-note-full.png"));
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            widget.grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                               + QStringLiteral("/note-full.png"));
 
         // The next note shown clears the word.
         widget.setDocument(noted(QStringLiteral("short")), QString(), 1);

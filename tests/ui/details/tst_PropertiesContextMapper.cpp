@@ -351,7 +351,9 @@ private slots:
         QVERIFY(note->toPlainText().endsWith(typed.trimmed()));
         QVERIFY(!note->toPlainText().contains(QLatin1String("Para 1")));
         QVERIFY(note->toPlainText().size() < 100);
-        editor->grab().save(QStringLiteral("/tmp/h295a-note-refused.png"));
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            editor->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                + QStringLiteral("/note-paste-refused.png"));
     }
 
     void closingATabSettlesTheCurrentOne_data()
