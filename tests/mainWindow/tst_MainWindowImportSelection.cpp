@@ -109,6 +109,9 @@ private slots:
             QTest::keyClicks(abstract, QStringLiteral("Typed after import %1").arg(i));
             QVERIFY(f.waitForImports());
         }
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            window->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                + QStringLiteral("/after-imports-%1.png").arg(collection));
         // Settles the last edit.
         window->propertiesContextMapper()->saveChanges();
 
