@@ -93,9 +93,11 @@ void NoteTextEdit::dropEvent(QDropEvent *event)
 {
     // A move inside the text has taken its text out before it comes in
     // again: it adds nothing and is never refused halfway.
-    const bool fromOutside = event->source() != this;
+    // The drag of a text edit starts from its text area.
+    const bool moveInside = (event->source() == this || event->source() == viewport())
+            && event->dropAction() == Qt::MoveAction;
     const int maximum = m_maximumLength;
-    if (!fromOutside)
+    if (moveInside)
         m_maximumLength = 0;
     m_dropping = true;
     QTextEdit::dropEvent(event);

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDragEnterEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QLabel>
@@ -248,6 +249,41 @@ private slots:
                          && notice->text().startsWith(QLatin1String("This note is longer"))
                          && notice->text().contains(QLatin1String("first 21,844")),
                  qPrintable(notice->text()));
+    }
+
+    // Text dropped from elsewhere is refused whole past what the note
+    // holds, and said so; a drop that fits goes in.
+    void dropsPastTheNoteAreRefused()
+    {
+        NotesWidget widget;
+        QVERIFY(showActive(&widget));
+        widget.setDocument(noted(QStringLiteral("kept")), QString(), 1);
+        auto *notice = widget.findChild<QLabel *>(QStringLiteral("noteLimitNotice"));
+        QVERIFY(notice);
+        QWidget *area = text(&widget)->viewport();
+        const auto drop = [area](const QString &dropped) {
+            QMimeData data;
+            data.setText(dropped);
+            const QPoint pos = area->rect().center();
+            QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area, &enter);
+            QDragMoveEvent move(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area, &move);
+            QDropEvent event(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area, &event);
+        };
+
+        drop(QString(30000, QLatin1Char('d')));
+        QCOMPARE(text(&widget)->toPlainText(), QStringLiteral("kept"));
+        QVERIFY(notice->isVisible());
+        QVERIFY2(notice->text().startsWith(QLatin1String("Nothing was dropped"))
+                         && notice->text().contains(QLatin1String("30,004")),
+                 qPrintable(notice->text()));
+
+        drop(QStringLiteral(" dropped"));
+        QVERIFY2(text(&widget)->toPlainText().contains(QLatin1String("dropped")),
+                 qPrintable(text(&widget)->toPlainText()));
+        QVERIFY(text(&widget)->toPlainText().contains(QLatin1String("kept")));
     }
 
     void shortcutsToggleFormatting_data()
