@@ -631,6 +631,16 @@ QString FieldDescriptor::truncateDocumentNoteText(const QString &text)
     return replaceUnsupportedChars(text).left(truncatedNoteMaxLength);
 }
 
+int FieldDescriptor::documentNoteMaxLength()
+{
+    return truncatedNoteMaxLength;
+}
+
+int FieldDescriptor::storedNoteLength(const QString &markup)
+{
+    return replaceUnsupportedChars(markup).size();
+}
+
 QStringList FieldDescriptor::truncateStringSetField(DocumentEnums::Field field,
                                                     const QStringList &list)
 {

@@ -85,6 +85,10 @@ public:
     static QVariant truncateField(DocumentEnums::Field field, const QVariant &value);
     static QString truncateStringField(DocumentEnums::Field field, const QString &text);
     static QString truncateDocumentNoteText(const QString &text);
+    // How many characters of its markup a general note keeps, and how many
+    // the markup counts as there (before any cut).
+    static int documentNoteMaxLength();
+    static int storedNoteLength(const QString &markup);
     static QStringList truncateStringSetField(DocumentEnums::Field field, const QStringList &list);
     // Each person's name kept within 255 characters; people without a family name dropped.
     static QList<QStringList> truncateNameField(const QList<QStringList> &people);

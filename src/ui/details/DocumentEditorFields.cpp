@@ -552,8 +552,10 @@ void DocumentEditor::setEditorFieldValue(Document::Field field, const QVariant &
             break;
         previous = textEdit->toPlainText();
         changed = previous != text;
-        if (auto *people = qobject_cast<PeopleEdit *>(editor))
+        if (auto *people = qobject_cast<PeopleEdit *>(editor)) {
             people->setLineType(m_peopleLineTypes);
+            people->setStoredPeople(value.value<QList<QStringList>>());
+        }
         // Plain: a value is never read as markup.
         if (changed)
             textEdit->setPlainText(text);

@@ -105,6 +105,10 @@ QString NotesWidget::note() const
     // Show what is stored, unless that would disturb the user's typing.
     if (!m_ui->notesEdit->hasFocus())
         m_ui->notesEdit->setNoteMarkup(result);
+    // The editor refuses what the user adds past the limit; a note the
+    // program set that long is cut, and the user told.
+    if (FieldDescriptor::storedNoteLength(markup) > FieldDescriptor::documentNoteMaxLength())
+        m_ui->notesEdit->showOverLengthNotice();
     return result;
 }
 

@@ -112,6 +112,9 @@ void PeopleEdit::correctText(bool removeEmpty, bool includeCurrentLine)
     int item = 0;
     bool skip = false;
     bool firstPass = true;
+    // An item still showing a stored name keeps its text: its line type
+    // follows the item's place, which a name added above it moves.
+    QMultiHash<QString, QStringList> stored = storedByText();
     while (!cursor.atEnd()) {
         if (!firstPass && !skip) {
             cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor,
@@ -135,7 +138,11 @@ void PeopleEdit::correctText(bool removeEmpty, bool includeCurrentLine)
             const QString formatted = formatName(text);
             if (item >= m_lineTypes.size())
                 m_lineTypes.append(AutoFormat);
-            if (formatted != text && m_lineTypes.at(item) == AutoFormat
+            const auto untouched = stored.find(text);
+            const bool storedText = untouched != stored.end();
+            if (storedText)
+                stored.erase(untouched);
+            if (formatted != text && !storedText && m_lineTypes.at(item) == AutoFormat
                 && (includeCurrentLine || textCursor().blockNumber() != item))
                 cursor.insertText(formatted);
             cursor.clearSelection();
@@ -153,15 +160,50 @@ void PeopleEdit::correctText(bool removeEmpty, bool includeCurrentLine)
     }
 }
 
+void PeopleEdit::setStoredPeople(const QList<QStringList> &people)
+{
+    m_storedPeople = people;
+}
+
+QString PeopleEdit::shownText(const QStringList &person)
+{
+    if (person.isEmpty())
+        return QString();
+    QString text = person.last();
+    if (person.size() > 1)
+        text += QStringLiteral(", ") + person.mid(0, person.size() - 1).join(QLatin1Char(' '));
+    return text.simplified();
+}
+
+QMultiHash<QString, QStringList> PeopleEdit::storedByText() const
+{
+    QMultiHash<QString, QStringList> stored;
+    // Inserted last first: values() and take() give them in stored order.
+    for (int i = m_storedPeople.size() - 1; i >= 0; --i) {
+        if (!m_storedPeople.at(i).isEmpty())
+            stored.insert(shownText(m_storedPeople.at(i)), m_storedPeople.at(i));
+    }
+    return stored;
+}
+
 QList<QStringList> PeopleEdit::people() const
 {
     QList<QStringList> persons;
     const QRegularExpression nonSpace(QStringLiteral("[^\\s]"));
     const QStringList parts = toPlainText().split(m_separator, Qt::SkipEmptyParts);
+    // Each stored name stands for one item at most: a second item of the
+    // same text is the user's and read as typed.
+    QMultiHash<QString, QStringList> stored = storedByText();
     for (const QString &part : parts) {
         const QString s = part.simplified();
         if (s.isEmpty())
             continue;
+        const auto untouched = stored.find(s);
+        if (untouched != stored.end()) {
+            persons.append(untouched.value());
+            stored.erase(untouched);
+            continue;
+        }
         const int comma = s.lastIndexOf(QLatin1Char(','));
         if (comma < 0) {
             persons.append(QStringList(s));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMultiHash>
 #include <QStringList>
 
 #include "data/DocumentEnums.h"
@@ -43,8 +44,13 @@ public:
     void setAutoCompleteEnabled(bool on);
 
     // One list per person, first names first and the last name last. Reads
-    // the text as it stands: reading never rewrites what the user sees.
+    // the text as it stands: reading never rewrites what the user sees. An
+    // item still as it was shown for a stored name gives that name's parts
+    // back as stored; only the items the user typed or changed are read.
     virtual QList<QStringList> people() const;
+    // The stored names the text is about to show (one item each, as the
+    // form writes them), so that the items left alone keep their parts.
+    void setStoredPeople(const QList<QStringList> &people);
     virtual bool isSeparatorKey(Qt::Key key) const = 0;
 
     static QString formatName(const QString &name);
@@ -75,6 +81,11 @@ protected slots:
     void adjustTypeLine();
 
 private:
+    // The item's text as the form shows a stored name.
+    static QString shownText(const QStringList &person);
+    // The stored names by the text each is shown as.
+    QMultiHash<QString, QStringList> storedByText() const;
+
     void updateAutoCompleteModel(const QStringList &words);
     void positionAutoComplete();
     void showPopup();
@@ -91,6 +102,7 @@ private:
     QString m_lastQueryWord;
     CompleterDelegate *m_delegate;
     QList<FormatStatus> m_lineTypes;
+    QList<QStringList> m_storedPeople;
     QString m_institutionHint;
     QString m_typedCandidate;
 };

@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QToolBar>
 
+#include "data/FieldDescriptor.h"
 #include "shared/jobs/WatchedPoolRun.h"
 #include "shared/text/NoteFormatter.h"
 #include "shared/text/SafeTextDocument.h"
@@ -102,10 +103,30 @@ RichNoteEdit::RichNoteEdit(QWidget *parent)
     for (QAction *action : {m_boldAction, m_italicAction, m_underlineAction})
         action->setCheckable(true);
 
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("noteLimitNotice"));
+    m_notice->setWordWrap(true);
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setStyleSheet(QStringLiteral("QLabel#noteLimitNotice { color: rgb(90,60,0); "
+                                           "background: rgb(255,244,200); padding: 4px; }"));
+    m_notice->hide();
+    m_ui->vboxLayout->insertWidget(1, m_notice);
+
     // Stored notes and pasted markup load nothing they name.
     m_document = new SafeTextDocument(m_ui->textEdit);
     m_ui->textEdit->setDocument(m_document);
     m_ui->textEdit->document()->setDocumentMargin(10);
+    // Counted as the note field counts what it stores.
+    m_ui->textEdit->setLengthLimit(
+            FieldDescriptor::documentNoteMaxLength(), [](const QTextDocument *document) {
+                return FieldDescriptor::storedNoteLength(NoteFormatter::format(document));
+            });
+    connect(m_ui->textEdit, &NoteTextEdit::insertionRefused, this,
+            [this](NoteTextEdit::Insertion insertion, int length) {
+                explainRefusal(insertion, length);
+            });
+    connect(m_ui->textEdit, &NoteTextEdit::typedPastTheLimit, this,
+            &RichNoteEdit::showOverLengthNotice);
 
     connect(m_ui->textEdit, &QTextEdit::textChanged, this, &RichNoteEdit::textChanged);
     connect(m_conversionWatcher, &QFutureWatcher<QString>::finished, this,
@@ -129,6 +150,8 @@ RichNoteEdit::~RichNoteEdit()
 void RichNoteEdit::setNoteMarkup(const QString &markup)
 {
     dropConversion();
+    m_notice->hide();
+    m_notice->clear();
     QString stored;
     if (markup.size() < ConversionInPlaceLength) {
         stored = NoteFormatter::format(markup);
@@ -209,6 +232,51 @@ bool RichNoteEdit::hasUnsavedChanges() const
     if (m_conversion)
         return false;
     return NoteFormatter::format(m_ui->textEdit->document()) != m_savedMarkup;
+}
+
+void RichNoteEdit::showNotice(const QString &text)
+{
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+}
+
+QString RichNoteEdit::notice() const
+{
+    return m_notice->text();
+}
+
+void RichNoteEdit::showOverLengthNotice()
+{
+    showNotice(tr("This note is longer than a general note holds (%L1 characters, its "
+                  "formatting counted): only its first %L1 characters are kept.")
+                       .arg(m_ui->textEdit->lengthLimit()));
+}
+
+void RichNoteEdit::explainRefusal(int insertion, int length)
+{
+    const int maximum = m_ui->textEdit->lengthLimit();
+    switch (insertion) {
+    case NoteTextEdit::Typing:
+        showNotice(tr("The note is full: a general note holds at most %L1 characters, its "
+                      "formatting counted. What you typed last was not added.")
+                           .arg(maximum));
+        break;
+    case NoteTextEdit::Drop:
+        showNotice(tr("Nothing was dropped: a general note holds at most %L1 characters, its "
+                      "formatting counted, and this would make it %L2. The note is as it was; "
+                      "to keep a text this long with the document, attach it as a file.")
+                           .arg(maximum)
+                           .arg(length));
+        break;
+    default:
+        showNotice(tr("Nothing was pasted: a general note holds at most %L1 characters, its "
+                      "formatting counted, and this paste would make it %L2. The note is as it "
+                      "was and the text is still on the clipboard; to keep a text this long "
+                      "with the document, attach it as a file.")
+                           .arg(maximum)
+                           .arg(length));
+        break;
+    }
 }
 
 bool RichNoteEdit::eventFilter(QObject *object, QEvent *event)

@@ -5,13 +5,16 @@
 #include <QWidget>
 
 class QAction;
+class QLabel;
 class SafeTextDocument;
 namespace Ui {
 class RichNoteEdit;
 }
 
 // The general note's editor: a text edit with bold, italic and underline,
-// read and written as note markup.
+// read and written as note markup. It holds what the note field stores: a
+// paste, drop or keystroke past that is refused whole, with a line saying
+// why above the text.
 class RichNoteEdit : public QWidget
 {
     Q_OBJECT
@@ -35,6 +38,13 @@ public:
     // The tool bar stays enabled.
     void setReadOnly(bool readOnly);
     bool hasUnsavedChanges() const;
+    // The line above the text telling the user what was not taken, until
+    // the next note is set; empty while none shows.
+    void showNotice(const QString &text);
+    QString notice() const;
+    // Says that the note is longer than the note field holds, and what of
+    // it is kept.
+    void showOverLengthNotice();
 
 signals:
     void textChanged();
@@ -47,6 +57,7 @@ private slots:
     void toggleItalics();
     void toggleUnderline();
     void updateFormattingActions();
+    void explainRefusal(int insertion, int length);
 
 private:
     class Conversion;
@@ -75,4 +86,5 @@ private:
     QAction *m_boldAction;
     QAction *m_italicAction;
     QAction *m_underlineAction;
+    QLabel *m_notice;
 };

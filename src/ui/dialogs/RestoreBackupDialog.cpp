@@ -1,6 +1,7 @@
 #include "RestoreBackupDialog.h"
 
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QTimer>
 
 #include "data/RemoteDataStore.h"
@@ -27,13 +28,29 @@ RestoreBackupDialog::RestoreBackupDialog(const BackupMetaData &metaData)
 
     QUrl article = SupportLink::supportSite();
     article.setPath(QStringLiteral("/app/answers/detail/a_id/19630/kw/backup/"));
+    // What the user is about to lose, before the rest: the library goes
+    // back to the moment the backup was made.
+    QString since;
+    if (metaData.timestamp.isValid()) {
+        const QString made
+                = QLocale().toString(metaData.timestamp.toLocalTime(), QLocale::LongFormat);
+        since = tr("<b>This backup was made on %1.</b> Everything you have changed in your "
+                   "library since then will be gone: documents added or edited, and notes and "
+                   "highlights made after the backup.")
+                        .arg(made.toHtmlEscaped());
+    } else {
+        since = tr("<b>When this backup was made is not known.</b> Everything you have changed "
+                   "in your library since then will be gone: documents added or edited, and "
+                   "notes and highlights made after the backup.");
+    }
     m_ui->helpLabel->setText(
-            tr("To restore a local backup, Corvanta will delete your existing library from your "
-               "computer and the web, before restoring the backup you selected. This is to make "
-               "sure there are no conflicts with your library in the cloud.<br><br>Please note "
-               "that local backups only restores your library metadata, and not attached PDF "
-               "files. <a href='%1'>More info...</a><br><br>This action can not be undone.")
-                    .arg(article.toString(QUrl::FullyEncoded).toHtmlEscaped()));
+            since + QStringLiteral("<br><br>")
+            + tr("To restore a local backup, Corvanta will delete your existing library from your "
+                 "computer and the web, before restoring the backup you selected. This is to make "
+                 "sure there are no conflicts with your library in the cloud.<br><br>Please note "
+                 "that local backups only restores your library metadata, and not attached PDF "
+                 "files. <a href='%1'>More info...</a><br><br>This action can not be undone.")
+                      .arg(article.toString(QUrl::FullyEncoded).toHtmlEscaped()));
     m_ui->checkBox1->setText(tr("I understand that my library in the cloud will be replaced with "
                                 "the contents of the selected backup."));
     m_ui->checkBox2->setText(tr("I understand that this action can not be undone."));

@@ -44,7 +44,7 @@ DocumentsView::DocumentsView(DocumentsTableView *table, EntryController *control
     table->setModel(m_columnFilter);
 
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &DocumentsView::documentSelectionChanged);
+            &DocumentsView::announceSelection);
     connect(table, &QWidget::customContextMenuRequested, this,
             &DocumentsView::contextMenuRequested);
     connect(table, &QAbstractItemView::doubleClicked, this, &DocumentsView::itemDoubleClicked);
@@ -129,7 +129,7 @@ DocumentsView::DocumentsView(DocumentsTableView *table, EntryController *control
         entryTable->setContextMenuPolicy(Qt::CustomContextMenu);
         entryTable->installEventFilter(new DocumentsViewEventFilter(this));
         connect(entryTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                &DocumentsView::documentSelectionChanged);
+                &DocumentsView::announceSelection);
         // The table's rows follow the list later (queued): the selection is
         // put back once they stand for the list's rows again.
         connect(entryTable->model(), &QAbstractItemModel::rowsInserted, this,
@@ -239,9 +239,25 @@ void DocumentsView::restoreKeptSelection()
     m_selectionKept = false;
     const QList<Document::Pointer> kept = std::move(m_keptSelection);
     m_keptSelection.clear();
-    if (!entryTableActive() || selectedDocuments() == kept)
+    if (!entryTableActive())
         return;
-    selectDocuments(kept);
+    if (selectedDocuments() != kept)
+        selectDocuments(kept);
+    // The rows selected may be the same rows as before and stand for other
+    // documents now: the selection model says nothing of that.
+    announceSelectionIfChanged();
+}
+
+void DocumentsView::announceSelection()
+{
+    m_announcedSelection = selectedDocuments();
+    emit documentSelectionChanged();
+}
+
+void DocumentsView::announceSelectionIfChanged()
+{
+    if (selectedDocuments() != m_announcedSelection)
+        announceSelection();
 }
 
 // Selects the rows of the documents in the list shown, and nothing else;
@@ -258,6 +274,10 @@ QModelIndex DocumentsView::selectDocuments(const QList<Document::Pointer> &docum
             = selection.isEmpty() ? QModelIndex() : QModelIndex(selection.first().topLeft());
     tableView()->selectionModel()->select(
             selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // Rows selected before that now hold these documents (the entry table's
+    // rows still those of the list before it changed) change no selection;
+    // what is selected is told all the same.
+    announceSelectionIfChanged();
     return target;
 }
 
@@ -348,7 +368,7 @@ void DocumentsView::switchViewMode(ViewMode mode)
     const QModelIndex target = selectDocuments(selected);
     if (target.isValid())
         tableView()->scrollTo(target);
-    emit documentSelectionChanged();
+    announceSelection();
 }
 
 void DocumentsView::setTemporaryExtraColumns(const QList<DocumentEnums::Field> &columns,

@@ -137,6 +137,7 @@ private slots:
     void keepSelectionThroughChange();
     void restoreKeptSelectionAfterChange();
     void restoreKeptSelection();
+    void announceSelection();
 
 private:
     // The selected rows of the list shown, each once, top to bottom.
@@ -145,6 +146,7 @@ private:
     void applyViewMode();
     QModelIndex selectDocuments(const QList<Document::Pointer> &documents);
     QItemSelection rowsOfDocuments(const QList<Document::Pointer> &documents) const;
+    void announceSelectionIfChanged();
     void updateColumns();
     void updateHeaderSections();
     void updateActions();
@@ -183,6 +185,10 @@ private:
     // The entry table's rows are positions in the list: across a change of
     // the list its selection is kept by document, not by row.
     QList<Document::Pointer> m_keptSelection;
+    // The documents the last documentSelectionChanged() stood for: a change
+    // of the list can give the selected rows other documents without a
+    // change of the selection itself.
+    QList<Document::Pointer> m_announcedSelection;
     bool m_selectionKept = false;
 };
 

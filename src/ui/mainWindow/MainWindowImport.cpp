@@ -31,6 +31,7 @@
 #include "ui/lists/DocumentsView.h"
 #include "ui/lists/FolderPresenter.h"
 #include "ui/lists/ImportDropHandler.h"
+#include "ui/mainWindow/HighlightAndScrollToLater.h"
 #include "ui/mainWindow/MainWindowController.h"
 #include "ui/mainWindow/MainWindowTabViewController.h"
 #include "data/Notification.h"
@@ -220,7 +221,20 @@ void MainWindow::importCollectionCreated(ImportJobCollection *collection)
             &JobTracker::addJob);
     connect(collection, &ImportJobCollection::allJobsFinished, this,
             [this](const QList<Document::Pointer> &documents) {
-                m_documentsView->highlightAndScrollTo(documents);
+                // A folder's or group's list may take its new documents a
+                // little later than the import reports them. Not over a
+                // selection made since: the user's, or a later import's.
+                if (m_documentsView->highlightAndScrollTo(documents) || documents.isEmpty())
+                    return;
+                QPointer<DocumentsView> view = m_documentsView.data();
+                const QList<Document::Pointer> selected = view->selectedDocuments();
+                new HighlightAndScrollToLater(
+                        MainWindowController::highlightRetryDelay,
+                        [view, selected](const QList<Document::Pointer> &later) {
+                            return view && view->selectedDocuments() == selected
+                                    && view->highlightAndScrollTo(later);
+                        },
+                        documents, this);
             });
     connect(collection, &ImportJobCollection::importsFailed, this,
             [this](const QStringList &messages) {

@@ -5,7 +5,6 @@
 #include "ui/mainWindow/MainWindow.h"
 
 #include <QAction>
-#include <QTimer>
 
 #include "ui_MainWindow.h"
 
@@ -195,11 +194,12 @@ void MainWindow::onDocumentsSelectionChanged(const QList<Document::Pointer> &sel
     if (QAction *rename = m_windowActions.value(ActionFactory::RenameDocument))
         rename->setEnabled(DocumentFileInfo::hasLocalFiles(selectedDocuments));
 
-    // The details pane follows once the selection has settled, once for a
-    // burst of changes: each update combines every selected document.
+    // The details pane follows in the next turn of the event loop, once for
+    // a burst of changes (each update combines every selected document);
+    // any later, an edit typed meanwhile went to the document shown before.
     if (!m_selectedDocumentsUpdateScheduled) {
         m_selectedDocumentsUpdateScheduled = true;
-        QTimer::singleShot(10, this, &MainWindow::updateSelectedDocuments);
+        QMetaObject::invokeMethod(this, &MainWindow::updateSelectedDocuments, Qt::QueuedConnection);
     }
 }
 

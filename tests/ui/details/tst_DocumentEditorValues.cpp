@@ -390,6 +390,88 @@ private slots:
         QVERIFY(!form.editor->hasUnsavedChanges());
     }
 
+    void untouchedNamesKeepTheirPartsAndText_data()
+    {
+        using People = QList<QStringList>;
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("atTheStart");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QVariant>("saved");
+        const QString bureau
+                = QStringLiteral("U.S. Department of Labor, Bureau of Labor Statistics");
+        QTest::newRow("a name added above an organisation with a comma")
+                << QVariant::fromValue(People {{bureau}}) << true << "Smith, Ann"
+                << "Smith, Ann\n" + bureau
+                << QVariant::fromValue(People {{"Ann", "Smith"}, {bureau}});
+        QTest::newRow("a name added below")
+                << QVariant::fromValue(People {{"J. R.", "Tolkien"}, {bureau}}) << false
+                << "Smith, Ann"
+                << "Tolkien, J. R.\n" + bureau + "\nSmith, Ann"
+                << QVariant::fromValue(People {{"J. R.", "Tolkien"}, {bureau}, {"Ann", "Smith"}});
+        // Its line type was for the first line: the organisation is not
+        // turned round where a name above moved it down.
+        QTest::newRow("an organisation moved down")
+                << QVariant::fromValue(People {{"Smith", "Ann"}, {"World Health Organization"}})
+                << true << "Leeward, Annabel"
+                << "Leeward, Annabel\nAnn, Smith\nWorld Health Organization"
+                << QVariant::fromValue(People {{"Annabel", "Leeward"},
+                                               {"Smith", "Ann"},
+                                               {"World Health Organization"}});
+        // The name the user edits is read as typed.
+        QTest::newRow("the edited name")
+                << QVariant::fromValue(People {{"Ann", "Smith"}, {bureau}}) << false << " Office"
+                << "Smith, Ann\n" + bureau + " Office"
+                << QVariant::fromValue(People {{"Ann", "Smith"},
+                                               {"Bureau", "of", "Labor", "Statistics", "Office",
+                                                "U.S. Department of Labor"}});
+    }
+
+    // Only the name the user types in is read again: the others keep the
+    // parts and the text they were stored with.
+    void untouchedNamesKeepTheirPartsAndText()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, atTheStart);
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        QFETCH(QVariant, saved);
+        DocumentEditorValuesForm form;
+        QVERIFY(form.show());
+        QApplication::setActiveWindow(&form.window);
+        const Document::Pointer document
+                = form.add(Document::JournalArticle, {{Document::AuthorsField, stored}});
+        form.editor->setDocument(document);
+        QTextEdit *authors = form.text(Document::AuthorsField);
+        QVERIFY(authors);
+        authors->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(authors->hasFocus());
+        if (atTheStart) {
+            authors->moveCursor(QTextCursor::Start);
+            QTest::keyClicks(authors, keys);
+            QTest::keyClick(authors, Qt::Key_Return);
+        } else {
+            authors->moveCursor(QTextCursor::End);
+            if (!keys.startsWith(QLatin1Char(' ')))
+                QTest::keyClick(authors, Qt::Key_Return);
+            QTest::keyClicks(authors, keys);
+        }
+        form.leaveField();
+        QCOMPARE(authors->toPlainText().trimmed(), shown);
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            form.window.grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                    + QStringLiteral("/authors-%1.png")
+                                              .arg(QTest::currentDataTag())
+                                              .replace(' ', '-'));
+        form.editor->save();
+        QCOMPARE(document->fieldValue<QVariant>(Document::AuthorsField).value<QList<QStringList>>(),
+                 saved.value<QList<QStringList>>());
+        // Shown again from what was saved.
+        form.editor->setDocument(Document::Pointer());
+        form.editor->setDocument(document);
+        QCOMPARE(authors->toPlainText(), shown);
+    }
+
     void onlyChangedFieldsAreWritten()
     {
         DocumentEditorValuesForm form;

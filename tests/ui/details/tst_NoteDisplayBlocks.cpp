@@ -7,6 +7,7 @@
 
 #include "shared/text/NoteFormatter.h"
 #include "shared/text/SafeTextDocument.h"
+#include "ui/details/NoteTextEdit.h"
 #include "ui/details/RichNoteEdit.h"
 #include "ui/widgets/CompactLabel.h"
 
@@ -152,6 +153,14 @@ private slots:
         const QString word(SafeTextDocument::MaxHtmlLength - 10, QLatin1Char('x'));
         QApplication::clipboard()->setText(word);
 
+        // Refused, as longer than a general note holds: the trial on a copy
+        // lays nothing out.
+        QVERIFY(holdsTheWindowBriefly(
+                [&] { QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier); }));
+        QCOMPARE(text->toPlainText(), QStringLiteral("a note"));
+
+        // Taken where nothing limits the length: laid out briefly all the same.
+        qobject_cast<NoteTextEdit *>(text)->setLengthLimit(0, {});
         QVERIFY(holdsTheWindowBriefly(
                 [&] { QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier); }));
         QCOMPARE(text->toPlainText(), QStringLiteral("a note") + word);

@@ -2,6 +2,7 @@
 #include "common/TestTime.h"
 
 #include "shared/text/SafeTextDocument.h"
+#include "ui/details/NoteTextEdit.h"
 #include "ui/details/RichNoteEdit.h"
 
 #include <QApplication>
@@ -92,7 +93,11 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window, TestTime::scaled(5000)));
         editor->setNoteMarkup(note.toHtmlEscaped());
-        auto *edit = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+        auto *edit = editor->findChild<NoteTextEdit *>(QStringLiteral("textEdit"));
+        QVERIFY(edit);
+        // Texts longer than a general note holds, to see how they are laid
+        // out: the note's length is not what is looked at here.
+        edit->setLengthLimit(0, {});
         edit->setFocus();
         if (overTheNote)
             edit->selectAll();

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDragEnterEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QLabel>
@@ -191,6 +192,98 @@ private slots:
         QVERIFY(focusText(&widget));
         QCOMPARE(widget.note(), stored);
         QCOMPARE(text(&widget)->toPlainText(), note);
+    }
+
+    // Keys past what the note holds are refused one by one, said so above
+    // the text, and what was typed before them stays.
+    void typingPastTheNoteIsRefusedAndSaid()
+    {
+        NotesWidget widget;
+        QVERIFY(showActive(&widget));
+        const QString full(21840, QLatin1Char('x'));
+        widget.setDocument(noted(full), QString(), 1);
+        QCOMPARE(text(&widget)->toPlainText(), full);
+        auto *notice = widget.findChild<QLabel *>(QStringLiteral("noteLimitNotice"));
+        QVERIFY(notice);
+        QVERIFY(!notice->isVisible());
+        QVERIFY(focusText(&widget));
+        text(&widget)->moveCursor(QTextCursor::End);
+
+        QTest::keyClicks(text(&widget), QStringLiteral("abcdefgh"));
+        QCOMPARE(text(&widget)->toPlainText(), full + QStringLiteral("abcd"));
+        QVERIFY(notice->isVisible());
+        QVERIFY2(notice->text().startsWith(QLatin1String("The note is full"))
+                         && notice->text().contains(QLatin1String("21,844")),
+                 qPrintable(notice->text()));
+        QCOMPARE(widget.note(), full + QStringLiteral("abcd"));
+
+        // Room made, the next key goes in; bold counts its tags.
+        QTest::keyClick(text(&widget), Qt::Key_Backspace);
+        QTest::keyClick(text(&widget), Qt::Key_Z);
+        QCOMPARE(widget.note(), full + QStringLiteral("abcz"));
+        QTest::keyClick(text(&widget), Qt::Key_Backspace);
+        QTest::keyClick(text(&widget), Qt::Key_B, Qt::ControlModifier);
+        QTest::keyClick(text(&widget), Qt::Key_Y);
+        QCOMPARE(widget.note(), full + QStringLiteral("abc"));
+        // A line break is stored once text follows it.
+        QTest::keyClick(text(&widget), Qt::Key_B, Qt::ControlModifier);
+        QTest::keyClick(text(&widget), Qt::Key_Return);
+        QTest::keyClick(text(&widget), Qt::Key_Q);
+        QCOMPARE(widget.note(), full + QStringLiteral("abc"));
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            widget.grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                               + QStringLiteral("/note-full.png"));
+
+        // The next note shown clears the word.
+        widget.setDocument(noted(QStringLiteral("short")), QString(), 1);
+        QVERIFY(!notice->isVisible());
+
+        // A note set longer than that stays editable, and says what of it
+        // is kept.
+        widget.setDocument(noted(QString(30000, QLatin1Char('x'))), QString(), 1);
+        QVERIFY(focusText(&widget));
+        text(&widget)->moveCursor(QTextCursor::Start);
+        QTest::keyClick(text(&widget), Qt::Key_Z);
+        QVERIFY(text(&widget)->toPlainText().startsWith(QLatin1String("zx")));
+        QVERIFY2(notice->isVisible()
+                         && notice->text().startsWith(QLatin1String("This note is longer"))
+                         && notice->text().contains(QLatin1String("first 21,844")),
+                 qPrintable(notice->text()));
+    }
+
+    // Text dropped from elsewhere is refused whole past what the note
+    // holds, and said so; a drop that fits goes in.
+    void dropsPastTheNoteAreRefused()
+    {
+        NotesWidget widget;
+        QVERIFY(showActive(&widget));
+        widget.setDocument(noted(QStringLiteral("kept")), QString(), 1);
+        auto *notice = widget.findChild<QLabel *>(QStringLiteral("noteLimitNotice"));
+        QVERIFY(notice);
+        QWidget *area = text(&widget)->viewport();
+        const auto drop = [area](const QString &dropped) {
+            QMimeData data;
+            data.setText(dropped);
+            const QPoint pos = area->rect().center();
+            QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area, &enter);
+            QDragMoveEvent move(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area, &move);
+            QDropEvent event(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area, &event);
+        };
+
+        drop(QString(30000, QLatin1Char('d')));
+        QCOMPARE(text(&widget)->toPlainText(), QStringLiteral("kept"));
+        QVERIFY(notice->isVisible());
+        QVERIFY2(notice->text().startsWith(QLatin1String("Nothing was dropped"))
+                         && notice->text().contains(QLatin1String("30,004")),
+                 qPrintable(notice->text()));
+
+        drop(QStringLiteral(" dropped"));
+        QVERIFY2(text(&widget)->toPlainText().contains(QLatin1String("dropped")),
+                 qPrintable(text(&widget)->toPlainText()));
+        QVERIFY(text(&widget)->toPlainText().contains(QLatin1String("kept")));
     }
 
     void shortcutsToggleFormatting_data()

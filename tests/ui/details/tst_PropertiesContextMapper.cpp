@@ -1,7 +1,13 @@
 #include "common/TestRegistry.h"
 #include "ui/DetailsPaneFixture.h"
 
+#include "shared/text/NoteFormatter.h"
+#include "ui/details/RichNoteEdit.h"
+
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QMimeData>
 #include <QSignalSpy>
 
 // The mapper between the main window's tabs and the details pane: what it
@@ -248,6 +254,106 @@ private slots:
         QVERIFY(again.contains(QLatin1String("typed more")));
         QCOMPARE(second->fieldValue<QString>(Document::NoteField).count(QLatin1String("typed")), 1);
         QCOMPARE(f.undoStack.count(), 2);
+    }
+
+    // Styled text as a word processor puts it on the clipboard: paragraphs
+    // with a bold head, some 200 KB in all.
+    static QString styledParagraphs(int count)
+    {
+        QString html = QStringLiteral("<html><body>");
+        for (int i = 1; i <= count; ++i) {
+            html += QStringLiteral("<p style=\"margin:0\"><b>Para %1</b> ").arg(i)
+                    + QStringLiteral("tidal gardens of the southern coast ").repeated(8)
+                    + QStringLiteral("</p>");
+        }
+        return html + QStringLiteral("</body></html>");
+    }
+
+    void aPasteBeyondTheNoteIsRefusedAndTypingKeptWhole_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("200 KB of styled text") << styledParagraphs(644) << QString() << false;
+        QTest::newRow("plain text over the length")
+                << QString() << QStringLiteral("sea ").repeated(6000) << false;
+        // Its text fits, its formatting counted does not.
+        QTest::newRow("bold runs over the length")
+                << QStringLiteral("<b>x</b> ").repeated(2500) << QString() << false;
+        QTest::newRow("a paste that fits") << styledParagraphs(20) << QString() << true;
+    }
+
+    // What the user pastes is kept whole or refused whole, with the reason
+    // shown, and what they type after it reaches the library.
+    void aPasteBeyondTheNoteIsRefusedAndTypingKeptWhole()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, text);
+        QFETCH(bool, fits);
+        DetailsPaneFixture f;
+        QVERIFY(f.show());
+        QApplication::setActiveWindow(&f.pane);
+        QVERIFY(QTest::qWaitForWindowActive(&f.pane, TestTime::scaled(5000)));
+        const Document::Pointer noted = f.add(Document::Book);
+        const Document::Pointer other = f.add(Document::Book);
+        f.mapper.setDocuments(0, {noted});
+        f.pane.setCurrentView(DetailsNotesPane::NotesView);
+        QTextEdit *note = f.noteText();
+        QVERIFY(note);
+        auto *editor = qobject_cast<RichNoteEdit *>(note->parentWidget()->parentWidget());
+        QVERIFY(editor);
+        auto *notice = editor->findChild<QLabel *>(QStringLiteral("noteLimitNotice"));
+        QVERIFY(notice);
+        QVERIFY(!notice->isVisible());
+
+        auto *mime = new QMimeData;
+        if (!html.isEmpty())
+            mime->setHtml(html);
+        else
+            mime->setText(text);
+        QApplication::clipboard()->setMimeData(mime);
+        note->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(note, Qt::Key_V, Qt::ControlModifier);
+        const QString typed = QStringLiteral(" A sentence typed after the paste.");
+        DetailsPaneFixture::typeInto(note, typed);
+
+        f.mapper.setDocuments(0, {other});
+        f.mapper.setDocuments(0, {noted});
+        const QString stored = noted->fieldValue<QString>(Document::NoteField);
+        QVERIFY2(stored.endsWith(typed.trimmed()), qPrintable(stored.right(80)));
+        QVERIFY(stored.size() <= 21844);
+        QCOMPARE(f.store.one(QStringLiteral("SELECT count(*) FROM Documents WHERE note LIKE "
+                                            "'%A sentence typed after the paste.'"))
+                         .toInt(),
+                 1);
+        QVERIFY(f.noteText()->toPlainText().endsWith(typed.trimmed()));
+        if (fits) {
+            QVERIFY(stored.startsWith(QLatin1String("<b>Para 1</b>")));
+            QVERIFY(stored.contains(QLatin1String("<b>Para 20</b>")));
+            return;
+        }
+        // Nothing of the paste went in; the user was told why, before the
+        // note changed.
+        QCOMPARE(NoteFormatter::noteToPlainText(stored).trimmed(), typed.trimmed());
+        QApplication::clipboard()->setMimeData(mime = new QMimeData);
+        if (!html.isEmpty())
+            mime->setHtml(html);
+        else
+            mime->setText(text);
+        note = f.noteText();
+        note->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(note, Qt::Key_V, Qt::ControlModifier);
+        QTRY_VERIFY(notice->isVisible());
+        QVERIFY2(notice->text().startsWith(QLatin1String("Nothing was pasted"))
+                         && notice->text().contains(QLatin1String("21,844"))
+                         && notice->text().contains(QLatin1String("clipboard")),
+                 qPrintable(notice->text()));
+        QVERIFY(note->toPlainText().endsWith(typed.trimmed()));
+        QVERIFY(!note->toPlainText().contains(QLatin1String("Para 1")));
+        QVERIFY(note->toPlainText().size() < 100);
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            editor->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                + QStringLiteral("/note-paste-refused.png"));
     }
 
     void closingATabSettlesTheCurrentOne_data()

@@ -42,6 +42,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -675,6 +676,34 @@ private slots:
             QTest::mouseClick(box(dialog, name.toLatin1().constData())->checkBox(), Qt::LeftButton,
                               {}, QPoint(5, 5));
         QCOMPARE(button(dialog, "applyButton")->isEnabled(), enabled);
+        delete dialog;
+    }
+
+    // Before anything goes the dialog says which moment the library goes
+    // back to, and that what came after it (here a document added after
+    // the backup) will be gone.
+    void namesTheBackupsDateAndWhatGoes()
+    {
+        const QDateTime made = BackupMetaData::forFile(m_backup).timestamp;
+        QVERIFY(made.isValid());
+        QPointer<RestoreBackupDialog> dialog = openDialog(m_backup);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.data(), TestTime::scaled(5000)));
+        auto *help = dialog->findChild<QLabel *>(QStringLiteral("helpLabel"));
+        QVERIFY(help && help->isVisible());
+        QTextDocument shown;
+        shown.setHtml(help->text());
+        const QString text = shown.toPlainText();
+        const QString date = QLocale().toString(made.toLocalTime(), QLocale::LongFormat);
+        QVERIFY2(text.startsWith(QStringLiteral("This backup was made on %1.").arg(date)),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("since then will be gone"))
+                         && text.contains(QLatin1String("highlights made after the backup")),
+                 qPrintable(text));
+        // The rest of the dialog's word stays.
+        QVERIFY(text.contains(QLatin1String("This action can not be undone.")));
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            dialog->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                + QStringLiteral("/restore-backup-dialog.png"));
         delete dialog;
     }
 

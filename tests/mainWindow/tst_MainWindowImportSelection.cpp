@@ -1,0 +1,139 @@
+#include "common/TestRegistry.h"
+#include "common/TestTime.h"
+#include "mainWindow/MainWindowImportFixture.h"
+
+#include "data/Folder.h"
+#include "data/SharedGroup.h"
+#include "ui/details/DetailsNotesPane.h"
+#include "ui/details/DocumentEditor.h"
+#include "ui/details/PropertiesContextMapper.h"
+#include "ui/lists/DocumentsView.h"
+
+#include <QTextEdit>
+#include <QtTest>
+
+// Imports one after the other, each followed by an edit in the details pane
+// as a user makes it right after the import has highlighted its document.
+class MainWindowImportSelectionTest : public QObject
+{
+    Q_OBJECT
+
+    static QString titleOf(const Document::Pointer &document)
+    {
+        return document ? document->fieldValue<QString>(DocumentEnums::TitleField) : QString();
+    }
+
+    // Papers no duplicate search takes for one another.
+    static QStringList titles()
+    {
+        return {"Tidal gardens",       "Basalt weathering", "Glacier retreat", "Urban heat islands",
+                "Coral spawning",      "Prairie fires",     "Mangrove roots",  "Desert varnish",
+                "Kelp forests",        "Peat bogs",         "Alpine lichens",  "River deltas",
+                "Sand dune migration", "Cave microbes",     "Volcanic soils",  "Salt marsh birds",
+                "Tundra thaw",         "Estuary fish",      "Cloud forests",   "Karst springs"};
+    }
+    static QStringList authors()
+    {
+        return {"Abbot, Ada",  "Brook, Ben",  "Crane, Cleo", "Dale, Dov", "Eyre, Eda",
+                "Frost, Finn", "Gale, Gus",   "Hale, Hana",  "Ives, Ian", "Joss, Jo",
+                "Kerr, Kai",   "Lund, Lea",   "Moor, Max",   "Nash, Nia", "Orr, Oto",
+                "Pike, Pia",   "Quill, Quin", "Rook, Ria",   "Sand, Sol", "Thorn, Tam"};
+    }
+
+private slots:
+    void initTestCase() { Document::initClass(); }
+
+    void everyEditAfterAnImportLandsInTheSelectedDocument_data()
+    {
+        QTest::addColumn<QString>("collection");
+        QTest::newRow("library") << "All Documents";
+        QTest::newRow("folder") << "Reading";
+        QTest::newRow("group") << "Lab";
+    }
+
+    // After each import the pane shows the document the list highlights
+    // within one turn of the event loop, and the abstract typed there goes
+    // into that document and no other.
+    void everyEditAfterAnImportLandsInTheSelectedDocument()
+    {
+        QFETCH(QString, collection);
+        const int imports = 20;
+        MainWindowImportFixture f;
+        f.fixture.addFolder(f.fixture.personal(), QStringLiteral("Reading"));
+        f.fixture.addSharedGroup(QStringLiteral("Lab"));
+        for (int i = 0; i < 5; ++i)
+            f.fixture.addDocument(f.fixture.personal(), QStringLiteral("Held %1").arg(i));
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        QVERIFY(f.click(collection));
+        DocumentsView *view = window->documentsView();
+        auto *pane = window->findChild<DetailsNotesPane *>(QStringLiteral("detailsNotesPane"));
+        QVERIFY(pane);
+        DocumentEditor *editor = pane->documentEditor();
+
+        QStringList shownAfterImports;
+        for (int i = 0; i < imports; ++i) {
+            const QString title = titles().at(i);
+            const QByteArray record = "TY  - JOUR\nTI  - " + title.toUtf8() + "\nAU  - "
+                    + authors().at(i).toUtf8() + "\nPY  - " + QByteArray::number(1990 + i)
+                    + "\nER  - \n";
+            const QString path = f.writeFile(QStringLiteral("paper-%1.ris").arg(i), record);
+            window->importUrls({QUrl::fromLocalFile(path)}, QStringLiteral("DragAndDrop"));
+            QVERIFY2(MainWindowImportFixture::runUntilImportReported(window, false),
+                     qPrintable(title));
+            // The list highlights the new document ...
+            QVERIFY2(TestTime::waitFor(
+                             [&] {
+                                 const QList<Document::Pointer> selected
+                                         = view->selectedDocuments();
+                                 return selected.size() == 1 && titleOf(selected.first()) == title;
+                             },
+                             10000),
+                     qPrintable(title + QStringLiteral(" selected: ") + [&] {
+                         QStringList titles;
+                         for (const Document::Pointer &d : view->selectedDocuments())
+                             titles.append(titleOf(d));
+                         return titles.join(QStringLiteral(", "));
+                     }() + QStringLiteral("; rows %1").arg(view->rowCount())));
+            // ... and the pane follows in the next turn.
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            shownAfterImports.append(titleOf(editor->document()));
+
+            // The user types where the pane shows, whatever it shows.
+            auto *abstract
+                    = qobject_cast<QTextEdit *>(editor->fieldEditor(Document::AbstractField));
+            QVERIFY(abstract);
+            abstract->setFocus(Qt::MouseFocusReason);
+            abstract->moveCursor(QTextCursor::End);
+            QTest::keyClicks(abstract, QStringLiteral("Typed after import %1").arg(i));
+            QVERIFY(f.waitForImports());
+        }
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            window->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                + QStringLiteral("/after-imports-%1.png").arg(collection));
+        // Settles the last edit.
+        window->propertiesContextMapper()->saveChanges();
+
+        QCOMPARE(shownAfterImports.join(QStringLiteral(", ")),
+                 titles().mid(0, imports).join(QStringLiteral(", ")));
+        f.fixture.close();
+        for (int i = 0; i < imports; ++i) {
+            const QString abstract
+                    = f.fixture.library
+                              .one(QStringLiteral("SELECT IFNULL(abstract, '') FROM Documents "
+                                                  "WHERE title = '%1'")
+                                           .arg(titles().at(i)))
+                              .toString();
+            QCOMPARE(abstract, QStringLiteral("Typed after import %1").arg(i));
+        }
+        QCOMPARE(f.fixture.library
+                         .one(QStringLiteral("SELECT count(*) FROM Documents WHERE title LIKE "
+                                             "'Held %' AND IFNULL(abstract, '') != ''"))
+                         .toInt(),
+                 0);
+    }
+};
+
+CORVANTA_TEST_CLASS(MainWindowImportSelectionTest)
+#include "tst_MainWindowImportSelection.moc"
