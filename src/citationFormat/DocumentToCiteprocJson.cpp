@@ -251,7 +251,8 @@ QMap<QString, QVariant> DocumentToCiteprocJson::convert(const Document::Pointer 
 
     const NameSpellings spellings = document->nameSpellings();
     const auto people = [&](DocumentEnums::Field field) {
-        return peopleToVariant(document->fieldValue<QList<QStringList>>(field), spellings);
+        const QList<QStringList> list = document->fieldValue<QList<QStringList>>(field);
+        return peopleToVariant(list, spellings.partsOfList(field, list));
     };
     item.insert(QStringLiteral("author"), people(DocumentEnums::AuthorsField));
     item.insert(QStringLiteral("editor"), people(DocumentEnums::EditorsField));
@@ -438,22 +439,21 @@ void DocumentToCiteprocJson::serialize(const QMap<QString, QVariant> &map, QStri
 }
 
 QVariant DocumentToCiteprocJson::peopleToVariant(const QList<QStringList> &people,
-                                                 const NameSpellings &spellings)
+                                                 const QVector<QVariantMap> &spelled)
 {
     QVariantList names;
-    for (const QStringList &person : people) {
+    for (int i = 0; i < people.size(); ++i) {
         // A person without any name part has nothing to cite.
-        if (!person.isEmpty())
-            names << personToVariant(person, spellings);
+        if (!people.at(i).isEmpty())
+            names << personToVariant(people.at(i), spelled.value(i));
     }
     return names.isEmpty() ? QVariant() : QVariant(names);
 }
 
 QVariantMap DocumentToCiteprocJson::personToVariant(const QStringList &person,
-                                                    const NameSpellings &spellings)
+                                                    const QVariantMap &spelled)
 {
     // A name its document holds part by part goes as it was given.
-    const QVariantMap spelled = spellings.partsOf(person);
     if (!spelled.isEmpty())
         return spelled;
     return personByRules(person);
@@ -552,18 +552,18 @@ QStringList DocumentToCiteprocJson::personFromParts(const NameParts &parts)
     return given.isEmpty() ? QStringList {family} : QStringList {given, family};
 }
 
-QStringList DocumentToCiteprocJson::recordedPerson(const NameParts &parts, NameSpellings *spellings)
+QStringList DocumentToCiteprocJson::recordedPerson(const NameParts &parts, QVariantMap *spelled)
 {
+    spelled->clear();
     const QStringList person = personFromParts(parts);
     if (person.isEmpty())
         return person;
-    const QString given = person.mid(0, person.size() - 1).join(QLatin1Char(' '));
     // A family name alone is sent whole by the rules already.
     const bool familyAlone = parts.given.isEmpty() && parts.nonDropping.isEmpty()
             && parts.dropping.isEmpty() && parts.suffix.isEmpty();
     const QVariantMap asGiven = nameObject(parts);
-    const bool spelled = !familyAlone && personByRules(person) != asGiven;
-    spellings->set(given, person.constLast(), spelled ? asGiven : QVariantMap());
+    if (!familyAlone && personByRules(person) != asGiven)
+        *spelled = asGiven;
     return person;
 }
 

@@ -52,7 +52,8 @@ static QStringList documentMergeCommandUuids(const QList<Document::Pointer> &doc
 }
 
 // The spellings the documents merged gave the people the merged document
-// names: a name taken from one of them keeps the parts it was given there.
+// names: a name taken from one of them keeps the parts it was given there,
+// in the same field, the same name of that text as far as they go.
 static NameSpellings documentMergeCommandSpellings(const Document::Pointer &merged,
                                                    const QList<Document::Pointer> &duplicates)
 {
@@ -66,18 +67,33 @@ static NameSpellings documentMergeCommandSpellings(const Document::Pointer &merg
     if (given.isEmpty())
         return spellings;
     for (const DocumentMapper::ContributorField &entry : DocumentMapper::contributorFields()) {
-        for (QStringList person : merged->fieldValue<QList<QStringList>>(entry.field)) {
-            if (person.isEmpty() || !spellings.partsOf(person).isEmpty())
+        const QList<QStringList> people = merged->fieldValue<QList<QStringList>>(entry.field);
+        QVector<QVariantMap> parts = spellings.partsOfList(entry.field, people);
+        parts.resize(people.size());
+        bool changed = false;
+        for (int i = 0; i < people.size(); ++i) {
+            if (people.at(i).isEmpty() || !parts.at(i).isEmpty())
                 continue;
+            const int occurrence = NameSpellings::occurrenceAt(people, i);
+            QStringList person = people.at(i);
+            const QString family = person.takeLast();
+            const QString givenNames = person.join(QLatin1Char(' '));
             for (const NameSpellings &ofDuplicate : qAsConst(given)) {
-                const QVariantMap parts = ofDuplicate.partsOf(person);
-                if (parts.isEmpty())
+                QVariantMap found
+                        = ofDuplicate.partsOf(entry.field, occurrence, givenNames, family);
+                // A duplicate that names fewer people of this text gave
+                // its first one the parts.
+                if (found.isEmpty())
+                    found = ofDuplicate.partsOf(entry.field, 0, givenNames, family);
+                if (found.isEmpty())
                     continue;
-                const QString family = person.takeLast();
-                spellings.set(person.join(QLatin1Char(' ')), family, parts);
+                parts[i] = found;
+                changed = true;
                 break;
             }
         }
+        if (changed)
+            spellings.setList(entry.field, people, parts);
     }
     return spellings;
 }

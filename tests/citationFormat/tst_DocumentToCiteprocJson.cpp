@@ -623,7 +623,7 @@ private slots:
                 {"family", "Fontaine"},    {"given", "Jean"}, {"non-dropping-particle", "La"},
                 {"dropping-particle", ""}, {"suffix", ""},    {"parse-names", false}};
         NameSpellings spellings;
-        spellings.set("Jean", "La Fontaine", parts);
+        spellings.set(DocumentEnums::AuthorsField, 0, "Jean", "La Fontaine", parts);
         first->setNameSpellings(spellings);
         check(false);
         QHash<Document::Pointer, int> index;
