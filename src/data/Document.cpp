@@ -287,6 +287,10 @@ bool Document::setFieldValue(Field field, const QVariant &newValue)
             m_fields.remove(field);
         else
             m_fields.insert(field, value);
+        // A name keeps its parts when names before or after it change.
+        if (!m_nameSpellings.isEmpty() && m_nameSpellings.hasField(field))
+            m_nameSpellings.followList(field, old.value<QList<QStringList>>(),
+                                       value.value<QList<QStringList>>());
     }
     if (field >= AbstractField && field != ModifiedField)
         setFieldValue(CitationField, QVariant());

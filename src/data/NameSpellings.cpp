@@ -125,6 +125,41 @@ void NameSpellings::setList(Field field, const QList<QStringList> &people,
     }
 }
 
+void NameSpellings::followList(Field field, const QList<QStringList> &before,
+                               const QList<QStringList> &after)
+{
+    // Parts that match none of the names before were set for the new list.
+    const QVector<QVariantMap> was = partsOfList(field, before);
+    if (was.isEmpty())
+        return;
+    int prefix = 0;
+    while (prefix < before.size() && prefix < after.size() && before.at(prefix) == after.at(prefix))
+        ++prefix;
+    int suffix = 0;
+    while (suffix < before.size() - prefix && suffix < after.size() - prefix
+           && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
+        ++suffix;
+    QVector<QVariantMap> parts(after.size());
+    for (int i = 0; i < prefix; ++i)
+        parts[i] = was.at(i);
+    for (int i = 0; i < suffix; ++i)
+        parts[after.size() - 1 - i] = was.at(before.size() - 1 - i);
+    QHash<QString, QList<QVariantMap>> replaced;
+    for (int i = prefix; i < before.size() - suffix; ++i) {
+        if (!before.at(i).isEmpty())
+            replaced[textOf(givenNamesOf(before.at(i)), before.at(i).constLast())].append(
+                    was.at(i));
+    }
+    for (int i = prefix; i < after.size() - suffix && !replaced.isEmpty(); ++i) {
+        if (after.at(i).isEmpty())
+            continue;
+        const auto it = replaced.find(textOf(givenNamesOf(after.at(i)), after.at(i).constLast()));
+        if (it != replaced.end() && !it->isEmpty())
+            parts[i] = it->takeFirst();
+    }
+    setList(field, after, parts);
+}
+
 bool NameSpellings::hasField(Field field) const
 {
     for (const Spelling &spelling : m_spellings) {

@@ -42,6 +42,10 @@ public:
     // empty map (or none) where the rules read the name right.
     void setList(Field field, const QList<QStringList> &people, const QVector<QVariantMap> &parts);
     bool hasField(Field field) const;
+    // The field's list changed from before to after: the names kept at the
+    // start and end keep their parts, and the names in between take those
+    // of the names of the same text they replace, in order.
+    void followList(Field field, const QList<QStringList> &before, const QList<QStringList> &after);
 
     // How many people of the same text come before index in the list.
     static int occurrenceAt(const QList<QStringList> &people, int index);

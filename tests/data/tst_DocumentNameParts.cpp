@@ -114,6 +114,61 @@ private slots:
         QVERIFY(read);
         QCOMPARE(namesOf(read), expected);
     }
+
+    // An edit of one of two names of the same text, or a name removed or
+    // added beside them, leaves the other its own parts.
+    void anEditBesideANamesakeKeepsItsParts_data()
+    {
+        QTest::addColumn<QList<QStringList>>("edited");
+        // Of Ann Lee and two Jean La Fontaine, the second with a particle:
+        // the parts each name of the edited list holds, 1 the particle.
+        QTest::addColumn<QList<int>>("spelled");
+        const QStringList jean {"Jean", "La Fontaine"};
+        const QStringList ann {"Ann", "Lee"};
+        const QStringList bob {"Bob", "Roe"};
+        QTest::newRow("the first namesake renamed")
+                << QList<QStringList> {ann, bob, jean} << QList<int> {0, 0, 1};
+        QTest::newRow("a name before them removed")
+                << QList<QStringList> {jean, jean} << QList<int> {0, 1};
+        QTest::newRow("one added between")
+                << QList<QStringList> {ann, jean, bob, jean} << QList<int> {0, 0, 0, 1};
+        QTest::newRow("the first moved to the end")
+                << QList<QStringList> {jean, jean, ann} << QList<int> {0, 1, 0};
+    }
+
+    void anEditBesideANamesakeKeepsItsParts()
+    {
+        QFETCH(QList<QStringList>, edited);
+        QFETCH(QList<int>, spelled);
+        const QList<QStringList> authors {
+                {"Ann", "Lee"}, {"Jean", "La Fontaine"}, {"Jean", "La Fontaine"}};
+        const QVariantMap particle = DocumentToCiteprocJson::nameObject({QStringLiteral("Fontaine"),
+                                                                         QStringLiteral("Jean"),
+                                                                         QStringLiteral("La"),
+                                                                         {},
+                                                                         {},
+                                                                         false});
+        CollectionsFixture fixture;
+        const Document::Pointer document = CollectionsFixture::document(QStringLiteral("Fables"));
+        NameSpellings spellings;
+        spellings.setList(Document::AuthorsField, authors,
+                          {QVariantMap(), QVariantMap(), particle});
+        document->setNameSpellings(spellings);
+        document->setFieldValue(Document::AuthorsField, QVariant::fromValue(authors));
+        fixture.library->addDocuments({document});
+
+        document->setFieldValue(Document::AuthorsField, QVariant::fromValue(edited));
+        QVector<QVariantMap> expected;
+        for (int part : spelled)
+            expected << (part ? particle : QVariantMap());
+        QCOMPARE(document->nameSpellings().partsOfList(Document::AuthorsField, edited), expected);
+        const QString uuid = document->fieldValue<QString>(DocumentEnums::UuidField);
+        fixture.documents.reset();
+        fixture.shared.reset();
+        const Document::Pointer read = fixture.store.reopen()->documentFromUuid(uuid);
+        QVERIFY(read);
+        QCOMPARE(read->nameSpellings().partsOfList(Document::AuthorsField, edited), expected);
+    }
 };
 
 CORVANTA_TEST_CLASS(DocumentNamePartsTest)
