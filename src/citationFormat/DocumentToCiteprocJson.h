@@ -34,6 +34,20 @@ public:
     static QString convert(const QList<QSharedPointer<CitationCluster>> &clusters,
                            QHash<Document::Pointer, int> *index, bool showAccess);
 
+    // What the cache of the clusters' items holds: the items of documents
+    // cited, while they exist and hold the same values, within a number of
+    // bytes of item text.
+    struct CacheUse
+    {
+        int items = 0;
+        qint64 bytes = 0;
+    };
+    static CacheUse cachedItems();
+    // Enough for the items of 60,000 typical documents.
+    static constexpr qint64 defaultCachedItemByteLimit = qint64(128) * 1024 * 1024;
+    // Items over the limit go at once.
+    static void setCachedItemByteLimit(qint64 bytes);
+
     // JSON text of the map, every key written as "key" : (the engine's run
     // record finds item keys by that pattern).
     static QString serialize(const QMap<QString, QVariant> &map);

@@ -8,6 +8,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "data/DocumentListValues.h"
@@ -61,7 +62,23 @@ Document::Document(const DocumentFieldTable &fields)
     , m_fields(fields)
 { }
 
-Document::~Document() = default;
+namespace {
+
+std::atomic<Document::DestructionWatcher> documentDestructionWatcher {nullptr};
+
+} // namespace
+
+Document::~Document()
+{
+    if (const DestructionWatcher watcher
+        = documentDestructionWatcher.load(std::memory_order_acquire))
+        watcher(this);
+}
+
+void Document::setDestructionWatcher(DestructionWatcher watcher)
+{
+    documentDestructionWatcher.store(watcher, std::memory_order_release);
+}
 
 Document::Pointer Document::create(const QString &uuid)
 {
