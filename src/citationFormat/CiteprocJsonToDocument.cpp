@@ -132,8 +132,11 @@ Document::Pointer CiteprocJsonToDocument::getDocument(QVariantMap *item)
     // kept on the document with them.
     NameSpellings spellings;
     for (const auto &people : peopleFields) {
-        document->setFieldValue(people.first,
-                                getContributors(item->take(people.second).toList(), &spellings));
+        QVector<QVariantMap> spelled;
+        const QList<QStringList> list
+                = getContributors(item->take(people.second).toList(), &spelled);
+        document->setFieldValue(people.first, list);
+        spellings.setList(people.first, list, spelled);
     }
 
     const QStringList place
@@ -154,8 +157,10 @@ Document::Pointer CiteprocJsonToDocument::getDocument(QVariantMap *item)
     if ((document->type() == DocumentEnums::Film
          || document->type() == DocumentEnums::TelevisionBroadcast)
         && !document->fieldHasValue(DocumentEnums::AuthorsField)) {
-        document->setFieldValue(DocumentEnums::AuthorsField,
-                                getContributors(directors, &spellings));
+        QVector<QVariantMap> spelled;
+        const QList<QStringList> list = getContributors(directors, &spelled);
+        document->setFieldValue(DocumentEnums::AuthorsField, list);
+        spellings.setList(DocumentEnums::AuthorsField, list, spelled);
     }
     document->setNameSpellings(spellings);
 
@@ -218,13 +223,14 @@ Document::Pointer CiteprocJsonToDocument::getDocument(QVariantMap *item)
 
 QList<QStringList> CiteprocJsonToDocument::getContributors(const QList<QVariant> &names)
 {
-    NameSpellings spellings;
-    return getContributors(names, &spellings);
+    QVector<QVariantMap> spelled;
+    return getContributors(names, &spelled);
 }
 
 QList<QStringList> CiteprocJsonToDocument::getContributors(const QList<QVariant> &names,
-                                                           NameSpellings *spellings)
+                                                           QVector<QVariantMap> *spelled)
 {
+    spelled->clear();
     QList<QStringList> people;
     for (const QVariant &element : names) {
         const QVariantMap name = element.toMap();
@@ -233,6 +239,7 @@ QList<QStringList> CiteprocJsonToDocument::getContributors(const QList<QVariant>
         const QString literal = name.value(QStringLiteral("literal")).toString();
         if (!literal.isEmpty()) {
             people << QStringList {literal};
+            spelled->append(QVariantMap());
             continue;
         }
         DocumentToCiteprocJson::NameParts parts;
@@ -275,9 +282,12 @@ QList<QStringList> CiteprocJsonToDocument::getContributors(const QList<QVariant>
                 parts.given = parts.given.trimmed();
             }
         }
-        const QStringList person = DocumentToCiteprocJson::recordedPerson(parts, spellings);
-        if (!person.isEmpty())
+        QVariantMap asGiven;
+        const QStringList person = DocumentToCiteprocJson::recordedPerson(parts, &asGiven);
+        if (!person.isEmpty()) {
             people << person;
+            spelled->append(asGiven);
+        }
     }
     return people;
 }

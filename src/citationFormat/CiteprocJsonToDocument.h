@@ -27,9 +27,10 @@ public:
     // A new document, not in any library; removes the keys it consumed.
     static Document::Pointer getDocument(QVariantMap *item);
     static QList<QStringList> getContributors(const QList<QVariant> &names);
-    // The same, and the parts of each name whose plain text reads otherwise
-    // are set in spellings, for the document the people go to.
+    // The same, and spelled gets for each person the parts it was given
+    // where its plain text reads otherwise (empty where it does not), for
+    // NameSpellings::setList of the document the people go to.
     static QList<QStringList> getContributors(const QList<QVariant> &names,
-                                              NameSpellings *spellings);
+                                              QVector<QVariantMap> *spelled);
     static void setDate(const Document::Pointer &document, const QVariant &dateParts);
 };

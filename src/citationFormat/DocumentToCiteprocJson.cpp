@@ -251,7 +251,8 @@ QMap<QString, QVariant> DocumentToCiteprocJson::convert(const Document::Pointer 
 
     const NameSpellings spellings = document->nameSpellings();
     const auto people = [&](DocumentEnums::Field field) {
-        return peopleToVariant(document->fieldValue<QList<QStringList>>(field), spellings);
+        const QList<QStringList> list = document->fieldValue<QList<QStringList>>(field);
+        return peopleToVariant(list, spellings.partsOfList(field, list));
     };
     item.insert(QStringLiteral("author"), people(DocumentEnums::AuthorsField));
     item.insert(QStringLiteral("editor"), people(DocumentEnums::EditorsField));
@@ -324,33 +325,67 @@ QMap<QString, QVariant> DocumentToCiteprocJson::convert(const QList<Document::Po
 namespace {
 
 // The item text of each document last converted, while the document holds
-// the same values and name spellings (its table's revision): citing a
-// thousand documents again converts none.
+// the same values and name spellings (its table's revision, which no two
+// living tables share): citing a thousand documents again converts none.
+// A document that goes takes its item with it, and the texts together
+// stay within a number of bytes, not of documents: one item of thousands
+// of authors weighs as much as thousands of items.
 struct CachedItem
 {
     quint32 revision = 0;
     bool showAccess = false;
     ItemText text;
+    qint64 bytes = 0;
 };
 
 struct ItemCache
 {
     std::mutex mutex;
     QHash<const Document *, CachedItem> items;
+    qint64 bytes = 0;
+    qint64 limit = DocumentToCiteprocJson::defaultCachedItemByteLimit;
 };
 
+// Never destroyed: records still go after the statics at the exit.
 ItemCache &itemCache()
 {
-    static ItemCache cache;
-    return cache;
+    static ItemCache *cache = new ItemCache;
+    return *cache;
 }
 
-// Enough for the citations of a long manuscript several times over; a
-// larger set starts again rather than keep every document ever cited.
-const int cachedItemLimit = 20000;
+qint64 itemBytes(const ItemText &text)
+{
+    return qint64(text.beforeId.size() + text.afterId.size()) * qint64(sizeof(QChar));
+}
+
+void forgetDocument(const Document *document)
+{
+    ItemCache &cache = itemCache();
+    std::lock_guard<std::mutex> locker(cache.mutex);
+    const auto it = cache.items.find(document);
+    if (it == cache.items.end())
+        return;
+    cache.bytes -= it->bytes;
+    cache.items.erase(it);
+}
+
+// Makes room for bytes more: a quarter of the limit is let go at once, so
+// that a set of items just over it does not give up one at every request.
+void makeRoom(ItemCache *cache, qint64 bytes)
+{
+    if (cache->bytes + bytes <= cache->limit)
+        return;
+    const qint64 target = qMax<qint64>(0, cache->limit - cache->limit / 4 - bytes);
+    for (auto it = cache->items.begin(); it != cache->items.end() && cache->bytes > target;) {
+        cache->bytes -= it->bytes;
+        it = cache->items.erase(it);
+    }
+}
 
 ItemText cachedItemText(const Document::Pointer &document, bool showAccess)
 {
+    static std::once_flag watching;
+    std::call_once(watching, [] { Document::setDestructionWatcher(&forgetDocument); });
     const quint32 revision = document->readFields(
             [](const DocumentFieldTable &fields) { return fields.revision(); });
     ItemCache &cache = itemCache();
@@ -363,9 +398,18 @@ ItemText cachedItemText(const Document::Pointer &document, bool showAccess)
     }
     CachedItem entry {revision, showAccess,
                       itemText(DocumentToCiteprocJson::convert(document, QString(), showAccess))};
+    entry.bytes = itemBytes(entry.text);
     std::lock_guard<std::mutex> locker(cache.mutex);
-    if (cache.items.size() >= cachedItemLimit)
-        cache.items.clear();
+    const auto old = cache.items.find(document.data());
+    if (old != cache.items.end()) {
+        cache.bytes -= old->bytes;
+        cache.items.erase(old);
+    }
+    // An item larger than the whole cache is made again when asked for.
+    if (entry.bytes > cache.limit)
+        return entry.text;
+    makeRoom(&cache, entry.bytes);
+    cache.bytes += entry.bytes;
     cache.items.insert(document.data(), entry);
     return entry.text;
 }
@@ -425,6 +469,21 @@ QString DocumentToCiteprocJson::convert(const QList<QSharedPointer<CitationClust
     return text;
 }
 
+DocumentToCiteprocJson::CacheUse DocumentToCiteprocJson::cachedItems()
+{
+    ItemCache &cache = itemCache();
+    std::lock_guard<std::mutex> locker(cache.mutex);
+    return {cache.items.size(), cache.bytes};
+}
+
+void DocumentToCiteprocJson::setCachedItemByteLimit(qint64 bytes)
+{
+    ItemCache &cache = itemCache();
+    std::lock_guard<std::mutex> locker(cache.mutex);
+    cache.limit = bytes;
+    makeRoom(&cache, 0);
+}
+
 QString DocumentToCiteprocJson::serialize(const QMap<QString, QVariant> &map)
 {
     QString text;
@@ -438,22 +497,21 @@ void DocumentToCiteprocJson::serialize(const QMap<QString, QVariant> &map, QStri
 }
 
 QVariant DocumentToCiteprocJson::peopleToVariant(const QList<QStringList> &people,
-                                                 const NameSpellings &spellings)
+                                                 const QVector<QVariantMap> &spelled)
 {
     QVariantList names;
-    for (const QStringList &person : people) {
+    for (int i = 0; i < people.size(); ++i) {
         // A person without any name part has nothing to cite.
-        if (!person.isEmpty())
-            names << personToVariant(person, spellings);
+        if (!people.at(i).isEmpty())
+            names << personToVariant(people.at(i), spelled.value(i));
     }
     return names.isEmpty() ? QVariant() : QVariant(names);
 }
 
 QVariantMap DocumentToCiteprocJson::personToVariant(const QStringList &person,
-                                                    const NameSpellings &spellings)
+                                                    const QVariantMap &spelled)
 {
     // A name its document holds part by part goes as it was given.
-    const QVariantMap spelled = spellings.partsOf(person);
     if (!spelled.isEmpty())
         return spelled;
     return personByRules(person);
@@ -552,18 +610,18 @@ QStringList DocumentToCiteprocJson::personFromParts(const NameParts &parts)
     return given.isEmpty() ? QStringList {family} : QStringList {given, family};
 }
 
-QStringList DocumentToCiteprocJson::recordedPerson(const NameParts &parts, NameSpellings *spellings)
+QStringList DocumentToCiteprocJson::recordedPerson(const NameParts &parts, QVariantMap *spelled)
 {
+    spelled->clear();
     const QStringList person = personFromParts(parts);
     if (person.isEmpty())
         return person;
-    const QString given = person.mid(0, person.size() - 1).join(QLatin1Char(' '));
     // A family name alone is sent whole by the rules already.
     const bool familyAlone = parts.given.isEmpty() && parts.nonDropping.isEmpty()
             && parts.dropping.isEmpty() && parts.suffix.isEmpty();
     const QVariantMap asGiven = nameObject(parts);
-    const bool spelled = !familyAlone && personByRules(person) != asGiven;
-    spellings->set(given, person.constLast(), spelled ? asGiven : QVariantMap());
+    if (!familyAlone && personByRules(person) != asGiven)
+        *spelled = asGiven;
     return person;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 #include "data/Document.h"
 #include "data/NameSpellings.h"
@@ -33,6 +34,20 @@ public:
     static QString convert(const QList<QSharedPointer<CitationCluster>> &clusters,
                            QHash<Document::Pointer, int> *index, bool showAccess);
 
+    // What the cache of the clusters' items holds: the items of documents
+    // cited, while they exist and hold the same values, within a number of
+    // bytes of item text.
+    struct CacheUse
+    {
+        int items = 0;
+        qint64 bytes = 0;
+    };
+    static CacheUse cachedItems();
+    // Enough for the items of 60,000 typical documents.
+    static constexpr qint64 defaultCachedItemByteLimit = qint64(128) * 1024 * 1024;
+    // Items over the limit go at once.
+    static void setCachedItemByteLimit(qint64 bytes);
+
     // JSON text of the map, every key written as "key" : (the engine's run
     // record finds item keys by that pattern).
     static QString serialize(const QMap<QString, QVariant> &map);
@@ -41,15 +56,16 @@ public:
 
     // Name objects with the six keys (and "comma-suffix" where the suffix
     // follows a comma), an organisation's as one "literal"; invalid for an
-    // empty list. spellings: those of the people's document.
+    // empty list. spelled: the parts each person was given in its document
+    // (NameSpellings::partsOfList), none for a list without any.
     static QVariant peopleToVariant(const QList<QStringList> &people,
-                                    const NameSpellings &spellings = NameSpellings());
-    // One person's name object (see peopleToVariant): the name's spelling
-    // in its document where it has one, else by the rules: a name of one
-    // part goes whole, of several words as a literal, of one word as the
-    // family name alone.
+                                    const QVector<QVariantMap> &spelled = {});
+    // One person's name object (see peopleToVariant): the parts the name
+    // was given where it has any, else by the rules: a name of one part
+    // goes whole, of several words as a literal, of one word as the family
+    // name alone.
     static QVariantMap personToVariant(const QStringList &person,
-                                       const NameSpellings &spellings = NameSpellings());
+                                       const QVariantMap &spelled = QVariantMap());
 
     // A name by its parts, as a CSL name object names them (a non-dropping
     // particle as trimmedParticle leaves it).
@@ -69,10 +85,11 @@ public:
     // is one part ("van Gogh"). Empty for a name without any part.
     static QStringList personFromParts(const NameParts &parts);
     // The same, and where the library's rules would read that person
-    // otherwise, the parts are set as the name's spelling in spellings (its
-    // document's), which personToVariant sends and the library file keeps;
-    // a name the rules read right forgets an earlier spelling.
-    static QStringList recordedPerson(const NameParts &parts, NameSpellings *spellings);
+    // otherwise, spelled is set to the name object of the parts (the
+    // name's spelling in its document, NameSpellings), which
+    // personToVariant sends and the library file keeps; else it is
+    // cleared.
+    static QStringList recordedPerson(const NameParts &parts, QVariantMap *spelled);
     // The name object of the parts, as personToVariant gives one.
     static QVariantMap nameObject(const NameParts &parts);
     // The name object the library's rules read off a person's plain text.

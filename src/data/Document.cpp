@@ -8,6 +8,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "data/DocumentListValues.h"
@@ -61,7 +62,23 @@ Document::Document(const DocumentFieldTable &fields)
     , m_fields(fields)
 { }
 
-Document::~Document() = default;
+namespace {
+
+std::atomic<Document::DestructionWatcher> documentDestructionWatcher {nullptr};
+
+} // namespace
+
+Document::~Document()
+{
+    if (const DestructionWatcher watcher
+        = documentDestructionWatcher.load(std::memory_order_acquire))
+        watcher(this);
+}
+
+void Document::setDestructionWatcher(DestructionWatcher watcher)
+{
+    documentDestructionWatcher.store(watcher, std::memory_order_release);
+}
 
 Document::Pointer Document::create(const QString &uuid)
 {
@@ -287,6 +304,10 @@ bool Document::setFieldValue(Field field, const QVariant &newValue)
             m_fields.remove(field);
         else
             m_fields.insert(field, value);
+        // A name keeps its parts when names before or after it change.
+        if (!m_nameSpellings.isEmpty() && m_nameSpellings.hasField(field))
+            m_nameSpellings.followList(field, old.value<QList<QStringList>>(),
+                                       value.value<QList<QStringList>>());
     }
     if (field >= AbstractField && field != ModifiedField)
         setFieldValue(CitationField, QVariant());

@@ -49,6 +49,11 @@ public:
     using Pointer = QExplicitlySharedDataPointer<Document>;
 
     virtual ~Document();
+    // Told of every record as it goes, on the thread that lets it go: for a
+    // cache of what was made of records, which holds none of them. One
+    // watcher for the process; set before the records it watches exist.
+    using DestructionWatcher = void (*)(const Document *);
+    static void setDestructionWatcher(DestructionWatcher watcher);
 
     Document(const Document &) = delete;
     Document &operator=(const Document &) = delete;

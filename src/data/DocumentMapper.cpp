@@ -268,10 +268,12 @@ QVector<DocumentMapper::ContributorField> DocumentMapper::contributorFields()
     };
 }
 
-bool DocumentMapper::savePeopleList(const QList<QStringList> &people,
+bool DocumentMapper::savePeopleList(DocumentEnums::Field field, const QList<QStringList> &people,
                                     const NameSpellings &spellings, SqlQuery *query)
 {
-    for (QStringList person : people) {
+    const QVector<QVariantMap> spelled = spellings.partsOfList(field, people);
+    for (int i = 0; i < people.size(); ++i) {
+        QStringList person = people.at(i);
         if (person.isEmpty())
             continue;
         const QString lastName = person.takeLast();
@@ -280,7 +282,7 @@ bool DocumentMapper::savePeopleList(const QList<QStringList> &people,
             continue;
         }
         const QString firstNames = person.join(QLatin1Char(' '));
-        const QVariantMap parts = spellings.partsOf(firstNames, lastName);
+        const QVariantMap parts = spelled.value(i);
         query->bindValue(":first", firstNames);
         query->bindValue(":last", lastName);
         // NULL, not an empty text, for a name without a spelling: the load
@@ -355,7 +357,7 @@ qint64 DocumentMapper::saveNewDocument(const Document::Pointer &document)
         if (people.isEmpty())
             continue;
         contributors->bindValue(":contribution", QString::fromLatin1(entry.contribution));
-        savePeopleList(people, spellings, contributors);
+        savePeopleList(entry.field, people, spellings, contributors);
     }
     transaction.end();
     return id;
@@ -452,8 +454,8 @@ void DocumentMapper::saveField(DocumentEnums::Field field,
         }
         case People:
             written = written
-                    && savePeopleList(pair.second.value<QList<QStringList>>(), spellings.value(id),
-                                      writer);
+                    && savePeopleList(field, pair.second.value<QList<QStringList>>(),
+                                      spellings.value(id), writer);
             break;
         case UrlList: {
             const QList<QUrl> urls = pair.second.value<QList<QUrl>>();
@@ -906,20 +908,23 @@ void DocumentMapper::readDocumentContributors(const SqliteDatabase::Pointer &fro
         const char *partsBytes = nullptr;
         int partsSize = 0;
         const bool asciiParts = query.asciiText(4, &partsBytes, &partsSize);
-        if (partsSize > 0) {
-            const QByteArray json = asciiParts ? QByteArray(partsBytes, partsSize)
-                                               : query.stringValue(4).toUtf8();
-            loaded.spellings.set(
-                    person.mid(0, person.size() - 1).join(QLatin1Char(' ')),
-                    person.isEmpty() ? QString() : person.constLast(),
-                    QJsonDocument::fromJson(json).object().toVariantMap());
-        }
         auto &people = loaded.people;
         auto ofField = std::find_if(people.begin(), people.end(),
                                     [&](const auto &entry) { return entry.first == field; });
         if (ofField == people.end())
             ofField = people.insert(people.end(), qMakePair(field, QList<QStringList>()));
         ofField->second.append(person);
+        if (partsSize > 0) {
+            // The row's own name: its field, and how many rows of the same
+            // name came before it there.
+            const QByteArray json = asciiParts ? QByteArray(partsBytes, partsSize)
+                                               : query.stringValue(4).toUtf8();
+            loaded.spellings.set(
+                    field, NameSpellings::occurrenceAt(ofField->second, ofField->second.size() - 1),
+                    person.mid(0, person.size() - 1).join(QLatin1Char(' ')),
+                    person.isEmpty() ? QString() : person.constLast(),
+                    QJsonDocument::fromJson(json).object().toVariantMap());
+        }
     }
 }
 

@@ -72,10 +72,11 @@ public:
     static bool hasCatalogIdsTable(SqliteDatabase::Pointer database);
     static bool createCatalogIdsTable(SqliteDatabase::Pointer database);
     // Writes one row per person through an insert with :first, :last and
-    // :parts (the person's spelling, if any). False at the first row the
-    // file refuses; the rest are not written.
-    static bool savePeopleList(const QList<QStringList> &people, const NameSpellings &spellings,
-                               SqlQuery *query);
+    // :parts (the person's spelling in the document's people field, if
+    // any). False at the first row the file refuses; the rest are not
+    // written.
+    static bool savePeopleList(DocumentEnums::Field field, const QList<QStringList> &people,
+                               const NameSpellings &spellings, SqlQuery *query);
 
     // The new row id, or 0 when the document could not be inserted (then no
     // detail row is written either).

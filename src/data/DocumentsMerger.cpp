@@ -501,18 +501,32 @@ NameSpellings DocumentsMerger::mergedNameSpellings(const Document::Pointer &merg
     if (given.isEmpty())
         return spellings;
     for (const DocumentMapper::ContributorField &entry : DocumentMapper::contributorFields()) {
-        for (QStringList person : merged->fieldValue<QList<QStringList>>(entry.field)) {
-            if (person.isEmpty() || !spellings.partsOf(person).isEmpty())
+        const QList<QStringList> people = merged->fieldValue<QList<QStringList>>(entry.field);
+        QVector<QVariantMap> parts = spellings.partsOfList(entry.field, people);
+        parts.resize(people.size());
+        bool changed = false;
+        for (int i = 0; i < people.size(); ++i) {
+            if (people.at(i).isEmpty() || !parts.at(i).isEmpty())
                 continue;
+            const int occurrence = NameSpellings::occurrenceAt(people, i);
+            QStringList person = people.at(i);
+            const QString family = person.takeLast();
+            const QString givenNames = person.join(QLatin1Char(' '));
             for (const NameSpellings &ofSource : qAsConst(given)) {
-                const QVariantMap parts = ofSource.partsOf(person);
-                if (parts.isEmpty())
+                QVariantMap found = ofSource.partsOf(entry.field, occurrence, givenNames, family);
+                // A source that names fewer people of this text gave its
+                // first one the parts.
+                if (found.isEmpty())
+                    found = ofSource.partsOf(entry.field, 0, givenNames, family);
+                if (found.isEmpty())
                     continue;
-                const QString family = person.takeLast();
-                spellings.set(person.join(QLatin1Char(' ')), family, parts);
+                parts[i] = found;
+                changed = true;
                 break;
             }
         }
+        if (changed)
+            spellings.setList(entry.field, people, parts);
     }
     return spellings;
 }

@@ -206,6 +206,10 @@ public:
     // Merges the server's version into the library's document; false when
     // fields were left in conflict.
     bool mergeClientServerDocuments(Document::Pointer server, Document::Pointer local);
+    // The parts the server's record gives the names of a list both hold
+    // the same.
+    void takeServerNameParts(int documentId, const Document::Pointer &server,
+                             const Document::Pointer &local);
     // Puts the documents in conflict to the user; true when some remain.
     bool updateSyncedDocumentConflicts() override;
 

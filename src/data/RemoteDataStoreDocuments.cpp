@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 
+#include "data/DocumentMapper.h"
 #include "data/FieldValues.h"
 #include "data/Group.h"
 #include "data/MergeDataMapper.h"
@@ -374,9 +375,42 @@ void RemoteDataStore::processRemovedDocuments(const QList<QString> &remoteUuids)
 bool RemoteDataStore::mergeClientServerDocuments(Document::Pointer server, Document::Pointer local)
 {
     const int documentId = localIdFromDocument(local);
-    return DocumentMerger(m_mergeDataMapper.data())
-            .merge(documentId, local, server)
-            .conflicts.isEmpty();
+    const bool merged = DocumentMerger(m_mergeDataMapper.data())
+                                .merge(documentId, local, server)
+                                .conflicts.isEmpty();
+    takeServerNameParts(documentId, server, local);
+    return merged;
+}
+
+void RemoteDataStore::takeServerNameParts(int documentId, const Document::Pointer &server,
+                                          const Document::Pointer &local)
+{
+    // A record without parts (of another program, or of names the rules
+    // read right) leaves this machine's parts as they are; a list the
+    // server holds otherwise than this machine keeps this machine's.
+    const NameSpellings fromServer = server->nameSpellings();
+    if (fromServer.isEmpty() || documentId == 0)
+        return;
+    NameSpellings kept = local->nameSpellings();
+    QVector<QPair<DocumentEnums::Field, QList<QStringList>>> changed;
+    for (const DocumentMapper::ContributorField &entry : DocumentMapper::contributorFields()) {
+        const QList<QStringList> people = local->fieldValue<QList<QStringList>>(entry.field);
+        if (!fromServer.hasField(entry.field) || people.isEmpty()
+            || people != server->fieldValue<QList<QStringList>>(entry.field))
+            continue;
+        const QVector<QVariantMap> parts = fromServer.partsOfList(entry.field, people);
+        if (parts == kept.partsOfList(entry.field, people))
+            continue;
+        kept.setList(entry.field, people, parts);
+        changed.append(qMakePair(entry.field, people));
+    }
+    if (changed.isEmpty())
+        return;
+    local->setNameSpellings(kept);
+    // The names are the same: only their rows' parts are written anew.
+    for (const auto &field : qAsConst(changed))
+        saveDocumentModifications(field.first,
+                                  {qMakePair(documentId, QVariant::fromValue(field.second))});
 }
 
 bool RemoteDataStore::updateSyncedDocumentConflicts()
@@ -412,6 +446,7 @@ Document::Pointer RemoteDataStore::uploadSnapshot(const Document::Pointer &docum
     }
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         snapshot->setFieldValue(it.key(), it.value());
+    snapshot->setNameSpellings(document->nameSpellings());
     snapshot->truncateFields();
     return snapshot;
 }

@@ -159,8 +159,10 @@ BibtexParser::Entry BibtexExportPlugin::entryFor(const Document::Pointer &docume
     const auto set = [&entry](const char *name, const QString &value) {
         entry.fields.replace(QLatin1String(name), value);
     };
-    const auto people = [&document, &generator](DocumentEnums::Field field) {
-        return generator.formatNames(document->fieldValue<QList<QStringList>>(field));
+    const NameSpellings spellings = document->nameSpellings();
+    const auto people = [&](DocumentEnums::Field field) {
+        const QList<QStringList> list = document->fieldValue<QList<QStringList>>(field);
+        return generator.formatNames(list, spellings.partsOfList(field, list));
     };
 
     set("title", text(DocumentEnums::TitleField));

@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "data/BibtexCitationKeys.h"
+#include "importExport/BibtexImportPlugin.h"
 #include "importExport/BibtexTextDecoder.h"
+#include "importExport/SpelledNames.h"
 #include "shared/text/ExportUtilities.h"
 #include "shared/text/NameParser.h"
 
@@ -243,10 +245,28 @@ QString BibtexGenerator::monthVariableName(int month)
     return QLatin1String(names[month - 1]);
 }
 
-QString BibtexGenerator::formatNames(const QList<QStringList> &people) const
+QString BibtexGenerator::formatNames(const QList<QStringList> &people,
+                                     const QVector<QVariantMap> &spelled) const
 {
     QString result;
     for (int i = 0; i < people.size(); ++i) {
+        // The parts a name was given go out in a form of their own only
+        // where its plain form would read back otherwise.
+        const QVariantMap given = spelled.value(i);
+        QVector<QVariantMap> readParts;
+        if (!given.isEmpty()
+            && (BibtexImportPlugin::toPersonList(
+                        {NameParser::formatName(people.at(i), NameParser::BibtexOutput)},
+                        &readParts)
+                        != QList<QStringList> {people.at(i)}
+                || readParts.value(0) != given)) {
+            if (i > 0)
+                result += QLatin1String(" and ");
+            result += SpelledNames::bibtexName(
+                    SpelledNames::partsOf(given),
+                    [this](const QString &text) { return encodeText(text); });
+            continue;
+        }
         QStringList parts;
         parts.reserve(people.at(i).size());
         for (const QString &part : people.at(i))

@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantMap>
+#include <QVector>
 #include <QStringList>
 #include <QTextStream>
 
@@ -41,8 +43,10 @@ public:
     QString readBack(const QString &written) const;
     // "jan" to "dec"; "unknown" outside 1 to 12.
     static QString monthVariableName(int month);
-    // "Family, Given and Family, Given", each part LaTeX-encoded.
-    QString formatNames(const QList<QStringList> &people) const;
+    // "Family, Given and Family, Given", each part LaTeX-encoded; a person
+    // with parts of its own in spelled (NameSpellings::partsOfList) in them.
+    QString formatNames(const QList<QStringList> &people,
+                        const QVector<QVariantMap> &spelled = {}) const;
 
 private:
     Q_DISABLE_COPY(BibtexGenerator)

@@ -17,6 +17,7 @@
 #include "importExport/BibtexTextDecoder.h"
 #include "importExport/ImportTextDecoder.h"
 #include "importExport/ImportUtilities.h"
+#include "importExport/SpelledNames.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/text/DoiText.h"
 #include "shared/text/NameParser.h"
@@ -356,9 +357,15 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     const QString pages = entry.pages();
     const QString eid = optionalText(QStringLiteral("eid"));
     document->setFieldValue(DocumentEnums::PagesField, pages.isEmpty() ? eid : pages);
-    document->setFieldValue(DocumentEnums::AuthorsField, toPersonList(entry.authors()));
-    document->setFieldValue(DocumentEnums::EditorsField, toPersonList(entry.editors()));
-    document->setFieldValue(DocumentEnums::TranslatorsField, toPersonList(entry.translators()));
+    const auto setPeople = [&document](DocumentEnums::Field field, const QList<QString> &names) {
+        QVector<QVariantMap> spelled;
+        const QList<QStringList> people = toPersonList(names, &spelled);
+        document->setFieldValue(field, people);
+        SpelledNames::keep(document, field, people, spelled);
+    };
+    setPeople(DocumentEnums::AuthorsField, entry.authors());
+    setPeople(DocumentEnums::EditorsField, entry.editors());
+    setPeople(DocumentEnums::TranslatorsField, entry.translators());
     document->setFieldValue(DocumentEnums::YearField, entry.year());
     document->setFieldValue(DocumentEnums::MonthField, entry.month());
     document->setFieldValue(DocumentEnums::DayField, entry.day());
@@ -542,10 +549,42 @@ QString BibtexImportPlugin::documentToBibtexType(DocumentEnums::Type type)
     return BibtexImportPluginTables::documentToBibtexTypes().value(type, QStringLiteral("misc"));
 }
 
-QList<QStringList> BibtexImportPlugin::toPersonList(const QList<QString> &names)
+QList<QStringList> BibtexImportPlugin::toPersonList(const QList<QString> &names,
+                                                    QVector<QVariantMap> *spelled)
 {
     QList<QStringList> people;
     people.reserve(names.size());
+    if (spelled)
+        spelled->clear();
+    // The parts a person was written with, where they say more than its
+    // plain text.
+    const auto keepParts = [spelled](const QStringList &person, const NameParser::BibtexName &name,
+                                     bool useprefix, bool plainForm) {
+        if (!spelled)
+            return;
+        SpelledNames::NameParts parts;
+        parts.family = BibtexTextDecoder::removeBraces(name.last);
+        parts.given = parts.family.isEmpty()
+                ? person.value(0)
+                : person.mid(0, person.size() - 1).join(QLatin1Char(' '));
+        (useprefix ? parts.nonDropping : parts.dropping)
+                = BibtexTextDecoder::removeBraces(name.von);
+        // BibTeX takes any word in small letters for a particle; the plain
+        // form says only what the library's rules read the same way.
+        if (plainForm && !parts.nonDropping.isEmpty()) {
+            const QVariantMap byRules = DocumentToCiteprocJson::personByRules(
+                    {parts.given, parts.nonDropping + QLatin1Char(' ') + parts.family});
+            if (byRules.value(QStringLiteral("non-dropping-particle")).toString()
+                != parts.nonDropping) {
+                spelled->append(QVariantMap());
+                return;
+            }
+        }
+        if (!useprefix && !parts.dropping.isEmpty())
+            parts.given.chop(parts.dropping.size() + 1);
+        parts.suffix = BibtexTextDecoder::removeBraces(name.jr);
+        spelled->append(SpelledNames::spellingOf(person, parts));
+    };
     // biblatex's extended form: "family=Poussin, given=Charles, prefix=de la",
     // with the per-name options ("useprefix=true",
     // "sortingnamekeytemplatename=snks2") among the parts.
@@ -559,6 +598,7 @@ QList<QStringList> BibtexImportPlugin::toPersonList(const QList<QString> &names)
         if (name.contains(QLatin1Char('='))) {
             NameParser::BibtexName keyed;
             bool isKeyed = true;
+            bool useprefix = true;
             for (const QString &piece : name.split(QLatin1Char(','))) {
                 const QRegularExpressionMatch match = keyedPart.match(piece);
                 if (!match.hasMatch()) {
@@ -583,12 +623,27 @@ QList<QStringList> BibtexImportPlugin::toPersonList(const QList<QString> &names)
                     keyed.von = value;
                 else if (key == QLatin1String("suffix"))
                     keyed.jr = value;
+                else if (key == QLatin1String("useprefix"))
+                    useprefix = value.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
             }
-            if (isKeyed && !keyed.last.isEmpty()) {
-                QStringList person = NameParser::bibtexNameToStringList(keyed);
+            // A given name alone is a person too ("given=Madonna").
+            if (isKeyed && (!keyed.last.isEmpty() || !keyed.first.isEmpty())) {
+                // A prefix that drops from the sorted name goes with the
+                // given names, as the library writes it.
+                NameParser::BibtexName named = keyed;
+                if (!useprefix && !keyed.von.isEmpty() && !keyed.first.isEmpty()) {
+                    named.first += QLatin1Char(' ') + keyed.von;
+                    named.von.clear();
+                }
+                QStringList person;
+                if (named.last.isEmpty())
+                    person << named.first;
+                else
+                    person = NameParser::bibtexNameToStringList(named);
                 for (QString &part : person)
                     part = BibtexTextDecoder::removeBraces(part);
                 people.append(person);
+                keepParts(person, keyed, useprefix || keyed.first.isEmpty(), false);
                 continue;
             }
         }
@@ -600,6 +655,8 @@ QList<QStringList> BibtexImportPlugin::toPersonList(const QList<QString> &names)
         for (QString &part : person)
             part = BibtexTextDecoder::removeBraces(part);
         people.append(person);
+        if (spelled)
+            keepParts(person, NameParser::parseBibtexName(name), true, true);
     }
     return people;
 }

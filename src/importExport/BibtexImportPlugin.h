@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantMap>
+#include <QVector>
 #include <QStringList>
 
 #include "data/Document.h"
@@ -41,7 +43,10 @@ public:
     // Subtitle", without the colon after a title's own punctuation.
     static QString joinedTitle(const QString &title, const QString &subtitle);
     // Each BibTeX name as name parts, given names first.
-    static QList<QStringList> toPersonList(const QList<QString> &names);
+    // spelled, where given, gets the parts each person was written with
+    // where its plain text reads otherwise (NameSpellings), else an empty map.
+    static QList<QStringList> toPersonList(const QList<QString> &names,
+                                           QVector<QVariantMap> *spelled = nullptr);
     // Copies the fields an entry lacks from the entry its "crossref" names
     // and from the entries its "xdata" lists; one pass, so a forward
     // reference brings the unresolved fields.

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "importExport/EndnoteXmlImportPlugin.h"
+#include "importExport/RisExportPlugin.h"
 #include "libCorvanta/RegularFile.h"
 #include "shared/text/ExportUtilities.h"
 #include "shared/text/NoteFormatter.h"
@@ -118,31 +119,41 @@ void EndnoteXmlExportPlugin::writeReferenceType(const Document::Pointer &documen
 
 void EndnoteXmlExportPlugin::writeContributors(const Document::Pointer &document)
 {
-    const auto people = [&document](DocumentEnums::Field field) {
+    const NameSpellings spellings = document->nameSpellings();
+    const auto people = [&](DocumentEnums::Field field, QVector<QVariantMap> *spelled) {
+        const QList<QStringList> list = document->fieldValue<QList<QStringList>>(field);
+        const QVector<QVariantMap> given = spellings.partsOfList(field, list);
         QList<QStringList> named;
-        for (const QStringList &person : document->fieldValue<QList<QStringList>>(field)) {
-            if (!ExportUtilities::commaFormName(person).isEmpty())
-                named.append(person);
+        for (int i = 0; i < list.size(); ++i) {
+            if (ExportUtilities::commaFormName(list.at(i)).isEmpty())
+                continue;
+            named.append(list.at(i));
+            spelled->append(given.value(i));
         }
         return named;
     };
-    const QList<QStringList> authors = people(DocumentEnums::AuthorsField);
-    const QList<QStringList> editors = people(DocumentEnums::EditorsField);
+    QVector<QVariantMap> authorParts;
+    QVector<QVariantMap> editorParts;
+    const QList<QStringList> authors = people(DocumentEnums::AuthorsField, &authorParts);
+    const QList<QStringList> editors = people(DocumentEnums::EditorsField, &editorParts);
     if (authors.isEmpty() && editors.isEmpty())
         return;
     m_writer.writeStartElement(QStringLiteral("contributors"));
-    writePeople(QStringLiteral("authors"), authors);
-    writePeople(QStringLiteral("secondary-authors"), editors);
+    writePeople(QStringLiteral("authors"), authors, authorParts);
+    writePeople(QStringLiteral("secondary-authors"), editors, editorParts);
     m_writer.writeEndElement();
 }
 
-void EndnoteXmlExportPlugin::writePeople(const QString &element, const QList<QStringList> &people)
+void EndnoteXmlExportPlugin::writePeople(const QString &element, const QList<QStringList> &people,
+                                         const QVector<QVariantMap> &spelled)
 {
     if (people.isEmpty())
         return;
     m_writer.writeStartElement(element);
-    for (const QStringList &person : people)
-        writeIfNotEmpty(QStringLiteral("author"), ExportUtilities::commaFormName(person));
+    // The comma form RIS writes, suffix and all: one element per person.
+    for (int i = 0; i < people.size(); ++i)
+        writeIfNotEmpty(QStringLiteral("author"),
+                        RisExportPlugin::formatName(people.at(i), spelled.value(i)));
     m_writer.writeEndElement();
 }
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantMap>
+#include <QVector>
 #include <QXmlStreamWriter>
 
 #include "importExport/ExportPlugin.h"
@@ -37,7 +39,9 @@ private:
     void writePages(const Document::Pointer &document);
     void writeDates(const Document::Pointer &document);
     void writeUrls(const Document::Pointer &document);
-    void writePeople(const QString &element, const QList<QStringList> &people);
+    // spelled: the parts of each person (NameSpellings::partsOfList).
+    void writePeople(const QString &element, const QList<QStringList> &people,
+                     const QVector<QVariantMap> &spelled);
     // The list element is written even when it holds no item.
     void writeList(const QString &listElement, const QString &itemElement,
                    const QStringList &values);

@@ -16,6 +16,7 @@
 #include "importExport/ImportPlugin.h"
 #include "importExport/ImportUtilities.h"
 #include "importExport/PersonNameShapes.h"
+#include "importExport/SpelledNames.h"
 #include "libCorvanta/RegularFile.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
@@ -436,7 +437,19 @@ void EndnoteXmlReader::readPerson(const Document::Pointer &document, DocumentEnu
         return;
     }
     // One element is one person, whatever commas or "and" it holds.
-    setPeople(document, field, PersonNameShapes::personOfText(elementText()));
+    const QString text = elementText();
+    const QStringList person = PersonNameShapes::personOfText(text);
+    setPeople(document, field, person);
+    // "Doe, John, Esq.": the suffix the exports write apart.
+    const QVariantMap spelled = SpelledNames::spellingOfCommaForm(text, person);
+    if (!spelled.isEmpty()) {
+        const QList<QStringList> people = document->fieldValue<QList<QStringList>>(field);
+        NameSpellings spellings = document->nameSpellings();
+        spellings.set(field, NameSpellings::occurrenceAt(people, people.size() - 1),
+                      person.mid(0, person.size() - 1).join(QLatin1Char(' ')), person.constLast(),
+                      spelled);
+        document->setNameSpellings(spellings);
+    }
 }
 
 void EndnoteXmlReader::setPeople(const Document::Pointer &document, DocumentEnums::Field field,

@@ -6,6 +6,7 @@
 #include "data/DocumentFile.h"
 #include "importExport/RisFileParser.h"
 #include "importExport/RisImportPlugin.h"
+#include "importExport/SpelledNames.h"
 #include "shared/text/ExportUtilities.h"
 #include "shared/text/NoteFormatter.h"
 
@@ -58,6 +59,17 @@ QString RisExportPlugin::formatName(const QStringList &name)
     return ExportUtilities::commaFormName(name);
 }
 
+QString RisExportPlugin::formatName(const QStringList &name, const QVariantMap &spelled)
+{
+    if (!spelled.isEmpty()) {
+        const QString withSuffix
+                = SpelledNames::commaFormWithSuffix(SpelledNames::partsOf(spelled));
+        if (!withSuffix.isNull())
+            return withSuffix;
+    }
+    return formatName(name);
+}
+
 QPair<QString, QString> RisExportPlugin::formatPages(const QString &pages)
 {
     const QString cleaned = ExportUtilities::cleanPageRange(pages);
@@ -91,10 +103,15 @@ void RisExportPlugin::writeDocument(const Document::Pointer &document)
     *m_stream << QLatin1String("TY  - ") << code << QLatin1Char('\n');
 
     writeField(QStringLiteral("T1"), text(DocumentEnums::TitleField));
-    for (const QStringList &author : people(DocumentEnums::AuthorsField))
-        writeField(QStringLiteral("A1"), formatName(author));
-    for (const QStringList &editor : people(DocumentEnums::EditorsField))
-        writeField(QStringLiteral("ED"), formatName(editor));
+    const NameSpellings spellings = document->nameSpellings();
+    const auto writePeople = [&](const QString &tag, DocumentEnums::Field field) {
+        const QList<QStringList> list = people(field);
+        const QVector<QVariantMap> spelled = spellings.partsOfList(field, list);
+        for (int i = 0; i < list.size(); ++i)
+            writeField(tag, formatName(list.at(i), spelled.value(i)));
+    };
+    writePeople(QStringLiteral("A1"), DocumentEnums::AuthorsField);
+    writePeople(QStringLiteral("ED"), DocumentEnums::EditorsField);
     const int year = document->fieldValue<int>(DocumentEnums::YearField);
     const int month = document->fieldValue<int>(DocumentEnums::MonthField);
     // The day too, where there is a month: the reader takes it from "Y1".

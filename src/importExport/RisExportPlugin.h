@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPair>
+#include <QVariantMap>
 
 #include "importExport/ExportPlugin.h"
 
@@ -20,6 +21,9 @@ public:
 
     // "Family, Given Names"; a one-part name that would split ends with a comma.
     static QString formatName(const QStringList &name);
+    // The same for a name with parts of its own (NameSpellings): a suffix
+    // of its own goes after the given names ("Doe, John, Esq.").
+    static QString formatName(const QStringList &name, const QVariantMap &spelled);
     // The first and the last page; the whole text twice without a range.
     static QPair<QString, QString> formatPages(const QString &pages);
 

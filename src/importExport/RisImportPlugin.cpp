@@ -15,6 +15,7 @@
 #include "data/DocumentFile.h"
 #include "importExport/ImportUtilities.h"
 #include "importExport/PersonNameShapes.h"
+#include "importExport/SpelledNames.h"
 #include "importExport/RisTextStream.h"
 #include "shared/text/NameParser.h"
 #include "shared/text/NoteFormatter.h"
@@ -315,6 +316,22 @@ QList<QStringList> RisImportPlugin::parsePeople(const QStringList &names)
     return people;
 }
 
+QList<QStringList> RisImportPlugin::parsePeopleWithParts(const QStringList &names,
+                                                         QVector<QVariantMap> *spelled)
+{
+    QList<QStringList> people;
+    spelled->clear();
+    for (const QString &name : names) {
+        const QList<QStringList> ofLine = PersonNameShapes::peopleOfLine(name);
+        people.append(ofLine);
+        // Only a line of one person gives its suffix apart.
+        for (const QStringList &person : ofLine)
+            spelled->append(ofLine.size() == 1 ? SpelledNames::spellingOfCommaForm(name, person)
+                                               : QVariantMap());
+    }
+    return people;
+}
+
 bool RisImportPlugin::isBookOrUnpublished(const RisFileParser::Entry &entry)
 {
     const QString code = entry.firstValue(QStringLiteral("TY"));
@@ -342,12 +359,14 @@ void RisImportPlugin::convertTitleFields(const RisFileParser::Entry &entry,
 void RisImportPlugin::convertAuthorFields(const RisFileParser::Entry &entry,
                                           Document::Pointer document)
 {
-    document->setFieldValue(DocumentEnums::AuthorsField,
-                            parsePeople(entry.fieldValues(
-                                    QStringList {QStringLiteral("A1"), QStringLiteral("AU")})));
-    document->setFieldValue(DocumentEnums::EditorsField,
-                            parsePeople(entry.fieldValues(
-                                    QStringList {QStringLiteral("A2"), QStringLiteral("ED")})));
+    const auto setPeople = [&](DocumentEnums::Field field, const QStringList &tags) {
+        QVector<QVariantMap> spelled;
+        const QList<QStringList> people = parsePeopleWithParts(entry.fieldValues(tags), &spelled);
+        document->setFieldValue(field, people);
+        SpelledNames::keep(document, field, people, spelled);
+    };
+    setPeople(DocumentEnums::AuthorsField, {QStringLiteral("A1"), QStringLiteral("AU")});
+    setPeople(DocumentEnums::EditorsField, {QStringLiteral("A2"), QStringLiteral("ED")});
 }
 
 void RisImportPlugin::convertYearNotesAbstractFields(const RisFileParser::Entry &entry,

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QHash>
+#include <QVariantMap>
+#include <QVector>
 
 #include "data/Document.h"
 #include "importExport/ImportPlugin.h"
@@ -34,6 +36,10 @@ public:
     // Each "Family, Given" name as name parts, each person of a line that
     // joins several with commas; shared by the PubMed and Ovid readers.
     static QList<QStringList> parsePeople(const QStringList &names);
+    // The same, and spelled gets the parts of each person a line gave
+    // apart ("Doe, John, Esq."), else an empty map.
+    static QList<QStringList> parsePeopleWithParts(const QStringList &names,
+                                                   QVector<QVariantMap> *spelled);
 
     // The tags the library has no field for, kept as labelled lines of the
     // note ("Custom 1: ...") that the export writes back under their tags.

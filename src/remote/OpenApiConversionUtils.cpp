@@ -7,8 +7,10 @@
 #include <QRegExp>
 #include <QUrl>
 
+#include "data/FieldDescriptor.h"
 #include "data/LibraryGroup.h"
 #include "data/MyPublicationsFilter.h"
+#include "data/NameSpellings.h"
 #include "data/SharedGroup.h"
 #include "libCorvanta/JsonUtils.h"
 #include "libCorvanta/Uuid.h"
@@ -451,6 +453,78 @@ QString localUuidFromClientData(const QString &clientData)
     return id.isEmpty() ? QString() : Corvanta::Uuid::addCurlyBrackets(id);
 }
 
+// The people fields the service keeps, by the keys this program gives their
+// names' parts in a document's client data.
+const QVector<QPair<DocumentEnums::Field, QString>> &namePartsRoles()
+{
+    static const QVector<QPair<DocumentEnums::Field, QString>> roles {
+            {DocumentEnums::AuthorsField, QStringLiteral("authors")},
+            {DocumentEnums::EditorsField, QStringLiteral("editors")},
+            {DocumentEnums::TranslatorsField, QStringLiteral("translators")}};
+    return roles;
+}
+
+const QString namePartsKey = QStringLiteral("dorazer_name_parts");
+
+// The parts the document's names were given, as its client data carries
+// them: the service's person has a first and a last name only. Each entry
+// names its list, place and plain name, so that a name another program
+// changed goes by the rules again.
+QVariantList namePartsLocalToApi(const Document &document)
+{
+    QVariantList entries;
+    const NameSpellings spellings = document.nameSpellings();
+    if (spellings.isEmpty())
+        return entries;
+    for (const auto &role : namePartsRoles()) {
+        const QList<QStringList> people = document.fieldValue<QList<QStringList>>(role.first);
+        const QVector<QVariantMap> parts = spellings.partsOfList(role.first, people);
+        for (int i = 0; i < parts.size(); ++i) {
+            if (parts.at(i).isEmpty())
+                continue;
+            const OApiPerson person = OpenApiConversionUtils::personLocalToApi(people.at(i));
+            entries.append(QVariantMap {{QStringLiteral("role"), role.second},
+                                        {QStringLiteral("at"), i},
+                                        {QStringLiteral("first_name"), person.firstName()},
+                                        {QStringLiteral("last_name"), person.lastName()},
+                                        {QStringLiteral("parts"), parts.at(i)}});
+        }
+    }
+    return entries;
+}
+
+// The document's names take the parts its client data gives them, where
+// the name at that place is still the one they were given for.
+void namePartsApiToLocal(const QString &clientData, const Document::Pointer &document)
+{
+    if (!clientData.contains(namePartsKey))
+        return;
+    const QVariantList entries = JsonUtils::parseObject(clientData).value(namePartsKey).toList();
+    NameSpellings spellings;
+    for (const auto &role : namePartsRoles()) {
+        const QList<QStringList> people = document->fieldValue<QList<QStringList>>(role.first);
+        QVector<QVariantMap> parts(people.size());
+        bool any = false;
+        for (const QVariant &value : entries) {
+            const QVariantMap entry = value.toMap();
+            const int at = entry.value(QStringLiteral("at"), -1).toInt();
+            if (entry.value(QStringLiteral("role")).toString() != role.second || at < 0
+                || at >= people.size())
+                continue;
+            const OApiPerson person = OpenApiConversionUtils::personLocalToApi(people.at(at));
+            if (person.firstName() != entry.value(QStringLiteral("first_name")).toString()
+                || person.lastName() != entry.value(QStringLiteral("last_name")).toString())
+                continue;
+            parts[at] = entry.value(QStringLiteral("parts")).toMap();
+            any = true;
+        }
+        if (any)
+            spellings.setList(role.first, people, parts);
+    }
+    if (!spellings.isEmpty())
+        document->setNameSpellings(spellings);
+}
+
 } // namespace
 
 Document::Pointer OpenApiConversionUtils::userDocumentApiToLocal(const OApiUserDocument &record)
@@ -474,7 +548,9 @@ Document::Pointer OpenApiConversionUtils::userDocumentApiToLocal(const OApiUserD
     }
     // An unset or unreadable time is invalid, which the document does not store.
     d.setFieldValue(DocumentEnums::AddedField, DateUtils::fromISO8601(record.created()));
-    return d.create(uuid);
+    const Document::Pointer document = d.create(uuid);
+    namePartsApiToLocal(record.clientData(), document);
+    return document;
 }
 
 qint64 OpenApiConversionUtils::documentVersionFromApi(const OApiUserDocument &record)
@@ -554,9 +630,18 @@ OApiUserDocument OpenApiConversionUtils::userDocumentLocalToApi(const Document::
     OApiUserDocument record;
     const QString uuid
             = Corvanta::Uuid::removeCurlyBrackets(d.fieldValue<QString>(DocumentEnums::UuidField));
-    record.setClientData(QString::fromUtf8(
-            JsonUtils::formatJson(JsonUtils::fromKeyValue(QStringLiteral("dorazer_id"), uuid), true)
-                    .constData()));
+    // Most documents carry their local id alone, which the download reads
+    // without a JSON parse.
+    const QVariantList nameParts = namePartsLocalToApi(d);
+    if (nameParts.isEmpty())
+        record.setClientData(QString::fromUtf8(
+                JsonUtils::formatJson(JsonUtils::fromKeyValue(QStringLiteral("dorazer_id"), uuid),
+                                      true)
+                        .constData()));
+    else
+        record.setClientData(QString::fromUtf8(JsonUtils::formatJson(
+                QVariantMap {{QStringLiteral("dorazer_id"), uuid}, {namePartsKey, nameParts}},
+                false)));
     record.setGroupId(groupId);
     record.setType(documentTypeLocalToApi(d.type()));
 
@@ -1259,6 +1344,9 @@ OpenApiConversionUtils::userDocumentChangesLocalToApi(const Document::Pointer &d
                 || (value.type() == QVariant::Map && value.toMap().isEmpty())
                 || (value.type() == QVariant::List && value.toList().isEmpty());
         body.insert(key, empty ? QVariant() : value);
+        // The names' parts go with the names, in the client data.
+        if (FieldDescriptor::fieldDataType(field) == FieldDescriptor::PeopleType)
+            body.insert(QStringLiteral("client_data"), whole.value(QStringLiteral("client_data")));
     }
     return body;
 }

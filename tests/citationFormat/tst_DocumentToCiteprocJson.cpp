@@ -623,7 +623,7 @@ private slots:
                 {"family", "Fontaine"},    {"given", "Jean"}, {"non-dropping-particle", "La"},
                 {"dropping-particle", ""}, {"suffix", ""},    {"parse-names", false}};
         NameSpellings spellings;
-        spellings.set("Jean", "La Fontaine", parts);
+        spellings.set(DocumentEnums::AuthorsField, 0, "Jean", "La Fontaine", parts);
         first->setNameSpellings(spellings);
         check(false);
         QHash<Document::Pointer, int> index;
@@ -631,6 +631,57 @@ private slots:
                         .contains("\"non-dropping-particle\" : \"La\""));
         first->setNameSpellings(NameSpellings());
         check(false);
+    }
+
+    // The cache of cluster items holds the items of documents that exist:
+    // large documents made anew and let go round after round leave it as
+    // it was. Its items stay within its bytes, and what it gives is what a
+    // fresh conversion gives.
+    void clusterItemCacheHoldsWhatExists()
+    {
+        const DocumentToCiteprocJson::CacheUse before = DocumentToCiteprocJson::cachedItems();
+        QList<QStringList> authors;
+        for (int i = 0; i < 5000; ++i)
+            authors << QStringList {QStringLiteral("Given%1").arg(i), QStringLiteral("Family")};
+        for (int round = 0; round < 5; ++round) {
+            QList<QSharedPointer<CitationCluster>> clusters;
+            for (int i = 0; i < 2; ++i) {
+                const Document::Pointer document = makeDocument(DocumentEnums::Book);
+                document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("T%1").arg(i));
+                document->setFieldValue(DocumentEnums::AuthorsField, QVariant::fromValue(authors));
+                clusters << QSharedPointer<CitationCluster>::create(
+                        QList<Document::Pointer> {document}, Account());
+            }
+            QHash<Document::Pointer, int> index;
+            QVERIFY(!DocumentToCiteprocJson::convert(clusters, &index, false).isEmpty());
+            QCOMPARE(DocumentToCiteprocJson::cachedItems().items, before.items + 2);
+            QVERIFY(DocumentToCiteprocJson::cachedItems().bytes > before.bytes + 2 * 5000 * 20);
+        }
+        QCOMPARE(DocumentToCiteprocJson::cachedItems().items, before.items);
+        QCOMPARE(DocumentToCiteprocJson::cachedItems().bytes, before.bytes);
+
+        QList<QSharedPointer<CitationCluster>> clusters;
+        QList<Document::Pointer> documents;
+        for (int i = 0; i < 6; ++i) {
+            documents << makeDocument(DocumentEnums::Book);
+            documents.last()->setFieldValue(DocumentEnums::TitleField,
+                                            QStringLiteral("Title %1").arg(i));
+            clusters << QSharedPointer<CitationCluster>::create(
+                    QList<Document::Pointer> {documents.last()}, Account());
+        }
+        const QString fresh = DocumentToCiteprocJson::serialize(
+                DocumentToCiteprocJson::convert(documents, false));
+        QHash<Document::Pointer, int> index;
+        QCOMPARE(DocumentToCiteprocJson::convert(clusters, &index, false), fresh);
+        const qint64 all = DocumentToCiteprocJson::cachedItems().bytes - before.bytes;
+        DocumentToCiteprocJson::setCachedItemByteLimit(before.bytes + all / 2);
+        QVERIFY(DocumentToCiteprocJson::cachedItems().bytes <= before.bytes + all / 2);
+        for (int pass = 0; pass < 2; ++pass) {
+            QCOMPARE(DocumentToCiteprocJson::convert(clusters, &index, false), fresh);
+            QVERIFY(DocumentToCiteprocJson::cachedItems().bytes <= before.bytes + all / 2);
+        }
+        DocumentToCiteprocJson::setCachedItemByteLimit(
+                DocumentToCiteprocJson::defaultCachedItemByteLimit);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "data/DocumentCopyMovePolicy.h"
 #include "data/DocumentMapper.h"
 #include "data/FavouritesFilter.h"
+#include "data/NameSpellings.h"
 
 #include <QSignalSpy>
 #include <QUndoStack>
@@ -46,6 +47,15 @@ struct DropFixture : CollectionsFixture
             joinSharedGroup();
         }
         return *model;
+    }
+
+    // The next run of the program over the same file.
+    LocalDataStore *reopen()
+    {
+        model.reset();
+        documents.reset();
+        shared.reset();
+        return store.reopen();
     }
 
     QUndoStack undo;
@@ -133,10 +143,7 @@ private slots:
         fixture.undo.redo();
         QCOMPARE(b->folders(), QList<Folder *> {folder});
 
-        fixture.model.reset();
-        fixture.documents.reset();
-        fixture.shared.reset();
-        LocalDataStore *reopened = fixture.store.reopen();
+        LocalDataStore *reopened = fixture.reopen();
         QCOMPARE(reopened->documentFromUuid(uuidOf(b))->folders(),
                  QList<Folder *> {reopened->folderFromId(folderId)});
     }
@@ -267,13 +274,75 @@ private slots:
             QCOMPARE(undo.count(), 0);
 
         const QString copyUuid = uuidOf(copy);
-        fixture.model.reset();
-        fixture.documents.reset();
-        fixture.shared.reset();
-        LocalDataStore *reopened = fixture.store.reopen();
+        LocalDataStore *reopened = fixture.reopen();
         const Document::Pointer read = reopened->documentFromUuid(copyUuid);
         QVERIFY(read);
         QCOMPARE(read->folders(), QList<Folder *> {reopened->folderFromId(folderId)});
+    }
+
+    // A copy or a move into another group keeps the parts each name was
+    // given, in the copy and in the library file.
+    void copiesKeepTheirNamesParts_data()
+    {
+        QTest::addColumn<bool>("fromLibrary");
+        QTest::addColumn<bool>("move");
+        QTest::newRow("copy into a shared group") << true << false;
+        QTest::newRow("copy into the library") << false << false;
+        QTest::newRow("move into the library") << false << true;
+    }
+
+    void copiesKeepTheirNamesParts()
+    {
+        QFETCH(bool, fromLibrary);
+        QFETCH(bool, move);
+        DropFixture fixture;
+        if (move)
+            fixture.policy.addPolicy(QStringLiteral("SharedGroup"), QStringLiteral("LibraryGroup"),
+                                     DocumentCopyMovePolicy::Move);
+        FiltersModel &model = fixture.tree();
+        const Document::Pointer original = CollectionsFixture::document(QStringLiteral("Fables"));
+        const QList<QStringList> people {{"Jean", "La Fontaine"}, {"Jean", "La Fontaine"}};
+        original->setFieldValue(DocumentEnums::AuthorsField, QVariant::fromValue(people));
+        original->setFieldValue(DocumentEnums::EditorsField, QVariant::fromValue(people));
+        const QVariantMap particle {
+                {"family", "Fontaine"}, {"given", "Jean"}, {"non-dropping-particle", "La"}};
+        const QVariantMap suffix {{"family", "La Fontaine"}, {"given", "Jean"}, {"suffix", "fils"}};
+        NameSpellings spellings;
+        spellings.setList(DocumentEnums::AuthorsField, people, {QVariantMap(), particle});
+        spellings.setList(DocumentEnums::EditorsField, people, {suffix, QVariantMap()});
+        original->setNameSpellings(spellings);
+        Group *from = fromLibrary ? static_cast<Group *>(fixture.library) : fixture.shared.data();
+        from->addDocuments({original});
+        Folder *folder = fromLibrary
+                ? fixture.addFolder(fixture.shared.data(), QStringLiteral("Lab"))
+                : fixture.addFolder(fixture.library, QStringLiteral("Folder"));
+        QSignalSpy added(&model, &FiltersModel::afterDocumentsAdded);
+
+        QVERIFY(fixture.drop({original}, folder));
+        const Document::Pointer copy = added.at(0).at(0).value<CopyMap>().value(original);
+        QVERIFY(copy);
+        QCOMPARE(copy->nameSpellings(), spellings);
+
+        // A shared group's documents reach a file through the synced store,
+        // which this one is not.
+        if (fromLibrary)
+            return;
+        // The file holds each name's parts on its own row, and the next run
+        // reads them back.
+        const QString rows = QStringLiteral("SELECT count(*) FROM DocumentContributors WHERE "
+                                            "documentId = %1 AND contribution = '%2' AND "
+                                            "nameParts IS NOT NULL")
+                                     .arg(fixture.store->idFromDocument(copy));
+        QCOMPARE(fixture.store.one(rows.arg(QStringLiteral("DocumentAuthor"))).toInt(), 1);
+        QCOMPARE(fixture.store.one(rows.arg(QStringLiteral("DocumentEditor"))).toInt(), 1);
+        const QString copyUuid = uuidOf(copy);
+        LocalDataStore *reopened = fixture.reopen();
+        const Document::Pointer read = reopened->documentFromUuid(copyUuid);
+        QVERIFY(read);
+        QCOMPARE(read->nameSpellings().partsOfList(DocumentEnums::AuthorsField, people),
+                 (QVector<QVariantMap> {QVariantMap(), particle}));
+        QCOMPARE(read->nameSpellings().partsOfList(DocumentEnums::EditorsField, people),
+                 (QVector<QVariantMap> {suffix, QVariantMap()}));
     }
 
     void policyPatternsMatchAncestors()

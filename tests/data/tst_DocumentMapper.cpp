@@ -357,7 +357,8 @@ private slots:
         const QVariantMap parts {
                 {"family", "Fontaine"}, {"given", "Jean"}, {"non-dropping-particle", "De La"}};
         NameSpellings spellings;
-        spellings.set(QStringLiteral("Jean"), QStringLiteral("De La Fontaine"), parts);
+        spellings.set(DocumentEnums::AuthorsField, 0, QStringLiteral("Jean"),
+                      QStringLiteral("De La Fontaine"), parts);
         Document::Pointer document = Document::create();
         document->setFieldValue(DocumentEnums::AuthorsField,
                                 QList<QStringList> {{"Ann", "Lee"}, {"Jean", "De La Fontaine"}});
@@ -382,11 +383,15 @@ private slots:
         const Document::Pointer loaded = loadedDocument(mapper, id);
         QCOMPARE(loaded->fieldValue<QList<QStringList>>(DocumentEnums::EditorsField),
                  (QList<QStringList> {{"Jean", "De La Fontaine"}}));
-        QCOMPARE(loaded->nameSpellings().partsOf(QStringLiteral("Jean"),
-                                                 QStringLiteral("De La Fontaine")),
+        const NameSpellings back = loaded->nameSpellings();
+        QCOMPARE(back.partsOf(DocumentEnums::AuthorsField, 0, QStringLiteral("Jean"),
+                              QStringLiteral("De La Fontaine")),
                  parts);
-        QVERIFY(loaded->nameSpellings()
-                        .partsOf(QStringLiteral("Ann"), QStringLiteral("Lee"))
+        QVERIFY(back.partsOf(DocumentEnums::EditorsField, 0, QStringLiteral("Jean"),
+                             QStringLiteral("De La Fontaine"))
+                        .isEmpty());
+        QVERIFY(back.partsOf(DocumentEnums::AuthorsField, 0, QStringLiteral("Ann"),
+                             QStringLiteral("Lee"))
                         .isEmpty());
     }
 

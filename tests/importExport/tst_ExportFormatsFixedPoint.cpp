@@ -38,21 +38,7 @@ class ExportFormatsFixedPointTest : public QObject
     static QList<Document::Pointer> imported(const QString &format, const QByteArray &bytes,
                                              QStringList *warnings = nullptr)
     {
-        std::unique_ptr<ImportPlugin> plugin;
-        if (format == QLatin1String("bibtex"))
-            plugin.reset(new BibtexImportPlugin);
-        else if (format == QLatin1String("ris"))
-            plugin.reset(new RisImportPlugin);
-        else
-            plugin.reset(new EndnoteXmlImportPlugin);
-        QByteArray data = bytes;
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::ReadOnly);
-        const ImportJob::Pointer job(new ImportJob);
-        const QList<Document::Pointer> documents = plugin->importDocuments(job, &buffer);
-        if (warnings)
-            *warnings = job->warnings();
-        return documents;
+        return importedFromFormat(format, bytes, warnings);
     }
 
     // The first pass's text and the second's, which must be the same.

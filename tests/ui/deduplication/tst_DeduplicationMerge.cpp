@@ -612,7 +612,8 @@ private slots:
                                  {"family", "Gogh"},
                                  {"non-dropping-particle", "van"}};
         NameSpellings spellings;
-        spellings.set(QStringLiteral("Vincent"), QStringLiteral("van Gogh"), parts);
+        spellings.set(Document::AuthorsField, 0, QStringLiteral("Vincent"),
+                      QStringLiteral("van Gogh"), parts);
         set.at(1)->setNameSpellings(spellings);
 
         QVERIFY(fixture.search(set));
@@ -623,8 +624,10 @@ private slots:
                 = static_cast<const DocumentMergeCommand *>(fixture.undoStack.command(0))
                           ->newDocument();
         QCOMPARE(merged->fieldValue<QList<QStringList>>(Document::AuthorsField), authors);
-        QCOMPARE(merged->nameSpellings().partsOf(authors.at(0)), parts);
-        QVERIFY(merged->nameSpellings().partsOf(authors.at(1)).isEmpty());
+        const QVector<QVariantMap> spelled
+                = merged->nameSpellings().partsOfList(Document::AuthorsField, authors);
+        QCOMPARE(spelled.value(0), parts);
+        QVERIFY(spelled.value(1).isEmpty());
         const QString id = QString::number(fixture.library->idFromDocument(merged));
         const QVariant stored = fixture.library.one(
                 "SELECT nameParts FROM DocumentContributors WHERE documentId=" + id

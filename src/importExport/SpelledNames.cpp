@@ -1,0 +1,151 @@
+#include "importExport/SpelledNames.h"
+
+#include "data/NameSpellings.h"
+
+#include <algorithm>
+
+namespace {
+
+bool startsLowerCase(const QString &word)
+{
+    return !word.isEmpty() && word.at(0).isLower();
+}
+
+// BibTeX would take a lower-case word of a family name for a particle, and
+// "and" or a comma for the end of the name: braced, it is read whole.
+bool bibtexPartsFamily(const QString &family)
+{
+    if (family.contains(QLatin1Char(',')))
+        return true;
+    for (const QString &word : family.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (startsLowerCase(word) || word.compare(QLatin1String("and"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A biblatex key's value, braced where a comma or "=" would end it.
+QString keyedValue(const QString &value)
+{
+    if (value.contains(QLatin1Char(',')) || value.contains(QLatin1Char('='))
+        || value != value.trimmed())
+        return QLatin1Char('{') + value + QLatin1Char('}');
+    return value;
+}
+
+} // namespace
+
+SpelledNames::NameParts SpelledNames::partsOf(const QVariantMap &name)
+{
+    NameParts parts;
+    parts.family = name.value(QStringLiteral("family")).toString();
+    parts.given = name.value(QStringLiteral("given")).toString();
+    parts.nonDropping = name.value(QStringLiteral("non-dropping-particle")).toString();
+    parts.dropping = name.value(QStringLiteral("dropping-particle")).toString();
+    parts.suffix = name.value(QStringLiteral("suffix")).toString();
+    parts.commaSuffix = name.value(QStringLiteral("comma-suffix")).toBool();
+    return parts;
+}
+
+QVariantMap SpelledNames::spellingOf(const QStringList &person, const NameParts &parts)
+{
+    QVariantMap spelled;
+    // The same text, however the given names were split into words.
+    const QStringList made = DocumentToCiteprocJson::personFromParts(parts);
+    const auto givenNames = [](const QStringList &name) {
+        return name.mid(0, name.size() - 1).join(QLatin1Char(' '));
+    };
+    if (person.isEmpty() || made.isEmpty() || made.constLast() != person.constLast()
+        || givenNames(made) != givenNames(person))
+        return spelled;
+    DocumentToCiteprocJson::recordedPerson(parts, &spelled);
+    return spelled;
+}
+
+QString SpelledNames::bibtexName(const NameParts &parts,
+                                 const std::function<QString(const QString &)> &encode)
+{
+    const bool ownParticle = parts.nonDropping.isEmpty()
+            || (startsLowerCase(parts.nonDropping)
+                && !DocumentToCiteprocJson::particleJoinsName(parts.nonDropping)
+                && !parts.nonDropping.contains(QLatin1Char(',')));
+    if (!parts.family.isEmpty() && !parts.given.isEmpty() && parts.dropping.isEmpty() && ownParticle
+        && !parts.given.contains(QLatin1Char(',')) && !parts.suffix.contains(QLatin1Char(','))) {
+        QString name;
+        if (!parts.nonDropping.isEmpty())
+            name += encode(parts.nonDropping) + QLatin1Char(' ');
+        const QString family = encode(parts.family);
+        name += bibtexPartsFamily(parts.family) ? QLatin1Char('{') + family + QLatin1Char('}')
+                                                : family;
+        if (!parts.suffix.isEmpty())
+            name += QStringLiteral(", ") + encode(parts.suffix);
+        return name + QStringLiteral(", ") + encode(parts.given);
+    }
+    // Only biblatex's keyed form tells a given name alone, a capitalised
+    // particle or one that drops from the sorted name.
+    QStringList keyed;
+    const auto add = [&](const char *key, const QString &value) {
+        if (!value.isEmpty())
+            keyed << QLatin1String(key) + QLatin1Char('=') + keyedValue(encode(value));
+    };
+    add("family", parts.family);
+    add("given", parts.given);
+    QString prefix = parts.dropping;
+    if (!parts.nonDropping.isEmpty())
+        prefix = prefix.isEmpty() ? parts.nonDropping
+                                  : prefix + QLatin1Char(' ') + parts.nonDropping;
+    add("prefix", prefix);
+    if (!prefix.isEmpty())
+        keyed << (parts.nonDropping.isEmpty() ? QStringLiteral("useprefix=false")
+                                              : QStringLiteral("useprefix=true"));
+    add("suffix", parts.suffix);
+    return keyed.join(QStringLiteral(", "));
+}
+
+QString SpelledNames::commaFormWithSuffix(const NameParts &parts)
+{
+    if (parts.suffix.isEmpty() || parts.given.isEmpty() || parts.family.isEmpty()
+        || parts.suffix.contains(QLatin1Char(',')) || parts.given.contains(QLatin1Char(',')))
+        return QString();
+    QString family = parts.family;
+    if (!parts.nonDropping.isEmpty())
+        family = DocumentToCiteprocJson::particleJoinsName(parts.nonDropping)
+                ? parts.nonDropping + family
+                : parts.nonDropping.trimmed() + QLatin1Char(' ') + family;
+    QString given = parts.given;
+    if (!parts.dropping.isEmpty())
+        given += QLatin1Char(' ') + parts.dropping;
+    return QStringLiteral("%1, %2, %3").arg(family, given, parts.suffix);
+}
+
+QVariantMap SpelledNames::spellingOfCommaForm(const QString &text, const QStringList &person)
+{
+    const QStringList pieces = text.split(QLatin1Char(','));
+    if (pieces.size() != 3)
+        return QVariantMap();
+    NameParts parts;
+    parts.family = pieces.at(0).trimmed();
+    parts.given = pieces.at(1).trimmed();
+    parts.suffix = pieces.at(2).trimmed();
+    if (parts.family.isEmpty() || parts.given.isEmpty() || parts.suffix.isEmpty())
+        return QVariantMap();
+    // The particles go by the rules, as in the plain form: only the
+    // suffix is the form's own.
+    const QVariantMap byRules = DocumentToCiteprocJson::personByRules({parts.given, parts.family});
+    parts.nonDropping = byRules.value(QStringLiteral("non-dropping-particle")).toString();
+    if (!parts.nonDropping.isEmpty())
+        parts.family = byRules.value(QStringLiteral("family")).toString();
+    return spellingOf(person, parts);
+}
+
+void SpelledNames::keep(const Document::Pointer &document, DocumentEnums::Field field,
+                        const QList<QStringList> &people, const QVector<QVariantMap> &spelled)
+{
+    NameSpellings spellings = document->nameSpellings();
+    const bool any = std::any_of(spelled.cbegin(), spelled.cend(),
+                                 [](const QVariantMap &parts) { return !parts.isEmpty(); });
+    if (!any && !spellings.hasField(field))
+        return;
+    spellings.setList(field, people, spelled);
+    document->setNameSpellings(spellings);
+}

@@ -1,0 +1,132 @@
+#include "common/TestRegistry.h"
+#include "data/sync/SyncedLibrary.h"
+
+#include "citationFormat/DocumentToCiteprocJson.h"
+#include "data/NameSpellings.h"
+
+#include <QtTest>
+
+using namespace SyncedLibrary;
+
+namespace {
+
+// The names of the document's item as the citation processor gets them,
+// by role.
+QVariantMap itemNames(const Document::Pointer &document)
+{
+    const QVariantMap item
+            = DocumentToCiteprocJson::convert(document, QStringLiteral("ITEM-1"), false);
+    return {{"author", item.value("author")}, {"editor", item.value("editor")}};
+}
+
+} // namespace
+
+// The parts a document's names were given reach a second machine of the
+// account through the web service, and come back; a download that leaves
+// a name as it was leaves it its parts.
+class NamePartsSyncTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Document::initClass(); }
+
+    void secondMachinePrintsWhatTheFirstPrints()
+    {
+        Library l;
+        const QList<QStringList> authors {{"Jean", "La Fontaine"}, {"Jean", "La Fontaine"}};
+        const QList<QStringList> editors {{"John", "Doe Esq."}, {"Madonna"}};
+        const QVariantMap particle {
+                {"family", "Fontaine"},    {"given", "Jean"}, {"non-dropping-particle", "La"},
+                {"dropping-particle", ""}, {"suffix", ""},    {"parse-names", false}};
+        const QVariantMap suffix {
+                {"family", "Doe"},         {"given", "John"},  {"non-dropping-particle", ""},
+                {"dropping-particle", ""}, {"suffix", "Esq."}, {"parse-names", false}};
+        const QVariantMap givenAlone {{"family", ""},
+                                      {"given", "Madonna"},
+                                      {"non-dropping-particle", ""},
+                                      {"dropping-particle", ""},
+                                      {"suffix", ""},
+                                      {"parse-names", false}};
+        NameSpellings spellings;
+        spellings.setList(DocumentEnums::AuthorsField, authors, {QVariantMap(), particle});
+        spellings.setList(DocumentEnums::EditorsField, editors, {suffix, givenAlone});
+        const Document::Pointer first = l.addLocal(QStringLiteral("Fables"));
+        first->setNameSpellings(spellings);
+        first->setFieldValue(DocumentEnums::AuthorsField, QVariant::fromValue(authors));
+        first->setFieldValue(DocumentEnums::EditorsField, QVariant::fromValue(editors));
+        const QVariantMap printed = itemNames(first);
+        QCOMPARE(printed.value("author").toList().value(1).toMap(), particle);
+        QVERIFY(l.sync(SyncManager::FullSync));
+        const QString id = l.remoteUuid(first);
+        QVERIFY(!id.isEmpty());
+        // The service's person keeps a first and a last name only.
+        QCOMPARE(l.onServer(id).value("editors").toList().value(0).toMap().value("last_name"),
+                 QVariant("Doe Esq."));
+        const QString firstFolder = l.dir.path();
+
+        QTemporaryDir second;
+        QVERIFY(second.isValid());
+        l.open(second.path());
+        QVERIFY(l.sync(SyncManager::FullSync));
+        QVERIFY(l.byRemote(id));
+        QCOMPARE(itemNames(l.byRemote(id)), printed);
+        // In the second machine's file too.
+        l.open(second.path());
+        QCOMPARE(itemNames(l.byRemote(id)), printed);
+
+        // An edit there of another field, then of a name: the first
+        // machine takes both, and the other names keep their parts.
+        l.byRemote(id)->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Fables II"));
+        QVERIFY(l.sync(SyncManager::FullSync));
+        l.open(firstFolder);
+        QVERIFY(l.sync(SyncManager::FullSync));
+        QCOMPARE(l.title(id), QStringLiteral("Fables II"));
+        QCOMPARE(itemNames(l.byRemote(id)), printed);
+
+        l.open(second.path());
+        QList<QStringList> renamed = authors;
+        renamed[0] = QStringList {"Ann", "Lee"};
+        l.byRemote(id)->setFieldValue(DocumentEnums::AuthorsField, QVariant::fromValue(renamed));
+        QVERIFY(l.sync(SyncManager::FullSync));
+        l.open(firstFolder);
+        QVERIFY(l.sync(SyncManager::FullSync));
+        QVariantMap expected = printed;
+        QVariantList expectedAuthors = expected.value("author").toList();
+        expectedAuthors[0] = DocumentToCiteprocJson::personByRules({"Ann", "Lee"});
+        expected.insert("author", expectedAuthors);
+        QCOMPARE(itemNames(l.byRemote(id)), expected);
+    }
+
+    // Another program's edit of the record writes client data without the
+    // parts: the names it left as they were keep this machine's parts.
+    void aDownloadWithoutPartsKeepsThisMachinesParts()
+    {
+        Library l;
+        const QList<QStringList> authors {{"John", "Doe Esq."}, {"Ann", "Lee"}};
+        const QVariantMap suffix {
+                {"family", "Doe"},         {"given", "John"},  {"non-dropping-particle", ""},
+                {"dropping-particle", ""}, {"suffix", "Esq."}, {"parse-names", false}};
+        NameSpellings spellings;
+        spellings.setList(DocumentEnums::AuthorsField, authors, {suffix});
+        const Document::Pointer document = l.addLocal(QStringLiteral("Letters"));
+        document->setNameSpellings(spellings);
+        document->setFieldValue(DocumentEnums::AuthorsField, QVariant::fromValue(authors));
+        const QVariantMap printed = itemNames(document);
+        QVERIFY(l.sync(SyncManager::FullSync));
+        const QString id = l.remoteUuid(document);
+
+        QVariantMap record = l.onServer(id);
+        record.insert("title", "Letters, revised");
+        record.insert("client_data", QString());
+        l.service.putDocument(record);
+        QVERIFY(l.sync(SyncManager::FullSync));
+        QCOMPARE(l.title(id), QStringLiteral("Letters, revised"));
+        QCOMPARE(itemNames(l.byRemote(id)), printed);
+        l.open();
+        QCOMPARE(itemNames(l.byRemote(id)), printed);
+    }
+};
+
+CORVANTA_TEST_CLASS(NamePartsSyncTest)
+#include "tst_NamePartsSync.moc"

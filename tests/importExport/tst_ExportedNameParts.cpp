@@ -1,0 +1,106 @@
+#include "common/TestRegistry.h"
+#include "importExport/FormatExport.h"
+#include "importExport/OpenTestLibrary.h"
+
+#include "citationFormat/DocumentToCiteprocJson.h"
+#include "data/NameSpellings.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+
+namespace {
+
+// The people of the document's item as the citation processor gets them.
+QVariant itemPeople(const Document::Pointer &document, const QString &role)
+{
+    return DocumentToCiteprocJson::convert(document, QStringLiteral("ITEM-1"), false).value(role);
+}
+
+} // namespace
+
+// The bibliography file exports write the parts a name was given in their
+// own syntax, and the imports read them back into the same parts.
+class ExportedNamePartsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Document::initClass(); }
+
+    void partsGoOutAndComeBack_data()
+    {
+        QTest::addColumn<QString>("format");
+        // The person's plain text, given names and family name by "/".
+        QTest::addColumn<QString>("person");
+        QTest::addColumn<QString>("parts");
+        QTest::addColumn<QString>("written");
+        const QString esquire
+                = QStringLiteral(R"({"family": "Doe", "given": "John", "suffix": "Esq."})");
+        QTest::newRow("bibtex, a suffix") << "bibtex"
+                                          << "John/Doe Esq." << esquire << "{Doe, Esq., John and";
+        QTest::newRow("bibtex, a capitalised particle")
+                << "bibtex"
+                << "Jean/La Fontaine"
+                << R"({"family": "Fontaine", "given": "Jean", "non-dropping-particle": "La"})"
+                << "family=Fontaine, given=Jean, prefix=La, useprefix=true";
+        QTest::newRow("bibtex, given names alone") << "bibtex"
+                                                   << "Madonna"
+                                                   << R"({"family": "", "given": "Madonna"})"
+                                                   << "{given=Madonna and";
+        QTest::newRow("bibtex, a family name kept whole")
+                << "bibtex"
+                << "Theo/van Gogh"
+                << R"({"family": "van Gogh", "given": "Theo"})"
+                << "{{van Gogh}, Theo and";
+        QTest::newRow("bibtex, a dropping particle")
+                << "bibtex"
+                << "Walter/De/Mare"
+                << R"({"family": "Mare", "given": "Walter", "dropping-particle": "De"})"
+                << "family=Mare, given=Walter, prefix=De, useprefix=false";
+        QTest::newRow("ris, a suffix") << "ris"
+                                       << "John/Doe Esq." << esquire << "A1  - Doe, John, Esq.\n";
+        QTest::newRow("endnote, a suffix")
+                << "endnote"
+                << "John/Doe Esq." << esquire << "<author>Doe, John, Esq.</author>";
+    }
+
+    void partsGoOutAndComeBack()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, person);
+        QFETCH(QString, parts);
+        QFETCH(QString, written);
+        OpenTestLibrary library;
+        const Document::Pointer document = Document::create();
+        document->setType(DocumentEnums::Book);
+        document->setFieldValue(DocumentEnums::CitationKeyField, QStringLiteral("Key2001"));
+        document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Letters"));
+        const QList<QStringList> authors {person.split('/'), {"Ann", "Lee"}};
+        document->setFieldValue(DocumentEnums::AuthorsField, QVariant::fromValue(authors));
+        QVariantMap given = QJsonDocument::fromJson(parts.toUtf8()).toVariant().toMap();
+        for (const char *key :
+             {"family", "given", "non-dropping-particle", "dropping-particle", "suffix"}) {
+            if (!given.contains(QLatin1String(key)))
+                given.insert(QLatin1String(key), QString());
+        }
+        given.insert(QStringLiteral("parse-names"), false);
+        NameSpellings spellings;
+        spellings.setList(DocumentEnums::AuthorsField, authors, {given});
+        document->setNameSpellings(spellings);
+        library.add(document);
+        const QVariant sent = itemPeople(document, QStringLiteral("author"));
+        QCOMPARE(sent.toList().value(0).toMap(), given);
+
+        const QByteArray text = exportedInFormat(format, {document});
+        QVERIFY2(QString::fromUtf8(text).contains(written), text.constData());
+        const QList<Document::Pointer> read = importedFromFormat(format, text);
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read.at(0)->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField), authors);
+        QCOMPARE(itemPeople(read.at(0), QStringLiteral("author")), sent);
+        // What was read is written the same way again.
+        QCOMPARE(exportedInFormat(format, read), text);
+    }
+};
+
+CORVANTA_TEST_CLASS(ExportedNamePartsTest)
+#include "tst_ExportedNameParts.moc"
