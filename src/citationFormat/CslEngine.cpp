@@ -711,7 +711,7 @@ QString CslEngine::processorStoppedMessage()
 
 void CslEngine::applyStyle(const Document::Pointer &document, OutputOptions options)
 {
-    m_applyStyleQueue.enqueue({document, options, QString()});
+    m_applyStyleQueue.enqueue({document, options, QString(), QString(), QString()});
     if (m_status == Loading)
         return;
     if (m_status == Failed) {

@@ -31,7 +31,7 @@ inline bool answerRelatedDocuments(const TestHttpServer::Request &request,
                                                  QVariantMap {{"id", "rel-2"}, {"score", 1}}}}});
     } else if (path.startsWith("/document/canonical/")) {
         QVariantMap documents;
-        for (const QString id : {QStringLiteral("rel-1"), QStringLiteral("rel-2")}) {
+        for (const QString &id : {QStringLiteral("rel-1"), QStringLiteral("rel-2")}) {
             QVariantMap document {{"id", id},
                                   {"stats", QVariantMap {{"readers", 1}}},
                                   {"title", QStringLiteral("Related %1").arg(id)},

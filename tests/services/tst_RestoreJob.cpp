@@ -657,8 +657,10 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             QVERIFY(writeZip64TestArchive(
                     &file,
-                    {{QStringLiteral("info.json"), infoJson(m_account.profileUuid())},
-                     {QStringLiteral("database.sqlite"), makeLibrary({"restored"})}},
+                    {{QStringLiteral("info.json"), infoJson(m_account.profileUuid()), -1, false, -1,
+                      QByteArray()},
+                     {QStringLiteral("database.sqlite"), makeLibrary({"restored"}), -1, false, -1,
+                      QByteArray()}},
                     qint64(4) << 30));
         }
         QVERIFY(QFileInfo(path).size() > (qint64(4) << 30));
@@ -1025,7 +1027,7 @@ private slots:
         restoreTestWrite(paths["changed"], "%PDF-1.4 changed, with the user's marks");
         QVERIFY(QFile::remove(paths["gone"]));
         if (!libraryHere) {
-            for (const QString &suffix : {"", "-wal", "-shm"})
+            for (const char *suffix : {"", "-wal", "-shm"})
                 QFile::remove(libraryPath() + suffix);
             QVERIFY(!QFileInfo::exists(libraryPath()));
         }

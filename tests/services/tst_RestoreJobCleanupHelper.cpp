@@ -99,7 +99,7 @@ private slots:
         // The shared group's document and everything hanging on it.
         QCOMPARE(count("Documents"), 2);
         QCOMPARE(count("Documents", "id = 2"), 0);
-        for (const QString &table :
+        for (const char *table :
              {"DocumentUrls", "DocumentFolders", "DocumentFoldersBase", "DocumentContributors",
               "DocumentKeywords", "DocumentTags", "DocumentNotes", "FileHighlights", "FileNotes",
               "DocumentFiles", "RemoteDocuments"})
