@@ -36,8 +36,9 @@ public:
         bool withHeaders = true;
         // The size the file is listed with; negative when none is. A file
         // listed above the size limit is not asked for; a body longer than
-        // listed is a broken answer, and the download's deadline goes by
-        // the listed size.
+        // listed (by more than FileDownloader::ListedSizeSlack when an MD5
+        // checks it) is a broken answer, and the download's deadline goes
+        // by the listed size.
         qint64 size = -1;
     };
 
@@ -59,6 +60,9 @@ public:
         // The file's MD5, when it was checked.
         QString md5;
         QString error;
+        // Why it failed or was refused, as the user can act on it, without
+        // the address.
+        QString cause;
         // Failed at the size limit or stalled (NetworkReply::requestLimits).
         bool hitLimit = false;
         // Of those, ended for the size of the answer: past the limit or the
@@ -121,6 +125,9 @@ private:
         File file;
         int tries = 0;
         QDeadlineTimer retryAt;
+        // Until when a try after a busy answer holds the files not yet
+        // begun, unless its answer comes first.
+        QDeadlineTimer answerBy;
         FileDownloader *downloader = nullptr;
         // The waits of the current answer are kept already.
         bool waitsKept = false;
@@ -134,6 +141,7 @@ private:
     int capacity() const;
     void openAllSlots();
     void answerHeard(Running *running);
+    void keepRedirectWaits(Running *running);
     void fileCompleted(Running *running, const FileDownloader::FileInfo &fileInfo);
     void fileFailed(Running *running);
     void finishFile(Running *running, const Result &result);
