@@ -120,8 +120,10 @@ public:
     RequestLimits limits() const { return m_limits; }
 
     // The body of the last hop is written to the file (made or emptied) as
-    // it arrives, never gathered in memory; a body above sizeLimit bytes
-    // (the limits' fileBytes when negative) ends the reply with an error.
+    // it arrives, never gathered in memory, unpacked when the server packed
+    // it; a body above sizeLimit bytes (the limits' fileBytes when
+    // negative), counted unpacked, ends the reply with an error. A
+    // redirect's body is dropped, within the limits' fileBytes.
     // The file is closed before finished().
     bool writeBodyTo(const QString &path, qint64 sizeLimit);
     QString bodyFile() const;

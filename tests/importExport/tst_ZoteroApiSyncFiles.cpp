@@ -192,6 +192,8 @@ private slots:
                                                                        << "answered 403";
         QTest::newRow("listing answers 308") << "listing 308"
                                              << "a redirect (308";
+        QTest::newRow("listing packed in a way that cannot be unpacked") << "listing br"
+                                                                         << "sent a packed answer";
     }
 
     // A pass that fails says why, as the user can act on it: in its summary
@@ -229,7 +231,10 @@ private slots:
                 return TestHttpServer::redirect(302, elsewhere.url("/items").toEncoded());
             if (request.path() == "/users/77/items" && fault == QLatin1String("listing 308"))
                 return TestHttpServer::redirect(308, "/users/77/items/moved");
-            return api(request);
+            TestHttpServer::Response response = api(request);
+            if (request.path() == "/users/77/items" && fault == QLatin1String("listing br"))
+                response.header("Content-Encoding", "br");
+            return response;
         });
         Q_UNUSED(key)
 
