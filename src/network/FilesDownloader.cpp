@@ -1,6 +1,7 @@
 #include "network/FilesDownloader.h"
 
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 #include <limits>
@@ -27,6 +28,8 @@ FilesDownloader::FilesDownloader(QNetworkAccessManager *networkAccess, QObject *
     connect(&m_waitTimer, &QTimer::timeout, this, &FilesDownloader::startWhenAllowed);
     m_firstAnswerTimer.setSingleShot(true);
     connect(&m_firstAnswerTimer, &QTimer::timeout, this, &FilesDownloader::openAllSlots);
+    m_stallTimer.setInterval(StallCheckMs);
+    connect(&m_stallTimer, &QTimer::timeout, this, &FilesDownloader::endExtraStalls);
 }
 
 FilesDownloader::~FilesDownloader()
@@ -81,6 +84,7 @@ void FilesDownloader::dropAll()
     m_files.clear();
     m_waitTimer.stop();
     m_firstAnswerTimer.stop();
+    m_stallTimer.stop();
 }
 
 FilesDownloader::Running *FilesDownloader::runningOf(const FileDownloader *downloader)
@@ -239,6 +243,18 @@ void FilesDownloader::start(Running *running)
     });
     if (!m_allSlotsOpen && m_continueAfterFailure && !m_firstAnswerTimer.isActive())
         m_firstAnswerTimer.start(FirstAnswerWaitMs);
+    running->sinceBytes.start();
+    running->bytes = 0;
+    connect(downloader, &FileDownloader::downloadProgress, this,
+            [this, downloader](qint64 received) {
+                Running *moving = runningOf(downloader);
+                if (moving && received > moving->bytes) {
+                    moving->bytes = received;
+                    moving->sinceBytes.start();
+                }
+            });
+    if (m_continueAfterFailure && !m_stallTimer.isActive())
+        m_stallTimer.start();
     downloader->download(running->file.url);
 }
 
@@ -263,6 +279,44 @@ void FilesDownloader::keepRedirectWaits(Running *running)
         backoff = qMax(backoff, RequestPacing::waitSeconds(value));
     if (backoff > 0 && !waitTooLong(backoff))
         RequestPacing::holdOff(m_pacingKey, backoff * 1000);
+}
+
+void FilesDownloader::endExtraStalls()
+{
+    if (m_running.empty()) {
+        m_stallTimer.stop();
+        return;
+    }
+    // One stalled answer per host holds its place until its own deadline;
+    // another one from the same host ends now, so that the list moves on.
+    QSet<QString> stalledHosts;
+    QList<QPointer<FileDownloader>> extra;
+    for (const auto &running : m_running) {
+        if (!running->downloader || running->sinceBytes.elapsed() < StallNoticeMs)
+            continue;
+        const QString host = running->file.url.host().toLower();
+        if (stalledHosts.contains(host))
+            extra.append(running->downloader);
+        else
+            stalledHosts.insert(host);
+    }
+    // Ending one may end the list: each is looked for again.
+    const QPointer<FilesDownloader> alive(this);
+    for (const QPointer<FileDownloader> &downloader : qAsConst(extra)) {
+        Running *running = alive && downloader ? runningOf(downloader) : nullptr;
+        if (!running)
+            continue;
+        Result result;
+        result.url = running->file.url;
+        result.hitLimit = true;
+        result.error = tr("%1 sent nothing for %2 seconds while another of its answers stalled "
+                          "too; the file is asked for again later")
+                               .arg(filesDownloaderShownUrl(result.url))
+                               .arg(StallNoticeMs / 1000);
+        result.cause = tr("%1 stopped sending").arg(result.url.host());
+        LOG << result.error;
+        finishFile(running, result);
+    }
 }
 
 bool FilesDownloader::waitTooLong(qint64 seconds) const

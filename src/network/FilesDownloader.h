@@ -4,6 +4,7 @@
 #include "network/FileDownloader.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -86,6 +87,11 @@ public:
     // service names there holds the others back), or for FirstAnswerWaitMs.
     static constexpr int MaxRunning = 4;
     static constexpr int FirstAnswerWaitMs = 3000;
+    // Going on after a failure, a download that received nothing for this
+    // long is stalled: one per host keeps its place until its deadline,
+    // another from the same host ends at once, as stopped at a limit.
+    static constexpr int StallNoticeMs = 5000;
+    static constexpr int StallCheckMs = 1000;
 
     // A file that fails or is refused does not end the list.
     void setContinueAfterFailure(bool goOn) { m_continueAfterFailure = goOn; }
@@ -131,6 +137,9 @@ private:
         FileDownloader *downloader = nullptr;
         // The waits of the current answer are kept already.
         bool waitsKept = false;
+        // The bytes received so far, and since when no more came.
+        qint64 bytes = 0;
+        QElapsedTimer sinceBytes;
     };
 
     void processNext();
@@ -141,6 +150,7 @@ private:
     int capacity() const;
     void openAllSlots();
     void answerHeard(Running *running);
+    void endExtraStalls();
     void keepRedirectWaits(Running *running);
     void fileCompleted(Running *running, const FileDownloader::FileInfo &fileInfo);
     void fileFailed(Running *running);
@@ -166,6 +176,7 @@ private:
     bool m_allSlotsOpen = false;
     QTimer m_waitTimer;
     QTimer m_firstAnswerTimer;
+    QTimer m_stallTimer;
 };
 
 Q_DECLARE_METATYPE(FilesDownloader::File)

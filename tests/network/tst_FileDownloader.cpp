@@ -997,6 +997,54 @@ private slots:
             QCOMPARE(server.requestsTo(files.at(i).url.path().toUtf8()).size(), 1);
     }
 
+    // Answers that stall, one host sending them all: one holds its place
+    // until its own deadline, the others end a few seconds into their
+    // silence, and the files after them come meanwhile.
+    void stalledAnswersHoldOnePlacePerHost()
+    {
+        NetworkReply::RequestLimits limits;
+        limits.firstByteMs = 120000;
+        limits.stallMs = 120000;
+        const ShortDownloadLimits longLimits(limits);
+        TestHttpServer server;
+        server.setHandler([](const TestHttpServer::Request &request) {
+            if (!request.path().startsWith("/stall"))
+                return TestHttpServer::text(200, "file " + request.path(), "application/pdf");
+            TestHttpServer::Response stalled = TestHttpServer::text(200, "x", "application/pdf");
+            stalled.contentLength = 100000;
+            stalled.keepOpen = true;
+            return stalled;
+        });
+        NetworkAccess access;
+        auto downloader = std::make_unique<FilesDownloader>(&access);
+        downloader->setContinueAfterFailure(true);
+        QSignalSpy results(downloader.get(), &FilesDownloader::fileFinished);
+        QList<FilesDownloader::File> files;
+        for (int i = 0; i < FilesDownloader::MaxRunning; ++i)
+            files.append({server.url(QStringLiteral("/stall%1").arg(i)), QString(), true});
+        for (int i = 0; i < 2 * FilesDownloader::MaxRunning; ++i)
+            files.append({server.url(QStringLiteral("/fast%1").arg(i)), QString(), true});
+        downloader->downloadFiles(files);
+        QVERIFY(TestTime::waitFor([&] { return results.count() == files.size() - 1; },
+                                  TestTime::scaled(20000)));
+        using R = FilesDownloader::Result;
+        int endedStalls = 0;
+        for (const FilesDownloader::File &file : qAsConst(files)) {
+            const R result = resultOf(results, file.url);
+            if (!file.url.path().startsWith(QLatin1String("/stall"))) {
+                QCOMPARE(int(result.outcome), int(R::Downloaded));
+                QFile::remove(result.fileInfo.filePath);
+            } else if (result.url.isValid()) {
+                ++endedStalls;
+                QCOMPARE(int(result.outcome), int(R::Failed));
+                QVERIFY(result.hitLimit);
+                QVERIFY(!result.bodyTooLong);
+            }
+        }
+        QCOMPARE(endedStalls, FilesDownloader::MaxRunning - 1);
+        downloader.reset();
+    }
+
     // A server that keeps silent holds the files after the first one back
     // for a moment, not for its first-byte deadline; then no more than a
     // few go at once, and the downloader's end abandons them and asks for
