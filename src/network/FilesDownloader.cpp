@@ -292,7 +292,10 @@ void FilesDownloader::endExtraStalls()
     QSet<QString> stalledHosts;
     QList<QPointer<FileDownloader>> extra;
     for (const auto &running : m_running) {
-        if (!running->downloader || running->sinceBytes.elapsed() < StallNoticeMs)
+        // An answer that began and stopped; one not begun yet has the
+        // first-byte limit of every request.
+        if (!running->downloader || !running->waitsKept
+            || running->sinceBytes.elapsed() < StallNoticeMs)
             continue;
         const QString host = running->file.url.host().toLower();
         if (stalledHosts.contains(host))

@@ -87,9 +87,10 @@ public:
     // service names there holds the others back), or for FirstAnswerWaitMs.
     static constexpr int MaxRunning = 4;
     static constexpr int FirstAnswerWaitMs = 3000;
-    // Going on after a failure, a download that received nothing for this
-    // long is stalled: one per host keeps its place until its deadline,
-    // another from the same host ends at once, as stopped at a limit.
+    // Going on after a failure, an answer that began and then brought
+    // nothing for this long is stalled: one per host keeps its place until
+    // its deadline, another from the same host ends at once, as stopped at
+    // a limit.
     static constexpr int StallNoticeMs = 5000;
     static constexpr int StallCheckMs = 1000;
 
