@@ -623,7 +623,10 @@ private slots:
         server.setHandler([&](const TestHttpServer::Request &request) {
             if (request.path() == "/held.pdf")
                 return TestHttpServer::text(200, held, "application/pdf");
-            return TestHttpServer::text(200, "other bytes " + request.path(), "application/pdf");
+            // Bytes of this row alone: another row's files are not these.
+            return TestHttpServer::text(
+                    200, "other bytes " + request.path() + ' ' + QTest::currentDataTag(),
+                    "application/pdf");
         });
         NetworkAccess access;
         // A file already in the folder whose bytes a refusal brings again.
