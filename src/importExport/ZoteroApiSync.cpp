@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -118,6 +119,7 @@ void ZoteroApiSync::sync()
     m_apiKey = zoteroStoredText(m_store->readSetting(Settings::Zotero_ApiKey));
     m_pendingDownloads.clear();
     m_failedDownloads.clear();
+    m_downloadFailureCauses.clear();
     m_refusedDownloads.clear();
     m_limitedDownloads.clear();
     m_tooLargeDownloads.clear();
@@ -825,11 +827,11 @@ void ZoteroApiSync::fileDownloadFinished(const FilesDownloader::Result &result)
         // Other bytes than the library lists: fetched again at the next pass.
         LOG << "ZoteroApiSync: refused a downloaded Zotero file whose MD5 is not the listed one"
             << shownUrl;
-        m_failedDownloads.append(shownUrl);
+        noteFailedDownload(shownUrl, result.cause);
         break;
     case FilesDownloader::Result::Failed:
         LOG << "Error downloading file from Zotero:" << shownUrl << result.httpStatus
-            << result.error;
+            << result.error << "Cause:" << result.cause;
         // The other files go on; this one is fetched at the next pass,
         // unless the listing itself names it above the limit.
         // A body past the listed size or the limit is a broken answer.
@@ -838,7 +840,7 @@ void ZoteroApiSync::fileDownloadFinished(const FilesDownloader::Result &result)
         else if (result.hitLimit && !result.bodyTooLong)
             m_limitedDownloads.append(shownUrl);
         else
-            m_failedDownloads.append(shownUrl);
+            noteFailedDownload(shownUrl, result.cause);
         break;
     }
     m_job->incrementCurrentActionProgress(1);
@@ -861,6 +863,8 @@ void ZoteroApiSync::attachDownloadedFile(const FilesDownloader::Result &result)
     // attachment of the same address may list other bytes.
     QString md5 = result.md5;
     bool refused = false;
+    const QUrl localFile = QUrl::fromLocalFile(info.filePath);
+    bool kept = false;
     const QHash<QString, int> documentIds = documentIdsOf(parentKeys(downloaded));
     for (const ZoteroAttachment &attachment : qAsConst(downloaded)) {
         if (!attachment.md5.isEmpty() && md5.isEmpty())
@@ -877,15 +881,29 @@ void ZoteroApiSync::attachDownloadedFile(const FilesDownloader::Result &result)
                    "downloaded";
             continue;
         }
-        addFileToDocument(document, QUrl::fromLocalFile(info.filePath), info.hash,
-                          m_downloadOrder.value(result.url, -1));
+        addFileToDocument(document, localFile, info.hash, m_downloadOrder.value(result.url, -1));
+        const QList<DocumentFile> files = document->files();
+        kept = kept || std::any_of(files.begin(), files.end(), [&](const DocumentFile &file) {
+                   return file.localFile() == localFile;
+               });
         m_mapper->insertOrUpdateFileInformation(id, attachment.parentKey, attachment.version);
     }
+    // A file this download brought that no document took stays nowhere.
+    if (!kept && info.newlyStored)
+        QFile::remove(info.filePath);
     if (refused) {
         LOG << "ZoteroApiSync: refused a downloaded Zotero file whose MD5 is not the listed one"
             << result.url.toString(QUrl::RemoveQuery);
-        m_failedDownloads.append(result.url.toString(QUrl::RemoveQuery));
+        noteFailedDownload(result.url.toString(QUrl::RemoveQuery),
+                           tr("its bytes are not the listed ones (their MD5 differs)"));
     }
+}
+
+void ZoteroApiSync::noteFailedDownload(const QString &shownUrl, const QString &cause)
+{
+    m_failedDownloads.append(shownUrl);
+    if (!cause.isEmpty() && !m_downloadFailureCauses.contains(cause))
+        m_downloadFailureCauses.append(cause);
 }
 
 void ZoteroApiSync::endPassWithError(const QString &message)
@@ -929,10 +947,17 @@ void ZoteroApiSync::processDeleted(const ZoteroApiDeleted &deleted)
     m_listedCollectionKeys = QSet<QString>();
     m_listedDocumentKeys = QSet<QString>();
     QStringList problems;
-    if (!m_failedDownloads.isEmpty())
-        problems.append(tr("%n file(s) could not be downloaded from the Zotero API; the next "
-                           "sync fetches them again.",
-                           "", m_failedDownloads.size()));
+    if (!m_failedDownloads.isEmpty()) {
+        // What the user can act on: the causes, the first few of them.
+        const int shown = 3;
+        QStringList causes = m_downloadFailureCauses.mid(0, shown);
+        if (m_downloadFailureCauses.size() > shown)
+            causes.append(QStringLiteral("…"));
+        problems.append(tr("%n file(s) could not be downloaded from the Zotero API (%1); the "
+                           "next sync fetches them again.",
+                           "", m_failedDownloads.size())
+                                .arg(causes.join(QLatin1String("; "))));
+    }
     if (!m_limitedDownloads.isEmpty())
         problems.append(tr("%n Zotero file(s) were stopped at a download limit (sent too "
                            "slowly); the next sync tries again.",

@@ -125,6 +125,8 @@ private:
     void processFilesToDownload(const QList<ZoteroAttachment> &attachments);
     QList<ZoteroAttachment> filesPendingToDownload(const QList<ZoteroAttachment> &attachments);
     void attachDownloadedFile(const FilesDownloader::Result &result);
+    // A file that the next pass fetches again, and why it failed.
+    void noteFailedDownload(const QString &shownUrl, const QString &cause);
     void endPassWithError(const QString &message);
     // What the pass could not have and will not have by asking again.
     QStringList lastingProblems() const;
@@ -158,6 +160,8 @@ private:
     QHash<QUrl, int> m_downloadOrderOfFile;
     // The files of this pass that could not be had; fetched at the next.
     QStringList m_failedDownloads;
+    // Why they failed, each cause once, in the order met.
+    QStringList m_downloadFailureCauses;
     // The files of this pass refused for their address (not https).
     QStringList m_refusedDownloads;
     // The files of this pass that stalled, fetched at the next.

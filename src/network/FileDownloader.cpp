@@ -66,8 +66,15 @@ void FileDownloader::download(QUrl url)
     // size and stall limits of every download, Qt's buffer bounded.
     m_tempFile->close();
     const qint64 limit = NetworkReply::requestLimits().fileBytes;
-    if (!m_reply->writeBodyTo(m_tempFile->fileName(),
-                              m_expectedSize >= 0 ? qMin(m_expectedSize, limit) : limit)) {
+    qint64 bound = limit;
+    if (m_expectedSize >= 0) {
+        // Bytes checked by their MD5 may come beyond a size listed wrong,
+        // not without end.
+        bound = m_expectedMd5.isEmpty() ? m_expectedSize
+                                        : m_expectedSize + qMax(m_expectedSize, ListedSizeSlack);
+        bound = qMin(bound, limit);
+    }
+    if (!m_reply->writeBodyTo(m_tempFile->fileName(), bound)) {
         m_tempFile.reset();
         reportError(QStringLiteral("Failed to write file data"));
         m_reply->cancel();
@@ -100,6 +107,7 @@ void FileDownloader::watchCurrentHop()
         *kept = true;
         if (NetworkReply::isFollowedRedirectStatus(status.toInt())) {
             m_redirectHeaders += watched->rawHeaderPairs();
+            emit redirectHeard();
             return;
         }
         if (m_answerHeard)
@@ -140,12 +148,31 @@ void FileDownloader::replyFinished()
     const QString tempPath = m_tempFile->fileName();
     m_tempFile.reset();
 
-    if (!succeeded) {
+    if (!succeeded || NetworkReply::isRedirectStatus(m_httpStatus)) {
         QFile::remove(tempPath);
+        m_cause = failureCause(reply);
+        if (succeeded) {
+            // A redirect that was not followed brings no file.
+            reportError(tr("Download from %1 failed: %2").arg(m_url.toString(), m_cause));
+            return;
+        }
         reportError(tr("Download from %1 failed with error %2")
                             .arg(hop ? hop->request().url().toString() : m_url.toString(),
                                  reply->errorString()));
         return;
+    }
+    if (!m_expectedMd5.isEmpty()) {
+        // Checked before the file is placed: refused bytes never reach the
+        // download folder.
+        m_md5 = SecureHash(QCryptographicHash::Md5).fileHash(tempPath);
+        if (m_md5.compare(m_expectedMd5, Qt::CaseInsensitive) != 0) {
+            QFile::remove(tempPath);
+            m_refusedContents = true;
+            m_cause = tr("its bytes are not the listed ones (their MD5 differs)");
+            reportError(tr("The file from %1 is not the one listed: its MD5 differs")
+                                .arg(m_url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+            return;
+        }
     }
     m_fileInfo = generateFilePath(reply, tempPath, m_url);
     if (!QFileInfo::exists(m_fileInfo.filePath)) {
@@ -153,10 +180,51 @@ void FileDownloader::replyFinished()
             reportError(tr("Moving %1 to %2 failed").arg(tempPath, m_fileInfo.filePath));
             return;
         }
+        m_fileInfo.newlyStored = true;
     } else {
         QFile::remove(tempPath);
     }
     emit downloadCompleted(m_fileInfo);
+}
+
+QString FileDownloader::failureCause(const NetworkReply::Pointer &reply) const
+{
+    QNetworkReply *hop = reply->internalReply();
+    const QString host = hop ? hop->url().host() : QString();
+    // More than the listing names is a broken answer, not a file too large.
+    if (reply->hitSizeLimit() && m_expectedSize >= 0
+        && m_expectedSize <= NetworkReply::requestLimits().fileBytes)
+        return tr("%1 sent more than the file's listed size of %2 bytes")
+                .arg(host)
+                .arg(m_expectedSize);
+    // A limit or refusal names itself and its host.
+    if (!reply->bodyRefusal().isEmpty())
+        return reply->bodyRefusal();
+    const int status = reply->httpStatus();
+    const QString phrase = hop
+            ? QString::fromLatin1(
+                    hop->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray())
+            : QString();
+    const QString answered = phrase.isEmpty() ? QString::number(status)
+                                              : QStringLiteral("%1 %2").arg(status).arg(phrase);
+    // A refused redirect's text says why it was refused.
+    const QNetworkReply::NetworkError error
+            = hop ? hop->error() : QNetworkReply::UnknownNetworkError;
+    if (error == QNetworkReply::InsecureRedirectError
+        || error == QNetworkReply::ProtocolUnknownError
+        || error == QNetworkReply::UnknownContentError)
+        return reply->errorString();
+    if (status == 403)
+        return tr("%1 refused access to the file (%2)").arg(host, answered);
+    if (status == 404 || status == 410)
+        return tr("%1 does not have the file (%2)").arg(host, answered);
+    if (NetworkReply::isRedirectStatus(status))
+        return tr("%1 answered with a redirect (%2) that this program does not follow")
+                .arg(host, answered);
+    if (status >= 400)
+        return tr("%1 answered %2").arg(host, answered);
+    // Qt's text may name the address: its secrets are hidden.
+    return NetworkLogRedaction::redactText(reply->errorString());
 }
 
 QByteArray FileDownloader::replyHeader(const QByteArray &name) const

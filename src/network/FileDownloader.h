@@ -30,6 +30,8 @@ public:
         QString filePath;
         QString hash;
         QUrl url;
+        // This download put the file there: it was not in the folder before.
+        bool newlyStored = false;
     };
 
     FileDownloader(QNetworkAccessManager *networkAccess, QObject *parent = nullptr);
@@ -38,14 +40,29 @@ public:
     void addHeaders(const CallDetails::HttpHeaders &headers);
     // The size the file is known to have: a longer body is a broken answer,
     // and the download's deadline goes by this size instead of the limit.
-    // Negative: not known.
+    // With an expected MD5 the size may be listed wrong: the body may be
+    // somewhat longer (ListedSizeSlack), its MD5 decides. Negative: not
+    // known.
     void setExpectedSize(qint64 bytes) { m_expectedSize = bytes; }
+    // How much longer than its expected size a body checked by its MD5 may
+    // be: as much again, and at least this many bytes.
+    static constexpr qint64 ListedSizeSlack = 1024 * 1024;
+    // The MD5 the file must have, in hexadecimal: other bytes are refused
+    // before they reach the download folder. Empty: not checked.
+    void setExpectedMd5(const QString &md5) { m_expectedMd5 = md5; }
 
     QString error() const { return m_error; }
+    // Why the download failed, as the user can act on it, without the
+    // address: the limit or refusal, the host's status, the network error.
+    QString cause() const { return m_cause; }
     // Whether the download failed at its size limit or stalled.
     bool hitLimit() const { return m_hitLimit; }
     // Ended for the size of the file: asking again brings the same.
     bool hitSizeLimit() const { return m_hitSizeLimit; }
+    // Ended as its bytes are not those of the expected MD5.
+    bool refusedContents() const { return m_refusedContents; }
+    // The MD5 of the bytes that came, when it was checked.
+    QString md5() const { return m_md5; }
     QUrl url() const { return m_url; }
     FileInfo fileInfo() const { return m_fileInfo; }
     // The status and a header of the last answer, once the download ended:
@@ -71,6 +88,9 @@ signals:
     // The headers of the answer came (the redirects followed before it):
     // httpStatus() and the reply headers hold them from here on.
     void answerHeard();
+    // The headers of a redirect came, before the request goes on: its
+    // waits (replyHeaderOnEveryAnswer) hold from now.
+    void redirectHeard();
 
 private slots:
     void dataReady();
@@ -78,6 +98,7 @@ private slots:
 
 private:
     void reportError(const QString &text);
+    QString failureCause(const NetworkReply::Pointer &reply) const;
     void watchCurrentHop();
 
     CallDetails::HttpHeaders m_headers;
@@ -87,12 +108,16 @@ private:
     QPointer<QNetworkReply> m_watchedHop;
     FileInfo m_fileInfo;
     QString m_error;
+    QString m_cause;
     QUrl m_url;
     int m_httpStatus = 0;
     bool m_hitLimit = false;
     bool m_hitSizeLimit = false;
     bool m_answerHeard = false;
+    bool m_refusedContents = false;
     qint64 m_expectedSize = -1;
+    QString m_expectedMd5;
+    QString m_md5;
     QList<QNetworkReply::RawHeaderPair> m_replyHeaders;
     // The headers of the redirects followed, each redirect once.
     QList<QNetworkReply::RawHeaderPair> m_redirectHeaders;

@@ -1,13 +1,13 @@
 #include "network/FilesDownloader.h"
 
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 #include <limits>
 
 #include "network/RequestPacing.h"
 #include "shared/log/ApplicationLog.h"
-#include "shared/utils/SecureHash.h"
 
 namespace {
 
@@ -28,6 +28,8 @@ FilesDownloader::FilesDownloader(QNetworkAccessManager *networkAccess, QObject *
     connect(&m_waitTimer, &QTimer::timeout, this, &FilesDownloader::startWhenAllowed);
     m_firstAnswerTimer.setSingleShot(true);
     connect(&m_firstAnswerTimer, &QTimer::timeout, this, &FilesDownloader::openAllSlots);
+    m_stallTimer.setInterval(StallCheckMs);
+    connect(&m_stallTimer, &QTimer::timeout, this, &FilesDownloader::endExtraStalls);
 }
 
 FilesDownloader::~FilesDownloader()
@@ -82,6 +84,7 @@ void FilesDownloader::dropAll()
     m_files.clear();
     m_waitTimer.stop();
     m_firstAnswerTimer.stop();
+    m_stallTimer.stop();
 }
 
 FilesDownloader::Running *FilesDownloader::runningOf(const FileDownloader *downloader)
@@ -157,19 +160,39 @@ void FilesDownloader::startWhenAllowed()
     // next one to start is looked for afresh after each.
     for (;;) {
         const qint64 paced = m_pacingKey.isEmpty() ? 0 : RequestPacing::waitFor(m_pacingKey);
+        // A file asked again goes before those not yet begun: behind them
+        // it would meet the busy server at the same turn every time. With a
+        // key the service paces, a new file waits for every such retry, and
+        // for its answer (a moment at most), as the list's first call is
+        // waited for: the server says there whether it is still busy.
+        qint64 retryWait = -1;
+        for (const auto &running : m_running) {
+            if (running->tries == 0)
+                continue;
+            if (!running->downloader)
+                retryWait = qMax(retryWait, qMax(paced, running->retryAt.remainingTime()));
+            else if (running->tries > 1 && !running->waitsKept)
+                retryWait = qMax(retryWait, running->answerBy.remainingTime());
+        }
         qint64 nextWait = -1;
         Running *ready = nullptr;
-        for (const auto &running : m_running) {
-            if (running->downloader)
-                continue;
-            qint64 wait = paced;
-            if (!running->retryAt.isForever())
-                wait = qMax(wait, running->retryAt.remainingTime());
-            if (wait <= 0) {
-                ready = running.get();
-                break;
+        for (const bool retries : {true, false}) {
+            for (const auto &running : m_running) {
+                if (running->downloader || (running->tries > 0) != retries)
+                    continue;
+                qint64 wait = paced;
+                if (retries)
+                    wait = qMax(wait, running->retryAt.remainingTime());
+                else if (!m_pacingKey.isEmpty())
+                    wait = qMax(wait, retryWait);
+                if (wait <= 0) {
+                    ready = running.get();
+                    break;
+                }
+                nextWait = nextWait < 0 ? wait : qMin(nextWait, wait);
             }
-            nextWait = nextWait < 0 ? wait : qMin(nextWait, wait);
+            if (ready)
+                break;
         }
         if (!ready) {
             // A later answer may lengthen the wait: it is read again then.
@@ -187,11 +210,13 @@ void FilesDownloader::start(Running *running)
 {
     ++running->tries;
     running->waitsKept = false;
+    running->answerBy = QDeadlineTimer(FirstAnswerWaitMs, Qt::PreciseTimer);
     const QPointer<FileDownloader> downloader = new FileDownloader(m_networkAccess, nullptr);
     running->downloader = downloader;
     if (running->file.withHeaders)
         downloader->addHeaders(m_headers);
     downloader->setExpectedSize(running->file.size);
+    downloader->setExpectedMd5(running->file.md5);
     // Queued: what the answer opens may end the list, which must not
     // delete the downloader inside its own signal.
     connect(
@@ -201,6 +226,12 @@ void FilesDownloader::start(Running *running)
                     answerHeard(heard);
             },
             Qt::QueuedConnection);
+    // A Backoff on a redirect holds every later call from the moment it
+    // is heard, not from the end of the hop it leads to.
+    connect(downloader, &FileDownloader::redirectHeard, this, [this, downloader] {
+        if (Running *redirected = runningOf(downloader))
+            keepRedirectWaits(redirected);
+    });
     connect(downloader, &FileDownloader::downloadCompleted, this,
             [this, downloader](const FileDownloader::FileInfo &fileInfo) {
                 if (Running *ended = runningOf(downloader))
@@ -212,14 +243,83 @@ void FilesDownloader::start(Running *running)
     });
     if (!m_allSlotsOpen && m_continueAfterFailure && !m_firstAnswerTimer.isActive())
         m_firstAnswerTimer.start(FirstAnswerWaitMs);
+    running->sinceBytes.start();
+    running->bytes = 0;
+    connect(downloader, &FileDownloader::downloadProgress, this,
+            [this, downloader](qint64 received) {
+                Running *moving = runningOf(downloader);
+                if (moving && received > moving->bytes) {
+                    moving->bytes = received;
+                    moving->sinceBytes.start();
+                }
+            });
+    if (m_continueAfterFailure && !m_stallTimer.isActive())
+        m_stallTimer.start();
     downloader->download(running->file.url);
 }
 
 void FilesDownloader::answerHeard(Running *running)
 {
     // A wait too long to hold to ends the list when the file ends.
-    if (!waitTooLong(answerResult(running).waitSeconds))
+    if (waitTooLong(answerResult(running).waitSeconds))
+        return;
+    if (running->tries > 1 && m_allSlotsOpen)
+        startWhenAllowed(); // the files held behind the retry
+    else
         openAllSlots();
+}
+
+void FilesDownloader::keepRedirectWaits(Running *running)
+{
+    if (m_pacingKey.isEmpty())
+        return;
+    // Before the answer, the redirects' headers are all there are.
+    qint64 backoff = -1;
+    for (const QByteArray &value : running->downloader->replyHeaderOnEveryAnswer("Backoff"))
+        backoff = qMax(backoff, RequestPacing::waitSeconds(value));
+    if (backoff > 0 && !waitTooLong(backoff))
+        RequestPacing::holdOff(m_pacingKey, backoff * 1000);
+}
+
+void FilesDownloader::endExtraStalls()
+{
+    if (m_running.empty()) {
+        m_stallTimer.stop();
+        return;
+    }
+    // One stalled answer per host holds its place until its own deadline;
+    // another one from the same host ends now, so that the list moves on.
+    QSet<QString> stalledHosts;
+    QList<QPointer<FileDownloader>> extra;
+    for (const auto &running : m_running) {
+        // An answer that began and stopped; one not begun yet has the
+        // first-byte limit of every request.
+        if (!running->downloader || !running->waitsKept
+            || running->sinceBytes.elapsed() < StallNoticeMs)
+            continue;
+        const QString host = running->file.url.host().toLower();
+        if (stalledHosts.contains(host))
+            extra.append(running->downloader);
+        else
+            stalledHosts.insert(host);
+    }
+    // Ending one may end the list: each is looked for again.
+    const QPointer<FilesDownloader> alive(this);
+    for (const QPointer<FileDownloader> &downloader : qAsConst(extra)) {
+        Running *running = alive && downloader ? runningOf(downloader) : nullptr;
+        if (!running)
+            continue;
+        Result result;
+        result.url = running->file.url;
+        result.hitLimit = true;
+        result.error = tr("%1 sent nothing for %2 seconds while another of its answers stalled "
+                          "too; the file is asked for again later")
+                               .arg(filesDownloaderShownUrl(result.url))
+                               .arg(StallNoticeMs / 1000);
+        result.cause = tr("%1 stopped sending").arg(result.url.host());
+        LOG << result.error;
+        finishFile(running, result);
+    }
 }
 
 bool FilesDownloader::waitTooLong(qint64 seconds) const
@@ -242,10 +342,18 @@ FilesDownloader::Result FilesDownloader::answerResult(Running *running)
     const qint64 retryAfter
             = busy ? RequestPacing::waitSeconds(downloader->replyHeader("Retry-After")) : -1;
     result.waitSeconds = qMax(backoff, retryAfter);
-    // A wait too long to hold to is not kept: the caller ends its work.
-    if (!running->waitsKept && !m_pacingKey.isEmpty() && result.waitSeconds > 0
-        && !waitTooLong(result.waitSeconds))
-        RequestPacing::holdOff(m_pacingKey, result.waitSeconds * 1000);
+    if (!running->waitsKept) {
+        // A wait too long to hold to is not kept: the caller ends its work.
+        // The redirects' Backoff holds since they were heard.
+        const qint64 own
+                = qMax(RequestPacing::waitSeconds(downloader->replyHeader("Backoff")), retryAfter);
+        if (!m_pacingKey.isEmpty() && own > 0 && !waitTooLong(result.waitSeconds))
+            RequestPacing::holdOff(m_pacingKey, own * 1000);
+        // The wait runs from the answer's headers, as the shared one does,
+        // not from the end of its body.
+        if (busy && result.waitSeconds >= 0)
+            running->retryAt = QDeadlineTimer(result.waitSeconds * 1000, Qt::PreciseTimer);
+    }
     running->waitsKept = true;
     return result;
 }
@@ -255,16 +363,8 @@ void FilesDownloader::fileCompleted(Running *running, const FileDownloader::File
     Result result = answerResult(running);
     result.fileInfo = fileInfo;
     result.outcome = Result::Downloaded;
-    const QString listed = running->file.md5;
-    if (!listed.isEmpty()) {
-        result.md5 = SecureHash(QCryptographicHash::Md5).fileHash(fileInfo.filePath);
-        if (listed.compare(result.md5, Qt::CaseInsensitive) != 0) {
-            result.outcome = Result::RefusedContents;
-            result.error = tr("The file from %1 is not the one listed: its MD5 differs")
-                                   .arg(filesDownloaderShownUrl(result.url));
-            LOG << result.error;
-        }
-    }
+    // The downloader checked the listed MD5 before it placed the file.
+    result.md5 = running->downloader->md5();
     finishFile(running, result);
 }
 
@@ -272,8 +372,17 @@ void FilesDownloader::fileFailed(Running *running)
 {
     Result result = answerResult(running);
     result.error = running->downloader->error();
+    result.cause = running->downloader->cause();
+    if (result.cause.isEmpty())
+        result.cause = result.error;
     result.hitLimit = running->downloader->hitLimit();
     result.bodyTooLong = running->downloader->hitSizeLimit();
+    if (running->downloader->refusedContents()) {
+        result.outcome = Result::RefusedContents;
+        result.md5 = running->downloader->md5();
+        finishFile(running, result);
+        return;
+    }
     const bool busy = result.httpStatus == 429 || result.httpStatus == 503;
     if (busy && result.waitSeconds >= 0 && !waitTooLong(result.waitSeconds)
         && running->tries < m_maxTries) {
@@ -282,7 +391,6 @@ void FilesDownloader::fileFailed(Running *running)
         LOG << "FilesDownloader: the server is busy, asking again for"
             << filesDownloaderShownUrl(result.url) << "in" << result.waitSeconds << "s";
         dropDownloader(running);
-        running->retryAt = QDeadlineTimer(result.waitSeconds * 1000, Qt::PreciseTimer);
         m_firstAnswerTimer.stop();
         m_allSlotsOpen = true;
         processNext();

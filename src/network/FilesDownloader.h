@@ -4,6 +4,7 @@
 #include "network/FileDownloader.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -36,8 +37,9 @@ public:
         bool withHeaders = true;
         // The size the file is listed with; negative when none is. A file
         // listed above the size limit is not asked for; a body longer than
-        // listed is a broken answer, and the download's deadline goes by
-        // the listed size.
+        // listed (by more than FileDownloader::ListedSizeSlack when an MD5
+        // checks it) is a broken answer, and the download's deadline goes
+        // by the listed size.
         qint64 size = -1;
     };
 
@@ -59,6 +61,9 @@ public:
         // The file's MD5, when it was checked.
         QString md5;
         QString error;
+        // Why it failed or was refused, as the user can act on it, without
+        // the address.
+        QString cause;
         // Failed at the size limit or stalled (NetworkReply::requestLimits).
         bool hitLimit = false;
         // Of those, ended for the size of the answer: past the limit or the
@@ -82,6 +87,12 @@ public:
     // service names there holds the others back), or for FirstAnswerWaitMs.
     static constexpr int MaxRunning = 4;
     static constexpr int FirstAnswerWaitMs = 3000;
+    // Going on after a failure, an answer that began and then brought
+    // nothing for this long is stalled: one per host keeps its place until
+    // its deadline, another from the same host ends at once, as stopped at
+    // a limit.
+    static constexpr int StallNoticeMs = 5000;
+    static constexpr int StallCheckMs = 1000;
 
     // A file that fails or is refused does not end the list.
     void setContinueAfterFailure(bool goOn) { m_continueAfterFailure = goOn; }
@@ -121,9 +132,15 @@ private:
         File file;
         int tries = 0;
         QDeadlineTimer retryAt;
+        // Until when a try after a busy answer holds the files not yet
+        // begun, unless its answer comes first.
+        QDeadlineTimer answerBy;
         FileDownloader *downloader = nullptr;
         // The waits of the current answer are kept already.
         bool waitsKept = false;
+        // The bytes received so far, and since when no more came.
+        qint64 bytes = 0;
+        QElapsedTimer sinceBytes;
     };
 
     void processNext();
@@ -134,6 +151,8 @@ private:
     int capacity() const;
     void openAllSlots();
     void answerHeard(Running *running);
+    void endExtraStalls();
+    void keepRedirectWaits(Running *running);
     void fileCompleted(Running *running, const FileDownloader::FileInfo &fileInfo);
     void fileFailed(Running *running);
     void finishFile(Running *running, const Result &result);
@@ -158,6 +177,7 @@ private:
     bool m_allSlotsOpen = false;
     QTimer m_waitTimer;
     QTimer m_firstAnswerTimer;
+    QTimer m_stallTimer;
 };
 
 Q_DECLARE_METATYPE(FilesDownloader::File)

@@ -391,7 +391,8 @@ QNetworkReply *NetworkAccess::createRequest(Operation operation, const QNetworkR
     // Bodies as they are: Qt would otherwise ask for gzip and deflate and
     // inflate them on its own thread, whatever the size limits of the
     // request, which count the bytes they are handed. An answer packed all
-    // the same arrives packed, each of its bytes counted.
+    // the same is unpacked by the reply wrapper as it comes, each unpacked
+    // byte counted.
     if (isHttpUrl(url))
         copy.setRawHeader("Accept-Encoding", "identity");
 

@@ -16,6 +16,7 @@
 #include "network/NetworkAccess.h"
 #include "network/NetworkLogRedaction.h"
 #include "network/NetworkReplyBase.h"
+#include "network/PackedBodyDecoder.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Settings.h"
 
@@ -138,6 +139,10 @@ void NetworkReply::setReply(QNetworkReply *reply)
         old->deleteLater();
     }
     m_internalReply = reply;
+    // Each hop says for itself whether its body is packed.
+    m_decoder.reset();
+    m_encodingChecked = false;
+    m_wireBytes = 0;
     if (!reply)
         return;
     if (m_responseBody) {
@@ -250,6 +255,14 @@ qint64 NetworkReply::answerSizeLimit() const
     return m_bodyFile ? m_bodySizeLimit : m_limits.memoryBytes;
 }
 
+qint64 NetworkReply::hopSizeLimit() const
+{
+    // A file's own limit (its listed size) is not a redirect's.
+    if (m_bodyFile && isFollowedRedirectStatus(httpStatus()))
+        return m_limits.fileBytes;
+    return answerSizeLimit();
+}
+
 void NetworkReply::answerStarted()
 {
     if (m_answerStarted || !m_firstByteTimer)
@@ -262,10 +275,9 @@ void NetworkReply::answerStarted()
     if (!m_internalReply)
         return;
     const QVariant announced = m_internalReply->header(QNetworkRequest::ContentLengthHeader);
-    const qint64 limit = answerSizeLimit();
+    const qint64 limit = hopSizeLimit();
     if (limit >= 0 && announced.isValid() && announced.toLongLong() > limit)
-        endAtLimit(SizeLimit,
-                   tooLargeText(limit));
+        endAtLimit(SizeLimit, tooLargeText(limit));
 }
 
 void NetworkReply::movedBytes(qint64 bytes)
@@ -359,9 +371,13 @@ void NetworkReply::checkMemoryBody()
 
 void NetworkReply::holdAvailableBody()
 {
-    if (!m_watching || m_bodyFile || !m_responseBody || !m_internalReply
-        || !m_bodyRefusal.isEmpty())
+    if (!m_watching || m_bodyFile || !m_responseBody || !m_internalReply || !m_bodyRefusal.isEmpty()
+        || !checkEncoding())
         return;
+    if (m_decoder) {
+        readAvailableBody();
+        return;
+    }
     const qint64 available = m_internalReply->bytesAvailable();
     if (available <= 0)
         return;
@@ -371,6 +387,86 @@ void NetworkReply::holdAvailableBody()
     }
     m_responseBody->write(m_internalReply->readAll());
     movedBytes(m_responseBody->size());
+}
+
+bool NetworkReply::checkEncoding()
+{
+    if (m_encodingChecked || !m_internalReply)
+        return m_bodyRefusal.isEmpty();
+    m_encodingChecked = true;
+    // A redirect's body goes with it, whatever its packing.
+    if (isFollowedRedirectStatus(httpStatus()))
+        return true;
+    const QByteArray value = m_internalReply->rawHeader("Content-Encoding");
+    const PackedBodyDecoder::Encoding encoding = PackedBodyDecoder::encodingOf(value);
+    if (encoding == PackedBodyDecoder::Identity)
+        return true;
+    if (encoding == PackedBodyDecoder::Unknown) {
+        refuseBody(QStringLiteral("%1 sent a packed answer (Content-Encoding: %2) that this "
+                                  "program cannot unpack; it asked for the answer unpacked")
+                           .arg(hostName(), QString::fromLatin1(value.left(64))));
+        return false;
+    }
+    // Asked for as it is, sent packed all the same: unpacked as it comes,
+    // each unpacked byte counted against the limit.
+    LOG << m_requestId << "The answer is packed (Content-Encoding:" << value.left(64)
+        << "), unpacked as it comes";
+    m_decoder = std::make_unique<PackedBodyDecoder>(encoding);
+    return true;
+}
+
+void NetworkReply::readAvailableBody()
+{
+    char buffer[64 * 1024];
+    while (m_bodyRefusal.isEmpty()) {
+        const qint64 count = m_internalReply->read(buffer, sizeof(buffer));
+        if (count <= 0)
+            return;
+        m_wireBytes += count;
+        movedBytes(m_wireBytes);
+        if (!m_decoder) {
+            keepBody(buffer, count);
+        } else if (!m_decoder->decode(buffer, count, [this](const char *piece, qint64 size) {
+                       return keepBody(piece, size);
+                   })) {
+            refuseBody(brokenPackingText(m_decoder->error()));
+        }
+    }
+}
+
+bool NetworkReply::keepBody(const char *data, qint64 size)
+{
+    if (!m_bodyRefusal.isEmpty())
+        return false;
+    if (m_bodyFile) {
+        m_bodyBytes += size;
+        if (m_bodySizeLimit >= 0 && m_bodyBytes > m_bodySizeLimit) {
+            endAtLimit(SizeLimit, tooLargeText(m_bodySizeLimit));
+            return false;
+        }
+        if (m_bodyFile->write(data, size) != size) {
+            refuseBody(bodyWriteFailure());
+            return false;
+        }
+        return true;
+    }
+    if (m_responseBody->size() + size > m_limits.memoryBytes) {
+        endAtLimit(SizeLimit, tooLargeText(m_limits.memoryBytes));
+        return false;
+    }
+    m_responseBody->write(data, size);
+    return true;
+}
+
+QString NetworkReply::brokenPackingText(const QString &reason) const
+{
+    return QStringLiteral("%1 sent a packed answer (Content-Encoding: %2) that does not "
+                          "unpack: %3")
+            .arg(hostName(),
+                 QString::fromLatin1(
+                         m_internalReply ? m_internalReply->rawHeader("Content-Encoding").left(64)
+                                         : QByteArray()),
+                 reason);
 }
 
 void NetworkReply::endAtLimit(LimitKind kind, const QString &reason)
@@ -447,28 +543,29 @@ void NetworkReply::writeAvailableBody()
 {
     if (!m_bodyFile || !m_bodyFile->isOpen() || !m_internalReply || !m_bodyRefusal.isEmpty())
         return;
-    const QString tooLarge = tooLargeText(m_bodySizeLimit);
+    const qint64 limit = hopSizeLimit();
     const QVariant announced = m_internalReply->header(QNetworkRequest::ContentLengthHeader);
-    if (m_bodySizeLimit >= 0 && announced.isValid() && announced.toLongLong() > m_bodySizeLimit) {
-        endAtLimit(SizeLimit, tooLarge);
+    if (limit >= 0 && announced.isValid() && announced.toLongLong() > limit) {
+        endAtLimit(SizeLimit, tooLargeText(limit));
         return;
     }
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 count = m_internalReply->read(buffer, sizeof(buffer));
-        if (count <= 0)
-            return;
-        m_bodyBytes += count;
-        movedBytes(m_bodyBytes);
-        if (m_bodySizeLimit >= 0 && m_bodyBytes > m_bodySizeLimit) {
-            endAtLimit(SizeLimit, tooLarge);
-            return;
-        }
-        if (m_bodyFile->write(buffer, count) != count) {
-            refuseBody(bodyWriteFailure());
-            return;
+    if (isFollowedRedirectStatus(httpStatus())) {
+        // A redirect's body is no part of the file: read and dropped.
+        char buffer[64 * 1024];
+        for (;;) {
+            const qint64 count = m_internalReply->read(buffer, sizeof(buffer));
+            if (count <= 0)
+                return;
+            m_wireBytes += count;
+            movedBytes(m_wireBytes);
+            if (limit >= 0 && m_wireBytes > limit) {
+                endAtLimit(SizeLimit, tooLargeText(limit));
+                return;
+            }
         }
     }
+    if (checkEncoding())
+        readAvailableBody();
 }
 
 QString NetworkReply::bodyWriteFailure() const
@@ -568,6 +665,11 @@ QNetworkRequest NetworkReply::originalRequest() const
 bool NetworkReply::isFollowedRedirectStatus(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307;
+}
+
+bool NetworkReply::isRedirectStatus(int status)
+{
+    return status >= 300 && status < 400 && status != 304;
 }
 
 void NetworkReply::cacheResponseBody()
@@ -703,6 +805,9 @@ void NetworkReply::handleFinishedReply()
     } else {
         holdAvailableBody(); // what came after the last readyRead() handled
     }
+    // A packed answer cut short is no whole answer.
+    if (m_decoder && m_bodyRefusal.isEmpty() && !m_decoder->ended() && !hadError())
+        refuseBody(brokenPackingText(QStringLiteral("it ends before its packed end")));
     // Set after the abort, whose "canceled" would read as a cancel by the user.
     if (!m_bodyRefusal.isEmpty())
         setError(m_limitHit == TimeLimit ? QNetworkReply::TimeoutError

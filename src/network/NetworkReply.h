@@ -18,6 +18,7 @@
 
 #include <memory>
 
+class PackedBodyDecoder;
 class QBuffer;
 class QFile;
 class QTimer;
@@ -68,6 +69,8 @@ public:
     // cookie) that a redirect to another scheme, host or port leaves behind.
     void setCredentialHeaders(const QList<QByteArray> &names) { m_credentialHeaders = names; }
     static bool isFollowedRedirectStatus(int status);
+    // Any redirect status, followed or not (304 is none).
+    static bool isRedirectStatus(int status);
 
     int requestId() const { return m_requestId; }
     QObject *originatingObject() const { return m_originatingObject; }
@@ -117,8 +120,10 @@ public:
     RequestLimits limits() const { return m_limits; }
 
     // The body of the last hop is written to the file (made or emptied) as
-    // it arrives, never gathered in memory; a body above sizeLimit bytes
-    // (the limits' fileBytes when negative) ends the reply with an error.
+    // it arrives, never gathered in memory, unpacked when the server packed
+    // it; a body above sizeLimit bytes (the limits' fileBytes when
+    // negative), counted unpacked, ends the reply with an error. A
+    // redirect's body is dropped, within the limits' fileBytes.
     // The file is closed before finished().
     bool writeBodyTo(const QString &path, qint64 sizeLimit);
     QString bodyFile() const;
@@ -164,6 +169,14 @@ private slots:
     // Moves what Qt holds of a body read into memory to the wrapper's own
     // buffer, within the memory limit.
     void holdAvailableBody();
+    // Reads what the hop holds into the file or the buffer, unpacked.
+    void readAvailableBody();
+    // Keeps the bytes of the answer, within its limit; false once refused.
+    bool keepBody(const char *data, qint64 size);
+    // Whether the hop's body may be read: a gzip or deflate packing is
+    // unpacked as it comes, any other refused.
+    bool checkEncoding();
+    QString brokenPackingText(const QString &reason) const;
     void checkStall();
     void firstByteTimedOut();
     void deadlinePassed();
@@ -186,6 +199,8 @@ private:
     void stopWatching();
     QString hostName() const;
     qint64 answerSizeLimit() const;
+    // The size limit of the current hop's body.
+    qint64 hopSizeLimit() const;
     QString tooLargeText(qint64 limit) const;
     QString bodyWriteFailure() const;
     QNetworkRequest createRedirectRequest(const QNetworkRequest &request, const QUrl &target) const;
@@ -205,7 +220,10 @@ private:
     QList<QByteArray> m_credentialHeaders;
     std::unique_ptr<QFile> m_bodyFile;
     qint64 m_bodySizeLimit = -1;
-    qint64 m_bodyBytes = 0;
+    qint64 m_bodyBytes = 0; // of the answer, unpacked
+    qint64 m_wireBytes = 0; // of the hop, as they came
+    std::unique_ptr<PackedBodyDecoder> m_decoder;
+    bool m_encodingChecked = false;
     QString m_bodyRefusal;
     LimitKind m_limitHit = NoLimit;
     RequestLimits m_limits;

@@ -21,6 +21,19 @@ qint64 pacingSeconds(const NetworkReply::Pointer &reply, const QByteArray &name)
     return ZoteroApiRequest::waitSeconds(internal->rawHeader(name));
 }
 
+// Whether the answer came from another origin than the one asked.
+bool redirectedElsewhere(const NetworkReply::Pointer &reply)
+{
+    QNetworkReply *internal = reply->internalReply();
+    if (!internal || reply->redirectCount() == 0)
+        return false;
+    const QUrl asked = reply->originalRequest().url();
+    const QUrl answered = internal->url();
+    return asked.scheme().compare(answered.scheme(), Qt::CaseInsensitive) != 0
+            || asked.host().compare(answered.host(), Qt::CaseInsensitive) != 0
+            || asked.port(443) != answered.port(443);
+}
+
 } // namespace
 
 ZoteroApiRequest::ZoteroApiRequest(const QString &name, int version, QNetworkAccessManager *manager)
@@ -152,8 +165,8 @@ void ZoteroApiRequest::replyFinished()
     const QByteArray body = content && content->isOpen() ? content->readAll() : QByteArray();
 
     const qint64 backoff = pacingSeconds(reply, "Backoff");
-    const qint64 retryAfter = status == 429 || status == 503 ? pacingSeconds(reply, "Retry-After")
-                                                             : -1;
+    const qint64 retryAfter
+            = status == 429 || status == 503 ? pacingSeconds(reply, "Retry-After") : -1;
     const qint64 longestWait = qMax(backoff, retryAfter);
     if (longestWait > MaxWaitSeconds) {
         // Held to for so long the sync would seem to hang: it ends now, and
@@ -199,6 +212,34 @@ void ZoteroApiRequest::replyFinished()
                 ApiError(
                         NetworkError(reply), ApiError::CommandFailed,
                         tr("The Zotero server's answer was stopped: %1").arg(reply->bodyRefusal())),
+                userData);
+    } else if (!reply->bodyRefusal().isEmpty() || error == QNetworkReply::InsecureRedirectError
+               || error == QNetworkReply::ProtocolUnknownError) {
+        // A packed answer that does not unpack, a redirect to an address
+        // that is no secure web one: the refusal says which.
+        handleCallFailed(
+                url,
+                ApiError(NetworkError(reply), ApiError::CommandFailed,
+                         tr("The Zotero server's answer was refused: %1")
+                                 .arg(reply->bodyRefusal().isEmpty() ? reply->errorString()
+                                                                     : reply->bodyRefusal())),
+                userData);
+    } else if (NetworkReply::isRedirectStatus(status)) {
+        handleCallFailed(url,
+                         ApiError(NetworkError(reply), ApiError::CommandFailed,
+                                  tr("The Zotero server answered with a redirect (%1) that this "
+                                     "program does not follow")
+                                          .arg(status)),
+                         userData);
+    } else if (error != QNetworkReply::NoError && error != QNetworkReply::OperationCanceledError
+               && redirectedElsewhere(reply)) {
+        // Another server's refusal is no sign of the key's permissions.
+        handleCallFailed(
+                url,
+                ApiError(NetworkError(reply), ApiError::CommandFailed,
+                         tr("%1, where the Zotero server sent the request, answered %2")
+                                 .arg(internal->url().host())
+                                 .arg(status > 0 ? QString::number(status) : reply->errorString())),
                 userData);
     } else if (version != apiVersion()) {
         handleCallFailed(url,

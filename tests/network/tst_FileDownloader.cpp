@@ -1,3 +1,4 @@
+#include "common/PackedBody.h"
 #include "common/ResidentMemoryWatch.h"
 #include "common/ScopedEnvironment.h"
 #include "common/ShortDownloadLimits.h"
@@ -53,6 +54,27 @@ FilesDownloader::Result resultOf(const QSignalSpy &results, const QUrl &url)
             return result;
     }
     return FilesDownloader::Result();
+}
+
+// Fetches one file as a list of its own; the error says so when the list
+// did not end.
+FilesDownloader::Result fetchOne(NetworkAccess *access, const FilesDownloader::File &file)
+{
+    FilesDownloader downloader(access);
+    QSignalSpy results(&downloader, &FilesDownloader::fileFinished);
+    QSignalSpy finished(&downloader, &FilesDownloader::finished);
+    downloader.downloadFiles({file});
+    FilesDownloader::Result result;
+    result.error = QStringLiteral("the list did not end");
+    if (finished.wait(TestTime::scaled(10000)))
+        result = resultOf(results, file.url);
+    return result;
+}
+
+// The files in the download folder.
+QStringList downloadFolderFiles()
+{
+    return QDir(Locations::downloadLocation()).entryList(QDir::Files | QDir::Hidden);
 }
 
 QByteArray uniqueBody(const char *tag)
@@ -184,8 +206,7 @@ private slots:
         QTest::addColumn<int>("callerHeldMs");
         const QString tooLarge = QStringLiteral("larger than the limit");
         const QString tooSlow = QStringLiteral("too slowly");
-        QTest::newRow("zeros without a length")
-                << int(StreamingHttpServer::Zeros) << tooLarge << 0;
+        QTest::newRow("zeros without a length") << int(StreamingHttpServer::Zeros) << tooLarge << 0;
         QTest::newRow("chunked zeros") << int(StreamingHttpServer::ChunkedZeros) << tooLarge << 0;
         // The caller's thread held (as on a loaded machine) while Qt's HTTP
         // thread connects and reads: the bound must be in place already.
@@ -500,13 +521,339 @@ private slots:
         QCOMPARE(server.requestsTo("/next").size(), 1);
     }
 
+    void packedAnswersAreUnpackedOrRefused_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QByteArray>("sent"); // "whole", "broken" or "cut"
+        QTest::addColumn<bool>("listedMd5");
+        // A fragment of the failure's text; empty: the file is had.
+        QTest::addColumn<QString>("said");
+        const QString packed = QStringLiteral("sent a packed answer");
+        QTest::newRow("gzip, with the listed MD5")
+                << QByteArray("gzip") << QByteArray("whole") << true << QString();
+        QTest::newRow("gzip, no MD5 listed")
+                << QByteArray("gzip") << QByteArray("whole") << false << QString();
+        QTest::newRow("x-gzip") << QByteArray("x-gzip") << QByteArray("whole") << true << QString();
+        QTest::newRow("deflate") << QByteArray("deflate") << QByteArray("whole") << true
+                                 << QString();
+        QTest::newRow("deflate without its zlib header")
+                << QByteArray("deflate") << QByteArray("raw") << true << QString();
+        QTest::newRow("gzip, broken bytes")
+                << QByteArray("gzip") << QByteArray("broken") << false << packed;
+        QTest::newRow("gzip, cut short")
+                << QByteArray("gzip") << QByteArray("cut") << false << packed;
+        QTest::newRow("a packing that cannot be unpacked")
+                << QByteArray("br") << QByteArray("whole") << false << packed;
+    }
+
+    // A server that packs a file although the program asked for it as it
+    // is: gzip and deflate are unpacked as they come and the file is the
+    // unpacked bytes; any other packing, or packed bytes that do not
+    // unpack, fail with the cause and leave nothing in the download folder.
+    void packedAnswersAreUnpackedOrRefused()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, sent);
+        QFETCH(bool, listedMd5);
+        QFETCH(QString, said);
+        const QByteArray contents = "%PDF-1.4 " + uniqueBody(encoding.constData()).repeated(20);
+        QByteArray body = encoding == "deflate" ? PackedBody::zlibDeflate(contents)
+                                                : PackedBody::gzip(contents);
+        if (sent == "raw")
+            body = PackedBody::rawDeflate(contents);
+        else if (sent == "broken")
+            body = body.left(10) + QByteArray(body.size() - 10, '\xff');
+        else if (sent == "cut")
+            body.chop(body.size() / 2);
+        TestHttpServer::trustTestCertificate();
+        TestHttpServer server(true);
+        server.setHandler([&](const TestHttpServer::Request &request) {
+            if (request.path() == "/next.pdf")
+                return TestHttpServer::text(200, "next", "application/pdf");
+            TestHttpServer::Response response = TestHttpServer::text(200, body, "application/pdf");
+            response.header("Content-Encoding", encoding);
+            return response;
+        });
+        const QStringList before = downloadFolderFiles();
+        NetworkAccess access;
+        FilesDownloader downloader(&access);
+        downloader.setContinueAfterFailure(true);
+        QSignalSpy results(&downloader, &FilesDownloader::fileFinished);
+        QSignalSpy finished(&downloader, &FilesDownloader::finished);
+        const QUrl url = server.url(QStringLiteral("/paper.pdf"));
+        downloader.downloadFiles(
+                {{url, listedMd5 ? downloadedMd5Of(contents) : QString(), true, contents.size()},
+                 {server.url(QStringLiteral("/next.pdf")), QString(), true}});
+        QVERIFY(finished.wait(TestTime::scaled(10000)));
+
+        QCOMPARE(server.requestsTo("/paper.pdf").value(0).header("Accept-Encoding"),
+                 QByteArray("identity"));
+        const FilesDownloader::Result result = resultOf(results, url);
+        QFile::remove(resultOf(results, server.url(QStringLiteral("/next.pdf"))).fileInfo.filePath);
+        if (said.isEmpty()) {
+            QVERIFY2(result.outcome == FilesDownloader::Result::Downloaded,
+                     qPrintable(result.error));
+            QCOMPARE(readFile(result.fileInfo.filePath), contents);
+            QFile::remove(result.fileInfo.filePath);
+        } else {
+            QCOMPARE(int(result.outcome), int(FilesDownloader::Result::Failed));
+            QVERIFY2(result.error.contains(said), qPrintable(result.error));
+            QVERIFY2(result.error.contains(QString::fromLatin1(encoding)),
+                     qPrintable(result.error));
+        }
+        QCOMPARE(downloadFolderFiles(), before);
+    }
+
+    void refusedBytesNeverReachTheDownloadFolder_data()
+    {
+        QTest::addColumn<int>("passes");
+        QTest::newRow("one list") << 1;
+        QTest::newRow("the same list three times") << 3;
+    }
+
+    // Bytes other than the listed MD5 are refused before they are placed:
+    // however often the list is fetched, the download folder holds what it
+    // held before, and a file it held already stays.
+    void refusedBytesNeverReachTheDownloadFolder()
+    {
+        QFETCH(int, passes);
+        const QByteArray held = uniqueBody("held before");
+        TestHttpServer::trustTestCertificate();
+        TestHttpServer server(true);
+        server.setHandler([&](const TestHttpServer::Request &request) {
+            if (request.path() == "/held.pdf")
+                return TestHttpServer::text(200, held, "application/pdf");
+            // Bytes of this row alone: another row's files are not these.
+            return TestHttpServer::text(
+                    200, "other bytes " + request.path() + ' ' + QTest::currentDataTag(),
+                    "application/pdf");
+        });
+        NetworkAccess access;
+        // A file already in the folder whose bytes a refusal brings again.
+        FileDownloader first(&access);
+        QSignalSpy placed(&first, &FileDownloader::finished);
+        first.download(server.url(QStringLiteral("/held.pdf")));
+        QVERIFY(placed.wait(TestTime::scaled(10000)));
+        const QString heldPath = first.fileInfo().filePath;
+        QCOMPARE(readFile(heldPath), held);
+        const QStringList before = downloadFolderFiles();
+
+        for (int pass = 0; pass < passes; ++pass) {
+            FilesDownloader downloader(&access);
+            downloader.setContinueAfterFailure(true);
+            QSignalSpy results(&downloader, &FilesDownloader::fileFinished);
+            QSignalSpy finished(&downloader, &FilesDownloader::finished);
+            QList<FilesDownloader::File> files;
+            for (int i = 0; i < 5; ++i)
+                files.append({server.url(QStringLiteral("/f%1.pdf").arg(i)),
+                              downloadedMd5Of("the listed bytes"), true});
+            files.append({server.url(QStringLiteral("/held.pdf")),
+                          downloadedMd5Of("not what is held"), true});
+            downloader.downloadFiles(files);
+            QVERIFY(finished.wait(TestTime::scaled(10000)));
+            QCOMPARE(results.count(), files.size());
+            for (const QList<QVariant> &signal : qAsConst(results)) {
+                const auto result = signal.at(0).value<FilesDownloader::Result>();
+                QCOMPARE(int(result.outcome), int(FilesDownloader::Result::RefusedContents));
+                QVERIFY(result.error.contains(QStringLiteral("MD5")));
+            }
+            QCOMPARE(downloadFolderFiles(), before);
+        }
+        QCOMPARE(readFile(heldPath), held);
+        QFile::remove(heldPath);
+    }
+
+    void busyEveryFewCallsLosesNoFile_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("503 every fourth call") << 503;
+        QTest::newRow("429 every fourth call") << 429;
+    }
+
+    // A server busy at every fourth call, with the service's key pacing
+    // the calls: a file told to wait is asked again in its turn, before
+    // the files not yet begun, so it never meets the busy turn again; each
+    // try comes after the wait it was told.
+    void busyEveryFewCallsLosesNoFile()
+    {
+        QFETCH(int, status);
+        TestHttpServer::trustTestCertificate();
+        TestHttpServer server(true);
+        int calls = 0;
+        server.setHandler([&](const TestHttpServer::Request &request) {
+            if (++calls % 4 == 0) {
+                TestHttpServer::Response busy = TestHttpServer::text(status, "Busy");
+                busy.header("Retry-After", "1");
+                return busy;
+            }
+            return TestHttpServer::text(200, "file " + request.path(), "application/pdf");
+        });
+        NetworkAccess access;
+        FilesDownloader downloader(&access);
+        downloader.setContinueAfterFailure(true);
+        downloader.setMaxTries(3);
+        downloader.setPacingKey(QStringLiteral("busy-every-fourth-") + QString::number(status));
+        QSignalSpy results(&downloader, &FilesDownloader::fileFinished);
+        QSignalSpy finished(&downloader, &FilesDownloader::finished);
+        QList<FilesDownloader::File> files;
+        for (int i = 0; i < 10; ++i)
+            files.append({server.url(QStringLiteral("/f%1").arg(i)), QString(), true});
+        downloader.downloadFiles(files);
+        QVERIFY(finished.wait(TestTime::scaled(30000)));
+
+        QCOMPARE(results.count(), files.size());
+        for (const FilesDownloader::File &file : qAsConst(files)) {
+            const FilesDownloader::Result result = resultOf(results, file.url);
+            QVERIFY2(result.outcome == FilesDownloader::Result::Downloaded,
+                     qPrintable(file.url.path() + QLatin1Char(' ') + result.error));
+            const QList<TestHttpServer::Request> asked
+                    = server.requestsTo(file.url.path().toUtf8());
+            for (int i = 1; i < asked.size(); ++i)
+                QVERIFY2(asked.at(i).receivedMs - asked.at(i - 1).receivedMs >= 950,
+                         qPrintable(QString::number(asked.at(i).receivedMs
+                                                    - asked.at(i - 1).receivedMs)));
+            QFile::remove(result.fileInfo.filePath);
+        }
+    }
+
+    void listedSizeBoundsWhatArrives_data()
+    {
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<bool>("withMd5");
+        QTest::addColumn<bool>("had");
+        QTest::newRow("listed below its length, its MD5 right") << 1000 << 3000 << true << true;
+        QTest::newRow("listed above its length, its MD5 right") << 5000 << 3000 << true << true;
+        QTest::newRow("listed far below its length") << 1000 << 3 * 1024 * 1024 << true << false;
+        QTest::newRow("listed below its length, no MD5") << 1000 << 3000 << false << false;
+    }
+
+    // A size listed wrong is no reason to fail a file its MD5 checks: it is
+    // fetched by what arrives, a little beyond the listed size at most.
+    void listedSizeBoundsWhatArrives()
+    {
+        QFETCH(int, listed);
+        QFETCH(int, sent);
+        QFETCH(bool, withMd5);
+        QFETCH(bool, had);
+        const QByteArray contents = uniqueBody("listed").leftJustified(sent, 'z');
+        TestHttpServer server;
+        server.setHandler([&](const TestHttpServer::Request &) {
+            return TestHttpServer::text(200, contents, "application/pdf");
+        });
+        NetworkAccess access;
+        const FilesDownloader::Result result
+                = fetchOne(&access,
+                           {server.url(QStringLiteral("/listed.pdf")),
+                            withMd5 ? downloadedMd5Of(contents) : QString(), true, qint64(listed)});
+        if (had) {
+            QVERIFY2(result.outcome == FilesDownloader::Result::Downloaded,
+                     qPrintable(result.error));
+            QCOMPARE(readFile(result.fileInfo.filePath), contents);
+            QFile::remove(result.fileInfo.filePath);
+        } else {
+            QCOMPARE(int(result.outcome), int(FilesDownloader::Result::Failed));
+            QVERIFY(result.bodyTooLong);
+        }
+    }
+
+    void endlessAnswerEndsNearItsListedSize_data()
+    {
+        QTest::addColumn<bool>("withMd5");
+        QTest::newRow("listed with its MD5") << true;
+        QTest::newRow("listed without an MD5") << false;
+    }
+
+    // A file listed at 1,000 bytes answered with zeros without end ends
+    // near its listed size, far below the limit of every download.
+    void endlessAnswerEndsNearItsListedSize()
+    {
+        QFETCH(bool, withMd5);
+        const qint64 sizeLimit = 64 * 1024 * 1024;
+        const ShortDownloadLimits limits(sizeLimit, 2000, 64);
+        StreamingHttpServer endless {StreamingHttpServer::Zeros};
+        QVERIFY(endless.isListening());
+        NetworkAccess access;
+        const FilesDownloader::Result result = fetchOne(
+                &access,
+                {endless.url(), withMd5 ? downloadedMd5Of("listed") : QString(), true, 1000});
+        QCOMPARE(int(result.outcome), int(FilesDownloader::Result::Failed));
+        QVERIFY(result.bodyTooLong);
+        QTRY_COMPARE_WITH_TIMEOUT(endless.connectionsEnded(), 1, TestTime::scaled(5000));
+        // What the server could push into the socket's buffers meanwhile.
+        QVERIFY2(endless.bodyBytesSent() < 8 * 1024 * 1024,
+                 qPrintable(QString::number(endless.bodyBytesSent())));
+    }
+
+    void redirectBodyNeverPrecedesTheAnswer_data()
+    {
+        QTest::addColumn<int>("redirectBody");
+        // Longer than the file's listed size, by more than it may be.
+        QTest::newRow("a redirect body of 200 kB") << 200 * 1024;
+        QTest::newRow("a redirect body of 3 MB") << 3 * 1024 * 1024;
+    }
+
+    // What a redirect carries is no part of the file it leads to, nor
+    // counted against the file's listed size.
+    void redirectBodyNeverPrecedesTheAnswer()
+    {
+        QFETCH(int, redirectBody);
+        const QByteArray contents = uniqueBody("after the redirect");
+        TestHttpServer server;
+        server.setHandler([&](const TestHttpServer::Request &request) {
+            if (request.path() == "/hop") {
+                TestHttpServer::Response response = TestHttpServer::redirect(302, "/file.pdf");
+                response.body = QByteArray(redirectBody, 'r');
+                return response;
+            }
+            return TestHttpServer::text(200, contents, "application/pdf");
+        });
+        NetworkAccess access;
+        const FilesDownloader::Result result
+                = fetchOne(&access,
+                           {server.url(QStringLiteral("/hop")), downloadedMd5Of(contents), true,
+                            contents.size()});
+        QVERIFY2(result.outcome == FilesDownloader::Result::Downloaded, qPrintable(result.error));
+        QCOMPARE(readFile(result.fileInfo.filePath), contents);
+        QFile::remove(result.fileInfo.filePath);
+    }
+
+    // A Backoff on the redirect of a file call holds every later call with
+    // the key from the moment the redirect is heard, while the answer it
+    // leads to is still to come.
+    void backoffOnARedirectHoldsAtOnce()
+    {
+        TestHttpServer::trustTestCertificate();
+        TestHttpServer server(true);
+        server.setHandler([](const TestHttpServer::Request &request) {
+            if (request.path() == "/hop") {
+                TestHttpServer::Response response = TestHttpServer::redirect(302, "/slow.pdf");
+                response.header("Backoff", "3");
+                return response;
+            }
+            TestHttpServer::Response response
+                    = TestHttpServer::text(200, "file " + request.path(), "application/pdf");
+            response.delayMs = 1500;
+            return response;
+        });
+        const QString key = QStringLiteral("files-key-redirect-at-once");
+        NetworkAccess access;
+        FilesDownloader downloader(&access);
+        downloader.setPacingKey(key);
+        QSignalSpy finished(&downloader, &FilesDownloader::finished);
+        downloader.downloadFiles({{server.url(QStringLiteral("/hop")), QString(), true}});
+        QVERIFY(TestTime::waitFor([&] { return !server.requestsTo("/slow.pdf").isEmpty(); }));
+        QVERIFY2(RequestPacing::waitFor(key) > 2000,
+                 qPrintable(QString::number(RequestPacing::waitFor(key))));
+        QVERIFY(finished.wait(TestTime::scaled(10000)));
+    }
+
     void serviceWaitHoldsBackTheNextCall_data()
     {
         QTest::addColumn<QByteArray>("first");
         QTest::newRow("Backoff on the file's answer") << QByteArray("/a");
         QTest::newRow("Backoff on the redirect to the file") << QByteArray("/hop");
-        QTest::newRow("Retry-After on a busy answer, the file given up")
-                << QByteArray("/busy");
+        QTest::newRow("Retry-After on a busy answer, the file given up") << QByteArray("/busy");
     }
 
     // A Backoff on any answer of a download, and a Retry-After on a busy
@@ -651,6 +998,54 @@ private slots:
         QVERIFY2(ended >= limits.overallMs, qPrintable(QString::number(ended)));
         for (int i = 1; i < files.size(); ++i)
             QCOMPARE(server.requestsTo(files.at(i).url.path().toUtf8()).size(), 1);
+    }
+
+    // Answers that stall, one host sending them all: one holds its place
+    // until its own deadline, the others end a few seconds into their
+    // silence, and the files after them come meanwhile.
+    void stalledAnswersHoldOnePlacePerHost()
+    {
+        NetworkReply::RequestLimits limits;
+        limits.firstByteMs = 120000;
+        limits.stallMs = 120000;
+        const ShortDownloadLimits longLimits(limits);
+        TestHttpServer server;
+        server.setHandler([](const TestHttpServer::Request &request) {
+            if (!request.path().startsWith("/stall"))
+                return TestHttpServer::text(200, "file " + request.path(), "application/pdf");
+            TestHttpServer::Response stalled = TestHttpServer::text(200, "x", "application/pdf");
+            stalled.contentLength = 100000;
+            stalled.keepOpen = true;
+            return stalled;
+        });
+        NetworkAccess access;
+        auto downloader = std::make_unique<FilesDownloader>(&access);
+        downloader->setContinueAfterFailure(true);
+        QSignalSpy results(downloader.get(), &FilesDownloader::fileFinished);
+        QList<FilesDownloader::File> files;
+        for (int i = 0; i < FilesDownloader::MaxRunning; ++i)
+            files.append({server.url(QStringLiteral("/stall%1").arg(i)), QString(), true});
+        for (int i = 0; i < 2 * FilesDownloader::MaxRunning; ++i)
+            files.append({server.url(QStringLiteral("/fast%1").arg(i)), QString(), true});
+        downloader->downloadFiles(files);
+        QVERIFY(TestTime::waitFor([&] { return results.count() == files.size() - 1; },
+                                  TestTime::scaled(20000)));
+        using R = FilesDownloader::Result;
+        int endedStalls = 0;
+        for (const FilesDownloader::File &file : qAsConst(files)) {
+            const R result = resultOf(results, file.url);
+            if (!file.url.path().startsWith(QLatin1String("/stall"))) {
+                QCOMPARE(int(result.outcome), int(R::Downloaded));
+                QFile::remove(result.fileInfo.filePath);
+            } else if (result.url.isValid()) {
+                ++endedStalls;
+                QCOMPARE(int(result.outcome), int(R::Failed));
+                QVERIFY(result.hitLimit);
+                QVERIFY(!result.bodyTooLong);
+            }
+        }
+        QCOMPARE(endedStalls, FilesDownloader::MaxRunning - 1);
+        downloader.reset();
     }
 
     // A server that keeps silent holds the files after the first one back

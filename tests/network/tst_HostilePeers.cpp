@@ -316,11 +316,11 @@ private slots:
             const char *scheme = secure ? "https" : "http";
             for (const int path : {int(PlainReply), int(FileDownload)}) {
                 const char *where = path == PlainReply ? "in memory" : "to a file";
+                // Unpacked as it comes, counted unpacked: ends at the limit.
                 QTest::addRow("gzip, 1 GiB in 1 MB, %s, %s", scheme, where)
-                        << int(HostilePeer::GzipBomb) << secure << path << gibibyte << QString();
+                        << int(HostilePeer::GzipBomb) << secure << path << gibibyte << tooLarge;
                 QTest::addRow("deflate, 1 GiB in 1 MB, %s, %s", scheme, where)
-                        << int(HostilePeer::DeflateBomb) << secure << path << gibibyte
-                        << QString();
+                        << int(HostilePeer::DeflateBomb) << secure << path << gibibyte << tooLarge;
                 // Qt reads so little of such a body per turn (over plain
                 // http above all) that it may end at the request's time
                 // limit instead; what it holds meanwhile is the point.
@@ -339,9 +339,9 @@ private slots:
     }
 
     // What an answer may hold is what the caller is handed: an answer packed
-    // (asked for or not) is never unpacked beyond the limit, and a body in
-    // one-byte chunks costs little more than the body. The limits are the
-    // usual ones, the same for memory and files.
+    // (asked for or not) is unpacked as it comes, never beyond the limit,
+    // and a body in one-byte chunks costs little more than the body. The
+    // limits are the usual ones, the same for memory and files.
     void packedAndFramedAnswersHoldLittle()
     {
         QFETCH(int, behaviour);
@@ -379,9 +379,8 @@ private slots:
         keep = nullptr;
 
         QVERIFY2(outcome.ended, "the request did not end");
-        const qint64 allowed = behaviour == HostilePeer::ChunkExtensions
-                ? 8 * chunkedBody
-                : 2 * usual.memoryBytes;
+        const qint64 allowed = behaviour == HostilePeer::ChunkExtensions ? 8 * chunkedBody
+                                                                         : 2 * usual.memoryBytes;
         QVERIFY2(grown < allowed, qPrintable(QStringLiteral("grew %1 bytes").arg(grown)));
         if (said.isEmpty()) {
             QVERIFY2(!outcome.failed, qPrintable(outcome.text));
@@ -401,8 +400,8 @@ private slots:
         QTest::addColumn<int>("call");
         QTest::addColumn<QByteArray>("secret");
         QTest::newRow("Zotero listing") << 0 << QByteArray("zotero-key-1");
-        QTest::newRow("Zotero item types, as the export reads them") << 1
-                                                                     << QByteArray("zotero-key-1");
+        QTest::newRow("Zotero item types, as the export reads them")
+                << 1 << QByteArray("zotero-key-1");
         QTest::newRow("Zotero file") << 2 << QByteArray("zotero-key-1");
         QTest::newRow("web service call") << 3 << QByteArray("access-1");
     }
