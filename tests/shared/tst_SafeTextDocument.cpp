@@ -383,6 +383,35 @@ private slots:
                  QByteArray::number(reading.copiedDeclarations).constData());
     }
 
+    // Trying a rule on an element walks the chain of its ancestors: one rule
+    // over thousands of runs deep in divisions costs each run its chain, and
+    // is dropped where a shallow note of the same runs keeps it.
+    void aRuleCostsEachElementItsAncestors_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("runs at the top") << 0 << true;
+        QTest::newRow("runs in 60 nested divisions") << 60 << false;
+    }
+
+    void aRuleCostsEachElementItsAncestors()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, kept);
+        const QString markup = QStringLiteral("<style>i{color:red}</style>")
+                + QStringLiteral("<div>").repeated(depth)
+                + QStringLiteral("<i>x</i> ").repeated(5000) + QStringLiteral("</div>").repeated(depth);
+        QVERIFY(SafeTextDocument::isWithinLimits(markup));
+        const QString bounded = SafeTextDocument::withBoundedStyles(markup);
+        QCOMPARE(bounded.contains(QLatin1String("color:red")), kept);
+        QTextDocument raw;
+        raw.setHtml(markup);
+        QTextDocument filtered;
+        filtered.setHtml(bounded);
+        QCOMPARE(filtered.toPlainText(), raw.toPlainText());
+        QCOMPARE(italicCharacters(filtered), italicCharacters(raw));
+    }
+
     // The style elements are cut, the rest of the markup reads as before:
     // the same text shows, the same runs are italic.
     void boundingStylesKeepsTheText_data()
