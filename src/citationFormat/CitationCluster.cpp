@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -31,14 +32,27 @@ QString webServiceHost()
     return DefaultEndpoints::endpoint(DefaultEndpoints::Live, DefaultEndpoints::Web);
 }
 
+// Without a window to tell it in: a box that waits for nobody, one at a
+// time. Fields are read for requests of the plug-in port; a box per field,
+// each waiting in a loop of its own, would hold every request that came
+// meanwhile and cover the screen.
+void showSchemaWarningBox(const QString &message)
+{
+    static QPointer<QMessageBox> shown;
+    if (shown)
+        return;
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Corvanta Dorazer"), message,
+                                QMessageBox::Ok);
+    box->setWindowFlags(box->windowFlags() | Qt::WindowStaysOnTopHint);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    shown = box;
+    box->show();
+}
+
 CitationCluster::SchemaWarningPrompt &schemaWarningPrompt()
 {
-    static CitationCluster::SchemaWarningPrompt prompt = [](const QString &message) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Corvanta Dorazer"), message,
-                        QMessageBox::Ok);
-        box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
-        box.exec();
-    };
+    static CitationCluster::SchemaWarningPrompt prompt;
     return prompt;
 }
 
@@ -296,9 +310,13 @@ QStringList CitationCluster::uris(const Document::Pointer &document) const
 
 QStringList CitationCluster::corvantaUris(const Document::Pointer &document) const
 {
+    return uris(document).filter(corvantaLinkPattern());
+}
+
+QRegularExpression CitationCluster::corvantaLinkPattern() const
+{
     // The host's dots match any character, as they always have.
-    const QRegularExpression pattern(QStringLiteral("^%1(.*)").arg(protocolAndServer()));
-    return uris(document).filter(pattern);
+    return QRegularExpression(QStringLiteral("^%1(.*)").arg(protocolAndServer()));
 }
 
 void CitationCluster::addUris(const Document::Pointer &document, const QStringList &newUris)
@@ -412,12 +430,16 @@ void CitationCluster::checkSchema()
         m_json.insert(QStringLiteral("schema"), cslCitationSchemaUri);
     if (m_json.value(QStringLiteral("schema")).toString() == cslCitationSchemaUri)
         return;
-    schemaWarningPrompt()(
-            QCoreApplication::translate("CitationCluster",
-                                        "The version of the CSL citation schema in this document "
-                                        "is not supported, please try downloading the latest "
-                                        "version of Corvanta Dorazer from ")
-            + webServiceHost() + QLatin1Char('.'));
+    const QString message
+            = QCoreApplication::translate("CitationCluster",
+                                          "The version of the CSL citation schema in this document "
+                                          "is not supported, please try downloading the latest "
+                                          "version of Corvanta Dorazer from ")
+            + webServiceHost() + QLatin1Char('.');
+    if (schemaWarningPrompt())
+        schemaWarningPrompt()(message);
+    else
+        showSchemaWarningBox(message);
 }
 
 void CitationCluster::initFromJson(const QVariantMap &json, const DocumentsModel *model)
@@ -644,32 +666,74 @@ QString CitationCluster::temporaryDocumentString(const Document::Pointer &docume
 
 void CitationCluster::merge(const CitationCluster &other)
 {
-    QHash<QString, Document::Pointer> byLink;
-    QHash<QString, Document::Pointer> byText;
-    for (const Document::Pointer &document : documents()) {
-        for (const QString &link : corvantaUris(document))
-            byLink.insert(link, document);
-        byText.insert(temporaryDocumentString(document), document);
-    }
+    merge(QList<const CitationCluster *> {&other});
+}
 
-    for (const Document::Pointer &document : other.documents()) {
-        bool matched = false;
-        for (const QString &link : other.corvantaUris(document)) {
+void CitationCluster::merge(const QList<const CitationCluster *> &others)
+{
+    if (others.isEmpty())
+        return;
+    // One index for all of them, kept up as they come: rebuilt for each
+    // (with a pattern compiled per document) a merge of many clusters took
+    // its time in the square of their citations, on the window's thread.
+    // Where two documents share a link or a text, the later one in the
+    // citations answers, as a fresh index would have it.
+    struct Entry
+    {
+        Document::Pointer document;
+        int position;
+    };
+    QHash<QString, Entry> byLink;
+    QHash<QString, Entry> byText;
+    QHash<Document::Pointer, int> positions;
+    QRegularExpression ownLinks = corvantaLinkPattern();
+    auto index = [&](const Document::Pointer &document, int position) {
+        positions.insert(document, position);
+        for (const QString &link : uris(document).filter(ownLinks)) {
             const auto found = byLink.constFind(link);
-            if (found == byLink.constEnd())
+            if (found == byLink.constEnd() || found->position <= position)
+                byLink.insert(link, Entry {document, position});
+        }
+        byText.insert(temporaryDocumentString(document), Entry {document, position});
+    };
+    for (int i = 0; i < m_citations.size(); ++i)
+        index(m_citations.at(i).document, i);
+
+    QString otherHost;
+    QRegularExpression otherLinks;
+    for (const CitationCluster *other : others) {
+        if (otherHost.isNull() || other->protocolAndServer() != otherHost) {
+            otherHost = other->protocolAndServer();
+            otherLinks = other->corvantaLinkPattern();
+        }
+        QList<Document::Pointer> linked;
+        const int firstAdded = m_citations.size();
+        for (const Document::Pointer &document : other->documents()) {
+            bool matched = false;
+            for (const QString &link : other->uris(document).filter(otherLinks)) {
+                const auto found = byLink.constFind(link);
+                if (found == byLink.constEnd())
+                    continue;
+                addUris(found->document, other->uris(document));
+                linked.append(found->document);
+                matched = true;
+            }
+            if (matched)
                 continue;
-            addUris(found.value(), other.uris(document));
-            matched = true;
+            const auto sameText = byText.constFind(temporaryDocumentString(document));
+            if (sameText != byText.constEnd()) {
+                addUris(sameText->document, other->uris(document));
+                linked.append(sameText->document);
+                continue;
+            }
+            m_itemJson.insert(document, other->jsonDataFromDocument(document, 1));
+            m_citations.append(citationOf(document));
         }
-        if (matched)
-            continue;
-        const auto sameText = byText.constFind(temporaryDocumentString(document));
-        if (sameText != byText.constEnd()) {
-            addUris(sameText.value(), other.uris(document));
-            continue;
-        }
-        m_itemJson.insert(document, other.jsonDataFromDocument(document, 1));
-        m_citations.append(citationOf(document));
+        // What this cluster brought counts for the next ones only.
+        for (const Document::Pointer &document : qAsConst(linked))
+            index(document, positions.value(document));
+        for (int i = firstAdded; i < m_citations.size(); ++i)
+            index(m_citations.at(i).document, i);
     }
     setAutomaticFormatting();
 }

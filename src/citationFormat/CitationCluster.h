@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QRegularExpression>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -118,9 +119,12 @@ public:
     // records of one document.
     static QString temporaryDocumentString(const Document::Pointer &document);
     void merge(const CitationCluster &other);
+    // As merge() of each in turn, in one pass over them all.
+    void merge(const QList<const CitationCluster *> &others);
 
-    // Shows the warning of a field in another CSL citation schema; a modal
-    // box unless replaced (tests replace it).
+    // Tells of a field in another CSL citation schema, without waiting: the
+    // window shows it where it can; an empty prompt gives a box that waits
+    // for nobody, never a second one while it is open.
     using SchemaWarningPrompt = std::function<void(const QString &message)>;
     static void setSchemaWarningPrompt(const SchemaWarningPrompt &prompt);
 
@@ -128,6 +132,7 @@ private:
     void init(const Account &account);
     void readFieldCode(const QString &fieldCode, const DocumentsModel *model);
     void checkSchema();
+    QRegularExpression corvantaLinkPattern() const;
     void setProductObject(const QVariantMap &product);
 
     mutable QString m_fieldCode;

@@ -73,6 +73,15 @@ void HttpCommand::addRoute(Route::Verb verb, const QString &path, Handler handle
     m_routes.append(route);
 }
 
+void HttpCommand::setMaxBodySize(const QString &path, qint64 bytes)
+{
+    const QString normalized = normalizePath(path);
+    for (Route &route : m_routes) {
+        if (route.path == normalized)
+            route.maxBodySize = bytes;
+    }
+}
+
 QString HttpCommand::normalizePath(const QString &path)
 {
     return path.endsWith(QLatin1Char('/')) ? path.left(path.length() - 1) : path;
@@ -111,7 +120,14 @@ void HttpCommand::handleFullRequest()
     response->setCommand(this);
 
     bool parsed = true;
-    if (m_currentRoute.mimeType == Route::JsonMimeType) {
+    // Reading a body is the window thread's work too: a route bounds it.
+    if (m_currentRoute.maxBodySize > 0 && request->body().size() > m_currentRoute.maxBodySize) {
+        parsed = false;
+        response->replyWithJsonError(
+                413, QStringLiteral("Request body too large: %1 bytes, at most %2")
+                             .arg(request->body().size())
+                             .arg(m_currentRoute.maxBodySize));
+    } else if (m_currentRoute.mimeType == Route::JsonMimeType) {
         m_jsonBody = JsonUtils::parseObject(request->body(), &parsed);
         if (!parsed)
             postBodyParseError(request, response);

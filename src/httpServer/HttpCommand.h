@@ -35,6 +35,9 @@ public:
         MimeType mimeType = AnyMimeType;
         QMetaMethod method;
         Handler handler;
+        // The largest body the route reads, 0 for the server's own limit. A
+        // larger one is answered 413 before anything reads it.
+        qint64 maxBodySize = 0;
     };
 
     explicit HttpCommand(QObject *parent = nullptr);
@@ -47,6 +50,7 @@ public:
     void addRoute(Route::Verb verb, const QString &path, Handler handler, Route::MimeType mimeType);
 
     static QString normalizePath(const QString &path);
+    void setMaxBodySize(const QString &path, qint64 bytes);
 
     QVector<Route> routes() const { return m_routes; }
     Option<Route> getRoute(const QString &method, const QString &path) const;

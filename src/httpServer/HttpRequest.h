@@ -33,6 +33,9 @@ public:
 
 signals:
     void end();
+    // Its client went after it had sent the request whole, before the
+    // answer: a command still working on it may give up.
+    void clientGone();
 
 public slots:
     void receiveBodyData(const QByteArray &data);

@@ -118,6 +118,10 @@ void HttpServer::handle(QHttpRequest *connectionRequest, QHttpResponse *connecti
                            OpenRequest {QPointer<QHttpResponse>(connectionResponse), responseData});
     const QPointer<HttpRequest> guard(request);
     connect(connectionResponse, &QObject::destroyed, this, [this, guard] {
+        if (!guard)
+            return;
+        if (guard->isComplete() && m_openResponses.contains(guard))
+            emit guard->clientGone();
         if (guard)
             dropUnfinished(guard);
     });

@@ -185,9 +185,12 @@ QHttpConnection::GiveWay QHttpConnection::giveWay(const QElapsedTimer &now) cons
         return GiveWay::Never;
     // A whole head whose body follows, begun a moment ago, is a client at
     // work, like one just answered that may be about to reuse its
-    // connection: clients write a head and its body apart. Only one that
-    // takes longer is judged by how far it got.
-    if (m_requestUnderWay && m_headComplete && m_requestBegan.msecsTo(now) <= KeepAliveGraceMs)
+    // connection: clients write a head and its body apart. Once some of the
+    // body came and not all of it, it is judged by how far it got: a
+    // client writes the rest of a body at once, one that sends a byte now
+    // and then does not.
+    if (m_requestUnderWay && m_headComplete && m_bodySize == 0
+        && m_requestBegan.msecsTo(now) <= KeepAliveGraceMs)
         return GiveWay::JustAnswered;
     if (m_requestUnderWay)
         return m_headComplete ? GiveWay::BodyUnderWay : GiveWay::HeadUnderWay;

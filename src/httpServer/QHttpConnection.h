@@ -58,17 +58,21 @@ public:
     // first: by how far its client got, not by how old it is. One done
     // with (refused or closing, its answer sent: lingering while its client
     // reads it), one that never spoke, a head under way, a new one that may
-    // yet speak, a kept-alive one between requests (its client opens
-    // another when it is closed), a body under way, one answered a moment
-    // ago or whose last answer is still going out. One whose request waits
-    // on our answer never goes.
+    // yet speak, a body under way past its first moment, a kept-alive one
+    // between requests, one answered a moment ago or whose last answer is
+    // still going out. One whose request waits on our answer never goes.
+    // A kept-alive client was served and may come back on its connection
+    // any moment (plug-ins reuse theirs seconds later, and a reuse that
+    // finds it closed fails); a body that has taken longer than a moment,
+    // or came in part, may be a byte now and then that never ends, until
+    // the body time-out.
     enum class GiveWay {
         Done,
         Silent,
         HeadUnderWay,
         JustConnected,
-        Idle,
         BodyUnderWay,
+        Idle,
         JustAnswered,
         Never
     };

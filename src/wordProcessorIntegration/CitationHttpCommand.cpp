@@ -1,10 +1,14 @@
 #include "CitationHttpCommand.h"
 
+#include <QPointer>
 #include <QVariantList>
+
+#include <utility>
 
 #include "citationFormat/CslStyleMetadata.h"
 #include "citationFormat/CslStyles.h"
 #include "data/DocumentsModel.h"
+#include "httpServer/HttpRequest.h"
 #include "httpServer/HttpResponseData.h"
 #include "localData/EventUtils.h"
 #include "wordProcessorIntegration/FormattingErrorHandler.h"
@@ -44,6 +48,7 @@ CitationHttpCommand::CitationHttpCommand(
     addPostRoute(QStringLiteral("/citationStyle/set"), "citationStyle_Set", Route::JsonMimeType);
     addPostRoute(QStringLiteral("/allowSetFocus"), "allowSetFocus", Route::JsonMimeType);
     addPostRoute(QStringLiteral("/citations/merge"), "citationsMerge", Route::JsonMimeType);
+    setMaxBodySize(QStringLiteral("/citations/merge"), MaxMergeBodySize);
     addPostRoute(QStringLiteral("/citation/undoManualFormat"), "citationUndoManualFormat",
                  Route::JsonMimeType);
     addGetRoute(QStringLiteral("/userAccount"), "getUserAccount");
@@ -69,6 +74,8 @@ void CitationHttpCommand::setTestRoutesEnabled(bool enabled)
 
 CitationHttpCommand::~CitationHttpCommand()
 {
+    // Its answer would come to a command that is gone.
+    withdrawQuestion();
     delete m_formatter;
 }
 
@@ -194,15 +201,55 @@ void CitationHttpCommand::citationEdit_Interactive(HttpRequest *, HttpResponseDa
                                          cluster, m_pluginServer->nextConnectionId());
 }
 
-void CitationHttpCommand::citationUpdate_Interactive(HttpRequest *, HttpResponseData *response)
+void CitationHttpCommand::citationUpdate_Interactive(HttpRequest *request,
+                                                     HttpResponseData *response)
 {
     const CitationCluster::Pointer cluster = clusterFromVariantMap(jsonBody());
     if (cluster->citations().isEmpty()) {
         response->replyWithJsonError(400, QStringLiteral("No citations specified to update"));
         return;
     }
-    WordProcessorFormatter::promptForManualEdit(cluster, m_errorHandler);
-    response->replyWithJson(200, clusterReply(cluster));
+    if (!m_errorHandler || cluster->citationType() != 2) {
+        response->replyWithJson(200, clusterReply(cluster));
+        return;
+    }
+    // The question takes the one place of a request that waits for the
+    // user, and nothing waits in a loop of its own: any local process can
+    // ask, and a question per request would hold every request and every
+    // connection of the port behind a pile of boxes.
+    if (!beginAsyncResponse(response))
+        return;
+    const QPointer<HttpRequest> asker(request);
+    connect(request, &HttpRequest::clientGone, this,
+            [this, asker, response] {
+                if (!asker || m_asyncResponse != response)
+                    return;
+                withdrawQuestion();
+                response->replyWithJson(200, clusterReply(CitationCluster::emptyCluster(
+                                                     m_pluginServer->userAccount())));
+                finishAsyncResponse();
+            },
+            Qt::QueuedConnection);
+    m_withdrawQuestion = m_errorHandler->askManualEdit(
+            cluster->displayedText(), cluster->currentFormattedCitation(),
+            [this, response, cluster](bool keep) {
+                m_withdrawQuestion = nullptr;
+                if (m_asyncResponse != response)
+                    return;
+                if (keep)
+                    cluster->setManualFormatting(cluster->displayedText());
+                else
+                    cluster->setAutomaticFormatting();
+                response->replyWithJson(200, clusterReply(cluster));
+                finishAsyncResponse();
+            });
+}
+
+void CitationHttpCommand::withdrawQuestion()
+{
+    const std::function<void()> withdraw = std::exchange(m_withdrawQuestion, nullptr);
+    if (withdraw)
+        withdraw();
 }
 
 void CitationHttpCommand::citationStyleChoose_Interactive(HttpRequest *,
@@ -280,11 +327,33 @@ void CitationHttpCommand::allowSetFocus(HttpRequest *, HttpResponseData *respons
 
 void CitationHttpCommand::citationsMerge(HttpRequest *, HttpResponseData *response)
 {
+    // The work is the window thread's: bounded per request, far above the
+    // few neighbouring citations a user merges in a document.
+    const QVariantList citations = jsonBody().value(QStringLiteral("citationClusters")).toList();
+    if (citations.size() > MaxMergedClusters) {
+        response->replyWithJsonError(
+                413, QStringLiteral("Too many citations to merge: %1 citation fields, at most %2")
+                             .arg(citations.size())
+                             .arg(MaxMergedClusters));
+        return;
+    }
+    QList<CitationCluster::Pointer> clusters;
+    QList<const CitationCluster *> others;
+    int citationCount = 0;
+    for (const QVariant &citation : citations) {
+        clusters.append(clusterFromVariantMap(citation.toMap()));
+        citationCount += clusters.last()->citations().size();
+        if (citationCount > MaxMergedCitations) {
+            response->replyWithJsonError(
+                    413, QStringLiteral("Too many citations to merge: more than %1 citations")
+                                 .arg(MaxMergedCitations));
+            return;
+        }
+        others.append(clusters.last().data());
+    }
     const CitationCluster::Pointer merged
             = CitationCluster::Pointer::create(m_pluginServer->userAccount());
-    const QVariantList citations = jsonBody().value(QStringLiteral("citationClusters")).toList();
-    for (const QVariant &citation : citations)
-        merged->merge(*clusterFromVariantMap(citation.toMap()));
+    merged->merge(others);
     response->replyWithJson(200, clusterReply(merged));
 }
 

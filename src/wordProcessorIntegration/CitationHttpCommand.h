@@ -7,6 +7,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include <functional>
+
 #include "citationFormat/CitationCluster.h"
 #include "httpServer/HttpCommand.h"
 #include "wordProcessorIntegration/WordProcessorFormatter.h"
@@ -20,11 +22,18 @@ class StylesFetcher;
 // The routes through which word-processor plug-ins insert, edit, merge and
 // format citations and choose styles. Routes that wait for the user or for a
 // formatting run share one pending slot: while it is taken they answer 503.
+// Also the question whether a citation edited by hand keeps its edit takes
+// it, waits for nobody, and is taken back when its asker goes.
 class CitationHttpCommand : public HttpCommand
 {
     Q_OBJECT
 
 public:
+    // What one request to merge citations may carry.
+    static constexpr int MaxMergedClusters = 50;
+    static constexpr int MaxMergedCitations = 250;
+    static constexpr qint64 MaxMergeBodySize = qint64(4) * 1024 * 1024;
+
     CitationHttpCommand(PluginServer *pluginServer,
                         const QSharedPointer<FormattingErrorHandler> &errorHandler,
                         const QSharedPointer<DuplicateDocumentsFinder> &duplicateFinder,
@@ -78,6 +87,8 @@ private slots:
 
 private:
     static QVariantMap clusterReply(const CitationCluster::Pointer &cluster);
+    // Takes back the manual-edit question still open, unanswered.
+    void withdrawQuestion();
 
     PluginServer *m_pluginServer;
     HttpResponseData *m_asyncResponse = nullptr;
@@ -88,6 +99,7 @@ private:
     EventLog *m_eventLog;
     QSharedPointer<DuplicateDocumentsFinder> m_duplicateFinder;
     StylesFetcher *m_stylesFetcher;
+    std::function<void()> m_withdrawQuestion;
 };
 
 // A window id carried in a variant; 0 when it holds none.

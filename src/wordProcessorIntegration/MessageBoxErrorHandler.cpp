@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include "ui/dialogs/MessageDialog.h"
@@ -19,6 +20,24 @@ void prepareMessageBoxErrorHandlerBox(QMessageBox *box)
 {
     box->setWindowTitle(messageBoxErrorHandlerText("Corvanta Dorazer"));
     box->setWindowFlags(box->windowFlags() | Qt::WindowStaysOnTopHint);
+}
+
+void prepareManualEditBox(QMessageBox *box, const QString &displayedText,
+                          const QString &formattedText)
+{
+    prepareMessageBoxErrorHandlerBox(box);
+    box->setText(messageBoxErrorHandlerText("Keep Citation Edit?"));
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(
+            messageBoxErrorHandlerText("The citation '%1' has been manually edited.\n\nDo you "
+                                       "want to keep this manual edit or revert to the "
+                                       "automatically formatted version: '%2'?")
+                    .arg(displayedText, formattedText));
+    // The texts come from the document: never read as markup.
+    if (auto *informative = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
+    box->button(QMessageBox::Yes)->setText(messageBoxErrorHandlerText("Keep Manual Edit"));
+    box->button(QMessageBox::No)->setText(messageBoxErrorHandlerText("Undo Manual Edit"));
 }
 
 } // namespace
@@ -60,22 +79,32 @@ void MessageBoxErrorHandler::reportMissingStyle(const QString &styleId)
 bool MessageBoxErrorHandler::confirmManualEdit(const QString &displayedText,
                                                const QString &formattedText)
 {
-    MessageDialog box(QMessageBox::Question, QString(),
-                      messageBoxErrorHandlerText("Keep Citation Edit?"),
+    MessageDialog box(QMessageBox::Question, QString(), QString(),
                       QMessageBox::Yes | QMessageBox::No);
-    prepareMessageBoxErrorHandlerBox(&box);
-    box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(
-            messageBoxErrorHandlerText("The citation '%1' has been manually edited.\n\nDo you "
-                                       "want to keep this manual edit or revert to the "
-                                       "automatically formatted version: '%2'?")
-                    .arg(displayedText, formattedText));
-    // The texts come from the document: never read as markup.
-    if (auto *informative = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
-        informative->setTextFormat(Qt::PlainText);
-    box.button(QMessageBox::Yes)->setText(messageBoxErrorHandlerText("Keep Manual Edit"));
-    box.button(QMessageBox::No)->setText(messageBoxErrorHandlerText("Undo Manual Edit"));
+    prepareManualEditBox(&box, displayedText, formattedText);
     box.exec();
     // The window's close control ends the box without a button: not a yes.
     return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
+std::function<void()> MessageBoxErrorHandler::askManualEdit(const QString &displayedText,
+                                                            const QString &formattedText,
+                                                            const ManualEditAnswer &answered)
+{
+    auto *box = new MessageDialog(QMessageBox::Question, QString(), QString(),
+                                  QMessageBox::Yes | QMessageBox::No);
+    prepareManualEditBox(box, displayedText, formattedText);
+    box->setModal(false);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QDialog::finished, box, [box, answered] {
+        answered(box->clickedButton() == box->button(QMessageBox::Yes));
+    });
+    box->show();
+    const QPointer<MessageDialog> asked(box);
+    return [asked] {
+        if (!asked)
+            return;
+        QObject::disconnect(asked, &QDialog::finished, nullptr, nullptr);
+        asked->close();
+    };
 }

@@ -13,4 +13,8 @@ public:
     void reportError(int citationIndex, const QString &message) override;
     void reportMissingStyle(const QString &styleId) override;
     bool confirmManualEdit(const QString &displayedText, const QString &formattedText) override;
+    // A box that waits for nobody: the program goes on while it is open.
+    std::function<void()> askManualEdit(const QString &displayedText,
+                                        const QString &formattedText,
+                                        const ManualEditAnswer &answered) override;
 };

@@ -1,8 +1,21 @@
 #pragma once
 
 #include <QApplication>
+#include <QList>
 #include <QMessageBox>
 #include <QTimer>
+
+// The message boxes showing now, modal or not.
+inline QList<QMessageBox *> shownMessageBoxes()
+{
+    QList<QMessageBox *> boxes;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (box && box->isVisible())
+            boxes.append(box);
+    }
+    return boxes;
+}
 
 // While it lives, answers every message box that comes up with its first
 // button and keeps count of them and the last one's texts, so a test can

@@ -1162,6 +1162,53 @@ private slots:
         QCOMPARE(m_server->connectionCount(), SmallLimit);
     }
 
+    // A client served a while ago, between requests on its kept connection,
+    // outranks connections whose bodies came a byte and stopped, a moment
+    // or a second ago: a newcomer takes the place of one of those, and the
+    // client's next request on its own connection is answered.
+    void aServedClientOutranksTrickledBodies_data()
+    {
+        QTest::addColumn<int>("afterBytesMs");
+        QTest::newRow("a byte a moment ago") << 50;
+        QTest::newRow("a byte over a second ago") << QHttpConnection::KeepAliveGraceMs + 100;
+    }
+
+    void aServedClientOutranksTrickledBodies()
+    {
+        QFETCH(int, afterBytesMs);
+        const QByteArray request = HttpTestClient::request("GET", "/echo", m_port);
+        HttpTestClient kept;
+        QVERIFY(kept.connectAndSend(m_port, request));
+        QCOMPARE(kept.readResponse().status(), 200);
+        QTest::qWait(QHttpConnection::KeepAliveGraceMs + 200 - qMin(afterBytesMs, 1000));
+        const QByteArray oneByte = "POST /raw HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_port)
+                + "\r\nContent-Length: 100\r\n\r\nx";
+        std::vector<std::unique_ptr<HttpTestClient>> trickling;
+        for (int i = 0; i < SmallLimit - 1; ++i) {
+            trickling.emplace_back(new HttpTestClient);
+            QVERIFY(trickling.back()->connectAndSend(m_port, oneByte));
+        }
+        QVERIFY(TestTime::waitFor([this] {
+            return m_server->connectionCount() == SmallLimit
+                    && QHttpRequest::liveCount() == SmallLimit - 1;
+        }));
+        QTest::qWait(afterBytesMs);
+
+        HttpTestClient newcomer;
+        QVERIFY(newcomer.connectAndSend(m_port, request));
+        QCOMPARE(newcomer.readResponse().status(), 200);
+        QVERIFY(kept.isConnected());
+        kept.send(request);
+        QCOMPARE(kept.readResponse().status(), 200);
+        QVERIFY(TestTime::waitFor([&] {
+            return std::count_if(trickling.begin(), trickling.end(),
+                                 [](const std::unique_ptr<HttpTestClient> &client) {
+                                     return !client->isConnected();
+                                 })
+                    == 1;
+        }));
+    }
+
     // A client writes a request's head and its body apart. While every other
     // place holds a connection answered a moment ago, a newcomer must not
     // take the place of the request whose body is on its way.

@@ -9,6 +9,7 @@
 #include "libCorvanta/JsonUtils.h"
 #include "ui/lists/DocumentsView.h"
 #include "ui/lists/FiltersView.h"
+#include "ui/notifications/NotificationBar.h"
 #include "ui/mainWindow/MainWindowTabViewController.h"
 #include "ui/details/PropertiesContextMapper.h"
 #include "ui/dialogs/CitationStyleDialog.h"
@@ -222,6 +223,34 @@ private slots:
         QCOMPARE(answer.status(), 200);
         QCOMPARE(MainWindowPluginClient::citedTitles(answer), QStringList {"Protein folding"});
         QVERIFY(!w.cite()->isVisible());
+    }
+
+    // A plug-in's field in another CSL schema is told of in the window's
+    // bar, however many requests bring one; no box comes up.
+    void anotherSchemaIsToldInTheBar()
+    {
+        PluginWindow w;
+        MainWindow *window = w.f.show();
+        QVERIFY(window);
+        QVariantMap json
+                = CitationCluster(QList<Document::Pointer> {w.lee}, window->pluginServer()->userAccount())
+                          .jsonData();
+        json.insert("schema", "https://example.org/csl-citation-9.json");
+        const QString fieldCode = "ADDIN Corvanta Citation{"
+                + CitationCluster::stripUuidBrackets(w.lee->fieldValue<QString>(DocumentEnums::UuidField))
+                + "} CSL_CITATION " + QString::fromUtf8(JsonUtils::formatJson(json, false));
+        for (int i = 0; i < 20; ++i) {
+            MainWindowPluginClient plugin(w.port());
+            QVERIFY(plugin.post("/citations/merge",
+                                {{"citationClusters",
+                                  QVariantList {QVariantMap {{"fieldCode", fieldCode}}}}}));
+            QCOMPARE(plugin.answer().status(), 200);
+        }
+        auto *bar = w.f.find<NotificationBar>("notificationBar");
+        QTRY_VERIFY(bar->currentNotification()
+                    && bar->currentNotification()->text().contains("CSL citation schema"));
+        QVERIFY(shownMessageBoxes().isEmpty());
+        window->grab().save(QStringLiteral("/tmp/h294a-schema-warning-bar.png"));
     }
 
     void documentsOfOneGroupSelectThatGroup()

@@ -1,3 +1,4 @@
+#include "common/MessageBoxWatcher.h"
 #include "common/TestRegistry.h"
 
 #include <QApplication>
@@ -18,13 +19,7 @@ namespace {
 // The installer's non-blocking boxes that are showing now.
 QList<QMessageBox *> openOfficeShownBoxes()
 {
-    QList<QMessageBox *> boxes;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        if (box && box->isVisible())
-            boxes.append(box);
-    }
-    return boxes;
+    return shownMessageBoxes();
 }
 
 // What a signal of the installer carried, the message part of it.

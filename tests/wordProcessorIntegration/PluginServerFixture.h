@@ -81,8 +81,8 @@ struct PluginServerFixture
     std::unique_ptr<PluginServer> server;
 };
 
-// Runs the step on the modal dialog of the given kind once it is up, so a
-// test can answer a dialog that a call opens and waits for.
+// Runs the step on the dialog of the given kind once it is up (the modal one
+// first), so a test can answer a dialog that a call opens and waits for.
 template<class Dialog>
 class PluginServerModalAnswerer : public QObject
 {
@@ -92,6 +92,11 @@ public:
     {
         connect(&m_timer, &QTimer::timeout, this, [this] {
             auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+            // A question that waits for nobody is a window of its own.
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (!dialog && widget->isVisible())
+                    dialog = qobject_cast<Dialog *>(widget);
+            }
             if (!dialog || !dialog->isVisible())
                 return;
             m_timer.stop();

@@ -1,16 +1,21 @@
+#include "common/MessageBoxWatcher.h"
 #include "common/TestHttpServer.h"
 #include "common/TestRegistry.h"
 
 #include "FormatterFixture.h"
 #include "citationFormat/StyleFixtures.h"
+#include "httpServer/ForkedPeer.h"
 #include "httpServer/HttpServer.h"
 #include "httpServer/HttpTestClient.h"
 #include "httpServer/RootCommand.h"
 #include "wordProcessorIntegration/CitationHttpCommand.h"
 #include "wordProcessorIntegration/DocumentListEdit.h"
+#include "wordProcessorIntegration/MessageBoxErrorHandler.h"
 
 #include <QApplication>
 #include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -63,6 +68,97 @@ private:
     HttpTestClient m_client;
 };
 
+// The message boxes on screen, sampled while the event loop runs (also in
+// a loop of a box's own): the most seen at once. Past its deadline it
+// closes every box it sees, so that boxes that each wait in a loop of their
+// own unwind and the test ends.
+class RoutesTestBoxWatch
+{
+public:
+    explicit RoutesTestBoxWatch(int deadlineMs)
+    {
+        m_started.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this, deadlineMs] {
+            const QList<QMessageBox *> boxes = shown();
+            m_most = qMax(m_most, boxes.size());
+            if (m_started.elapsed() < deadlineMs)
+                return;
+            for (QMessageBox *box : boxes)
+                box->done(QMessageBox::No);
+        });
+        m_timer.start(10);
+    }
+    int most() const { return m_most; }
+
+    static QList<QMessageBox *> shown() { return shownMessageBoxes(); }
+    static void closeAll()
+    {
+        for (QMessageBox *box : shown())
+            box->done(QMessageBox::No);
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_started;
+    int m_most = 0;
+};
+
+// The longest the event loop went without running a timer meanwhile.
+class RoutesTestStallWatch
+{
+public:
+    RoutesTestStallWatch()
+    {
+        m_last.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = qMax(m_longest, m_last.restart());
+        });
+        m_timer.start(5);
+    }
+    qint64 longest() const { return qMax(m_longest, m_last.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_last;
+    qint64 m_longest = 0;
+};
+
+// What a client beside a flood gets: a kept connection asked twice, 300 ms
+// apart (as the bridge's client does), and a connection per call closed
+// after its answer (as the LibreOffice extension does).
+bool routesTestClientsServed(quint16 port)
+{
+    const int timeout = TestTime::scaled(5000);
+    const QByteArray json = "Content-Type: application/json\r\n";
+    const QByteArray set = "{\"wordProcessor\":\"Writer\",\"version\":\"7\"}";
+    HttpTestClient kept;
+    const bool keptSent
+            = kept.connectAndSend(port, HttpTestClient::request("GET", "/userAccount", port));
+    const bool keptFirst = kept.readResponse(timeout).status() == 200;
+    QTest::qWait(300);
+    kept.send(HttpTestClient::request("POST", "/wordProcessor/set", port, json, set));
+    const bool keptSecond = kept.readResponse(timeout).status() == 200;
+    HttpTestClient once;
+    const bool onceSent = once.connectAndSend(
+            port,
+            HttpTestClient::request("POST", "/wordProcessor/set", port,
+                                    json + "Connection: close\r\n", set));
+    const bool onceServed = once.readResponse(timeout).status() == 200;
+    return keptSent && keptFirst && keptSecond && onceSent && onceServed;
+}
+
+// What one flooding process holds, made before the fork.
+struct RoutesTestFlood
+{
+    explicit RoutesTestFlood(size_t connections)
+        : flooding(connections)
+        , polled(connections)
+    { }
+    std::vector<PeerFlood::Connection> flooding;
+    std::vector<pollfd> polled;
+    std::vector<int> kept;
+};
+
 int routesTestEventCount(const FakeEventLog &log, Event::Type type)
 {
     int count = 0;
@@ -112,7 +208,8 @@ class CitationHttpCommandTest : public QObject
 private:
     struct Routes
     {
-        Routes()
+        // The recording handler unless another is given.
+        explicit Routes(const QSharedPointer<FormattingErrorHandler> &handler = {})
         {
             lee = run.addToLibrary(QStringLiteral("Protein folding in cells"), 2001,
                                    QStringLiteral("Lee"));
@@ -122,8 +219,10 @@ private:
             run.server->setSearchEngine(&run.lib.engine);
             listening = http.setup(HttpServer::AvailableListeningPort);
             http.addCommand(new RootCommand(&http, nullptr));
-            command = new CitationHttpCommand(run.server.get(), run.handler, run.finder,
-                                              &run.fetcher, &run.lib.log);
+            command = new CitationHttpCommand(
+                    run.server.get(),
+                    handler ? handler : QSharedPointer<FormattingErrorHandler>(run.handler),
+                    run.finder, &run.fetcher, &run.lib.log);
             http.addCommand(command);
         }
 
@@ -169,6 +268,51 @@ private:
             return {{"citationCluster",
                      CitationCluster(QList<Document::Pointer> {document}, run.lib.library.account())
                              .jsonData()}};
+        }
+
+        // A citation of Kim whose text in the document was edited by hand.
+        QVariantMap handEdited() const
+        {
+            QVariantMap cluster = citationOf(kim).value("citationCluster").toMap();
+            cluster.insert("corvanta", QVariantMap {{"formattedCitation", "(Kim, 1999)"}});
+            return {{"citationCluster", cluster}, {"formattedText", "Kim's enzyme paper"}};
+        }
+        // A field code of Lee whose JSON names another CSL citation schema.
+        QString fieldCodeOfAnotherSchema() const
+        {
+            QVariantMap json = citationOf(lee).value("citationCluster").toMap();
+            json.insert("schema", "https://example.org/csl-citation-9.json");
+            return "ADDIN Corvanta Citation{" + CitationCluster::stripUuidBrackets(uuidOf(lee))
+                    + "} CSL_CITATION " + QString::fromUtf8(JsonUtils::formatJson(json, false));
+        }
+
+        // A merge of `fields` citation fields, each citing `items` documents
+        // that are not in the library, all different.
+        static QByteArray mergeBody(int fields, int items)
+        {
+            QVariantList clusters;
+            for (int field = 0; field < fields; ++field) {
+                QVariantList citationItems;
+                for (int item = 0; item < items; ++item) {
+                    const QString title = QStringLiteral("Paper %1.%2").arg(field).arg(item);
+                    citationItems.append(QVariantMap {
+                            {"id", QStringLiteral("ITEM-%1").arg(item + 1)},
+                            {"itemData",
+                             QVariantMap {{"type", "article-journal"},
+                                          {"title", title},
+                                          {"author", QVariantList {QVariantMap {
+                                                             {"family", "Author"},
+                                                             {"given", QString::number(item)}}}},
+                                          {"issued", QVariantMap {{"date-parts",
+                                                                   QVariantList {QVariantList {
+                                                                           2000 + item % 20}}}}}}}});
+                }
+                clusters.append(QVariantMap {
+                        {"citationCluster",
+                         QVariantMap {{"citationItems", citationItems},
+                                      {"schema", CitationCluster::cslCitationSchemaUri}}}});
+            }
+            return JsonUtils::formatJson(QVariantMap {{"citationClusters", clusters}}, false);
         }
 
         FormatterFixture run;
@@ -685,6 +829,223 @@ private slots:
                 {{"citationCluster", cluster}, {"formattedText", "(Kim, 1999)"}});
         QCOMPARE(unchanged.status(), 200);
         QCOMPARE(routes.run.handler->manualEdits.size(), 1);
+    }
+
+    // The question whether a hand edit stays waits for nobody: the request
+    // that asked it waits, alone, for the user's answer; meanwhile the port
+    // serves everyone else, a second question is refused at once, and the
+    // question goes when its asker does.
+    void aHandEditQuestionWaitsForNobody()
+    {
+        Routes routes(QSharedPointer<FormattingErrorHandler>(new MessageBoxErrorHandler));
+        RoutesTestBoxWatch watch(TestTime::scaled(10000));
+        const QByteArray body = JsonUtils::formatJson(routes.handEdited(), false);
+        PluginStandIn asker(routes.port());
+        QVERIFY(asker.send("POST", "/citation/update/interactive", body));
+        QTRY_COMPARE(RoutesTestBoxWatch::shown().size(), 1);
+
+        QCOMPARE(routes.call("GET", "/userAccount").status(), 200);
+        const HttpTestClient::Response second
+                = routes.call("POST", "/citation/update/interactive", body);
+        QCOMPARE(second.status(), 503);
+        QCOMPARE(PluginStandIn::json(second), (QVariantMap {{"error", "Corvanta is busy"}}));
+        QCOMPARE(RoutesTestBoxWatch::shown().size(), 1);
+        QVERIFY(!asker.answer(200).complete);
+
+        QMessageBox *box = RoutesTestBoxWatch::shown().first();
+        box->grab().save(QStringLiteral("/tmp/h294a-hand-edit-question.png"));
+        QVERIFY(!box->isModal());
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+        const HttpTestClient::Response answer = asker.answer();
+        QCOMPARE(answer.status(), 200);
+        QCOMPARE(PluginStandIn::json(answer)
+                         .value("citationCluster")
+                         .toMap()
+                         .value("corvanta")
+                         .toMap()
+                         .value("manualFormatting")
+                         .toString(),
+                 QStringLiteral("Kim's enzyme paper"));
+        QTRY_COMPARE(RoutesTestBoxWatch::shown().size(), 0);
+        QCOMPARE(routes.command->asyncResponse(), nullptr);
+
+        {
+            PluginStandIn gone(routes.port());
+            QVERIFY(gone.send("POST", "/citation/update/interactive", body));
+            QTRY_COMPARE(RoutesTestBoxWatch::shown().size(), 1);
+        }
+        QTRY_COMPARE(RoutesTestBoxWatch::shown().size(), 0);
+        QTRY_COMPARE(routes.command->asyncResponse(), nullptr);
+        QCOMPARE(watch.most(), 1);
+        // The place is free again: the next question is asked.
+        PluginStandIn next(routes.port());
+        QVERIFY(next.send("POST", "/citation/update/interactive", body));
+        QTRY_COMPARE(RoutesTestBoxWatch::shown().size(), 1);
+        QTest::mouseClick(RoutesTestBoxWatch::shown().first()->button(QMessageBox::No),
+                          Qt::LeftButton);
+        QCOMPARE(next.answer().status(), 200);
+    }
+
+    // Hand-edited updates and merges of fields in another CSL schema, sent
+    // without pause from one local process or from 64: at most one box is
+    // on screen at a time, the bridge's and the extension's calls are
+    // served while they run and at once after, and no question is left.
+    void aFloodOfQuestionsLeavesThePortServed_data()
+    {
+        QTest::addColumn<bool>("merge");
+        QTest::addColumn<int>("processes");
+        QTest::addColumn<int>("connections");
+        QTest::newRow("hand-edited updates, 1 process") << false << 1 << 64;
+        QTest::newRow("hand-edited updates, 64 processes") << false << 64 << 2;
+        QTest::newRow("merges of another schema, 1 process") << true << 1 << 64;
+        QTest::newRow("merges of another schema, 64 processes") << true << 64 << 2;
+    }
+
+    void aFloodOfQuestionsLeavesThePortServed()
+    {
+        QFETCH(bool, merge);
+        QFETCH(int, processes);
+        QFETCH(int, connections);
+        Routes routes(QSharedPointer<FormattingErrorHandler>(new MessageBoxErrorHandler));
+        // The program's own warning, not the tests' silence.
+        CitationCluster::setSchemaWarningPrompt({});
+        const int floodSeconds = 10;
+        RoutesTestBoxWatch watch(TestTime::scaled(floodSeconds * 1000 + 2000));
+        const QVariantMap body = merge
+                ? QVariantMap {{"citationClusters",
+                                QVariantList {QVariantMap {
+                                        {"fieldCode", routes.fieldCodeOfAnotherSchema()}}}}}
+                : routes.handEdited();
+        const QByteArray request = HttpTestClient::request(
+                "POST", merge ? "/citations/merge" : "/citation/update/interactive",
+                routes.port(), "Content-Type: application/json\r\n",
+                JsonUtils::formatJson(body, false));
+        const sockaddr_in address = ForkedPeer::loopback(routes.port());
+        std::vector<std::unique_ptr<RoutesTestFlood>> floods;
+        for (int i = 0; i < processes; ++i)
+            floods.emplace_back(new RoutesTestFlood(size_t(connections)));
+        std::vector<std::unique_ptr<ForkedPeer>> peers;
+        for (const std::unique_ptr<RoutesTestFlood> &flood : floods) {
+            RoutesTestFlood *own = flood.get();
+            peers.emplace_back(new ForkedPeer([&address, own, &request] {
+                PeerFlood::requests(address, own->flooding, own->polled, own->kept, request, 0,
+                                    floodSeconds);
+            }));
+            QVERIFY(peers.back()->isRunning());
+        }
+        QTRY_VERIFY(RoutesTestBoxWatch::shown().size() >= 1);
+        QTest::qWait(300);
+
+        int served = 0;
+        for (int attempt = 0; attempt < 5; ++attempt)
+            served += routesTestClientsServed(routes.port()) ? 1 : 0;
+        const int mostWhileFlooding = watch.most();
+        peers.clear();
+        const bool servedAfter = routesTestClientsServed(routes.port());
+        // A question goes with its asker; the warning, which asks nothing,
+        // stays until it is read.
+        if (!merge)
+            QTRY_COMPARE(RoutesTestBoxWatch::shown().size(), 0);
+        const int left = RoutesTestBoxWatch::shown().size();
+        RoutesTestBoxWatch::closeAll();
+        CitationCluster::setSchemaWarningPrompt([](const QString &) { });
+        QCOMPARE(served, 5);
+        QVERIFY(servedAfter);
+        QVERIFY2(mostWhileFlooding <= 1, QByteArray::number(mostWhileFlooding).constData());
+        QVERIFY(left <= 1);
+    }
+
+    // A merge is the window thread's work: a request carries a bounded
+    // number of fields and citations, and is refused past it with a clear
+    // error, without holding the window.
+    void mergesAreBounded_data()
+    {
+        QTest::addColumn<int>("fields");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("one field too many")
+                << CitationHttpCommand::MaxMergedClusters + 1 << 1
+                << QStringLiteral("Too many citations to merge: %1 citation fields, at most %2")
+                           .arg(CitationHttpCommand::MaxMergedClusters + 1)
+                           .arg(CitationHttpCommand::MaxMergedClusters);
+        QTest::newRow("one citation too many")
+                << 6 << CitationHttpCommand::MaxMergedCitations / 5
+                << QStringLiteral("Too many citations to merge: more than %1 citations")
+                           .arg(CitationHttpCommand::MaxMergedCitations);
+    }
+
+    void mergesAreBounded()
+    {
+        QFETCH(int, fields);
+        QFETCH(int, items);
+        QFETCH(QString, error);
+        Routes routes;
+        const QByteArray body = Routes::mergeBody(fields, items);
+        RoutesTestStallWatch stalls;
+        const HttpTestClient::Response merged = routes.call("POST", "/citations/merge", body);
+        const qint64 longest = stalls.longest();
+        QCOMPARE(merged.status(), 413);
+        QCOMPARE(PluginStandIn::json(merged), (QVariantMap {{"error", error}}));
+        QVERIFY2(longest < TestTime::scaled(100), QByteArray::number(longest).constData());
+    }
+
+    // A body past what a merge may carry is refused before it is read.
+    void aMergeBodyPastItsBoundIsNotRead()
+    {
+        Routes routes;
+        // Some 9 MiB: far below what the port takes, twice what a merge does.
+        const QByteArray body = Routes::mergeBody(2, 28000);
+        QVERIFY(body.size() > CitationHttpCommand::MaxMergeBodySize);
+        RoutesTestStallWatch stalls;
+        const HttpTestClient::Response refused = routes.call("POST", "/citations/merge", body);
+        const qint64 longest = stalls.longest();
+        QCOMPARE(refused.status(), 413);
+        QCOMPARE(PluginStandIn::json(refused),
+                 (QVariantMap {{"error", QStringLiteral("Request body too large: %1 bytes, at most %2")
+                                                 .arg(body.size())
+                                                 .arg(CitationHttpCommand::MaxMergeBodySize)}}));
+        QVERIFY2(longest < TestTime::scaled(100), QByteArray::number(longest).constData());
+    }
+
+    // The most a merge may carry is merged within moments of the window
+    // thread, and merges of that size sent back to back on a few
+    // connections by another process leave the other clients served, each
+    // call within moments.
+    void backToBackMergesStarveNoOne()
+    {
+        Routes routes;
+        const int items = CitationHttpCommand::MaxMergedCitations;
+        const QByteArray body = Routes::mergeBody(CitationHttpCommand::MaxMergedClusters,
+                                                  items / CitationHttpCommand::MaxMergedClusters);
+        {
+            RoutesTestStallWatch stalls;
+            const HttpTestClient::Response merged = routes.call("POST", "/citations/merge", body);
+            const qint64 longest = stalls.longest();
+            QCOMPARE(merged.status(), 200);
+            QCOMPARE(routesTestItems(PluginStandIn::json(merged)).size(), items);
+            QVERIFY2(longest < TestTime::scaled(100), QByteArray::number(longest).constData());
+        }
+        const QByteArray request = HttpTestClient::request(
+                "POST", "/citations/merge", routes.port(), "Content-Type: application/json\r\n",
+                body);
+        const sockaddr_in address = ForkedPeer::loopback(routes.port());
+        RoutesTestFlood flood(4);
+        ForkedPeer peer([&] {
+            PeerFlood::requests(address, flood.flooding, flood.polled, flood.kept, request, 0, 20);
+        });
+        QVERIFY(peer.isRunning());
+        QTRY_VERIFY(routes.http.openRequestCount() > 0);
+        int served = 0;
+        qint64 slowest = 0;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            QElapsedTimer timer;
+            timer.start();
+            served += routesTestClientsServed(routes.port()) ? 1 : 0;
+            slowest = qMax(slowest, timer.elapsed());
+        }
+        QCOMPARE(served, 5);
+        // Three calls and a pause of 300 ms.
+        QVERIFY2(slowest < TestTime::scaled(1500), QByteArray::number(slowest).constData());
     }
 };
 

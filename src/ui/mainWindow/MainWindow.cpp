@@ -15,6 +15,7 @@
 
 #include "ui_MainWindow.h"
 
+#include "citationFormat/CitationCluster.h"
 #include "citationFormat/CitationsDocumentsModel.h"
 #include "citationFormat/CslStyles.h"
 #include "citationFormat/OpenApiStyleRepositoryClient.h"
@@ -77,6 +78,7 @@
 #include "ui/chrome/MainToolBar.h"
 #include "ui/mainWindow/MainWindowTabViewController.h"
 #include "ui/mainWindow/MainWindowViewerActionsController.h"
+#include "ui/notifications/NotificationBar.h"
 #include "ui/notifications/NotificationDialog.h"
 #include "ui/details/PropertiesContextMapper.h"
 #include "ui/webViews/QJMigrationDialog.h"
@@ -262,6 +264,22 @@ MainWindow::MainWindow(const WidgetFactory *factory, QWidget *parent)
     m_httpServerController->addCommand(new CitationHttpCommand(
             m_pluginServer, QSharedPointer<FormattingErrorHandler>(new MessageBoxErrorHandler()),
             m_duplicateFinder, m_citationStylesFetcher, eventLog()));
+    // Fields are read for plug-in requests, any number of them: the warning
+    // of another CSL schema goes to the window's bar, where the next one
+    // takes the place of the last, never to a box per field.
+    const QPointer<NotificationBar> schemaWarnings = ui->notificationBar;
+    CitationCluster::setSchemaWarningPrompt([schemaWarnings](const QString &message) {
+        if (!schemaWarnings)
+            return;
+        QMetaObject::invokeMethod(
+                schemaWarnings,
+                [schemaWarnings, message] {
+                    if (schemaWarnings)
+                        schemaWarnings->addNotification(
+                                Notification::create(message.toHtmlEscaped(), false));
+                },
+                Qt::QueuedConnection);
+    });
 
     m_inactivityDetector = new InactivityDetector(eventLog(), this);
     installEventFilter(m_inactivityDetector);
