@@ -1025,6 +1025,15 @@ private slots:
             QCOMPARE(routesTestItems(PluginStandIn::json(merged)).size(), items);
             QVERIFY2(longest < TestTime::scaled(100), QByteArray::number(longest).constData());
         }
+        // The same calls without the merges, on this machine as busy as it
+        // is now: what the merges add is measured against it.
+        qint64 alone = 0;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            QElapsedTimer timer;
+            timer.start();
+            QVERIFY(routesTestClientsServed(routes.port()));
+            alone = qMax(alone, timer.elapsed());
+        }
         const QByteArray request = HttpTestClient::request(
                 "POST", "/citations/merge", routes.port(), "Content-Type: application/json\r\n",
                 body);
@@ -1044,8 +1053,10 @@ private slots:
             slowest = qMax(slowest, timer.elapsed());
         }
         QCOMPARE(served, 5);
-        // Three calls and a pause of 300 ms.
-        QVERIFY2(slowest < TestTime::scaled(1500), QByteArray::number(slowest).constData());
+        // Three calls and a pause of 300 ms, and at most a few merges ahead
+        // of each call.
+        QVERIFY2(slowest < alone + TestTime::scaled(1200),
+                 qPrintable(QStringLiteral("%1 ms, %2 ms without the merges").arg(slowest).arg(alone)));
     }
 };
 
