@@ -86,7 +86,9 @@ int report(Platform::OperatingSystem styling, bool withProvider)
     facts << QStringLiteral("inspectorShortcut=") + yesNo(inspector);
 
     window->show();
-    QTest::qWaitForWindowExposed(window.data(), TestTime::scaled(5000));
+    // What is checked is the close that follows; a window the display did
+    // not expose in time closes the same way.
+    (void)QTest::qWaitForWindowExposed(window.data(), TestTime::scaled(5000));
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     facts << QStringLiteral("deletedWhenClosed=") + yesNo(window.isNull());

@@ -13,6 +13,11 @@
 // store instead of its own.
 struct Zip64TestEntry
 {
+    Zip64TestEntry(QString name = {}, QByteArray data = {})
+        : name(std::move(name)), data(std::move(data))
+    {
+    }
+
     QString name;
     QByteArray data;
     qint64 declared = -1;

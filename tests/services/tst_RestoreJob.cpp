@@ -657,10 +657,8 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             QVERIFY(writeZip64TestArchive(
                     &file,
-                    {{QStringLiteral("info.json"), infoJson(m_account.profileUuid()), -1, false, -1,
-                      QByteArray()},
-                     {QStringLiteral("database.sqlite"), makeLibrary({"restored"}), -1, false, -1,
-                      QByteArray()}},
+                    {{QStringLiteral("info.json"), infoJson(m_account.profileUuid())},
+                     {QStringLiteral("database.sqlite"), makeLibrary({"restored"})}},
                     qint64(4) << 30));
         }
         QVERIFY(QFileInfo(path).size() > (qint64(4) << 30));

@@ -1508,7 +1508,7 @@ private:
             // the child still has time left for the rest of the round (at
             // most three seconds) before it would end on its own.
             if (round % 5 == 0) {
-                QTest::qWaitFor(
+                (void)QTest::qWaitFor(
                         [&] {
                             output += child.readAllStandardOutput();
                             return output.contains("\nF ")
@@ -1520,7 +1520,7 @@ private:
                 creationArrived = false;
                 killInTheAnswer = round % 2 == 0;
                 runningChild = &child;
-                QTest::qWaitFor([&] { return creationArrived; },
+                (void)QTest::qWaitFor([&] { return creationArrived; },
                                 leftOfRun(TestTime::scaled(
                                         1000 + int(seed.random()->bounded(2000)))));
                 runningChild = nullptr;

@@ -27,6 +27,13 @@
 // One scripted answer of the catalog search resource.
 struct CatalogPage
 {
+    CatalogPage(int hits = 0, bool next = false, QByteArray countHeader = {},
+                QByteArray countValue = {})
+        : hits(hits), next(next), countHeader(std::move(countHeader)),
+          countValue(std::move(countValue))
+    {
+    }
+
     int hits = 0;
     bool next = false;
     QByteArray countHeader; // name, as the server spells it; none when empty
