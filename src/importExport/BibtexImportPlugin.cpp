@@ -666,12 +666,12 @@ QList<QStringList> BibtexImportPlugin::toPersonList(const QList<QString> &names,
             name.remove(homonymNumber);
         // The parts are decoded as titles are: what braces were left around
         // commands' arguments, and escaped characters, as text.
-        QStringList person = NameParser::parseName(name, NameParser::BibtexInput);
+        const NameParser::BibtexName parsed = NameParser::parseBibtexName(name);
+        QStringList person = NameParser::bibtexNameToStringList(parsed);
         for (QString &part : person)
             part = BibtexTextDecoder::removeBraces(part);
         people.append(person);
-        if (spelled)
-            keepParts(person, NameParser::parseBibtexName(name), true, true);
+        keepParts(person, parsed, true, true);
     }
     return people;
 }
