@@ -619,6 +619,15 @@ QStringList DocumentToCiteprocJson::recordedPerson(const NameParts &parts, QVari
     // A family name alone is sent whole by the rules already.
     const bool familyAlone = parts.given.isEmpty() && parts.nonDropping.isEmpty()
             && parts.dropping.isEmpty() && parts.suffix.isEmpty();
+    // Given and family names alone, as most are: the rules read them the
+    // same unless they find a particle or a suffix, told without making
+    // the two objects.
+    const bool namesAlone = parts.nonDropping.isEmpty() && parts.dropping.isEmpty()
+            && parts.suffix.isEmpty() && person.size() == 2;
+    if (namesAlone && getDroppingParticle(person.first()).isEmpty()
+        && getNonDroppingParticle(person.last()).isEmpty()
+        && nameSuffix(person.last()).text.isEmpty())
+        return person;
     const QVariantMap asGiven = nameObject(parts);
     if (!familyAlone && personByRules(person) != asGiven)
         *spelled = asGiven;

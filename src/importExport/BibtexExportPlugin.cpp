@@ -167,6 +167,11 @@ BibtexParser::Entry BibtexExportPlugin::entryFor(const Document::Pointer &docume
 
     set("title", text(DocumentEnums::TitleField));
     set("shorttitle", text(DocumentEnums::ShortTitleField));
+    // biblatex's fields for the title in the other language, the original
+    // publication and the reprint; the import reads them back.
+    set("origtitle", text(DocumentEnums::InternationalTitleField));
+    set("origpublisher", text(DocumentEnums::OriginalPublicationField));
+    set("reprinttitle", text(DocumentEnums::ReprintEditionField));
     set("isbn", text(DocumentEnums::IsbnField));
     set("issn", text(DocumentEnums::IssnField));
 

@@ -141,7 +141,8 @@ bool isReadField(const QString &name)
             "primaryclass", "eprintclass", "edition",       "howpublished",
             "language",     "langid",      "local-url",     "file",
             "pdf",          "sentelink",   "corvanta-tags", "crossref",
-            "xdata",        "entryset"};
+            "xdata",        "entryset",    "origtitle",     "origpublisher",
+            "reprinttitle"};
     return names.contains(name);
 }
 
@@ -303,6 +304,20 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
         title = joinedTitle(title, subtitle);
     document->setFieldValue(DocumentEnums::TitleField, title);
     setText(DocumentEnums::ShortTitleField, "shorttitle");
+    // biblatex's title in the other language, original publication and
+    // reprint, which most entries lack.
+    static const struct
+    {
+        DocumentEnums::Field field;
+        const char *name;
+    } biblatexOnly[] = {{DocumentEnums::InternationalTitleField, "origtitle"},
+                        {DocumentEnums::OriginalPublicationField, "origpublisher"},
+                        {DocumentEnums::ReprintEditionField, "reprinttitle"}};
+    for (const auto &optional : biblatexOnly) {
+        const QString value = optionalText(QLatin1String(optional.name));
+        if (!value.isEmpty())
+            document->setFieldValue(optional.field, value);
+    }
     setText(DocumentEnums::IsbnField, "isbn");
     setText(DocumentEnums::IssnField, "issn");
     setText(DocumentEnums::DoiField, "doi");
@@ -651,12 +666,12 @@ QList<QStringList> BibtexImportPlugin::toPersonList(const QList<QString> &names,
             name.remove(homonymNumber);
         // The parts are decoded as titles are: what braces were left around
         // commands' arguments, and escaped characters, as text.
-        QStringList person = NameParser::parseName(name, NameParser::BibtexInput);
+        const NameParser::BibtexName parsed = NameParser::parseBibtexName(name);
+        QStringList person = NameParser::bibtexNameToStringList(parsed);
         for (QString &part : person)
             part = BibtexTextDecoder::removeBraces(part);
         people.append(person);
-        if (spelled)
-            keepParts(person, NameParser::parseBibtexName(name), true, true);
+        keepParts(person, parsed, true, true);
     }
     return people;
 }

@@ -244,9 +244,12 @@ void BibtexParser::warn(const QString &message)
 void BibtexParser::skipToEntry()
 {
     // An "@" after a backslash opens nothing, as in the reads of values.
+    // Each look ahead copies what it sees, and the next entry mostly
+    // follows within a few bytes: the window starts small and grows.
     char previous = 0;
-    for (;;) {
-        const QByteArray ahead = m_device->peek(64 * 1024);
+    qint64 window = 256;
+    for (;; window = qMin<qint64>(window * 4, 64 * 1024)) {
+        const QByteArray ahead = m_device->peek(window);
         if (ahead.isEmpty())
             return;
         for (int at = ahead.indexOf('@'); at >= 0; at = ahead.indexOf('@', at + 1)) {

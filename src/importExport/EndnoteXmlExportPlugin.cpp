@@ -86,8 +86,18 @@ void EndnoteXmlExportPlugin::writeRecord(const Document::Pointer &document)
     if (pmid != 0)
         m_writer.writeTextElement(QStringLiteral("accession-num"), QString::number(pmid));
     writeField(QStringLiteral("electronic-resource-num"), document, DocumentEnums::DoiField);
-    const QString note = NoteFormatter::noteToPlainText(
+    QString note = NoteFormatter::noteToPlainText(
             document->fieldValue<QString>(DocumentEnums::NoteField));
+    // EndNote XML has no element for an institution, and "publisher" holds
+    // the publisher: it goes into the notes under its label, as the reader
+    // keeps the elements it has no field for.
+    const QString institution = document->fieldValue<QString>(DocumentEnums::InstitutionField);
+    if (!institution.isEmpty()) {
+        if (!note.isEmpty())
+            note += QLatin1Char('\n');
+        note += QCoreApplication::translate("EndnoteXmlExportPlugin", "Institution: %1")
+                        .arg(institution);
+    }
     writeIfNotEmpty(QStringLiteral("notes"), note);
     writeIfNotEmpty(QStringLiteral("research-notes"), note);
     writeField(QStringLiteral("language"), document, DocumentEnums::LanguageField);

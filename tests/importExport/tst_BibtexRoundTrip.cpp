@@ -28,17 +28,31 @@ class BibtexRoundTripTest : public QObject
     // The text fields both directions map one to one.
     static QList<DocumentEnums::Field> textFields()
     {
-        return {DocumentEnums::CitationKeyField,  DocumentEnums::TitleField,
-                DocumentEnums::ShortTitleField,   DocumentEnums::IsbnField,
-                DocumentEnums::IssnField,         DocumentEnums::PublicationField,
-                DocumentEnums::PagesField,        DocumentEnums::ChapterField,
-                DocumentEnums::VolumeField,       DocumentEnums::SeriesField,
-                DocumentEnums::IssueField,        DocumentEnums::UserTypeField,
-                DocumentEnums::InstitutionField,  DocumentEnums::CityField,
-                DocumentEnums::PublisherField,    DocumentEnums::AbstractField,
-                DocumentEnums::DoiField,          DocumentEnums::MediumField,
-                DocumentEnums::ArxivIdField,      DocumentEnums::EditionField,
-                DocumentEnums::DateAccessedField, DocumentEnums::LanguageField};
+        return {DocumentEnums::CitationKeyField,
+                DocumentEnums::TitleField,
+                DocumentEnums::ShortTitleField,
+                DocumentEnums::IsbnField,
+                DocumentEnums::IssnField,
+                DocumentEnums::PublicationField,
+                DocumentEnums::PagesField,
+                DocumentEnums::ChapterField,
+                DocumentEnums::VolumeField,
+                DocumentEnums::SeriesField,
+                DocumentEnums::IssueField,
+                DocumentEnums::UserTypeField,
+                DocumentEnums::InstitutionField,
+                DocumentEnums::CityField,
+                DocumentEnums::PublisherField,
+                DocumentEnums::AbstractField,
+                DocumentEnums::DoiField,
+                DocumentEnums::MediumField,
+                DocumentEnums::ArxivIdField,
+                DocumentEnums::EditionField,
+                DocumentEnums::DateAccessedField,
+                DocumentEnums::LanguageField,
+                DocumentEnums::InternationalTitleField,
+                DocumentEnums::OriginalPublicationField,
+                DocumentEnums::ReprintEditionField};
     }
 
     static QString people(const Document::Pointer &document, DocumentEnums::Field field)
@@ -157,6 +171,11 @@ class BibtexRoundTripTest : public QObject
         document->setFieldValue(DocumentEnums::TranslatorsField,
                                 QVariant::fromValue(QList<QStringList> {{"Tom", "de la Cruz"}}));
         document->setFieldValue(DocumentEnums::InstitutionField, QStringLiteral("CERN"));
+        document->setFieldValue(DocumentEnums::InternationalTitleField,
+                                QStringLiteral("Ein Titel"));
+        document->setFieldValue(DocumentEnums::OriginalPublicationField,
+                                QStringLiteral("Annalen der Physik, 1905"));
+        document->setFieldValue(DocumentEnums::ReprintEditionField, QStringLiteral("Dover, 1999"));
         document->setFieldValue(DocumentEnums::DateAccessedField, QStringLiteral("2020-01-02"));
         document->setFieldValue(DocumentEnums::CityField, QStringLiteral("Geneva"));
         document->setFieldValue(DocumentEnums::NoteField,

@@ -6,6 +6,7 @@
 #include "importExport/OpenTestLibrary.h"
 
 #include "importExport/ExportJob.h"
+#include "shared/text/NoteFormatter.h"
 
 #include <QDir>
 #include <QFile>
@@ -255,6 +256,41 @@ private slots:
         QCOMPARE(endnoteDocumentValue(read.at(0), QStringLiteral("DateAccessed")),
                  QStringLiteral("2021-05-04"));
         QCOMPARE(warnings, QStringList());
+    }
+
+    // EndNote XML has no element for an institution, and its publisher is
+    // the document's own: the institution goes into the notes under its
+    // label, and the export of what reads back writes the same.
+    void writesTheInstitutionInTheNotes_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("readBack");
+        QTest::newRow("no note") << QString() << "Institution: CERN";
+        QTest::newRow("after the note") << "Read twice"
+                                        << "Read twice\nInstitution: CERN";
+    }
+
+    void writesTheInstitutionInTheNotes()
+    {
+        QFETCH(QString, note);
+        QFETCH(QString, readBack);
+        Document::Pointer document = libraryDocument();
+        document->setType(DocumentEnums::Report);
+        document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Report"));
+        document->setFieldValue(DocumentEnums::PublisherField, QStringLiteral("Springer"));
+        document->setFieldValue(DocumentEnums::InstitutionField, QStringLiteral("CERN"));
+        document->setFieldValue(DocumentEnums::NoteField, note);
+        const QByteArray xml = exportTo(QStringLiteral("institution.xml"), {document});
+        QVERIFY2(xml.contains("<publisher>Springer</publisher>"), xml.constData());
+        QStringList warnings;
+        const QList<Document::Pointer> read = importEndnoteXml(xml, &warnings);
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(NoteFormatter::noteToPlainText(
+                         read.at(0)->fieldValue<QString>(DocumentEnums::NoteField)),
+                 readBack);
+        QCOMPARE(warnings, QStringList());
+        m_library->add(read.at(0));
+        QCOMPARE(exportTo(QStringLiteral("institution.xml"), read), xml);
     }
 
     void leavesOutWhatADocumentLacks_data()

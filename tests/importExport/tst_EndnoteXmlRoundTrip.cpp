@@ -47,14 +47,16 @@ class EndnoteXmlRoundTripTest : public QObject
     // Film (one EndNote type serves both); the abstract comes back on one
     // line; a person's given names come back as one part each, initials
     // with their full stops, and a name of one part (an organisation)
-    // whole; the note comes back as plain text; characters XML does not
-    // allow are dropped.
+    // whole; the note comes back as plain text, with the institution in a
+    // line of its own; characters XML does not allow are dropped.
     static QMap<QString, QString> expectedAfterRoundTrip(const Document::Pointer &document)
     {
         QMap<QString, QString> values = view(document);
         values.insert(QStringLiteral("Note"),
                       NoteFormatter::noteToPlainText(
-                              document->fieldValue<QString>(DocumentEnums::NoteField)));
+                              document->fieldValue<QString>(DocumentEnums::NoteField))
+                              + QLatin1String("\nInstitution: ")
+                              + document->fieldValue<QString>(DocumentEnums::InstitutionField));
         if (document->type() == DocumentEnums::TelevisionBroadcast)
             values.insert(QStringLiteral("type"), QStringLiteral("Film"));
         // A character beyond the 16-bit range is two spaces, one per half.
@@ -112,6 +114,7 @@ class EndnoteXmlRoundTripTest : public QObject
         document->setFieldValue(DocumentEnums::YearField, 2010);
         document->setFieldValue(DocumentEnums::CityField, QStringLiteral("Genève"));
         document->setFieldValue(DocumentEnums::PublisherField, QStringLiteral("Springer"));
+        document->setFieldValue(DocumentEnums::InstitutionField, QStringLiteral("CERN"));
         document->setFieldValue(DocumentEnums::IsbnField, QStringLiteral("978-3-16-148410-0"));
         document->setFieldValue(DocumentEnums::PmidField,
                                 QVariant::fromValue<qulonglong>(12345678));

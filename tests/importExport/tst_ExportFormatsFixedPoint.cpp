@@ -469,10 +469,11 @@ private slots:
         // How a one-part name that holds commas reads back.
         QTest::addColumn<QString>("withCommas");
         QTest::newRow("ris") << "ris"
-                             << "A1  - World Health Organization,\n"
+                             << QString::fromUtf8("A1  - World\u00a0Health\u00a0Organization,\n")
                              << "Buynak, William, Chyron Corp";
         QTest::newRow("endnote") << "endnote"
-                                 << "<author>World Health Organization,</author>"
+                                 << QString::fromUtf8(
+                                            "<author>World\u00a0Health\u00a0Organization,</author>")
                                  << "Buynak, William, Chyron Corp";
         QTest::newRow("bibtex") << "bibtex"
                                 << "{World Health Organization}"
@@ -528,9 +529,12 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("written");
         QTest::newRow("ris") << "ris"
-                             << "A1  - Ministry of Health, Labour and Welfare,\n";
+                             << QString::fromUtf8(
+                                        "A1  - Ministry\u00a0of\u00a0Health,\u00a0Labour\u00a0"
+                                        "and\u00a0Welfare,\n");
         QTest::newRow("endnote") << "endnote"
-                                 << "<author>Ministry of Health, Labour and Welfare,</author>";
+                                 << QString::fromUtf8("<author>Ministry\u00a0of\u00a0Health,\u00a0"
+                                                      "Labour\u00a0and\u00a0Welfare,</author>");
     }
 
     void corporateNameWithCommasAsTheFormatMarksIt()

@@ -1171,11 +1171,14 @@ bool SafeTextDocument::readNoteMarkupRuns(const QString &markup, QVector<NoteMar
     bool lineStart = true;
     // The parser drops a last line break.
     bool afterBreak = false;
+    // The runs' text is taken a character at a time into one buffer with
+    // room for all of it; each run gets a copy of its own size.
+    text.reserve(markup.size());
     const auto endRun = [&] {
         if (!text.isEmpty()) {
-            runs.append({text, open.contains(QLatin1Char('b')), open.contains(QLatin1Char('i')),
-                         open.contains(QLatin1Char('u'))});
-            text.clear();
+            runs.append({QString(text.constData(), text.size()), open.contains(QLatin1Char('b')),
+                         open.contains(QLatin1Char('i')), open.contains(QLatin1Char('u'))});
+            text.resize(0);
         }
     };
     const QStringView view(markup);
@@ -1191,7 +1194,7 @@ bool SafeTextDocument::readNoteMarkupRuns(const QString &markup, QVector<NoteMar
                 // The parser keeps a space before a break (the stored form
                 // has one where a line ended in one) and drops one after it.
                 afterSpace = false;
-                text = QChar(QChar::LineSeparator);
+                text += QChar(QChar::LineSeparator);
                 endRun();
                 lineStart = true;
                 afterBreak = true;
