@@ -367,19 +367,6 @@ bool allPartsHaveNameShape(const QString &text)
     });
 }
 
-// The exports write the blanks of a body's name as no-break spaces before
-// its trailing comma; read back, they are the blanks they stand for. A text
-// with blanks of its own keeps its no-break spaces.
-QString withPlainBlanks(const QString &text)
-{
-    if (!text.endsWith(QLatin1Char(',')) || !text.contains(QChar::Nbsp)
-        || text.contains(QLatin1Char(' ')))
-        return text;
-    QString plain = text;
-    plain.replace(QChar::Nbsp, QLatin1Char(' '));
-    return plain;
-}
-
 bool isBraced(const QString &text)
 {
     if (text.size() < 2 || !text.startsWith(QLatin1Char('{')) || !text.endsWith(QLatin1Char('}')))
@@ -410,7 +397,7 @@ bool PersonNameShapes::looksCorporate(const QString &text)
 QStringList PersonNameShapes::personOfText(const QString &text)
 {
     using namespace PersonNameShapesWords;
-    const QString name = withPlainBlanks(text.trimmed());
+    const QString name = text.trimmed();
     if (name.isEmpty())
         return {};
     // The exports brace a body's name that holds commas.
@@ -464,7 +451,7 @@ QStringList PersonNameShapes::personOfText(const QString &text)
 QList<QStringList> PersonNameShapes::peopleOfLine(const QString &line)
 {
     using namespace PersonNameShapesWords;
-    const QString text = withPlainBlanks(line.trimmed());
+    const QString text = line.trimmed();
     if (text.isEmpty())
         return {};
     if (isBraced(text))

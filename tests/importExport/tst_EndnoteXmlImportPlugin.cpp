@@ -148,11 +148,6 @@ private slots:
                               "</contributors>")
                 << "authors"
                 << "John/Smith|World Health Organization";
-        QTest::newRow("body's name with no-break spaces")
-                << QByteArray("<contributors><authors><author>World\u00a0Health\u00a0"
-                              "Organization,</author></authors></contributors>")
-                << "authors"
-                << "World Health Organization";
         QTest::newRow("flat authors")
                 << QByteArray("<authors><author>Flat, F.</author></authors>") << "authors"
                 << "F./Flat";

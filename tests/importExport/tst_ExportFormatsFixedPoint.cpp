@@ -469,11 +469,10 @@ private slots:
         // How a one-part name that holds commas reads back.
         QTest::addColumn<QString>("withCommas");
         QTest::newRow("ris") << "ris"
-                             << QString::fromUtf8("A1  - World\u00a0Health\u00a0Organization,\n")
+                             << "A1  - World Health Organization,\n"
                              << "Buynak, William, Chyron Corp";
         QTest::newRow("endnote") << "endnote"
-                                 << QString::fromUtf8(
-                                            "<author>World\u00a0Health\u00a0Organization,</author>")
+                                 << "<author>World Health Organization,</author>"
                                  << "Buynak, William, Chyron Corp";
         QTest::newRow("bibtex") << "bibtex"
                                 << "{World Health Organization}"
@@ -529,12 +528,9 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("written");
         QTest::newRow("ris") << "ris"
-                             << QString::fromUtf8(
-                                        "A1  - Ministry\u00a0of\u00a0Health,\u00a0Labour\u00a0"
-                                        "and\u00a0Welfare,\n");
+                             << "A1  - Ministry of Health, Labour and Welfare,\n";
         QTest::newRow("endnote") << "endnote"
-                                 << QString::fromUtf8("<author>Ministry\u00a0of\u00a0Health,\u00a0"
-                                                      "Labour\u00a0and\u00a0Welfare,</author>");
+                                 << "<author>Ministry of Health, Labour and Welfare,</author>";
     }
 
     void corporateNameWithCommasAsTheFormatMarksIt()

@@ -61,8 +61,7 @@ class ExportsReadByOtherToolsTest : public QObject
     }
 
     // The names of the first record of a MODS collection, as "given|family"
-    // for a person and "=name" for a name taken as written (the no-break
-    // spaces of a body's name as blanks).
+    // for a person and "=name" for a name taken as written.
     static QStringList modsNames(const QByteArray &mods)
     {
         QXmlStreamReader reader(mods);
@@ -98,16 +97,11 @@ class ExportsReadByOtherToolsTest : public QObject
                         whole.append(text);
                 }
             } else if (reader.isEndElement()) {
-                if (reader.name() == QLatin1String("name") && depth == recordDepth + 1) {
-                    if (personal && whole.isEmpty()) {
-                        names.append(given.join(QLatin1Char(' ')) + QLatin1Char('|')
-                                     + family.join(QLatin1Char(' ')));
-                    } else {
-                        QString asWritten = (given + family + whole).join(QLatin1Char(' '));
-                        names.append(QLatin1Char('=')
-                                     + asWritten.replace(QChar::Nbsp, QLatin1Char(' ')));
-                    }
-                }
+                if (reader.name() == QLatin1String("name") && depth == recordDepth + 1)
+                    names.append(personal && whole.isEmpty()
+                                         ? given.join(QLatin1Char(' ')) + QLatin1Char('|')
+                                                 + family.join(QLatin1Char(' '))
+                                         : QLatin1Char('=') + (given + family + whole).join(QLatin1Char(' ')));
                 if (reader.name() == QLatin1String("mods") && depth == recordDepth)
                     break;
                 --depth;
@@ -172,20 +166,9 @@ private slots:
                                   "Garc{\\'\\i}a M{\\'a}rquez, Gabriel")
                     << QStringList {QString::fromUtf8("Jörg|Müller"), "Pat|Roe",
                                     QString::fromUtf8("Gabriel|García Márquez")};
-            if (QByteArray(format) == "bibtex")
-                continue;
-            // A body's name in RIS or EndNote XML, beside a person; an "and"
-            // of its own would part it too.
-            QTest::newRow(prefix + "body beside a person")
-                    << format << QByteArray("{World Health Organization} and Lee, Ann")
-                    << QStringList {"=World Health Organization", "Ann|Lee"};
-            QTest::newRow(prefix + "body with an and")
-                    << format << QByteArray("{Food and Drug Administration}")
-                    << QStringList {"=Food and Drug Administration"};
         }
         // BibTeX marks a body's name with braces, which bibutils keeps as
-        // written. bibutils parts a RIS or EndNote name at every comma, so
-        // there a body's name with commas cannot stay whole (below).
+        // written; RIS and EndNote XML have no mark bibutils reads (below).
         QTest::newRow("bibtex: body") << "bibtex" << QByteArray("{World Health Organization}")
                                       << QStringList {"=World Health Organization"};
         QTest::newRow("bibtex: body with commas")
@@ -204,9 +187,9 @@ private slots:
         QCOMPARE(read, people);
     }
 
-    // bibutils reads a RIS or EndNote name with a comma as a person unless
-    // its own list of bodies names it; what the exports write for a body
-    // must at least not put marks of their own into the name parts it reads.
+    // bibutils reads a RIS or EndNote name as a person unless its own list
+    // of bodies names it; what the exports write for a body must at least
+    // not put marks of their own into the name parts it reads.
     void bodiesWithoutMarks_data()
     {
         QTest::addColumn<QString>("format");

@@ -210,16 +210,6 @@ private slots:
         QTest::newRow("corporate name with commas and the trailing comma")
                 << QByteArray("AU  - Ministry of Health, Labour and Welfare,\n") << "authors"
                 << "Ministry of Health, Labour and Welfare";
-        // How the exports write a body's name: its blanks as no-break
-        // spaces. No-break spaces beside blanks are the name's own.
-        QTest::newRow("body's name with no-break spaces")
-                << QByteArray("AU  - Food\u00a0and\u00a0Drug\u00a0Administration,\n"
-                              "AU  - "
-                              "Ministry\u00a0of\u00a0Health,\u00a0Labour\u00a0and\u00a0Welfare,\n"
-                              "AU  - Soci\u00e9t\u00e9\u00a0G\u00e9n\u00e9rale de Banque,\n")
-                << "authors"
-                << QString::fromUtf8("Food and Drug Administration|Ministry of Health, Labour and "
-                                     "Welfare|Soci\u00e9t\u00e9\u00a0G\u00e9n\u00e9rale de Banque");
         QTest::newRow("list kept whole, with the trailing comma")
                 << QByteArray("AU  - Abbott, Baker, Carter, Dawson, Ellis,\n") << "authors"
                 << "Abbott, Baker, Carter, Dawson, Ellis";

@@ -67,13 +67,11 @@ private slots:
         QTest::addColumn<QString>("written");
         QTest::newRow("person") << QStringList {"Ann", "M.", "Lee"} << "Lee, Ann M.";
         QTest::newRow("one word") << QStringList {"Aristotle"} << "Aristotle";
-        // A body's blanks go out as no-break spaces.
         QTest::newRow("body") << QStringList {"World Health Organization"}
-                              << QString::fromUtf8("World\u00a0Health\u00a0Organization,");
+                              << "World Health Organization,";
         QTest::newRow("body with commas")
                 << QStringList {"Department of Health, Education, and Welfare"}
-                << QString::fromUtf8("Department\u00a0of\u00a0Health,\u00a0Education,\u00a0"
-                                     "and\u00a0Welfare,");
+                << "Department of Health, Education, and Welfare,";
     }
 
     void commaFormName()

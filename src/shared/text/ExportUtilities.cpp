@@ -46,14 +46,8 @@ QString ExportUtilities::commaFormName(const QStringList &person)
     // A trailing comma marks a body's name in RIS and EndNote, so one that
     // holds commas of its own reads back whole too; braces would be read
     // as part of the name by other tools.
-    if (!name.contains(QLatin1Char(','))
-        && NameParser::parseName(name, NameParser::CommaSeparatedInput) == person)
-        return name;
-    // Readers that know no trailing comma (bibutils) part a name at its
-    // blanks and at an "and"; no-break spaces keep a body's words in one
-    // piece there. A name that holds no-break spaces of its own keeps its
-    // blanks, so that the reader can tell the two apart.
-    if (!name.contains(QChar::Nbsp))
-        name.replace(QLatin1Char(' '), QChar::Nbsp);
-    return name + QLatin1Char(',');
+    if (name.contains(QLatin1Char(','))
+        || NameParser::parseName(name, NameParser::CommaSeparatedInput) != person)
+        name += QLatin1Char(',');
+    return name;
 }

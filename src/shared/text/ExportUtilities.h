@@ -19,8 +19,7 @@ QString cleanPageRange(const QString &pages);
 // one part that the comma form would split at its blanks ("World Health
 // Organization") ends with a comma, which their readers take as "all of
 // this is the family name"; so does one that holds commas, which these
-// readers then take whole. Its blanks go out as no-break spaces, which
-// keep it one name for readers that know no such comma.
+// readers then take whole.
 QString commaFormName(const QStringList &person);
 
 } // namespace ExportUtilities
