@@ -167,11 +167,14 @@ BibtexParser::Entry BibtexExportPlugin::entryFor(const Document::Pointer &docume
 
     set("title", text(DocumentEnums::TitleField));
     set("shorttitle", text(DocumentEnums::ShortTitleField));
-    // biblatex's fields for the title in the other language, the original
-    // publication and the reprint; the import reads them back.
-    set("origtitle", text(DocumentEnums::InternationalTitleField));
-    set("origpublisher", text(DocumentEnums::OriginalPublicationField));
-    set("reprinttitle", text(DocumentEnums::ReprintEditionField));
+    // Neither BibTeX nor biblatex has a field for the title translated, the
+    // original publication or the reprint edition: biblatex's origtitle and
+    // origpublisher name the original of a translated work, the other way
+    // round. They go out under names of their own, which BibTeX passes over
+    // and the import reads back.
+    set("translatedtitle", text(DocumentEnums::InternationalTitleField));
+    set("originalpublication", text(DocumentEnums::OriginalPublicationField));
+    set("reprintedition", text(DocumentEnums::ReprintEditionField));
     set("isbn", text(DocumentEnums::IsbnField));
     set("issn", text(DocumentEnums::IssnField));
 

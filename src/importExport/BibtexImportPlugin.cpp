@@ -141,9 +141,11 @@ bool isReadField(const QString &name)
             "primaryclass", "eprintclass", "edition",       "howpublished",
             "language",     "langid",      "local-url",     "file",
             "pdf",          "sentelink",   "corvanta-tags", "crossref",
-            "xdata",        "entryset",    "origtitle",     "origpublisher",
-            "reprinttitle"};
-    return names.contains(name);
+            "xdata",        "entryset"};
+    // The export's own names for fields BibTeX has no name for.
+    static const QSet<QString> ownNames {"translatedtitle", "originalpublication",
+                                         "reprintedition"};
+    return names.contains(name) || ownNames.contains(name);
 }
 
 } // namespace BibtexImportPluginTables
@@ -304,16 +306,16 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
         title = joinedTitle(title, subtitle);
     document->setFieldValue(DocumentEnums::TitleField, title);
     setText(DocumentEnums::ShortTitleField, "shorttitle");
-    // biblatex's title in the other language, original publication and
-    // reprint, which most entries lack.
+    // The export's own names for the title translated, the original
+    // publication and the reprint edition, which most entries lack.
     static const struct
     {
         DocumentEnums::Field field;
         const char *name;
-    } biblatexOnly[] = {{DocumentEnums::InternationalTitleField, "origtitle"},
-                        {DocumentEnums::OriginalPublicationField, "origpublisher"},
-                        {DocumentEnums::ReprintEditionField, "reprinttitle"}};
-    for (const auto &optional : biblatexOnly) {
+    } ownNames[] = {{DocumentEnums::InternationalTitleField, "translatedtitle"},
+                    {DocumentEnums::OriginalPublicationField, "originalpublication"},
+                    {DocumentEnums::ReprintEditionField, "reprintedition"}};
+    for (const auto &optional : ownNames) {
         const QString value = optionalText(QLatin1String(optional.name));
         if (!value.isEmpty())
             document->setFieldValue(optional.field, value);
@@ -450,7 +452,8 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
         // "a, b" is the usual way to write a list: the blank after the
         // comma belongs to no keyword.
         for (const QString &value : keywordValues) {
-            for (const QString &piece : BibtexTextDecoder::removeBraces(value).split(QLatin1Char(','))) {
+            for (const QString &piece :
+                 BibtexTextDecoder::removeBraces(value).split(QLatin1Char(','))) {
                 const QString keyword = piece.trimmed();
                 if (!keyword.isEmpty())
                     keywords.append(keyword);

@@ -229,6 +229,18 @@ private slots:
                                                       {"howpublished", "Online"},
                                                       {"edition", "2"},
                                                       {"language", "en"}});
+        // Under names of their own: biblatex's origtitle is the original of
+        // a translation, the other way round.
+        QTest::newRow("fields BibTeX has no name for")
+                << QVariantMap({{"InternationalTitle", "A Title"},
+                                {"OriginalPublication", "Annalen der Physik, 1905"},
+                                {"ReprintEdition", "3"}})
+                << "misc"
+                << QVariantMap({{"translatedtitle", "A Title"},
+                                {"originalpublication", "Annalen der Physik, 1905"},
+                                {"reprintedition", "3"},
+                                {"origtitle", ""},
+                                {"origpublisher", ""}});
         QTest::newRow("doi with a brace") << QVariantMap({{"Doi", "10.1/a{b_c"}}) << "misc"
                                           << QVariantMap({{"doi", "10.1/a{b_c}"}});
         QTest::newRow("people") << QVariantMap(
