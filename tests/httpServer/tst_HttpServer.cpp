@@ -1209,13 +1209,71 @@ private slots:
         }));
     }
 
+    // Another process fills the port exactly with requests that never end
+    // and connects again the moment one is cut, so that every newcomer
+    // sets off a chain of cuts through its connections: a client served
+    // on its kept connection, reusing it two seconds after the answer, is
+    // answered again, and so is a new connection.
+    void aServedClientOutlastsAReconnectingFlood_data()
+    {
+        QTest::addColumn<QByteArray>("trickle");
+        QTest::newRow("a byte of body every 0.9 s") << QByteArray("x");
+        QTest::newRow("the whole head again every 0.9 s, on a new connection") << QByteArray();
+    }
+
+    void aServedClientOutlastsAReconnectingFlood()
+    {
+        QFETCH(QByteArray, trickle);
+        const sockaddr_in address = ForkedPeer::loopback(m_port);
+        const QByteArray head = "POST /raw HTTP/1.1\r\nHost: 127.0.0.1:"
+                + QByteArray::number(m_port) + "\r\nContent-Length: 100000\r\n\r\n";
+        std::vector<PeerFlood::Connection> flooding(SmallLimit);
+        std::vector<pollfd> polled(flooding.size());
+        ForkedPeer flood(
+                [&] { PeerFlood::heldHeads(address, flooding, polled, head, trickle, 900, 60); });
+        QVERIFY(flood.isRunning());
+        QVERIFY(TestTime::waitFor([this] { return m_server->connectionCount() == SmallLimit; }));
+        QTest::qWait(500);
+
+        const QByteArray request = HttpTestClient::request("GET", "/echo", m_port);
+        int reused = 0;
+        int fresh = 0;
+        const int attempts = 3;
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            HttpTestClient kept;
+            if (!kept.connectAndSend(m_port, request)
+                || kept.readResponse(TestTime::scaled(2000)).status() != 200)
+                continue;
+            QTest::qWait(2000);
+            kept.send(request);
+            if (kept.readResponse(TestTime::scaled(2000)).status() == 200)
+                ++reused;
+            HttpTestClient client;
+            if (client.connectAndSend(m_port, request)
+                && client.readResponse(TestTime::scaled(2000)).status() == 200)
+                ++fresh;
+        }
+        QCOMPARE(reused, attempts);
+        QCOMPARE(fresh, attempts);
+    }
+
     // A client writes a request's head and its body apart. While every other
     // place holds a connection answered a moment ago, a newcomer must not
-    // take the place of the request whose body is on its way.
+    // take the place of the request whose body is on its way, also when
+    // that request took the place of one of them (a client whose kept
+    // connection was cut and who sends its request again).
+    void aBodyOnItsWayKeepsItsPlaceBesideConnectionsJustAnswered_data()
+    {
+        QTest::addColumn<int>("answeredCount");
+        QTest::newRow("let in while there was room") << SmallLimit - 1;
+        QTest::newRow("let in in the place of one answered") << int(SmallLimit);
+    }
+
     void aBodyOnItsWayKeepsItsPlaceBesideConnectionsJustAnswered()
     {
+        QFETCH(int, answeredCount);
         std::vector<std::unique_ptr<HttpTestClient>> answered;
-        for (int i = 0; i < SmallLimit - 1; ++i) {
+        for (int i = 0; i < answeredCount; ++i) {
             answered.emplace_back(new HttpTestClient);
             QVERIFY(answered.back()->connectTo(m_port));
         }
@@ -1239,13 +1297,14 @@ private slots:
 
         posting.send("{\"a\":1}");
         QCOMPARE(posting.readResponse().status(), 200);
-        // The place went to the newcomer from one of those answered.
+        // The posting and the newcomer took the places of answered ones
+        // past the limit.
         QVERIFY(TestTime::waitFor([&] {
             return std::count_if(answered.begin(), answered.end(),
                                  [](const std::unique_ptr<HttpTestClient> &client) {
                                      return !client->isConnected();
                                  })
-                    == 1;
+                    == answeredCount + 2 - SmallLimit;
         }));
     }
 
