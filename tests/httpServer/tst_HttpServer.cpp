@@ -1308,6 +1308,73 @@ private slots:
         }));
     }
 
+    // A long answer on a connection its client asked to close, still going
+    // out to a client that reads it slowly, keeps its place when a newcomer
+    // comes while every other place holds a served kept-alive connection
+    // idle between requests: one of those gives way, and the whole answer
+    // arrives.
+    void aClosingAnswerStillGoingOutKeepsItsPlace()
+    {
+        // The system takes little of the answer for this client: most of it
+        // waits in the server's buffer while the client reads nothing.
+        struct Socket
+        {
+            int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            ~Socket() { ::close(fd); }
+        } slow;
+        QVERIFY(slow.fd >= 0);
+        const int little = 64 * 1024;
+        ::setsockopt(slow.fd, SOL_SOCKET, SO_RCVBUF, &little, sizeof little);
+        const sockaddr_in address = ForkedPeer::loopback(m_port);
+        const QByteArray ask
+                = HttpTestClient::request("GET", "/later", m_port, "Connection: close\r\n");
+        QVERIFY(::connect(slow.fd, reinterpret_cast<const sockaddr *>(&address), sizeof address)
+                == 0);
+        QCOMPARE(::send(slow.fd, ask.constData(), size_t(ask.size()), MSG_NOSIGNAL),
+                 ssize_t(ask.size()));
+        QVERIFY(TestTime::waitFor([this] { return m_command->pending != nullptr; }));
+
+        const QByteArray get = HttpTestClient::request("GET", "/echo", m_port);
+        std::vector<std::unique_ptr<HttpTestClient>> kept;
+        for (int i = 0; i < SmallLimit - 1; ++i) {
+            kept.emplace_back(new HttpTestClient);
+            QVERIFY(kept.back()->connectAndSend(m_port, get));
+            QCOMPARE(kept.back()->readResponse().status(), 200);
+        }
+        const int answerSize = 24 * 1024 * 1024;
+        m_command->pending->replyWithHtml(200, QString(answerSize, QLatin1Char('a')));
+        m_command->pending->notifyComplete();
+        m_command->pending = nullptr;
+        m_command->allPending.clear();
+        // Past the moment in which any of them counts as just answered.
+        QTest::qWait(QHttpConnection::KeepAliveGraceMs + 300);
+
+        HttpTestClient newcomer;
+        QVERIFY(newcomer.connectAndSend(m_port, get));
+        QCOMPARE(newcomer.readResponse().status(), 200);
+        QByteArray answer;
+        TestTime::waitFor(
+                [&] {
+                    char buffer[65536];
+                    for (;;) {
+                        const ssize_t got = ::recv(slow.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                        if (got <= 0)
+                            return got == 0;
+                        answer.append(buffer, int(got));
+                    }
+                },
+                TestTime::scaled(20000));
+        QVERIFY2(answer.startsWith("HTTP/1.1 200 "), answer.left(100).constData());
+        QCOMPARE(answer.size() - answer.indexOf("\r\n\r\n") - 4, answerSize);
+        QVERIFY(TestTime::waitFor([&] {
+            return std::count_if(kept.begin(), kept.end(),
+                                 [](const std::unique_ptr<HttpTestClient> &client) {
+                                     return !client->isConnected();
+                                 })
+                    == 1;
+        }));
+    }
+
     void malformedRequestClosesConnection()
     {
         HttpTestClient client;
