@@ -188,10 +188,13 @@ QHttpConnection::GiveWay QHttpConnection::giveWay(const QElapsedTimer &now) cons
     // connection: clients write a head and its body apart. Once some of the
     // body came and not all of it, it is judged by how far it got: a
     // client writes the rest of a body at once, one that sends a byte now
-    // and then does not.
+    // and then does not. Let in in the place of one never served, it
+    // outranks no client served before it until it is served itself.
     if (m_requestUnderWay && m_headComplete && m_bodySize == 0
-        && m_requestBegan.msecsTo(now) <= KeepAliveGraceMs)
-        return GiveWay::JustAnswered;
+        && m_requestBegan.msecsTo(now) <= KeepAliveGraceMs) {
+        return m_inPlaceOfOneNeverAnswered && !m_answered.isValid() ? GiveWay::HeadInPlaceOfUnserved
+                                                                    : GiveWay::JustAnswered;
+    }
     if (m_requestUnderWay)
         return m_headComplete ? GiveWay::BodyUnderWay : GiveWay::HeadUnderWay;
     if (!m_answered.isValid())

@@ -58,20 +58,31 @@ public:
     // first: by how far its client got, not by how old it is. One done
     // with (refused or closing, its answer sent: lingering while its client
     // reads it), one that never spoke, a head under way, a new one that may
-    // yet speak, a body under way past its first moment, a kept-alive one
-    // between requests, one answered a moment ago or whose last answer is
-    // still going out. One whose request waits on our answer never goes.
+    // yet speak, a body under way past its first moment, a whole head whose
+    // body has not begun, let in in the place of one cut before it was ever
+    // served and not yet served itself, a kept-alive one between requests,
+    // one answered a moment ago or whose last answer is still going out
+    // (and any other whole head whose body has not begun a moment after
+    // it). One whose request waits on our answer never goes.
     // A kept-alive client was served and may come back on its connection
     // any moment (plug-ins reuse theirs seconds later, and a reuse that
     // finds it closed fails); a body that has taken longer than a moment,
     // or came in part, may be a byte now and then that never ends, until
-    // the body time-out.
+    // the body time-out. One process that holds requests that never end on
+    // every place and connects again the moment one is cut sets off a chain
+    // of cuts, in which every place is soon a head just let in: those are
+    // the chain's next links, never a client served before them. A client
+    // whose request comes whole is read first and then waits on our answer;
+    // one let in in the place of a served connection (a plug-in whose
+    // connection was cut, writing its head and then its body) ranks as any
+    // other whole head.
     enum class GiveWay {
         Done,
         Silent,
         HeadUnderWay,
         JustConnected,
         BodyUnderWay,
+        HeadInPlaceOfUnserved,
         Idle,
         JustAnswered,
         Never
@@ -128,6 +139,10 @@ public:
     qint64 waitingOnClientSince() const;
     // Cuts the connection off as if its client had run out of time.
     void closeIdle();
+    // Whether it has answered a request (also one it refused).
+    bool wasAnswered() const { return m_answered.isValid(); }
+    // It was let in in the place of one cut before it was ever answered.
+    void setInPlaceOfOneNeverAnswered() { m_inPlaceOfOneNeverAnswered = true; }
 
     bool write(const QByteArray &data);
     bool writeHeader(const QByteArray &field, const QByteArray &value);
@@ -183,6 +198,7 @@ private:
     bool m_headComplete = false;
     // Its last answer given, it closes once that is sent.
     bool m_closing = false;
+    bool m_inPlaceOfOneNeverAnswered = false;
     qint64 m_waitingSince = 0;
     std::unique_ptr<http_parser> m_parser;
     std::unique_ptr<http_parser_settings> m_parserSettings;

@@ -90,12 +90,15 @@ void QHttpServer::newConnection()
         return;
     while (m_tcpServer->hasPendingConnections()) {
         QTcpSocket *socket = m_tcpServer->nextPendingConnection();
-        if (m_connections.size() >= m_maxConnections && !makeRoom()) {
+        bool cutOneNeverAnswered = false;
+        if (m_connections.size() >= m_maxConnections && !makeRoom(&cutOneNeverAnswered)) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
         auto *connection = new QHttpConnection(socket, this);
+        if (cutOneNeverAnswered)
+            connection->setInPlaceOfOneNeverAnswered();
         if (m_maxBodySize >= 0)
             connection->setMaxBodySize(m_maxBodySize);
         connection->setBodyRoomMaker([this](QHttpConnection *asking, qint64 bytes) {
@@ -108,7 +111,7 @@ void QHttpServer::newConnection()
     }
 }
 
-bool QHttpServer::makeRoom()
+bool QHttpServer::makeRoom(bool *cutOneNeverAnswered)
 {
     // Bytes that arrived but are not read yet may finish a request: the
     // connection chosen reads them first and is judged again.
@@ -138,6 +141,7 @@ bool QHttpServer::makeRoom()
         }
         // It is deleted later; it counts no more from now on.
         m_connections.remove(chosen);
+        *cutOneNeverAnswered = !chosen->wasAnswered();
         chosen->closeIdle();
         return true;
     }

@@ -51,8 +51,10 @@ private slots:
 private:
     QTcpServer *m_tcpServer = nullptr;
     // Closes the connection that gives way first (see above); false when
-    // none may.
-    bool makeRoom();
+    // none may. Says whether the one closed had ever answered a request:
+    // the newcomer let in in the place of one never served ranks below
+    // served clients until it is served itself.
+    bool makeRoom(bool *cutOneNeverAnswered);
     // Closes other connections whose incomplete bodies are older than the
     // asking one's until the bytes fit the shared budget; false when they
     // do not.

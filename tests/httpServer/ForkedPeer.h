@@ -125,17 +125,16 @@ inline void silentConnects(const sockaddr_in &address, std::vector<int> &sockets
     }
 }
 
-// Each connection sends `request` once connected and reads the answer.
-// With `pauseMs` zero or more it sends it again that long after the answer;
-// with -1 it keeps the answered connection open, unread, in `kept` (the
-// oldest kept is closed when all are taken) and opens another. One cut off
-// connects again at once.
-inline void requests(const sockaddr_in &address, std::vector<Connection> &connections,
-                     std::vector<pollfd> &polled, std::vector<int> &kept, const QByteArray &request,
-                     int pauseMs, int seconds)
+// Drives the connections for the seconds given: `connected(connection,
+// now)` once one connects and `due(connection, now)` once a pausing one's
+// time comes, each false when the connection is to connect again;
+// `received(connection, now)` when bytes arrive. One cut off connects again
+// at once; all are closed at the end.
+template<typename Connected, typename Due, typename Received>
+inline void drive(const sockaddr_in &address, std::vector<Connection> &connections,
+                  std::vector<pollfd> &polled, int seconds, Connected connected, Due due,
+                  Received received)
 {
-    std::fill(kept.begin(), kept.end(), -1);
-    size_t nextKept = 0;
     for (Connection &connection : connections)
         reconnect(address, connection);
     char buffer[4096];
@@ -143,12 +142,9 @@ inline void requests(const sockaddr_in &address, std::vector<Connection> &connec
     for (qint64 now = ForkedPeer::nowMs(); now < end; now = ForkedPeer::nowMs()) {
         for (size_t i = 0; i < connections.size(); ++i) {
             Connection &connection = connections[i];
-            if (connection.state == Connection::Pausing && now >= connection.sendAt) {
-                if (sendAll(connection.socket, request))
-                    connection.state = Connection::Waiting;
-                else
-                    reconnect(address, connection);
-            }
+            if (connection.state == Connection::Pausing && now >= connection.sendAt
+                && !due(connection, now))
+                reconnect(address, connection);
             polled[i] = pollfd {
                     connection.socket,
                     short(connection.state == Connection::Connecting ? POLLOUT : POLLIN), 0};
@@ -164,28 +160,17 @@ inline void requests(const sockaddr_in &address, std::vector<Connection> &connec
                 int error = 0;
                 socklen_t length = sizeof error;
                 ::getsockopt(connection.socket, SOL_SOCKET, SO_ERROR, &error, &length);
-                if (error == 0 && (events & POLLOUT) && sendAll(connection.socket, request))
-                    connection.state = Connection::Waiting;
-                else
+                if (error != 0 || !(events & POLLOUT) || !connected(connection, now))
                     reconnect(address, connection);
                 continue;
             }
             const ssize_t got = ::recv(connection.socket, buffer, sizeof buffer, MSG_DONTWAIT);
             if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
                 continue;
-            if (got <= 0) {
+            if (got <= 0)
                 reconnect(address, connection);
-            } else if (connection.state == Connection::Waiting && pauseMs >= 0) {
-                connection.state = Connection::Pausing;
-                connection.sendAt = now + pauseMs;
-            } else if (connection.state == Connection::Waiting) {
-                if (kept[nextKept] >= 0)
-                    ::close(kept[nextKept]);
-                kept[nextKept] = connection.socket;
-                nextKept = (nextKept + 1) % kept.size();
-                connection.socket = -1;
-                reconnect(address, connection);
-            }
+            else
+                received(connection, now);
         }
     }
     for (Connection &connection : connections) {
@@ -193,11 +178,68 @@ inline void requests(const sockaddr_in &address, std::vector<Connection> &connec
             ::close(connection.socket);
         connection.socket = -1;
     }
+}
+
+// Each connection sends `request` once connected and reads the answer.
+// With `pauseMs` zero or more it sends it again that long after the answer;
+// with -1 it keeps the answered connection open, unread, in `kept` (the
+// oldest kept is closed when all are taken) and opens another. One cut off
+// connects again at once.
+inline void requests(const sockaddr_in &address, std::vector<Connection> &connections,
+                     std::vector<pollfd> &polled, std::vector<int> &kept, const QByteArray &request,
+                     int pauseMs, int seconds)
+{
+    std::fill(kept.begin(), kept.end(), -1);
+    size_t nextKept = 0;
+    auto send = [&request](Connection &connection, qint64) {
+        if (!sendAll(connection.socket, request))
+            return false;
+        connection.state = Connection::Waiting;
+        return true;
+    };
+    drive(address, connections, polled, seconds, send, send,
+          [&](Connection &connection, qint64 now) {
+              if (connection.state != Connection::Waiting)
+                  return;
+              if (pauseMs >= 0) {
+                  connection.state = Connection::Pausing;
+                  connection.sendAt = now + pauseMs;
+                  return;
+              }
+              if (kept[nextKept] >= 0)
+                  ::close(kept[nextKept]);
+              kept[nextKept] = connection.socket;
+              nextKept = (nextKept + 1) % kept.size();
+              connection.socket = -1;
+              reconnect(address, connection);
+          });
     for (int &socket : kept) {
         if (socket >= 0)
             ::close(socket);
         socket = -1;
     }
+}
+
+// Each connection sends `head` once connected and holds it, its request
+// never ending: every `everyMs` it sends `trickle` on the same connection,
+// or with no `trickle` closes it and sends the head again on a new one.
+// One cut off connects again at once.
+inline void heldHeads(const sockaddr_in &address, std::vector<Connection> &connections,
+                      std::vector<pollfd> &polled, const QByteArray &head,
+                      const QByteArray &trickle, int everyMs, int seconds)
+{
+    drive(
+            address, connections, polled, seconds,
+            [&](Connection &connection, qint64 now) {
+                connection.state = Connection::Pausing;
+                connection.sendAt = now + everyMs;
+                return sendAll(connection.socket, head);
+            },
+            [&](Connection &connection, qint64 now) {
+                connection.sendAt = now + everyMs;
+                return !trickle.isEmpty() && sendAll(connection.socket, trickle);
+            },
+            [](Connection &, qint64) {});
 }
 
 } // namespace PeerFlood

@@ -1209,13 +1209,71 @@ private slots:
         }));
     }
 
+    // Another process fills the port exactly with requests that never end
+    // and connects again the moment one is cut, so that every newcomer
+    // sets off a chain of cuts through its connections: a client served
+    // on its kept connection, reusing it two seconds after the answer, is
+    // answered again, and so is a new connection.
+    void aServedClientOutlastsAReconnectingFlood_data()
+    {
+        QTest::addColumn<QByteArray>("trickle");
+        QTest::newRow("a byte of body every 0.9 s") << QByteArray("x");
+        QTest::newRow("the whole head again every 0.9 s, on a new connection") << QByteArray();
+    }
+
+    void aServedClientOutlastsAReconnectingFlood()
+    {
+        QFETCH(QByteArray, trickle);
+        const sockaddr_in address = ForkedPeer::loopback(m_port);
+        const QByteArray head = "POST /raw HTTP/1.1\r\nHost: 127.0.0.1:"
+                + QByteArray::number(m_port) + "\r\nContent-Length: 100000\r\n\r\n";
+        std::vector<PeerFlood::Connection> flooding(SmallLimit);
+        std::vector<pollfd> polled(flooding.size());
+        ForkedPeer flood(
+                [&] { PeerFlood::heldHeads(address, flooding, polled, head, trickle, 900, 60); });
+        QVERIFY(flood.isRunning());
+        QVERIFY(TestTime::waitFor([this] { return m_server->connectionCount() == SmallLimit; }));
+        QTest::qWait(500);
+
+        const QByteArray request = HttpTestClient::request("GET", "/echo", m_port);
+        int reused = 0;
+        int fresh = 0;
+        const int attempts = 3;
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            HttpTestClient kept;
+            if (!kept.connectAndSend(m_port, request)
+                || kept.readResponse(TestTime::scaled(2000)).status() != 200)
+                continue;
+            QTest::qWait(2000);
+            kept.send(request);
+            if (kept.readResponse(TestTime::scaled(2000)).status() == 200)
+                ++reused;
+            HttpTestClient client;
+            if (client.connectAndSend(m_port, request)
+                && client.readResponse(TestTime::scaled(2000)).status() == 200)
+                ++fresh;
+        }
+        QCOMPARE(reused, attempts);
+        QCOMPARE(fresh, attempts);
+    }
+
     // A client writes a request's head and its body apart. While every other
     // place holds a connection answered a moment ago, a newcomer must not
-    // take the place of the request whose body is on its way.
+    // take the place of the request whose body is on its way, also when
+    // that request took the place of one of them (a client whose kept
+    // connection was cut and who sends its request again).
+    void aBodyOnItsWayKeepsItsPlaceBesideConnectionsJustAnswered_data()
+    {
+        QTest::addColumn<int>("answeredCount");
+        QTest::newRow("let in while there was room") << SmallLimit - 1;
+        QTest::newRow("let in in the place of one answered") << int(SmallLimit);
+    }
+
     void aBodyOnItsWayKeepsItsPlaceBesideConnectionsJustAnswered()
     {
+        QFETCH(int, answeredCount);
         std::vector<std::unique_ptr<HttpTestClient>> answered;
-        for (int i = 0; i < SmallLimit - 1; ++i) {
+        for (int i = 0; i < answeredCount; ++i) {
             answered.emplace_back(new HttpTestClient);
             QVERIFY(answered.back()->connectTo(m_port));
         }
@@ -1239,9 +1297,77 @@ private slots:
 
         posting.send("{\"a\":1}");
         QCOMPARE(posting.readResponse().status(), 200);
-        // The place went to the newcomer from one of those answered.
+        // The posting and the newcomer took the places of answered ones
+        // past the limit.
         QVERIFY(TestTime::waitFor([&] {
             return std::count_if(answered.begin(), answered.end(),
+                                 [](const std::unique_ptr<HttpTestClient> &client) {
+                                     return !client->isConnected();
+                                 })
+                    == answeredCount + 2 - SmallLimit;
+        }));
+    }
+
+    // A long answer on a connection its client asked to close, still going
+    // out to a client that reads it slowly, keeps its place when a newcomer
+    // comes while every other place holds a served kept-alive connection
+    // idle between requests: one of those gives way, and the whole answer
+    // arrives.
+    void aClosingAnswerStillGoingOutKeepsItsPlace()
+    {
+        // The system takes little of the answer for this client: most of it
+        // waits in the server's buffer while the client reads nothing.
+        struct Socket
+        {
+            int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            ~Socket() { ::close(fd); }
+        } slow;
+        QVERIFY(slow.fd >= 0);
+        const int little = 64 * 1024;
+        ::setsockopt(slow.fd, SOL_SOCKET, SO_RCVBUF, &little, sizeof little);
+        const sockaddr_in address = ForkedPeer::loopback(m_port);
+        const QByteArray ask
+                = HttpTestClient::request("GET", "/later", m_port, "Connection: close\r\n");
+        QVERIFY(::connect(slow.fd, reinterpret_cast<const sockaddr *>(&address), sizeof address)
+                == 0);
+        QCOMPARE(::send(slow.fd, ask.constData(), size_t(ask.size()), MSG_NOSIGNAL),
+                 ssize_t(ask.size()));
+        QVERIFY(TestTime::waitFor([this] { return m_command->pending != nullptr; }));
+
+        const QByteArray get = HttpTestClient::request("GET", "/echo", m_port);
+        std::vector<std::unique_ptr<HttpTestClient>> kept;
+        for (int i = 0; i < SmallLimit - 1; ++i) {
+            kept.emplace_back(new HttpTestClient);
+            QVERIFY(kept.back()->connectAndSend(m_port, get));
+            QCOMPARE(kept.back()->readResponse().status(), 200);
+        }
+        const int answerSize = 24 * 1024 * 1024;
+        m_command->pending->replyWithHtml(200, QString(answerSize, QLatin1Char('a')));
+        m_command->pending->notifyComplete();
+        m_command->pending = nullptr;
+        m_command->allPending.clear();
+        // Past the moment in which any of them counts as just answered.
+        QTest::qWait(QHttpConnection::KeepAliveGraceMs + 300);
+
+        HttpTestClient newcomer;
+        QVERIFY(newcomer.connectAndSend(m_port, get));
+        QCOMPARE(newcomer.readResponse().status(), 200);
+        QByteArray answer;
+        TestTime::waitFor(
+                [&] {
+                    char buffer[65536];
+                    for (;;) {
+                        const ssize_t got = ::recv(slow.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                        if (got <= 0)
+                            return got == 0;
+                        answer.append(buffer, int(got));
+                    }
+                },
+                TestTime::scaled(20000));
+        QVERIFY2(answer.startsWith("HTTP/1.1 200 "), answer.left(100).constData());
+        QCOMPARE(answer.size() - answer.indexOf("\r\n\r\n") - 4, answerSize);
+        QVERIFY(TestTime::waitFor([&] {
+            return std::count_if(kept.begin(), kept.end(),
                                  [](const std::unique_ptr<HttpTestClient> &client) {
                                      return !client->isConnected();
                                  })

@@ -27,7 +27,13 @@ class PluginPortFloodsTest : public QObject
         // Connections that never say a word, some 600 a second.
         SilentConnects,
         // The same, as fast as one process can open them.
-        FastSilentConnects
+        FastSilentConnects,
+        // Each connection sends a POST head and a byte of its body every
+        // 0.9 s; one cut off connects again at once.
+        TrickledBodies,
+        // Each connection sends a POST head, and 0.9 s later the same head
+        // on a new connection; one cut off connects again at once.
+        ResentHeads
     };
     // Who calls beside the flood.
     enum Client {
@@ -138,6 +144,10 @@ private slots:
                 << int(SilentConnects) << int(KeptConnection) << 2000 << 3;
         QTest::newRow("fast silent connects; a POST body 200 ms after its head")
                 << int(FastSilentConnects) << int(SlowBody) << 200 << 5;
+        QTest::newRow("a byte of body every 0.9 s; a kept connection reused 2 s after its answer")
+                << int(TrickledBodies) << int(KeptConnection) << 2000 << 3;
+        QTest::newRow("heads again every 0.9 s; a kept connection reused 2 s after its answer")
+                << int(ResentHeads) << int(KeptConnection) << 2000 << 3;
     }
 
     void aClientIsServedInEveryFlood()
@@ -166,6 +176,10 @@ private slots:
         const QByteArray hugeHead = "POST /wordProcessor/set HTTP/1.1\r\nHost: 127.0.0.1:"
                 + QByteArray::number(port.port())
                 + "\r\nContent-Type: application/json\r\nContent-Length: 999999999\r\n\r\n";
+        // Within the body limit, so that the head is not refused at once.
+        const QByteArray bodyHead = "POST /wordProcessor/set HTTP/1.1\r\nHost: 127.0.0.1:"
+                + QByteArray::number(port.port())
+                + "\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n";
         std::vector<PeerFlood::Connection> flooding(static_cast<size_t>(connections));
         std::vector<pollfd> polled(flooding.size());
         std::vector<int> kept(static_cast<size_t>(flood == RefusedHeads ? 4 * connections : 0));
@@ -188,6 +202,12 @@ private slots:
                 break;
             case FastSilentConnects:
                 PeerFlood::silentConnects(address, silent, 20L * 1000, seconds);
+                break;
+            case TrickledBodies:
+                PeerFlood::heldHeads(address, flooding, polled, bodyHead, "x", 900, seconds);
+                break;
+            case ResentHeads:
+                PeerFlood::heldHeads(address, flooding, polled, bodyHead, {}, 900, seconds);
                 break;
             }
         });
