@@ -311,6 +311,26 @@ QStringList firstPageSplitRun(const QStringList &tokens)
     return names;
 }
 
+// Whether the line's words stand at the spaces between the words of one
+// name: every word placed, none further from the one before it than most of
+// the type's height. Names set side by side stand further apart.
+bool firstPageEvenlySpaced(const OldClient::Line &line)
+{
+    if (line.words.size() < 2)
+        return false;
+    qreal height = 0;
+    for (const OldClient::Word &word : line.words) {
+        if (word.box.isEmpty())
+            return false;
+        height = std::max(height, word.box.height());
+    }
+    for (int i = 1; i < line.words.size(); ++i) {
+        if (line.words.at(i).box.left() - line.words.at(i - 1).box.right() > height * 0.8)
+            return false;
+    }
+    return true;
+}
+
 // The names of a byline "Family, Given, Family, Given and Family, Given"
 // ("Lee, Ann and Vik, J."), given names first; none for any other shape.
 // Commas alone cannot tell such pairs from places or surnames ("Lee, Vik,
@@ -1301,6 +1321,7 @@ QStringList FirstPageRules::namesOfLine(const OldClient::Line &line)
     QStringList names = firstPageInvertedNames(text);
     if (!names.isEmpty())
         return names;
+    const bool evenlySpaced = firstPageEvenlySpaced(line);
     const QStringList parts = text.split(separators, Qt::SkipEmptyParts);
     for (const QString &part : parts) {
         QStringList tokens = part.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -1310,10 +1331,12 @@ QStringList FirstPageRules::namesOfLine(const OldClient::Line &line)
             continue;
         // Between separators four words are one name with a compound
         // surname ("Erik Tjong Kim Sang"); only a line without separators
-        // sets names side by side.
-        const QStringList runs = parts.size() > 1 && tokens.size() <= 4
-                ? QStringList(tokens.join(QLatin1Char(' ')))
-                : firstPageSplitRun(tokens);
+        // sets names side by side, and then apart: four or five words at a
+        // word's spacing on a line of their own are one name with two given
+        // names and two family names ("Maria Clara Souza Lima").
+        const bool one = parts.size() > 1 ? tokens.size() <= 4 : tokens.size() <= 5 && evenlySpaced;
+        const QStringList runs
+                = one ? QStringList(tokens.join(QLatin1Char(' '))) : firstPageSplitRun(tokens);
         for (const QString &run : runs) {
             const QString name = firstPageName(run.split(QLatin1Char(' ')));
             if (!name.isEmpty())

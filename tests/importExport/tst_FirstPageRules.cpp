@@ -445,6 +445,15 @@ private slots:
                 << QStringList({"Ann Lee", "Jo Vik"});
         QTest::newRow("the index terms' heading in small capitals is no name")
                 << QStringList({"11|Ann Lee", "11|I NDEX T ERMS"}) << QStringList({"Ann Lee"});
+        // Two given names and two family names, each name on a line of
+        // its own; names side by side stand further apart.
+        QTest::newRow("a name of four words at a word's spacing")
+                << QStringList({"11@150,60|Maria Clara Souza Lima",
+                                "11@150,75|Jo\u00e3o Pedro Alves Ferreira Costa"})
+                << QStringList({"Maria Clara Souza Lima", "Jo\u00e3o Pedro Alves Ferreira Costa"});
+        QTest::newRow("names side by side apart on a placed line")
+                << QStringList({"11@150,60|Ann Lee ~ Jo Vik"})
+                << QStringList({"Ann Lee", "Jo Vik"});
         QTest::newRow("an institution's name broken before the word that says so")
                 << QStringList({"11|Ann Lee", "11|The Edmond and Lily Safra", "11|Center for Brain Sciences"})
                 << QStringList({"Ann Lee"});

@@ -12,7 +12,10 @@ in):
     person), the department, the title, the degree, "by" and the author,
     the supervisors and the month and year;
   * margin-reviewers: a journal's editor and reviewers in the margin beside
-    the text, and its publisher ("... Publishing") in the page's foot.
+    the text, and its publisher ("... Publishing") in the page's foot;
+  * four-part-names: names of two given names and two family names ("Maria
+    Clara Souza Lima"), each on a line of its own, the affiliations under
+    them.
 The truth is the record the source is made from.
 
 Run on its own (python3 families_shapes.py OUT_DIR [PAPERS_PER_FAMILY]) it
@@ -22,13 +25,16 @@ typesets only these families into OUT_DIR with a truth.tsv of their own.
 import families as base
 import families_bylines
 
-FAMILIES = ['ieee-member-bylines', 'interleaved-addresses', 'thesis-covers', 'margin-reviewers']
+FAMILIES = ['ieee-member-bylines', 'interleaved-addresses', 'thesis-covers', 'margin-reviewers',
+            'four-part-names']
 CLASS_FILES = {'ieee-member-bylines': ['IEEEtran.cls'],
                'interleaved-addresses': ['article.cls'],
                'thesis-covers': ['article.cls'],
-               'margin-reviewers': ['article.cls', 'geometry.sty']}
+               'margin-reviewers': ['article.cls', 'geometry.sty'],
+               'four-part-names': ['article.cls']}
 AUTHOR_RANGES = {'ieee-member-bylines': (2, 5), 'interleaved-addresses': (2, 4),
-                 'thesis-covers': (1, 1), 'margin-reviewers': (1, 3)}
+                 'thesis-covers': (1, 1), 'margin-reviewers': (1, 3),
+                 'four-part-names': (1, 3)}
 
 GRADES = ['Member', 'Senior Member', 'Fellow', 'Student Member', 'Life Senior Member']
 ADDRESSES = ['51 Rue Jean Kuntzmann, 38330 Montbonnot', 'Universidade de S\\~ao Paulo',
@@ -38,6 +44,10 @@ ADDRESSES = ['51 Rue Jean Kuntzmann, 38330 Montbonnot', 'Universidade de S\\~ao 
 UNIVERSITIES = ['Johann Wolfgang Goethe University Frankfurt', 'Northport University',
                 'Humboldt University of Berlin', 'Ludwig Maximilian University of Munich',
                 'University of Coastal Studies', 'Simon Fraser University']
+GIVEN_PAIRS = ['Maria Clara', 'Ana Paula', 'Joao Pedro', 'Luisa Helena', 'Carlos Eduardo',
+               'Mariana Beatriz', 'Rafael Augusto', 'Paulo Henrique']
+FAMILY_PAIRS = ['Souza Lima', 'Ferreira Costa', 'Almeida Ribeiro', 'Carvalho Nogueira',
+                'Teixeira Moreira', 'Barbosa Pinheiro', 'Cardoso Menezes', 'Rocha Vasconcelos']
 DEGREES = ['Doctor of Philosophy', 'Master of Science', 'Doctor of Engineering']
 
 
@@ -64,6 +74,12 @@ def decade_sentence(record, rng):
 def tex(record, rng):
     """The LaTeX source and the truth its first page prints."""
     family = record['family']
+    if family == 'four-part-names':
+        # The record's people take four-part names, and the truth with them.
+        givens = rng.sample(GIVEN_PAIRS, len(record['people']))
+        surnames = rng.sample(FAMILY_PAIRS, len(record['people']))
+        record['people'] = list(zip(givens, surnames))
+        record['authors'] = [f'{g} {f}' for g, f in record['people']]
     title, authors, year, date, truth = base.printed(record)
     intro = base.introduction(record)
     if family == 'ieee-member-bylines':
@@ -100,6 +116,12 @@ def tex(record, rng):
                   f"\\vspace{{2cm}}\nSupervised by {supervised}\\par\\vspace{{1cm}}\n"
                   f"{{\\large {record['month']} {year}\\par}}\n\\end{{titlepage}}\n"
                   f"{intro}\\end{{document}}\n")
+    elif family == 'four-part-names':
+        names = '\\\\\n'.join(f"{{\\large {name}}}" for name in authors)
+        places = '\\\\\n'.join(sorted({base.aff_text(record['affiliations'][m]) for m in record['member']}))
+        source = families_bylines.article(f"{{\\LARGE\\bfseries {title}\\par}}",
+                                          f"{names}\\\\[0.8em]\n{{\\small {places}}}\\\\[1em]\nReceived {date}",
+                                          record, rng)
     else:  # margin-reviewers
         editor, *reviewers = other_people(record, rng, 3)
         publisher = f"{rng.choice(['Holloway', 'Brandt', 'Northport', 'Kingsley'])} Publishing"
