@@ -135,8 +135,10 @@ QVector<bool> firstPageEmailWords(const OldClient::Line &line)
 }
 
 // Affiliations, addresses, e-mails, notes. Institutions known by their
-// acronym in capitals ("ETH Zurich", "UC San Diego", "TU Berlin") and the
-// research arms of companies count too.
+// acronym in capitals ("ETH Zurich", "UC San Diego", "TU Berlin"), the
+// research and design arms of companies, foundations named after a person
+// ("Fondazione Bruno Kessler") and universities abbreviated ("Vienna
+// Univ.") count too.
 bool firstPageIsAffiliation(const QString &text)
 {
     static const QRegularExpression pattern(
@@ -150,8 +152,11 @@ bool firstPageIsAffiliation(const QString &text)
                            "licen[cs]ed?|e-?mail|"
                            "street|avenue|road|corresponding|edited by|academic editor|handling "
                            "editor|communicated by|"
-                           "supervised by|supervisors?|advisors?|advised by|examiners?)\\b|"
-                           "\\beditors?\\s*:"),
+                           "supervised by|supervisors?|advisors?|advised by|examiners?|"
+                           "foundation|fondazione|fondation|fundaci\\x{00f3}n|funda\\x{00e7}\\x{"
+                           "00e3}o|stiftung|"
+                           "design\\s+(groups?|studios?))\\b|"
+                           "\\beditors?\\s*:|\\buniv\\."),
             QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression wordPattern(QStringLiteral("\\p{L}+"));
     QStringList words;

@@ -32,7 +32,8 @@ static bool isNamedThing(const QString &word)
             "collaboration", "editors",    "editor",       "team",        "foundations",
             "journals",      "data",       "fraunhofer",   "tech",        "publishing",
             "publishers",    "publisher",  "publications", "reviewers",   "reviewer",
-            "universidade"};
+            "universidade",  "univ",       "design",       "fondazione",  "fondation",
+            "fundaci\u00f3n", "funda\u00e7\u00e3o", "stiftung"};
     return heads.contains(word.toLower());
 }
 

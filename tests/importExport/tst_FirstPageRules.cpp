@@ -558,6 +558,15 @@ private slots:
         QTest::newRow("a thesis's supervisors")
                 << "Supervised by Prof. Walter Okafor and Prof. Oskar Brandt";
         QTest::newRow("a street without its number's digits") << "Rua Marechal Deodoro 230, Curitiba";
+        QTest::newRow("a university abbreviated") << "Vienna Univ. of Technology";
+        QTest::newRow("a university abbreviated after its city") << "Vienna Univ.";
+        QTest::newRow("a foundation named after a person") << "Alfred P. Sloan Foundation";
+        QTest::newRow("a foundation in Italian") << "Fondazione Bruno Kessler";
+        QTest::newRow("a foundation in Portuguese") << "Funda\u00e7\u00e3o Getulio Vargas";
+        QTest::newRow("a foundation in Spanish") << "Fundaci\u00f3n Juan March";
+        QTest::newRow("a foundation in German") << "Robert Bosch Stiftung";
+        QTest::newRow("a company's design group") << "Kelpworks Design Group";
+        QTest::newRow("a company's design studio") << "Kelpworks Design Studio, Oslo";
     }
 
     void affiliationsAtNamesSize()
@@ -1011,6 +1020,9 @@ private slots:
         QTest::newRow("a heading in small capitals split after its capital")
                 << "A Bstract" << false;
         QTest::newRow("a numbered heading in small capitals") << "I. I Ntroduction" << false;
+        QTest::newRow("a university abbreviated after its city") << "Vienna Univ" << false;
+        QTest::newRow("a foundation in Italian") << "Fondazione Bruno" << false;
+        QTest::newRow("a company's design group") << "Kelpworks Design" << false;
         QTest::newRow("a publisher") << "Vorsa Publishing" << false;
         QTest::newRow("a university in Portuguese") << "Universidade De Sao Paulo" << false;
         QTest::newRow("a street") << "Rua Marechal Deodoro" << false;

@@ -15,7 +15,11 @@ in):
     the text, and its publisher ("... Publishing") in the page's foot;
   * four-part-names: names of two given names and two family names ("Maria
     Clara Souza Lima"), each on a line of its own, the affiliations under
-    them.
+    them;
+  * named-affiliations: article's author blocks, each affiliation at the
+    names' size: a foundation named after a person ("Fondazione Bruno
+    Kessler"), a university abbreviated ("Vienna Univ. of Technology"), a
+    company's design group.
 The truth is the record the source is made from.
 
 Run on its own (python3 families_shapes.py OUT_DIR [PAPERS_PER_FAMILY]) it
@@ -26,15 +30,16 @@ import families as base
 import families_bylines
 
 FAMILIES = ['ieee-member-bylines', 'interleaved-addresses', 'thesis-covers', 'margin-reviewers',
-            'four-part-names']
+            'four-part-names', 'named-affiliations']
 CLASS_FILES = {'ieee-member-bylines': ['IEEEtran.cls'],
                'interleaved-addresses': ['article.cls'],
                'thesis-covers': ['article.cls'],
                'margin-reviewers': ['article.cls', 'geometry.sty'],
-               'four-part-names': ['article.cls']}
+               'four-part-names': ['article.cls'],
+               'named-affiliations': ['article.cls']}
 AUTHOR_RANGES = {'ieee-member-bylines': (2, 5), 'interleaved-addresses': (2, 4),
                  'thesis-covers': (1, 1), 'margin-reviewers': (1, 3),
-                 'four-part-names': (1, 3)}
+                 'four-part-names': (1, 3), 'named-affiliations': (1, 3)}
 
 GRADES = ['Member', 'Senior Member', 'Fellow', 'Student Member', 'Life Senior Member']
 ADDRESSES = ['51 Rue Jean Kuntzmann, 38330 Montbonnot', 'Universidade de S\\~ao Paulo',
@@ -48,6 +53,9 @@ GIVEN_PAIRS = ['Maria Clara', 'Ana Paula', 'Joao Pedro', 'Luisa Helena', 'Carlos
                'Mariana Beatriz', 'Rafael Augusto', 'Paulo Henrique']
 FAMILY_PAIRS = ['Souza Lima', 'Ferreira Costa', 'Almeida Ribeiro', 'Carvalho Nogueira',
                 'Teixeira Moreira', 'Barbosa Pinheiro', 'Cardoso Menezes', 'Rocha Vasconcelos']
+NAMED_AFFILIATIONS = ['Fondazione Bruno Kessler', 'Vienna Univ. of Technology',
+                      'Kelpworks Design Group', 'Alfred P. Sloan Foundation',
+                      'Robert Bosch Stiftung', 'Tidewater Design Studio']
 DEGREES = ['Doctor of Philosophy', 'Master of Science', 'Doctor of Engineering']
 
 
@@ -122,6 +130,13 @@ def tex(record, rng):
         source = families_bylines.article(f"{{\\LARGE\\bfseries {title}\\par}}",
                                           f"{names}\\\\[0.8em]\n{{\\small {places}}}\\\\[1em]\nReceived {date}",
                                           record, rng)
+    elif family == 'named-affiliations':
+        places = rng.sample(NAMED_AFFILIATIONS, len(authors))
+        blocks = ' \\and '.join(f"{name}\\\\ {places[i]}" for i, name in enumerate(authors))
+        source = (f"\\documentclass[11pt]{{article}}\n\\usepackage{{url}}\n\\title{{{title}}}\n"
+                  f"\\author{{{blocks}}}\n\\date{{{date}}}\n\\begin{{document}}\n\\maketitle\n"
+                  f"\\begin{{abstract}}{base.abstract(record, rng)}\\end{{abstract}}\n"
+                  f"{base.introduction(record)}\\end{{document}}\n")
     else:  # margin-reviewers
         editor, *reviewers = other_people(record, rng, 3)
         publisher = f"{rng.choice(['Holloway', 'Brandt', 'Northport', 'Kingsley'])} Publishing"
