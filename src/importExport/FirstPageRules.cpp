@@ -770,17 +770,31 @@ int FirstPageRules::subtitleEnd(int next, int titleSize) const
         return marked
                 || (line.GetText().contains(QLatin1Char(',')) && capitalised * 2 > words.size());
     };
+    // A subtitle the title's colon announces may list capitalised terms
+    // ("Dirichlet Priors, Gaussian Processes and Laplace" "Transforms"):
+    // its lines read as names or hold no small words, and the line of names
+    // under them, set smaller, tells them from the names themselves.
+    const bool announced = mainText(m_lines.at(next - 1)).endsWith(QLatin1Char(':'));
+    int run = next;
+    while (run < n && run < next + 3 && lineSize(m_lines.at(run)) == size)
+        ++run;
+    const bool namesUnder = announced && run < n && lineSize(m_lines.at(run)) < size
+            && !firstPageEndsAuthors(m_lines.at(run).GetText())
+            && !firstPageIsEmailLine(m_lines.at(run).GetText())
+            && !namesOfLine(m_lines.at(run)).isEmpty();
     int end = next;
-    for (; end < n && end < next + 3 && lineSize(m_lines.at(end)) == size; ++end) {
+    for (; end < run; ++end) {
         const QString text = mainText(m_lines.at(end));
         const QString whole = m_lines.at(end).GetText();
         const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (words.isEmpty() || namesShaped(m_lines.at(end), words) || firstPageIsHeading(whole)
+        const bool readsAsTitle = namesUnder
+                || (!namesShaped(m_lines.at(end), words)
+                    && (firstPageHasTitleWords(words) || (end == next && titleRunsOn)));
+        if (words.isEmpty() || !readsAsTitle || firstPageIsHeading(whole)
             || firstPageIsAbstractHeading(text) || isSectionStart(text)
             || firstPageIsMarkOrRule(text, false) || firstPageIsAffiliation(text)
             || firstPageIsAddress(text) || firstPageIsEmailLine(whole)
-            || year.match(text).hasMatch()
-            || (!firstPageHasTitleWords(words) && !(end == next && titleRunsOn)))
+            || year.match(text).hasMatch())
             return next;
     }
     return end < n && lineSize(m_lines.at(end)) < size ? end : next;

@@ -130,6 +130,18 @@ private slots:
                                 "14|over ten years of storms", "11|Ann Lee"})
                 << "Tidal grasses of the coast:"
                 << "Tidal grasses of the coast: a study of the estuary over ten years of storms";
+        QTest::newRow("a subtitle of capitalised terms over two lines after the colon")
+                << QStringList({"20|Tidal grasses of the coast:",
+                                "14|Dirichlet Priors, Gaussian Processes and Laplace",
+                                "14|Transforms", "12|Ann Lee and Jo Vik", "9|Northport University"})
+                << "Tidal grasses of the coast:"
+                << "Tidal grasses of the coast: Dirichlet Priors, Gaussian Processes and Laplace "
+                   "Transforms";
+        QTest::newRow("names a size smaller after the colon are no subtitle")
+                << QStringList({"20|Tidal grasses of the coast:", "14|Ann Lee, Jo Vik and Max Holt",
+                                "9|Northport University"})
+                << "Tidal grasses of the coast:"
+                << "Tidal grasses of the coast:";
         QTest::newRow("names a size smaller are no subtitle")
                 << QStringList({"20|Tidal patterns of estuary grasses", "14|Ann Lee and Jo van Vik",
                                 "10|Northport University"})
