@@ -86,10 +86,10 @@ bool PersonNameFilter::holdsInstitutionName(const QStringList &words)
 
 bool PersonNameFilter::isInstitutionAcronym(const QString &word)
 {
-    static const QSet<QString> acronyms {
-            "TU",   "ETH",  "EPFL", "KTH", "UC",  "UCL",  "UCLA", "MIT", "CMU",  "NYU",
-            "KAIST", "CNRS", "INRIA", "CNR", "CSIC", "CSIRO", "NIH", "NIST", "CERN", "IBM",
-            "SRI",  "LMU",  "RWTH", "KIT", "TUM"};
+    static const QSet<QString> acronyms {"TU",   "ETH",   "EPFL", "KTH",   "UC",   "UCL",   "UCLA",
+                                         "MIT",  "CMU",   "NYU",  "KAIST", "CNRS", "INRIA", "CNR",
+                                         "CSIC", "CSIRO", "NIH",  "NIST",  "CERN", "IBM",   "SRI",
+                                         "LMU",  "RWTH",  "KIT",  "TUM",   "INP"};
     return acronyms.contains(word);
 }
 

@@ -570,6 +570,8 @@ private slots:
         QTest::newRow("a thesis's supervisors")
                 << "Supervised by Prof. Walter Okafor and Prof. Oskar Brandt";
         QTest::newRow("a street without its number's digits") << "Rua Marechal Deodoro 230, Curitiba";
+        QTest::newRow("a school and its institute's acronym after its city")
+                << "ENSIMAG, Grenoble INP";
         QTest::newRow("a university abbreviated") << "Vienna Univ. of Technology";
         QTest::newRow("a university abbreviated after its city") << "Vienna Univ.";
         QTest::newRow("a foundation named after a person") << "Alfred P. Sloan Foundation";
