@@ -549,7 +549,8 @@ bool FirstPageRules::oneWordTitle(int index) const
 {
     // A title of one word ("Kelp") is set larger than every other line of
     // the page's head; a label of the article's kind is none, and a line
-    // under it that reads as a title makes it the journal's banner.
+    // under it, before any line of names, that reads as a title makes it
+    // the journal's banner.
     static const QRegularExpression word(QStringLiteral("^\\p{L}[\\p{L}\\-]{3,}$"));
     static const QStringList labels {
             "article",      "articles",       "letter",     "letters",       "review",
@@ -572,8 +573,11 @@ bool FirstPageRules::oneWordTitle(int index) const
         if (i != index && lineSize(m_lines.at(i)) >= size)
             return false;
     }
+    // A sentence set large under the names (a magazine's deck) is no title.
     for (int i = index + 1; i < n && i < index + 12; ++i) {
-        if (firstPageIsAbstractHeading(m_lines.at(i).GetText()))
+        const QString text = m_lines.at(i).GetText();
+        if (firstPageIsAbstractHeading(text)
+            || (!firstPageEndsAuthors(text) && !namesOfLine(m_lines.at(i)).isEmpty()))
             break;
         if (readsAsTitle(i))
             return false;

@@ -195,6 +195,16 @@ private slots:
                 {"24|Heliotropes", "16|Tidal patterns of the estuary grasses", "11|Ann Lee"})
                                                         << "Heliotropes"
                                                         << "Tidal patterns of the estuary grasses";
+        QTest::newRow("a title of one word over the names and a deck set large")
+                << QStringList({"24|Kelp", "20|Ann Lee and Jo Vik",
+                                "17|How the grasses of the estuary hold the coast together"})
+                << "Kelp"
+                << "Kelp";
+        QTest::newRow("a one-word banner over a title and the names")
+                << QStringList({"24|Heliotropes", "17|Tidal patterns of the estuary grasses",
+                                "12|Ann Lee and Jo Vik"})
+                << "Heliotropes"
+                << "Tidal patterns of the estuary grasses";
         QTest::newRow("a label of the article's kind is no title")
                 << QStringList({"24|Editorial", "16|Tidal Grasses Worldwide", "11|Ann Lee"})
                 << "Editorial"

@@ -19,7 +19,9 @@ in):
   * named-affiliations: article's author blocks, each affiliation at the
     names' size: a foundation named after a person ("Fondazione Bruno
     Kessler"), a university abbreviated ("Vienna Univ. of Technology"), a
-    company's design group.
+    company's design group;
+  * one-word-decks: a magazine article's title of one word, the author's
+    name under it, and a deck (a sentence set large) under the name.
 The truth is the record the source is made from.
 
 Run on its own (python3 families_shapes.py OUT_DIR [PAPERS_PER_FAMILY]) it
@@ -30,16 +32,18 @@ import families as base
 import families_bylines
 
 FAMILIES = ['ieee-member-bylines', 'interleaved-addresses', 'thesis-covers', 'margin-reviewers',
-            'four-part-names', 'named-affiliations']
+            'four-part-names', 'named-affiliations', 'one-word-decks']
 CLASS_FILES = {'ieee-member-bylines': ['IEEEtran.cls'],
                'interleaved-addresses': ['article.cls'],
                'thesis-covers': ['article.cls'],
                'margin-reviewers': ['article.cls', 'geometry.sty'],
                'four-part-names': ['article.cls'],
-               'named-affiliations': ['article.cls']}
+               'named-affiliations': ['article.cls'],
+               'one-word-decks': ['article.cls']}
 AUTHOR_RANGES = {'ieee-member-bylines': (2, 5), 'interleaved-addresses': (2, 4),
                  'thesis-covers': (1, 1), 'margin-reviewers': (1, 3),
-                 'four-part-names': (1, 3), 'named-affiliations': (1, 3)}
+                 'four-part-names': (1, 3), 'named-affiliations': (1, 3),
+                 'one-word-decks': (1, 2)}
 
 GRADES = ['Member', 'Senior Member', 'Fellow', 'Student Member', 'Life Senior Member']
 ADDRESSES = ['51 Rue Jean Kuntzmann, 38330 Montbonnot', 'Universidade de S\\~ao Paulo',
@@ -56,6 +60,11 @@ FAMILY_PAIRS = ['Souza Lima', 'Ferreira Costa', 'Almeida Ribeiro', 'Carvalho Nog
 NAMED_AFFILIATIONS = ['Fondazione Bruno Kessler', 'Vienna Univ. of Technology',
                       'Kelpworks Design Group', 'Alfred P. Sloan Foundation',
                       'Robert Bosch Stiftung', 'Tidewater Design Studio']
+ONE_WORD_TITLES = ['Saltmarsh', 'Tidewater', 'Kelp', 'Dunes', 'Seagrass', 'Lagoons', 'Estuaries',
+                   'Sandpipers']
+DECK_TEMPLATES = ['How the {0} of the estuary hold the northern coast together',
+                  'What ten years of {0} tell us about the tides',
+                  'A field guide to the {0} of the shallow bays']
 DEGREES = ['Doctor of Philosophy', 'Master of Science', 'Doctor of Engineering']
 
 
@@ -137,6 +146,16 @@ def tex(record, rng):
                   f"\\author{{{blocks}}}\n\\date{{{date}}}\n\\begin{{document}}\n\\maketitle\n"
                   f"\\begin{{abstract}}{base.abstract(record, rng)}\\end{{abstract}}\n"
                   f"{base.introduction(record)}\\end{{document}}\n")
+    elif family == 'one-word-decks':
+        record['title'] = title = rng.choice(ONE_WORD_TITLES)
+        deck = rng.choice(DECK_TEMPLATES).format(rng.choice(['grasses', 'currents', 'sediments']))
+        names = base.names_joined(authors)
+        source = (f"\\documentclass[11pt]{{article}}\n\\usepackage{{url}}\n\\begin{{document}}\n"
+                  f"\\noindent{{\\Huge\\bfseries {title}\\par}}\\vspace{{0.6em}}\n"
+                  f"\\noindent{{\\huge {names}\\par}}\\vspace{{0.6em}}\n"
+                  f"\\noindent{{\\LARGE\\itshape {deck}\\par}}\\vspace{{1em}}\n"
+                  f"\\noindent {date}\\par\\medskip\n"
+                  f"{base.abstract(record, rng)}\n\n{base.introduction(record)}\\end{{document}}\n")
     else:  # margin-reviewers
         editor, *reviewers = other_people(record, rng, 3)
         publisher = f"{rng.choice(['Holloway', 'Brandt', 'Northport', 'Kingsley'])} Publishing"
