@@ -20,6 +20,9 @@ in):
     names' size: a foundation named after a person ("Fondazione Bruno
     Kessler"), a university abbreviated ("Vienna Univ. of Technology"), a
     company's design group;
+  * magazine-columns: a magazine's column: the column's name over the
+    article's title of capitalised words ("Kelpworks Revisited"), no byline
+    under it, the author signing at the article's end;
   * one-word-decks: a magazine article's title of one word, the author's
     name under it, and a deck (a sentence set large) under the name.
 The truth is the record the source is made from.
@@ -32,18 +35,19 @@ import families as base
 import families_bylines
 
 FAMILIES = ['ieee-member-bylines', 'interleaved-addresses', 'thesis-covers', 'margin-reviewers',
-            'four-part-names', 'named-affiliations', 'one-word-decks']
+            'four-part-names', 'named-affiliations', 'magazine-columns', 'one-word-decks']
 CLASS_FILES = {'ieee-member-bylines': ['IEEEtran.cls'],
                'interleaved-addresses': ['article.cls'],
                'thesis-covers': ['article.cls'],
                'margin-reviewers': ['article.cls', 'geometry.sty'],
                'four-part-names': ['article.cls'],
                'named-affiliations': ['article.cls'],
+               'magazine-columns': ['article.cls'],
                'one-word-decks': ['article.cls']}
 AUTHOR_RANGES = {'ieee-member-bylines': (2, 5), 'interleaved-addresses': (2, 4),
                  'thesis-covers': (1, 1), 'margin-reviewers': (1, 3),
                  'four-part-names': (1, 3), 'named-affiliations': (1, 3),
-                 'one-word-decks': (1, 2)}
+                 'magazine-columns': (1, 1), 'one-word-decks': (1, 2)}
 
 GRADES = ['Member', 'Senior Member', 'Fellow', 'Student Member', 'Life Senior Member']
 ADDRESSES = ['51 Rue Jean Kuntzmann, 38330 Montbonnot', 'Universidade de S\\~ao Paulo',
@@ -60,6 +64,9 @@ FAMILY_PAIRS = ['Souza Lima', 'Ferreira Costa', 'Almeida Ribeiro', 'Carvalho Nog
 NAMED_AFFILIATIONS = ['Fondazione Bruno Kessler', 'Vienna Univ. of Technology',
                       'Kelpworks Design Group', 'Alfred P. Sloan Foundation',
                       'Robert Bosch Stiftung', 'Tidewater Design Studio']
+COLUMNS = ['Programmer\'s Niche', 'Help Desk', 'Field Notes', 'Tools of the Trade',
+           'Statistical Computing', 'The Data Corner']
+COLUMN_WORDS = ['Revisited', 'Unbound', 'Explained', 'Reloaded', 'Internals', 'Tricks']
 ONE_WORD_TITLES = ['Saltmarsh', 'Tidewater', 'Kelp', 'Dunes', 'Seagrass', 'Lagoons', 'Estuaries',
                    'Sandpipers']
 DECK_TEMPLATES = ['How the {0} of the estuary hold the northern coast together',
@@ -146,6 +153,19 @@ def tex(record, rng):
                   f"\\author{{{blocks}}}\n\\date{{{date}}}\n\\begin{{document}}\n\\maketitle\n"
                   f"\\begin{{abstract}}{base.abstract(record, rng)}\\end{{abstract}}\n"
                   f"{base.introduction(record)}\\end{{document}}\n")
+    elif family == 'magazine-columns':
+        column = rng.choice(COLUMNS)
+        record['title'] = title = f"{base.invented(rng, 3)} {rng.choice(COLUMN_WORDS)}"
+        a = record['affiliations'][record['member'][0]]
+        # The column's name set smaller than the title, or larger.
+        sizes = rng.choice([('\\large', '\\LARGE'), ('\\LARGE', '\\Large')])
+        source = (f"\\documentclass[10pt,twocolumn]{{article}}\n\\usepackage{{url}}\n"
+                  f"\\begin{{document}}\n\\noindent{{{sizes[0]}\\sffamily\\bfseries {column}\\par}}"
+                  f"\\noindent\\rule{{\\columnwidth}}{{0.5pt}}\\par\\vspace{{0.3em}}\n"
+                  f"\\noindent{{{sizes[1]}\\bfseries {title}\\par}}\\vspace{{0.8em}}\n"
+                  f"{base.abstract(record, rng)}\n\n{base.introduction(record)}\n"
+                  f"\\medskip\\noindent\\emph{{{authors[0]}}}\\\\\n{base.aff_text(a)}\\\\\n"
+                  f"\\texttt{{{base.email(record, 0)}}}\\\\\n{date}\n\\end{{document}}\n")
     elif family == 'one-word-decks':
         record['title'] = title = rng.choice(ONE_WORD_TITLES)
         deck = rng.choice(DECK_TEMPLATES).format(rng.choice(['grasses', 'currents', 'sediments']))
