@@ -102,6 +102,15 @@ const QRegularExpression &firstPageNameSeparators()
     return separators;
 }
 
+// Where the line stands on the page; empty where that is unknown.
+QRectF firstPageBox(const OldClient::Line &line)
+{
+    QRectF box;
+    for (const OldClient::Word &word : line.words)
+        box |= word.box;
+    return box;
+}
+
 bool firstPageIsBold(const OldClient::Line &line)
 {
     return !line.words.isEmpty()
@@ -518,6 +527,16 @@ QString FirstPageRules::mainText(const OldClient::Line &line)
     return text.simplified();
 }
 
+// Whether the lower line stands a blank line or more under the upper one:
+// a title's lines follow each other at their leading, a title page sets
+// the author's name apart. Unknown where either line's place is.
+static bool firstPageSetApart(const OldClient::Line &upper, const OldClient::Line &lower)
+{
+    const QRectF above = firstPageBox(upper);
+    const QRectF below = firstPageBox(lower);
+    return !above.isEmpty() && !below.isEmpty() && below.top() - above.bottom() > above.height();
+}
+
 bool FirstPageRules::titleCandidate(int index, const QStringList &banners) const
 {
     const QString text = m_lines.at(index).GetText();
@@ -665,6 +684,7 @@ FirstPageRules::Title FirstPageRules::titleFrom(int first, bool skipImplausible)
     // A note mark on a line of its own and a rule do not end the title; a
     // symbol alone goes with the title line after it.
     QString symbol;
+    int last = first;
     for (; i < m_lines.size() && texts.size() < most; ++i) {
         // Superscript marks of notes are no part of the title.
         const QString text = skipImplausible ? mainText(m_lines.at(i)) : m_lines.at(i).GetText();
@@ -679,10 +699,12 @@ FirstPageRules::Title FirstPageRules::titleFrom(int first, bool skipImplausible)
         if (otherSize != size)
             break;
         if (i > first && skipImplausible
-            && (firstPageIsHeading(text) || firstPageIsAbstractHeading(text)))
+            && (firstPageIsHeading(text) || firstPageIsAbstractHeading(text)
+                || firstPageSetApart(m_lines.at(last), m_lines.at(i))))
             break;
         texts.append(symbol + text);
         symbol.clear();
+        last = i;
     }
     if (skipImplausible) {
         // The title's second line a size smaller than its first.
@@ -706,7 +728,8 @@ FirstPageRules::Title FirstPageRules::titleFrom(int first, bool skipImplausible)
             const int otherSize = lineSize(m_lines.at(j));
             if (firstPageIsAbstractHeading(text) || isSectionStart(text) || otherSize <= m_bodySize)
                 break;
-            if (otherSize != size || firstPageIsHeading(text))
+            if (otherSize != size || firstPageIsHeading(text)
+                || firstPageSetApart(m_lines.at(last), m_lines.at(j)))
                 continue;
             // A rule is no word; a symbol alone counts with the line it
             // belongs to, and only then.
@@ -1026,18 +1049,6 @@ QSet<int> FirstPageRules::titleLines() const
         lines.insert(i + k - 1);
     return lines;
 }
-
-namespace {
-
-QRectF firstPageBox(const OldClient::Line &line)
-{
-    QRectF box;
-    for (const OldClient::Word &word : line.words)
-        box |= word.box;
-    return box;
-}
-
-} // namespace
 
 QVector<int> FirstPageRules::besideAuthorLines() const
 {

@@ -209,6 +209,14 @@ private slots:
                 << QStringList({"24|Editorial", "16|Tidal Grasses Worldwide", "11|Ann Lee"})
                 << "Editorial"
                 << "Tidal Grasses Worldwide";
+        // A thesis's title page sets the author's name apart in the
+        // title's size.
+        QTest::newRow("the author's name in the title's size a blank line under it")
+                << QStringList({"17@100,100|Tidal patterns of the", "17@100,120|estuary grasses",
+                                "17@100,180|Ann Lee",
+                                "12@100,240|A thesis submitted to the Department of Botany"})
+                << "Tidal patterns of the estuary grasses Ann Lee"
+                << "Tidal patterns of the estuary grasses";
         QTest::newRow("title stops at the abstract heading")
                 << QStringList({"14|Tidal patterns of grasses", "14|Abstract"})
                 << "Tidal patterns of grasses Abstract" << "Tidal patterns of grasses";

@@ -24,7 +24,10 @@ in):
     article's title of capitalised words ("Kelpworks Revisited"), no byline
     under it, the author signing at the article's end;
   * one-word-decks: a magazine article's title of one word, the author's
-    name under it, and a deck (a sentence set large) under the name.
+    name under it, and a deck (a sentence set large) under the name;
+  * thesis-title-pages: a thesis's title page: the title, the author's name
+    in the title's size after a gap, the department and university it was
+    submitted to, the degree and the month and year at the foot.
 The truth is the record the source is made from.
 
 Run on its own (python3 families_shapes.py OUT_DIR [PAPERS_PER_FAMILY]) it
@@ -35,7 +38,8 @@ import families as base
 import families_bylines
 
 FAMILIES = ['ieee-member-bylines', 'interleaved-addresses', 'thesis-covers', 'margin-reviewers',
-            'four-part-names', 'named-affiliations', 'magazine-columns', 'one-word-decks']
+            'four-part-names', 'named-affiliations', 'magazine-columns', 'one-word-decks',
+            'thesis-title-pages']
 CLASS_FILES = {'ieee-member-bylines': ['IEEEtran.cls'],
                'interleaved-addresses': ['article.cls'],
                'thesis-covers': ['article.cls'],
@@ -43,11 +47,13 @@ CLASS_FILES = {'ieee-member-bylines': ['IEEEtran.cls'],
                'four-part-names': ['article.cls'],
                'named-affiliations': ['article.cls'],
                'magazine-columns': ['article.cls'],
-               'one-word-decks': ['article.cls']}
+               'one-word-decks': ['article.cls'],
+               'thesis-title-pages': ['article.cls']}
 AUTHOR_RANGES = {'ieee-member-bylines': (2, 5), 'interleaved-addresses': (2, 4),
                  'thesis-covers': (1, 1), 'margin-reviewers': (1, 3),
                  'four-part-names': (1, 3), 'named-affiliations': (1, 3),
-                 'magazine-columns': (1, 1), 'one-word-decks': (1, 2)}
+                 'magazine-columns': (1, 1), 'one-word-decks': (1, 2),
+                 'thesis-title-pages': (1, 1)}
 
 GRADES = ['Member', 'Senior Member', 'Fellow', 'Student Member', 'Life Senior Member']
 ADDRESSES = ['51 Rue Jean Kuntzmann, 38330 Montbonnot', 'Universidade de S\\~ao Paulo',
@@ -176,6 +182,16 @@ def tex(record, rng):
                   f"\\noindent{{\\LARGE\\itshape {deck}\\par}}\\vspace{{1em}}\n"
                   f"\\noindent {date}\\par\\medskip\n"
                   f"{base.abstract(record, rng)}\n\n{base.introduction(record)}\\end{{document}}\n")
+    elif family == 'thesis-title-pages':
+        university = rng.choice(UNIVERSITIES)
+        department = rng.choice(base.DEPARTMENTS)
+        source = (f"\\documentclass[12pt]{{article}}\n\\begin{{document}}\n\\begin{{titlepage}}\\centering\n"
+                  f"\\vspace*{{2cm}}{{\\LARGE\\bfseries {title}\\par}}\\vspace{{2.5cm}}\n"
+                  f"{{\\LARGE\\bfseries {authors[0]}\\par}}\\vspace{{2.5cm}}\n"
+                  f"{{\\large A thesis submitted to the {department}\\\\ of {university}\\\\ "
+                  f"for the degree of {rng.choice(DEGREES)}\\par}}\\vfill\n"
+                  f"{{\\large {record['month']} {year}\\par}}\n\\end{{titlepage}}\n"
+                  f"{intro}\\end{{document}}\n")
     else:  # margin-reviewers
         editor, *reviewers = other_people(record, rng, 3)
         publisher = f"{rng.choice(['Holloway', 'Brandt', 'Northport', 'Kingsley'])} Publishing"
