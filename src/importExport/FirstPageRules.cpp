@@ -429,6 +429,17 @@ bool firstPageEndsInsideName(const OldClient::Line &line)
             && firstPageName(tokens).isEmpty();
 }
 
+// Whether a title line goes on in the next: it ends in a colon, a dash or a
+// small word that cannot end a title ("of", "the").
+bool firstPageRunsOn(const QString &text)
+{
+    static const QRegularExpression runsOn(
+            QStringLiteral("([:\\x{2013}\\x{2014}-]|\\b(at|of|in|on|for|the|a|an|and|or|to|with|"
+                           "from|via))$"),
+            QRegularExpression::CaseInsensitiveOption);
+    return runsOn.match(text).hasMatch();
+}
+
 // Words as a title's run on: one of them a small word in lower case ("of",
 // "a survey"), which names and a journal's name do not have.
 bool firstPageHasTitleWords(const QStringList &words)
@@ -608,9 +619,12 @@ bool FirstPageRules::isBanner(int index, const QStringList &banners) const
 {
     // A journal's banner: one short line at the very top of the page, set
     // larger than the title under it.
+    // A line that goes on in the next (the title's first line before its
+    // subtitle) is none, even where the running head repeats it.
     const int size = lineSize(m_lines.at(index));
     const QString text = mainText(m_lines.at(index));
-    if (index > 2 || text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() > 5
+    if (index > 2 || firstPageRunsOn(text)
+        || text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() > 5
         || (index + 1 < m_lines.size() && lineSize(m_lines.at(index + 1)) == size))
         return false;
     // It prints a volume or a year, or the page repeats it in its head or
@@ -778,12 +792,8 @@ int FirstPageRules::subtitleEnd(int next, int titleSize) const
     const int size = lineSize(m_lines.at(next));
     if (size >= titleSize || size <= m_bodySize)
         return next;
-    static const QRegularExpression runsOn(
-            QStringLiteral("([:\\x{2013}\\x{2014}-]|\\b(at|of|in|on|for|the|a|an|and|or|to|with|"
-                           "from|via))$"),
-            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression year(QStringLiteral("\\b(1[89]|20)\\d\\d\\b"));
-    const bool titleRunsOn = runsOn.match(mainText(m_lines.at(next - 1))).hasMatch();
+    const bool titleRunsOn = firstPageRunsOn(mainText(m_lines.at(next - 1)));
     // Names carry note marks set small, or stand apart by commas.
     const auto namesShaped = [](const OldClient::Line &line, const QStringList &words) {
         const int lineFont = lineSize(line);

@@ -217,6 +217,14 @@ private slots:
                                 "12@100,240|A thesis submitted to the Department of Botany"})
                 << "Tidal patterns of the estuary grasses Ann Lee"
                 << "Tidal patterns of the estuary grasses";
+        // The running head repeats the title's first line, set larger than
+        // its subtitle.
+        QTest::newRow("a title's first line the running head repeats, over its subtitle")
+                << QStringList({"8|Kelp Forests",
+                                "20|Kelp Forests:", "16|a survey of the northern coast",
+                                "11|Ann Lee", "9|Northport University"})
+                << "Kelp Forests:"
+                << "Kelp Forests: a survey of the northern coast";
         QTest::newRow("title stops at the abstract heading")
                 << QStringList({"14|Tidal patterns of grasses", "14|Abstract"})
                 << "Tidal patterns of grasses Abstract" << "Tidal patterns of grasses";

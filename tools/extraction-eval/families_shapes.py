@@ -27,7 +27,10 @@ in):
     name under it, and a deck (a sentence set large) under the name;
   * thesis-title-pages: a thesis's title page: the title, the author's name
     in the title's size after a gap, the department and university it was
-    submitted to, the degree and the month and year at the foot.
+    submitted to, the degree and the month and year at the foot;
+  * running-head-titles: a title whose first line, ending in its colon, is
+    set larger than the subtitle under it and repeated as the page's
+    running head.
 The truth is the record the source is made from.
 
 Run on its own (python3 families_shapes.py OUT_DIR [PAPERS_PER_FAMILY]) it
@@ -39,7 +42,7 @@ import families_bylines
 
 FAMILIES = ['ieee-member-bylines', 'interleaved-addresses', 'thesis-covers', 'margin-reviewers',
             'four-part-names', 'named-affiliations', 'magazine-columns', 'one-word-decks',
-            'thesis-title-pages']
+            'thesis-title-pages', 'running-head-titles']
 CLASS_FILES = {'ieee-member-bylines': ['IEEEtran.cls'],
                'interleaved-addresses': ['article.cls'],
                'thesis-covers': ['article.cls'],
@@ -48,12 +51,13 @@ CLASS_FILES = {'ieee-member-bylines': ['IEEEtran.cls'],
                'named-affiliations': ['article.cls'],
                'magazine-columns': ['article.cls'],
                'one-word-decks': ['article.cls'],
-               'thesis-title-pages': ['article.cls']}
+               'thesis-title-pages': ['article.cls'],
+               'running-head-titles': ['article.cls', 'fancyhdr.sty']}
 AUTHOR_RANGES = {'ieee-member-bylines': (2, 5), 'interleaved-addresses': (2, 4),
                  'thesis-covers': (1, 1), 'margin-reviewers': (1, 3),
                  'four-part-names': (1, 3), 'named-affiliations': (1, 3),
                  'magazine-columns': (1, 1), 'one-word-decks': (1, 2),
-                 'thesis-title-pages': (1, 1)}
+                 'thesis-title-pages': (1, 1), 'running-head-titles': (1, 3)}
 
 GRADES = ['Member', 'Senior Member', 'Fellow', 'Student Member', 'Life Senior Member']
 ADDRESSES = ['51 Rue Jean Kuntzmann, 38330 Montbonnot', 'Universidade de S\\~ao Paulo',
@@ -192,6 +196,20 @@ def tex(record, rng):
                   f"for the degree of {rng.choice(DEGREES)}\\par}}\\vfill\n"
                   f"{{\\large {record['month']} {year}\\par}}\n\\end{{titlepage}}\n"
                   f"{intro}\\end{{document}}\n")
+    elif family == 'running-head-titles':
+        words = title.split(':')[0].split()
+        head = ' '.join(words[:2]).capitalize()
+        subtitle = 'a survey of ' + ' '.join(words[2:4] or ['the', 'field'])
+        record['title'] = title = f"{head}: {subtitle}"
+        names = base.names_joined(authors)
+        places = '\\\\\n'.join(sorted({base.aff_text(record['affiliations'][m]) for m in record['member']}))
+        source = (f"\\documentclass[11pt]{{article}}\n\\usepackage{{url,fancyhdr}}\n\\pagestyle{{fancy}}\n"
+                  f"\\fancyhead{{}}\\fancyhead[C]{{\\small {head}}}\n\\begin{{document}}\n"
+                  f"\\thispagestyle{{fancy}}\n\\begin{{center}}{{\\LARGE\\bfseries {head}:\\par}}"
+                  f"\\vspace{{0.4em}}{{\\Large {subtitle}\\par}}\\vspace{{1em}}\n"
+                  f"{{\\large {names}}}\\\\[0.6em]\n{{\\small {places}}}\\\\[0.6em]\n{date}\\end{{center}}\n"
+                  f"\\begin{{abstract}}{base.abstract(record, rng)}\\end{{abstract}}\n"
+                  f"{base.introduction(record)}\\end{{document}}\n")
     else:  # margin-reviewers
         editor, *reviewers = other_people(record, rng, 3)
         publisher = f"{rng.choice(['Holloway', 'Brandt', 'Northport', 'Kingsley'])} Publishing"
