@@ -99,6 +99,11 @@ def other_people(record, rng, count):
     return names
 
 
+def affiliation_lines(record):
+    """The authors' affiliations, each once, a line each."""
+    return '\\\\\n'.join(sorted({base.aff_text(record['affiliations'][m]) for m in record['member']}))
+
+
 def decade_sentence(record, rng):
     decade = rng.choice([1970, 1980, 1990]) if record['year'] > 2000 else 1960
     return (f"The tide tables published in the {decade}'s were read again, and the surveys "
@@ -152,7 +157,7 @@ def tex(record, rng):
                   f"{intro}\\end{{document}}\n")
     elif family == 'four-part-names':
         names = '\\\\\n'.join(f"{{\\large {name}}}" for name in authors)
-        places = '\\\\\n'.join(sorted({base.aff_text(record['affiliations'][m]) for m in record['member']}))
+        places = affiliation_lines(record)
         source = families_bylines.article(f"{{\\LARGE\\bfseries {title}\\par}}",
                                           f"{names}\\\\[0.8em]\n{{\\small {places}}}\\\\[1em]\nReceived {date}",
                                           record, rng)
@@ -202,7 +207,7 @@ def tex(record, rng):
         subtitle = 'a survey of ' + ' '.join(words[2:4] or ['the', 'field'])
         record['title'] = title = f"{head}: {subtitle}"
         names = base.names_joined(authors)
-        places = '\\\\\n'.join(sorted({base.aff_text(record['affiliations'][m]) for m in record['member']}))
+        places = affiliation_lines(record)
         source = (f"\\documentclass[11pt]{{article}}\n\\usepackage{{url,fancyhdr}}\n\\pagestyle{{fancy}}\n"
                   f"\\fancyhead{{}}\\fancyhead[C]{{\\small {head}}}\n\\begin{{document}}\n"
                   f"\\thispagestyle{{fancy}}\n\\begin{{center}}{{\\LARGE\\bfseries {head}:\\par}}"
@@ -216,7 +221,7 @@ def tex(record, rng):
         margin = (f"{{\\footnotesize Editor:\\\\ {editor}\\\\[0.5em] Reviewers:\\\\ "
                   + '\\\\ '.join(reviewers) + f"\\\\[0.5em] Published: {date}}}")
         names = base.names_joined(authors)
-        places = '\\\\\n'.join(sorted({base.aff_text(record['affiliations'][m]) for m in record['member']}))
+        places = affiliation_lines(record)
         source = (f"\\documentclass[11pt]{{article}}\n"
                   f"\\usepackage[left=5.5cm,right=2cm,marginparwidth=3.5cm,marginparsep=0.6cm]{{geometry}}\n"
                   f"\\usepackage{{url}}\n\\reversemarginpar\n\\begin{{document}}\n"
