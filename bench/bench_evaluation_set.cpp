@@ -401,8 +401,18 @@ void BM_PdfImportEvaluationSet(benchmark::State &state)
         process.waitForFinished(-1);
         process.readAllStandardOutput();
         const double seconds = paperTimer.nsecsElapsed() / 1e9;
-        if (seconds > 0 && paperImportSeconds.contains(paper.path))
+        if (seconds > 0 && paperImportSeconds.contains(paper.path)) {
             paperRatios.append(paperImportSeconds.value(paper.path) / seconds);
+            // Which papers are slow, and against how long pdftotext takes.
+            if (verbose)
+                std::cerr << qPrintable(
+                        QStringLiteral("%1\ttime\t%2\t%3\t%4")
+                                .arg(QFileInfo(paper.path).fileName())
+                                .arg(paperImportSeconds.value(paper.path) * 1000, 0, 'f', 1)
+                                .arg(seconds * 1000, 0, 'f', 1)
+                                .arg(paperRatios.constLast(), 0, 'f', 2))
+                          << '\n';
+        }
     }
     const double pdftotextSeconds = timer.nsecsElapsed() / 1e9;
     std::sort(paperRatios.begin(), paperRatios.end());

@@ -102,6 +102,15 @@ const QRegularExpression &firstPageNameSeparators()
     return separators;
 }
 
+// Where the line stands on the page; empty where that is unknown.
+QRectF firstPageBox(const OldClient::Line &line)
+{
+    QRectF box;
+    for (const OldClient::Word &word : line.words)
+        box |= word.box;
+    return box;
+}
+
 bool firstPageIsBold(const OldClient::Line &line)
 {
     return !line.words.isEmpty()
@@ -135,8 +144,10 @@ QVector<bool> firstPageEmailWords(const OldClient::Line &line)
 }
 
 // Affiliations, addresses, e-mails, notes. Institutions known by their
-// acronym in capitals ("ETH Zurich", "UC San Diego", "TU Berlin") and the
-// research arms of companies count too.
+// acronym in capitals ("ETH Zurich", "UC San Diego", "TU Berlin"), the
+// research and design arms of companies, foundations named after a person
+// ("Fondazione Bruno Kessler") and universities abbreviated ("Vienna
+// Univ.") count too.
 bool firstPageIsAffiliation(const QString &text)
 {
     static const QRegularExpression pattern(
@@ -150,8 +161,11 @@ bool firstPageIsAffiliation(const QString &text)
                            "licen[cs]ed?|e-?mail|"
                            "street|avenue|road|corresponding|edited by|academic editor|handling "
                            "editor|communicated by|"
-                           "supervised by|supervisors?|advisors?|advised by|examiners?)\\b|"
-                           "\\beditors?\\s*:"),
+                           "supervised by|supervisors?|advisors?|advised by|examiners?|"
+                           "foundation|fondazione|fondation|fundaci\\x{00f3}n|funda\\x{00e7}\\x{"
+                           "00e3}o|stiftung|"
+                           "design\\s+(groups?|studios?))\\b|"
+                           "\\beditors?\\s*:|\\buniv\\."),
             QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression wordPattern(QStringLiteral("\\p{L}+"));
     QStringList words;
@@ -311,6 +325,26 @@ QStringList firstPageSplitRun(const QStringList &tokens)
     return names;
 }
 
+// Whether the line's words stand at the spaces between the words of one
+// name: every word placed, none further from the one before it than most of
+// the type's height. Names set side by side stand further apart.
+bool firstPageEvenlySpaced(const OldClient::Line &line)
+{
+    if (line.words.size() < 2)
+        return false;
+    qreal height = 0;
+    for (const OldClient::Word &word : line.words) {
+        if (word.box.isEmpty())
+            return false;
+        height = std::max(height, word.box.height());
+    }
+    for (int i = 1; i < line.words.size(); ++i) {
+        if (line.words.at(i).box.left() - line.words.at(i - 1).box.right() > height * 0.8)
+            return false;
+    }
+    return true;
+}
+
 // The names of a byline "Family, Given, Family, Given and Family, Given"
 // ("Lee, Ann and Vik, J."), given names first; none for any other shape.
 // Commas alone cannot tell such pairs from places or surnames ("Lee, Vik,
@@ -393,6 +427,17 @@ bool firstPageEndsInsideName(const OldClient::Line &line)
                                return token.at(0).isUpper() || firstPageParticles().contains(token);
                            })
             && firstPageName(tokens).isEmpty();
+}
+
+// Whether a title line goes on in the next: it ends in a colon, a dash or a
+// small word that cannot end a title ("of", "the").
+bool firstPageRunsOn(const QString &text)
+{
+    static const QRegularExpression runsOn(
+            QStringLiteral("([:\\x{2013}\\x{2014}-]|\\b(at|of|in|on|for|the|a|an|and|or|to|with|"
+                           "from|via))$"),
+            QRegularExpression::CaseInsensitiveOption);
+    return runsOn.match(text).hasMatch();
 }
 
 // Words as a title's run on: one of them a small word in lower case ("of",
@@ -493,6 +538,16 @@ QString FirstPageRules::mainText(const OldClient::Line &line)
     return text.simplified();
 }
 
+// Whether the lower line stands a blank line or more under the upper one:
+// a title's lines follow each other at their leading, a title page sets
+// the author's name apart. Unknown where either line's place is.
+static bool firstPageSetApart(const OldClient::Line &upper, const OldClient::Line &lower)
+{
+    const QRectF above = firstPageBox(upper);
+    const QRectF below = firstPageBox(lower);
+    return !above.isEmpty() && !below.isEmpty() && below.top() - above.bottom() > above.height();
+}
+
 bool FirstPageRules::titleCandidate(int index, const QStringList &banners) const
 {
     const QString text = m_lines.at(index).GetText();
@@ -524,7 +579,8 @@ bool FirstPageRules::oneWordTitle(int index) const
 {
     // A title of one word ("Kelp") is set larger than every other line of
     // the page's head; a label of the article's kind is none, and a line
-    // under it that reads as a title makes it the journal's banner.
+    // under it, before any line of names, that reads as a title makes it
+    // the journal's banner.
     static const QRegularExpression word(QStringLiteral("^\\p{L}[\\p{L}\\-]{3,}$"));
     static const QStringList labels {
             "article",      "articles",       "letter",     "letters",       "review",
@@ -547,8 +603,11 @@ bool FirstPageRules::oneWordTitle(int index) const
         if (i != index && lineSize(m_lines.at(i)) >= size)
             return false;
     }
+    // A sentence set large under the names (a magazine's deck) is no title.
     for (int i = index + 1; i < n && i < index + 12; ++i) {
-        if (firstPageIsAbstractHeading(m_lines.at(i).GetText()))
+        const QString text = m_lines.at(i).GetText();
+        if (firstPageIsAbstractHeading(text)
+            || (!firstPageEndsAuthors(text) && !namesOfLine(m_lines.at(i)).isEmpty()))
             break;
         if (readsAsTitle(i))
             return false;
@@ -560,9 +619,12 @@ bool FirstPageRules::isBanner(int index, const QStringList &banners) const
 {
     // A journal's banner: one short line at the very top of the page, set
     // larger than the title under it.
+    // A line that goes on in the next (the title's first line before its
+    // subtitle) is none, even where the running head repeats it.
     const int size = lineSize(m_lines.at(index));
     const QString text = mainText(m_lines.at(index));
-    if (index > 2 || text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() > 5
+    if (index > 2 || firstPageRunsOn(text)
+        || text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() > 5
         || (index + 1 < m_lines.size() && lineSize(m_lines.at(index + 1)) == size))
         return false;
     // It prints a volume or a year, or the page repeats it in its head or
@@ -636,6 +698,7 @@ FirstPageRules::Title FirstPageRules::titleFrom(int first, bool skipImplausible)
     // A note mark on a line of its own and a rule do not end the title; a
     // symbol alone goes with the title line after it.
     QString symbol;
+    int last = first;
     for (; i < m_lines.size() && texts.size() < most; ++i) {
         // Superscript marks of notes are no part of the title.
         const QString text = skipImplausible ? mainText(m_lines.at(i)) : m_lines.at(i).GetText();
@@ -650,10 +713,12 @@ FirstPageRules::Title FirstPageRules::titleFrom(int first, bool skipImplausible)
         if (otherSize != size)
             break;
         if (i > first && skipImplausible
-            && (firstPageIsHeading(text) || firstPageIsAbstractHeading(text)))
+            && (firstPageIsHeading(text) || firstPageIsAbstractHeading(text)
+                || firstPageSetApart(m_lines.at(last), m_lines.at(i))))
             break;
         texts.append(symbol + text);
         symbol.clear();
+        last = i;
     }
     if (skipImplausible) {
         // The title's second line a size smaller than its first.
@@ -677,7 +742,8 @@ FirstPageRules::Title FirstPageRules::titleFrom(int first, bool skipImplausible)
             const int otherSize = lineSize(m_lines.at(j));
             if (firstPageIsAbstractHeading(text) || isSectionStart(text) || otherSize <= m_bodySize)
                 break;
-            if (otherSize != size || firstPageIsHeading(text))
+            if (otherSize != size || firstPageIsHeading(text)
+                || firstPageSetApart(m_lines.at(last), m_lines.at(j)))
                 continue;
             // A rule is no word; a symbol alone counts with the line it
             // belongs to, and only then.
@@ -726,12 +792,8 @@ int FirstPageRules::subtitleEnd(int next, int titleSize) const
     const int size = lineSize(m_lines.at(next));
     if (size >= titleSize || size <= m_bodySize)
         return next;
-    static const QRegularExpression runsOn(
-            QStringLiteral("([:\\x{2013}\\x{2014}-]|\\b(at|of|in|on|for|the|a|an|and|or|to|with|"
-                           "from|via))$"),
-            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression year(QStringLiteral("\\b(1[89]|20)\\d\\d\\b"));
-    const bool titleRunsOn = runsOn.match(mainText(m_lines.at(next - 1))).hasMatch();
+    const bool titleRunsOn = firstPageRunsOn(mainText(m_lines.at(next - 1)));
     // Names carry note marks set small, or stand apart by commas.
     const auto namesShaped = [](const OldClient::Line &line, const QStringList &words) {
         const int lineFont = lineSize(line);
@@ -745,17 +807,31 @@ int FirstPageRules::subtitleEnd(int next, int titleSize) const
         return marked
                 || (line.GetText().contains(QLatin1Char(',')) && capitalised * 2 > words.size());
     };
+    // A subtitle the title's colon announces may list capitalised terms
+    // ("Dirichlet Priors, Gaussian Processes and Laplace" "Transforms"):
+    // its lines read as names or hold no small words, and the line of names
+    // under them, set smaller, tells them from the names themselves.
+    const bool announced = mainText(m_lines.at(next - 1)).endsWith(QLatin1Char(':'));
+    int run = next;
+    while (run < n && run < next + 3 && lineSize(m_lines.at(run)) == size)
+        ++run;
+    const bool namesUnder = announced && run < n && lineSize(m_lines.at(run)) < size
+            && !firstPageEndsAuthors(m_lines.at(run).GetText())
+            && !firstPageIsEmailLine(m_lines.at(run).GetText())
+            && !namesOfLine(m_lines.at(run)).isEmpty();
     int end = next;
-    for (; end < n && end < next + 3 && lineSize(m_lines.at(end)) == size; ++end) {
+    for (; end < run; ++end) {
         const QString text = mainText(m_lines.at(end));
         const QString whole = m_lines.at(end).GetText();
         const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (words.isEmpty() || namesShaped(m_lines.at(end), words) || firstPageIsHeading(whole)
+        const bool readsAsTitle = namesUnder
+                || (!namesShaped(m_lines.at(end), words)
+                    && (firstPageHasTitleWords(words) || (end == next && titleRunsOn)));
+        if (words.isEmpty() || !readsAsTitle || firstPageIsHeading(whole)
             || firstPageIsAbstractHeading(text) || isSectionStart(text)
             || firstPageIsMarkOrRule(text, false) || firstPageIsAffiliation(text)
             || firstPageIsAddress(text) || firstPageIsEmailLine(whole)
-            || year.match(text).hasMatch()
-            || (!firstPageHasTitleWords(words) && !(end == next && titleRunsOn)))
+            || year.match(text).hasMatch())
             return next;
     }
     return end < n && lineSize(m_lines.at(end)) < size ? end : next;
@@ -983,18 +1059,6 @@ QSet<int> FirstPageRules::titleLines() const
         lines.insert(i + k - 1);
     return lines;
 }
-
-namespace {
-
-QRectF firstPageBox(const OldClient::Line &line)
-{
-    QRectF box;
-    for (const OldClient::Word &word : line.words)
-        box |= word.box;
-    return box;
-}
-
-} // namespace
 
 QVector<int> FirstPageRules::besideAuthorLines() const
 {
@@ -1301,6 +1365,7 @@ QStringList FirstPageRules::namesOfLine(const OldClient::Line &line)
     QStringList names = firstPageInvertedNames(text);
     if (!names.isEmpty())
         return names;
+    const bool evenlySpaced = firstPageEvenlySpaced(line);
     const QStringList parts = text.split(separators, Qt::SkipEmptyParts);
     for (const QString &part : parts) {
         QStringList tokens = part.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -1310,10 +1375,12 @@ QStringList FirstPageRules::namesOfLine(const OldClient::Line &line)
             continue;
         // Between separators four words are one name with a compound
         // surname ("Erik Tjong Kim Sang"); only a line without separators
-        // sets names side by side.
-        const QStringList runs = parts.size() > 1 && tokens.size() <= 4
-                ? QStringList(tokens.join(QLatin1Char(' ')))
-                : firstPageSplitRun(tokens);
+        // sets names side by side, and then apart: four or five words at a
+        // word's spacing on a line of their own are one name with two given
+        // names and two family names ("Maria Clara Souza Lima").
+        const bool one = parts.size() > 1 ? tokens.size() <= 4 : tokens.size() <= 5 && evenlySpaced;
+        const QStringList runs
+                = one ? QStringList(tokens.join(QLatin1Char(' '))) : firstPageSplitRun(tokens);
         for (const QString &run : runs) {
             const QString name = firstPageName(run.split(QLatin1Char(' ')));
             if (!name.isEmpty())

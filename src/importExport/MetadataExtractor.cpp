@@ -407,6 +407,21 @@ void MetadataExtractor::extractAuthors(Document::Pointer document, const QString
                 distinct(keepPeople(filterAuthors(ruleBasedValues(QStringLiteral("Author3")).toList()))),
                 distinct(keepPeople(filterAuthors(ruleBasedValues(QStringLiteral("Author2")).toList()))),
                 distinct(keepPeople(nameShaped(m_classifierAuthors)))};
+        // A list that reads the first words of a layout name as a name of
+        // their own ("Maria Clara" of "Maria Clara Souza Lima") parts one
+        // person in two, however many names it then has.
+        const auto partsLayoutName = [&](const QStringList &list) {
+            return std::any_of(list.cbegin(), list.cend(), [&](const QString &name) {
+                const QStringList words
+                        = name.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                return std::any_of(confirmed.cbegin(), confirmed.cend(), [&](const QString &whole) {
+                    const QStringList all
+                            = whole.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                    return words.size() < all.size() && words.last() != all.last()
+                            && all.mid(0, int(words.size())) == words;
+                });
+            });
+        };
         int layoutCount = int(confirmed.size());
         int bestShaped = int(layoutShaped.size());
         for (const QStringList &found : others) {
@@ -419,7 +434,7 @@ void MetadataExtractor::extractAuthors(Document::Pointer document, const QString
             std::copy_if(found.cbegin(), found.cend(), std::back_inserter(other), onNameLine);
             const int strays = int(found.size() - other.size());
             if ((strays > 1 && strays * 3 > found.size()) || other.size() < layoutCount
-                || other.isEmpty())
+                || other.isEmpty() || partsLayoutName(other))
                 continue;
             const QStringList otherSurnames = surnames(other);
             const auto holds = [&](const QStringList &wanted) {

@@ -32,7 +32,8 @@ static bool isNamedThing(const QString &word)
             "collaboration", "editors",    "editor",       "team",        "foundations",
             "journals",      "data",       "fraunhofer",   "tech",        "publishing",
             "publishers",    "publisher",  "publications", "reviewers",   "reviewer",
-            "universidade"};
+            "universidade",  "univ",       "design",       "fondazione",  "fondation",
+            "fundaci\u00f3n", "funda\u00e7\u00e3o", "stiftung"};
     return heads.contains(word.toLower());
 }
 
@@ -85,10 +86,10 @@ bool PersonNameFilter::holdsInstitutionName(const QStringList &words)
 
 bool PersonNameFilter::isInstitutionAcronym(const QString &word)
 {
-    static const QSet<QString> acronyms {
-            "TU",   "ETH",  "EPFL", "KTH", "UC",  "UCL",  "UCLA", "MIT", "CMU",  "NYU",
-            "KAIST", "CNRS", "INRIA", "CNR", "CSIC", "CSIRO", "NIH", "NIST", "CERN", "IBM",
-            "SRI",  "LMU",  "RWTH", "KIT", "TUM"};
+    static const QSet<QString> acronyms {"TU",   "ETH",   "EPFL", "KTH",   "UC",   "UCL",   "UCLA",
+                                         "MIT",  "CMU",   "NYU",  "KAIST", "CNRS", "INRIA", "CNR",
+                                         "CSIC", "CSIRO", "NIH",  "NIST",  "CERN", "IBM",   "SRI",
+                                         "LMU",  "RWTH",  "KIT",  "TUM",   "INP"};
     return acronyms.contains(word);
 }
 

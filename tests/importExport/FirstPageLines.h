@@ -11,7 +11,8 @@
 // with "^" are set at half the size, as superscript marks are; words
 // starting with "_" too, and they follow the word before them without a
 // gap, as a subscript does. An entry "size@x,y|text" also places the line
-// on the page, its top left at (x, y), each letter half the size wide.
+// on the page, its top left at (x, y), each letter half the size wide; a
+// word "~" there is no word but two sizes of space.
 inline QVector<OldClient::Line> firstPageLines(const QStringList &entries)
 {
     QVector<OldClient::Line> lines;
@@ -24,6 +25,10 @@ inline QVector<OldClient::Line> firstPageLines(const QStringList &entries)
         const qreal y = at.value(1).toDouble();
         OldClient::Line line;
         for (const QString &text : entry.mid(bar + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (text == QLatin1String("~") && head.size() > 1) {
+                x += 2 * size;
+                continue;
+            }
             OldClient::Word word;
             const bool glued = text.startsWith(QLatin1Char('_'));
             const bool mark = glued || text.startsWith(QLatin1Char('^'));

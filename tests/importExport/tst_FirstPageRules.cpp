@@ -130,6 +130,18 @@ private slots:
                                 "14|over ten years of storms", "11|Ann Lee"})
                 << "Tidal grasses of the coast:"
                 << "Tidal grasses of the coast: a study of the estuary over ten years of storms";
+        QTest::newRow("a subtitle of capitalised terms over two lines after the colon")
+                << QStringList({"20|Tidal grasses of the coast:",
+                                "14|Dirichlet Priors, Gaussian Processes and Laplace",
+                                "14|Transforms", "12|Ann Lee and Jo Vik", "9|Northport University"})
+                << "Tidal grasses of the coast:"
+                << "Tidal grasses of the coast: Dirichlet Priors, Gaussian Processes and Laplace "
+                   "Transforms";
+        QTest::newRow("names a size smaller after the colon are no subtitle")
+                << QStringList({"20|Tidal grasses of the coast:", "14|Ann Lee, Jo Vik and Max Holt",
+                                "9|Northport University"})
+                << "Tidal grasses of the coast:"
+                << "Tidal grasses of the coast:";
         QTest::newRow("names a size smaller are no subtitle")
                 << QStringList({"20|Tidal patterns of estuary grasses", "14|Ann Lee and Jo van Vik",
                                 "10|Northport University"})
@@ -183,10 +195,36 @@ private slots:
                 {"24|Heliotropes", "16|Tidal patterns of the estuary grasses", "11|Ann Lee"})
                                                         << "Heliotropes"
                                                         << "Tidal patterns of the estuary grasses";
+        QTest::newRow("a title of one word over the names and a deck set large")
+                << QStringList({"24|Kelp", "20|Ann Lee and Jo Vik",
+                                "17|How the grasses of the estuary hold the coast together"})
+                << "Kelp"
+                << "Kelp";
+        QTest::newRow("a one-word banner over a title and the names")
+                << QStringList({"24|Heliotropes", "17|Tidal patterns of the estuary grasses",
+                                "12|Ann Lee and Jo Vik"})
+                << "Heliotropes"
+                << "Tidal patterns of the estuary grasses";
         QTest::newRow("a label of the article's kind is no title")
                 << QStringList({"24|Editorial", "16|Tidal Grasses Worldwide", "11|Ann Lee"})
                 << "Editorial"
                 << "Tidal Grasses Worldwide";
+        // A thesis's title page sets the author's name apart in the
+        // title's size.
+        QTest::newRow("the author's name in the title's size a blank line under it")
+                << QStringList({"17@100,100|Tidal patterns of the", "17@100,120|estuary grasses",
+                                "17@100,180|Ann Lee",
+                                "12@100,240|A thesis submitted to the Department of Botany"})
+                << "Tidal patterns of the estuary grasses Ann Lee"
+                << "Tidal patterns of the estuary grasses";
+        // The running head repeats the title's first line, set larger than
+        // its subtitle.
+        QTest::newRow("a title's first line the running head repeats, over its subtitle")
+                << QStringList({"8|Kelp Forests",
+                                "20|Kelp Forests:", "16|a survey of the northern coast",
+                                "11|Ann Lee", "9|Northport University"})
+                << "Kelp Forests:"
+                << "Kelp Forests: a survey of the northern coast";
         QTest::newRow("title stops at the abstract heading")
                 << QStringList({"14|Tidal patterns of grasses", "14|Abstract"})
                 << "Tidal patterns of grasses Abstract" << "Tidal patterns of grasses";
@@ -445,6 +483,15 @@ private slots:
                 << QStringList({"Ann Lee", "Jo Vik"});
         QTest::newRow("the index terms' heading in small capitals is no name")
                 << QStringList({"11|Ann Lee", "11|I NDEX T ERMS"}) << QStringList({"Ann Lee"});
+        // Two given names and two family names, each name on a line of
+        // its own; names side by side stand further apart.
+        QTest::newRow("a name of four words at a word's spacing")
+                << QStringList({"11@150,60|Maria Clara Souza Lima",
+                                "11@150,75|Jo\u00e3o Pedro Alves Ferreira Costa"})
+                << QStringList({"Maria Clara Souza Lima", "Jo\u00e3o Pedro Alves Ferreira Costa"});
+        QTest::newRow("names side by side apart on a placed line")
+                << QStringList({"11@150,60|Ann Lee ~ Jo Vik"})
+                << QStringList({"Ann Lee", "Jo Vik"});
         QTest::newRow("an institution's name broken before the word that says so")
                 << QStringList({"11|Ann Lee", "11|The Edmond and Lily Safra", "11|Center for Brain Sciences"})
                 << QStringList({"Ann Lee"});
@@ -549,6 +596,17 @@ private slots:
         QTest::newRow("a thesis's supervisors")
                 << "Supervised by Prof. Walter Okafor and Prof. Oskar Brandt";
         QTest::newRow("a street without its number's digits") << "Rua Marechal Deodoro 230, Curitiba";
+        QTest::newRow("a school and its institute's acronym after its city")
+                << "ENSIMAG, Grenoble INP";
+        QTest::newRow("a university abbreviated") << "Vienna Univ. of Technology";
+        QTest::newRow("a university abbreviated after its city") << "Vienna Univ.";
+        QTest::newRow("a foundation named after a person") << "Alfred P. Sloan Foundation";
+        QTest::newRow("a foundation in Italian") << "Fondazione Bruno Kessler";
+        QTest::newRow("a foundation in Portuguese") << "Funda\u00e7\u00e3o Getulio Vargas";
+        QTest::newRow("a foundation in Spanish") << "Fundaci\u00f3n Juan March";
+        QTest::newRow("a foundation in German") << "Robert Bosch Stiftung";
+        QTest::newRow("a company's design group") << "Kelpworks Design Group";
+        QTest::newRow("a company's design studio") << "Kelpworks Design Studio, Oslo";
     }
 
     void affiliationsAtNamesSize()
@@ -1002,6 +1060,9 @@ private slots:
         QTest::newRow("a heading in small capitals split after its capital")
                 << "A Bstract" << false;
         QTest::newRow("a numbered heading in small capitals") << "I. I Ntroduction" << false;
+        QTest::newRow("a university abbreviated after its city") << "Vienna Univ" << false;
+        QTest::newRow("a foundation in Italian") << "Fondazione Bruno" << false;
+        QTest::newRow("a company's design group") << "Kelpworks Design" << false;
         QTest::newRow("a publisher") << "Vorsa Publishing" << false;
         QTest::newRow("a university in Portuguese") << "Universidade De Sao Paulo" << false;
         QTest::newRow("a street") << "Rua Marechal Deodoro" << false;

@@ -372,6 +372,20 @@ private slots:
                         + body
                 << "" << QStringList({"Ann Lee", "K C", "Jo Vik"}) << "authors"
                 << "Ann/Lee|Jo/Vik";
+        // Two given names and two family names at a word's spacing: a list
+        // that reads the given names as a name of their own parts one
+        // person in two.
+        const QStringList fourParts {"18|Tidal patterns of estuary grasses",
+                                     "11@150,60|Maria Clara Souza Lima",
+                                     "9|Department of Botany, Northport University"};
+        QTest::newRow("a longer list that parts a name of four words in two")
+                << 1 << QStringList("Author3=Maria Clara|Souza Lima") << fourParts + body << ""
+                << QStringList() << "authors"
+                << "Maria/Clara/Souza/Lima";
+        QTest::newRow("a longer list from the classifier that parts a name in two")
+                << 1 << QStringList() << fourParts + body << ""
+                << QStringList({"Maria Clara", "Souza Lima"}) << "authors"
+                << "Maria/Clara/Souza/Lima";
         QTest::newRow("a longer list without the layout's names")
                 << 1 << QStringList("Author3=Jo Vik|Walter Kingsley") << shortBlock + body << ""
                 << QStringList() << "authors" << "Ann/Lee";

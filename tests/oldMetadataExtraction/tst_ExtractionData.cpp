@@ -196,6 +196,27 @@ private slots:
         QVERIFY(biology != journals.cend());
     }
 
+    // Journals real papers print that no citation style names.
+    void journalsNoStyleNames_data()
+    {
+        QTest::addColumn<QString>("journal");
+
+        QTest::newRow("a statistics journal") << "Journal of Statistical Software";
+        QTest::newRow("a mathematics journal") << "Annals of Mathematics";
+    }
+
+    void journalsNoStyleNames()
+    {
+        QFETCH(QString, journal);
+        JournalKnowledgeBase knowledgeBase;
+        QVERIFY(knowledgeBase.init(extractionDataPath(QStringLiteral("journals.sqlite")),
+                                   extractionDataPath(QStringLiteral("journals.csv"))));
+        QVERIFY(knowledgeBase.LoadJournalsInfo());
+        const QVector<JournalInfo> &journals = *knowledgeBase.GetJournalsInfo();
+        QVERIFY(std::any_of(journals.cbegin(), journals.cend(),
+                            [&](const JournalInfo &info) { return info.GetName() == journal; }));
+    }
+
     void referenceModels_data()
     {
         QTest::addColumn<QString>("name");

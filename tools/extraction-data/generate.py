@@ -147,7 +147,8 @@ def journals():
 def shipped_journals():
     """The journal list the program ships: the dependent styles' journals,
     then the journals of the independent styles (those with an ISSN) and of
-    the dependent styles named with their language ("(Deutsch)").
+    the dependent styles named with their language ("(Deutsch)"), then the
+    journals of sources/journals.tsv that no style names.
 
     Source: Debian's citation-style-language-styles, the Citation Style
     Language styles, licensed CC BY-SA 3.0; the list derived from them is
@@ -162,6 +163,11 @@ def shipped_journals():
             row = style_journal(os.path.join(folder, name), variants)
             if row and row[0] not in result:
                 result[row[0]] = row
+    # Then the journals no style names (sources/journals.tsv).
+    for line in read_lines(os.path.join(SOURCES, 'journals.tsv')):
+        title, issn, short, discipline = line.split('\t')
+        if title not in result:
+            result[title] = (title, issn, short, discipline, '')
     return [result[title] for title in sorted(result)]
 
 
@@ -321,7 +327,7 @@ def main():
         'licences': {
             'journals.csv, journals.sqlite/journals':
                 'from the Citation Style Language styles (Debian citation-style-language-styles), '
-                'CC BY-SA 3.0',
+                'CC BY-SA 3.0, and the journals of tools/extraction-data/sources/journals.tsv',
             **training_page_licences(layout_sets),
         },
         'sourceDateEpoch': os.environ.get('SOURCE_DATE_EPOCH'),
