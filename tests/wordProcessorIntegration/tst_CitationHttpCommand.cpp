@@ -1017,9 +1017,14 @@ private slots:
         const int items = CitationHttpCommand::MaxMergedCitations;
         const QByteArray body = Routes::mergeBody(CitationHttpCommand::MaxMergedClusters,
                                                   items / CitationHttpCommand::MaxMergedClusters);
+        // What one merge takes, client and answer included, on this machine.
+        qint64 oneMerge = 0;
         {
             RoutesTestStallWatch stalls;
+            QElapsedTimer timer;
+            timer.start();
             const HttpTestClient::Response merged = routes.call("POST", "/citations/merge", body);
+            oneMerge = timer.elapsed();
             const qint64 longest = stalls.longest();
             QCOMPARE(merged.status(), 200);
             QCOMPARE(routesTestItems(PluginStandIn::json(merged)).size(), items);
@@ -1038,7 +1043,8 @@ private slots:
                 "POST", "/citations/merge", routes.port(), "Content-Type: application/json\r\n",
                 body);
         const sockaddr_in address = ForkedPeer::loopback(routes.port());
-        RoutesTestFlood flood(4);
+        const int flooding = 4;
+        RoutesTestFlood flood(flooding);
         ForkedPeer peer([&] {
             PeerFlood::requests(address, flood.flooding, flood.polled, flood.kept, request, 0, 20);
         });
@@ -1053,10 +1059,16 @@ private slots:
             slowest = qMax(slowest, timer.elapsed());
         }
         QCOMPARE(served, 5);
-        // Three calls and a pause of 300 ms, and at most a few merges ahead
-        // of each call.
-        QVERIFY2(slowest < alone + TestTime::scaled(1200),
-                 qPrintable(QStringLiteral("%1 ms, %2 ms without the merges").arg(slowest).arg(alone)));
+        // Served in turn, each of the three calls waits at most for the
+        // merge each flooding connection has under way, with room for a
+        // busy machine; served after a connection's run of merges, a call
+        // waits for twenty of them.
+        const qint64 bound = alone + 3 * flooding * oneMerge * 3 / 2 + TestTime::scaled(300);
+        QVERIFY2(slowest < bound,
+                 qPrintable(QStringLiteral("%1 ms, %2 ms without the merges, one merge %3 ms")
+                                    .arg(slowest)
+                                    .arg(alone)
+                                    .arg(oneMerge)));
     }
 };
 
