@@ -77,6 +77,10 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
     // Counted on the service's side: every lookup is one request.
     auto lookups = std::make_shared<std::atomic<int>>(0);
     service.call([&service, lookups] {
+        // Each request on a connection of its own cost a TLS handshake on
+        // both sides, thousands of them for the sync and the lookups: the
+        // service's cost, not the window's.
+        service.server->api.server.setKeepAlive(true);
         service.server->intercept = [lookups](const TestHttpServer::Request &request,
                                               TestHttpServer::Response *) {
             if (request.path().startsWith("/metadata"))
@@ -139,8 +143,13 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
         watch.setInterval(20);
         *lookups = 0;
         QObject::connect(&watch, &QTimer::timeout, [&] {
+            // The import's collections are the window's own children: a
+            // search of its whole tree every 20 ms was a good part of the
+            // window's thread for the bench alone.
             const bool in = personal->documents().size() >= before + entries
-                    && window->findChildren<ImportJobCollection *>().isEmpty();
+                    && window->findChildren<ImportJobCollection *>(QString(),
+                                                                   Qt::FindDirectChildrenOnly)
+                               .isEmpty();
             if (in && !filed) {
                 filed = true;
                 filedAt = clock.nsecsElapsed() / 1e9;
@@ -159,7 +168,8 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
                 // The last answer is handled after it is counted.
                 QTimer::singleShot(1000, &loop, &QEventLoop::quit);
             }
-            if (clock.elapsed() > 600000)
+            // Ten minutes, an hour for 20,000 entries whose sync follows.
+            if (clock.elapsed() > (entries > 2000 ? 3600000 : 600000))
                 loop.quit();
         });
         QTimer::singleShot(0, [&] {
@@ -187,7 +197,15 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
         delete window;
         LibraryLoadFixture::releaseWindowStore();
         if (!ended) {
-            state.SkipWithError("the import did not end");
+            // What it came to meanwhile, as the counters are not given.
+            static std::string said;
+            said = QStringLiteral("the import did not end: %1 of %2 documents "
+                                  "in, longest block %3 ms")
+                           .arg(gained)
+                           .arg(entries)
+                           .arg(gap * 1000, 0, 'f', 1)
+                           .toStdString();
+            state.SkipWithError(said.c_str());
             return;
         }
         if (throughLookups && !lookupsEnded) {
@@ -221,6 +239,8 @@ void BM_MainWindowImportLookupsBlock(benchmark::State &state)
 BENCHMARK(BM_MainWindowImportBlock)
         ->Args({2000, 100})
         ->Args({20000, 100})
+        ->Args({2000, 20000})
+        ->Args({20000, 20000})
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->UseManualTime();

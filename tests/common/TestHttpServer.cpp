@@ -155,9 +155,14 @@ void TestHttpServer::incomingConnection(qintptr descriptor)
     }
     auto *socket = new QSslSocket(this);
     socket->setSocketDescriptor(descriptor);
-    const QString fixture = QStringLiteral(":/testserver/fixtures/") + m_certificateName;
-    socket->setLocalCertificate(QSslCertificate(readResource(fixture + QStringLiteral(".crt"))));
-    socket->setPrivateKey(QSslKey(readResource(fixture + QStringLiteral(".key")), QSsl::Rsa));
+    if (m_loadedCertificateName != m_certificateName) {
+        const QString fixture = QStringLiteral(":/testserver/fixtures/") + m_certificateName;
+        m_certificate = QSslCertificate(readResource(fixture + QStringLiteral(".crt")));
+        m_key = QSslKey(readResource(fixture + QStringLiteral(".key")), QSsl::Rsa);
+        m_loadedCertificateName = m_certificateName;
+    }
+    socket->setLocalCertificate(m_certificate);
+    socket->setPrivateKey(m_key);
     socket->setPeerVerifyMode(QSslSocket::VerifyNone);
     serve(socket);
     socket->startServerEncryption();
@@ -203,12 +208,15 @@ void TestHttpServer::serve(QTcpSocket *socket)
                 = response.contentLength < 0 ? response.body.size() : response.contentLength;
         if (response.announceLength)
             out += "Content-Length: " + QByteArray::number(announced) + "\r\n";
-        out += "Connection: close\r\n\r\n";
+        const bool keepAlive = m_keepAlive && response.announceLength && response.trickleMs <= 0
+                && response.contentLength < 0 && !response.keepOpen;
+        out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
         const int trickleMs = response.trickleMs;
         if (trickleMs <= 0)
             out += response.body;
         QPointer<QTcpSocket> guard(socket);
-        const bool keepOpen = response.keepOpen;
+        // Open for the next request, which the client sends on it.
+        const bool keepOpen = response.keepOpen || keepAlive;
         const QByteArray body = response.body;
         auto send = [guard, out, keepOpen, trickleMs, body] {
             if (!guard)

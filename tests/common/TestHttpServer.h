@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QPair>
 #include <QSslCertificate>
+#include <QSslKey>
 #include <QTcpServer>
 #include <QUrl>
 
@@ -66,6 +67,11 @@ public:
     Handler handler() const { return m_handler; }
     // Serves TLS with a second self-signed certificate that no client trusts.
     void useUntrustedCertificate() { m_certificateName = QStringLiteral("untrusted-server"); }
+    // Keeps each connection open for the client's next request where a
+    // plain answer allows it, instead of closing it after every answer: a
+    // client making thousands of requests then pays no TLS handshake for
+    // each. Off by default.
+    void setKeepAlive(bool keepAlive) { m_keepAlive = keepAlive; }
     // Answers for requests to the path (without query), one per request in
     // this order, before the handler answers again.
     void script(const QByteArray &path, const QList<Response> &responses);
@@ -102,6 +108,11 @@ private:
 
     bool m_secure;
     QString m_certificateName = QStringLiteral("test-server");
+    bool m_keepAlive = false;
+    // Read once a server: decoding the key took most of each connection.
+    QString m_loadedCertificateName;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
     Handler m_handler;
     QHash<QByteArray, QList<Response>> m_scripts;
     QList<Request> m_requests;

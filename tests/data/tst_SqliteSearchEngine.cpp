@@ -1,5 +1,6 @@
 #include "common/TestFifo.h"
 #include "common/TestRegistry.h"
+#include "common/TestTime.h"
 #include "common/ThreadGate.h"
 #include "common/Watchdog.h"
 
@@ -90,6 +91,36 @@ private slots:
         const SearchEngineFixture::Run run
                 = fixture.search(DocumentEnums::NullField, {QStringLiteral("heliotrope")});
         QCOMPARE(run.result.count(), 2);
+        QCOMPARE(storedToken(fixture), QByteArray("7000"));
+    }
+
+    // Held before the engine came, and nothing changes after: the index
+    // still catches up, and its files are checked, on the engine's own
+    // timer, not only once a search brings the index forward (an import's
+    // first duplicate check, which then read the whole library while the
+    // window waited).
+    void theCatchUpRunsOnItsOwnOnceTheEngineHasItsStore()
+    {
+        SearchEngineFixture fixture;
+        fixture.engine.setDataStore(nullptr);
+        const Document::Pointer held = fixture.addTitled(QStringLiteral("Held heliotrope"));
+        held->setFieldValue(DocumentEnums::ModifiedField, engineTestTime(7000));
+        const QString uuid = held->fieldValue<QString>(DocumentEnums::UuidField);
+        fixture.engine.setDataStore(&fixture.store);
+        bool indexed = false;
+        bool filesChecked = false;
+        QObject::connect(
+                fixture.engine.taskThread(), &TaskThread::taskQueued, fixture.engine.taskThread(),
+                [&](const Task::Pointer &task) {
+                    if (auto *document
+                        = dynamic_cast<SqliteSearchEngine::IndexDocumentTask *>(task.data()))
+                        indexed = indexed || document->uuid() == uuid;
+                    if (dynamic_cast<CheckFilesIndexedTask *>(task.data()))
+                        filesChecked = true;
+                },
+                Qt::DirectConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(indexed && filesChecked, TestTime::scaled(5000));
+        fixture.engine.taskThread()->waitForDone();
         QCOMPARE(storedToken(fixture), QByteArray("7000"));
     }
 

@@ -9,6 +9,7 @@
 #include "ui/details/PropertiesContextMapper.h"
 #include "ui/lists/DocumentsView.h"
 
+#include <QSignalSpy>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -132,6 +133,68 @@ private slots:
                                              "'Held %' AND IFNULL(abstract, '') != ''"))
                          .toInt(),
                  0);
+    }
+
+    // An import's documents stay selected while the list sorts them again
+    // as their values change (each answer of the sync that follows an
+    // import does so): the same documents are selected, the details pane
+    // shows them all along and is not built again for every new order,
+    // which for thousands of documents held the window each time.
+    void theImportedDocumentsSortedAgainLeaveThePaneAsItIs()
+    {
+        const int count = 40;
+        MainWindowImportFixture f;
+        for (int i = 0; i < 5; ++i)
+            f.fixture.addDocument(f.fixture.personal(), QStringLiteral("Held %1").arg(i));
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        QVERIFY(f.click(QStringLiteral("All Documents")));
+        DocumentsView *view = window->documentsView();
+        PropertiesContextMapper *mapper = window->propertiesContextMapper();
+        view->setSortField(DocumentEnums::YearField, Qt::AscendingOrder);
+
+        QByteArray records;
+        for (int i = 0; i < count; ++i)
+            records += "TY  - JOUR\nTI  - Sorted paper " + QByteArray::number(i) + "\nAU  - "
+                    + authors().at(i % authors().size()).toUtf8() + "\nPY  - "
+                    + QByteArray::number(1950 + i) + "\nER  - \n\n";
+        window->importUrls(
+                {QUrl::fromLocalFile(f.writeFile(QStringLiteral("sorted.ris"), records))},
+                QStringLiteral("DragAndDrop"));
+        QVERIFY(f.waitForImports());
+        const auto importedSelected = [&](const QList<Document::Pointer> &documents) {
+            if (documents.size() != count)
+                return false;
+            for (const Document::Pointer &document : documents) {
+                if (!titleOf(document).startsWith(QLatin1String("Sorted paper ")))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(TestTime::waitFor([&] {
+            return importedSelected(view->selectedDocuments())
+                    && importedSelected(mapper->documents(0));
+        }));
+        QTest::qWait(TestTime::scaled(200));
+        const QList<Document::Pointer> imported = view->selectedDocuments();
+        QCOMPARE(titleOf(imported.first()), QStringLiteral("Sorted paper 0"));
+
+        QSignalSpy announced(view, &DocumentsView::documentSelectionChanged);
+        QSignalSpy shown(mapper, &PropertiesContextMapper::activeDocumentsChanged);
+        // The years turned round, one document at a time: the first imported
+        // goes last.
+        for (int i = 0; i < count; ++i)
+            imported.at(i)->setFieldValue(DocumentEnums::YearField, 2100 - i);
+        QVERIFY(TestTime::waitFor([&] {
+            const QList<Document::Pointer> now = view->selectedDocuments();
+            return !now.isEmpty() && titleOf(now.first()) == QStringLiteral("Sorted paper 39");
+        }));
+        QTest::qWait(TestTime::scaled(200));
+
+        QVERIFY(importedSelected(view->selectedDocuments()));
+        QVERIFY(importedSelected(mapper->documents(0)));
+        QCOMPARE(announced.count(), 0);
+        QCOMPARE(shown.count(), 0);
     }
 };
 

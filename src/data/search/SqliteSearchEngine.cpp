@@ -511,6 +511,11 @@ void SqliteSearchEngine::setDataStore(DataStore *store)
     m_lastIndexTime = QDateTime::fromSecsSinceEpoch(qint64(token.toUInt()), Qt::UTC);
     m_checkFilesPending = true;
     m_taskThread->start();
+    // The catch-up from the token and the check of the files read the whole
+    // library on this thread: done now, while the window starts, rather
+    // than by the first search that brings the index forward (an import's
+    // duplicate check, which held the window for a quarter of a second).
+    m_updateTimer->scheduleUpdate();
 }
 
 QStringList SqliteSearchEngine::documentsOfFile(const QString &hash)

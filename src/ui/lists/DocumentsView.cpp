@@ -241,23 +241,50 @@ void DocumentsView::restoreKeptSelection()
     m_keptSelection.clear();
     if (!entryTableActive())
         return;
-    if (selectedDocuments() != kept)
+    QList<Document::Pointer> selected = selectedDocuments();
+    if (selected != kept) {
         selectDocuments(kept);
+        return;
+    }
     // The rows selected may be the same rows as before and stand for other
     // documents now: the selection model says nothing of that.
-    announceSelectionIfChanged();
+    announceSelectionIfChanged(std::move(selected));
 }
 
 void DocumentsView::announceSelection()
 {
-    m_announcedSelection = selectedDocuments();
-    emit documentSelectionChanged();
+    m_selectionSignalled = true;
+    announceSelectionIfChanged(selectedDocuments());
 }
 
-void DocumentsView::announceSelectionIfChanged()
+// Told only when other documents are selected: the same ones in another
+// order (the list sorted again under an import's thousands of selected
+// documents, as each answer of the sync that follows changes their values)
+// give the window and its details pane nothing new to show.
+void DocumentsView::announceSelectionIfChanged(QList<Document::Pointer> selected)
 {
-    if (selectedDocuments() != m_announcedSelection)
-        announceSelection();
+    const bool same = sameDocuments(selected, m_announcedSelection);
+    m_announcedSelection = std::move(selected);
+    if (!same)
+        emit documentSelectionChanged();
+}
+
+bool DocumentsView::sameDocuments(const QList<Document::Pointer> &a,
+                                  const QList<Document::Pointer> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a == b)
+        return true;
+    QSet<const Document *> documents;
+    documents.reserve(a.size());
+    for (const Document::Pointer &document : a)
+        documents.insert(document.data());
+    for (const Document::Pointer &document : b) {
+        if (!documents.remove(document.data()))
+            return false;
+    }
+    return documents.isEmpty();
 }
 
 // Selects the rows of the documents in the list shown, and nothing else;
@@ -272,12 +299,14 @@ QModelIndex DocumentsView::selectDocuments(const QList<Document::Pointer> &docum
     const QItemSelection selection = rowsOfDocuments(documents);
     const QModelIndex target
             = selection.isEmpty() ? QModelIndex() : QModelIndex(selection.first().topLeft());
+    m_selectionSignalled = false;
     tableView()->selectionModel()->select(
             selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     // Rows selected before that now hold these documents (the entry table's
     // rows still those of the list before it changed) change no selection;
     // what is selected is told all the same.
-    announceSelectionIfChanged();
+    if (!m_selectionSignalled)
+        announceSelectionIfChanged(selectedDocuments());
     return target;
 }
 
@@ -368,7 +397,10 @@ void DocumentsView::switchViewMode(ViewMode mode)
     const QModelIndex target = selectDocuments(selected);
     if (target.isValid())
         tableView()->scrollTo(target);
-    announceSelection();
+    // The other list is shown: the window takes its selection, the same
+    // documents or not.
+    m_announcedSelection = selectedDocuments();
+    emit documentSelectionChanged();
 }
 
 void DocumentsView::setTemporaryExtraColumns(const QList<DocumentEnums::Field> &columns,

@@ -146,7 +146,9 @@ private:
     void applyViewMode();
     QModelIndex selectDocuments(const QList<Document::Pointer> &documents);
     QItemSelection rowsOfDocuments(const QList<Document::Pointer> &documents) const;
-    void announceSelectionIfChanged();
+    void announceSelectionIfChanged(QList<Document::Pointer> selected);
+    // The same documents, in any order.
+    static bool sameDocuments(const QList<Document::Pointer> &a, const QList<Document::Pointer> &b);
     void updateColumns();
     void updateHeaderSections();
     void updateActions();
@@ -190,6 +192,9 @@ private:
     // change of the selection itself.
     QList<Document::Pointer> m_announcedSelection;
     bool m_selectionKept = false;
+    // Set by the selection model's signal, so that a selection made here
+    // is told once.
+    bool m_selectionSignalled = false;
 };
 
 QDebug operator<<(QDebug debug, DocumentEnums::Field field);
