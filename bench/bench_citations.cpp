@@ -69,8 +69,20 @@ public:
     bool start(const QList<QSharedPointer<CitationCluster>> &clusters, const QString &style,
                bool citations, QString *error)
     {
+        // Converted apart from the engine's requests, so that node's start
+        // leaves no item of theirs converted ahead of them.
         QHash<Document::Pointer, int> index;
-        const QString items = DocumentToCiteprocJson::convert(clusters, &index, true);
+        QList<Document::Pointer> documents;
+        for (const QSharedPointer<CitationCluster> &cluster : clusters) {
+            for (const Document::Pointer &document : cluster->documents()) {
+                if (!index.contains(document)) {
+                    documents << document;
+                    index.insert(document, documents.size());
+                }
+            }
+        }
+        const QString items = DocumentToCiteprocJson::serialize(
+                DocumentToCiteprocJson::convert(documents, true));
         QVariantList clusterList;
         if (citations) {
             for (int i = 0; i < clusters.size(); ++i) {
@@ -243,8 +255,7 @@ double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     const int middle = values.size() / 2;
-    return values.size() % 2 ? values.at(middle)
-                             : (values.at(middle - 1) + values.at(middle)) / 2;
+    return values.size() % 2 ? values.at(middle) : (values.at(middle - 1) + values.at(middle)) / 2;
 }
 
 const char *const benchStyleNames[] = {"apa", "ieee", "chicago-note-bibliography"};
@@ -359,6 +370,157 @@ BENCHMARK(BM_FormatWithCslEngine)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(5)
         ->UseManualTime();
+
+// CPU milliseconds of the calling thread alone, to the nanosecond.
+double threadCpuMs()
+{
+    timespec time {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
+}
+
+// One request's CPU: the calling thread's, this process's (the web engine's
+// browser side with it), and the whole with the processes it started but
+// node; and node's on the same request, run right after.
+struct PhaseRun
+{
+    double thread = 0;
+    double own = 0;
+    double whole = 0;
+    double node = 0;
+};
+
+// 1,000 citations, or the bibliography of 1,000 documents, in a library of
+// range(2) documents made for the run: the first request for them (none of
+// their items made before; in the larger library every other document's
+// item was made first, as a request for the whole library's bibliography
+// leaves them), the same request again, and the request after every cited
+// document was edited. Each request is followed by node's on the same
+// items. range(0) the style as above, range(1) 1 for citations.
+void BM_CitationRequestPhases(benchmark::State &state)
+{
+    LibraryLoadFixture::ensureApplication();
+    const bool notes = state.range(0) == 2;
+    const QString style = stylePath(QLatin1String(benchStyleNames[state.range(0)]));
+    const bool citations = state.range(1) == 1;
+    const int librarySize = int(state.range(2));
+    QList<Document::Pointer> library;
+    for (int i = 0; i < librarySize; ++i)
+        library.append(LibraryLoadFixture::libraryLoadDocument(i));
+    // Spread over the library.
+    QList<Document::Pointer> cited;
+    QList<Document::Pointer> others;
+    for (int i = 0; i < librarySize; ++i)
+        (i % (librarySize / documentCount) == 0 && cited.size() < documentCount ? cited : others)
+                << library.at(i);
+    QList<QSharedPointer<CitationCluster>> clusters;
+    if (citations) {
+        for (const Document::Pointer &document : qAsConst(cited)) {
+            clusters << QSharedPointer<CitationCluster>::create(QList<Document::Pointer> {document},
+                                                                Account());
+            if (notes)
+                clusters.last()->setNoteIndex(clusters.size());
+        }
+    } else {
+        clusters << QSharedPointer<CitationCluster>::create(cited, Account());
+    }
+    const CslEngine::OutputOptions options = citations
+            ? CslEngine::OutputOptions(CslEngine::FreshProcessor)
+            : CslEngine::FreshProcessor | CslEngine::BibliographyOnly;
+
+    CslEngine engine(nullptr);
+    if (!waitForEngine(engine)) {
+        state.SkipWithError("the citation processor did not load");
+        return;
+    }
+    engine.loadStyle(style);
+    engine.setLocaleCode(QStringLiteral("en-US"));
+    NodeRunner node;
+    QString error;
+    if (!node.start(clusters, style, citations, &error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    // The page gets the locales with its first request: a request of one
+    // other document hands them over before the runs.
+    const Document::Pointer first = LibraryLoadFixture::libraryLoadDocument(librarySize);
+    if (engine.formattedCitationsAndBibliography(
+                      {QSharedPointer<CitationCluster>::create(QList<Document::Pointer> {first},
+                                                               Account())},
+                      options)
+                .isEmpty()) {
+        state.SkipWithError(qPrintable(engine.errorMessage()));
+        return;
+    }
+    if (!others.isEmpty()) {
+        QHash<Document::Pointer, int> index;
+        benchmark::DoNotOptimize(DocumentToCiteprocJson::convert(
+                {QSharedPointer<CitationCluster>::create(others, Account())}, &index, true));
+    }
+    Settings::global()->store()->setValue(QStringLiteral("debug/citationRenderingTimeLimit"),
+                                          600000);
+
+    const auto runOnce = [&](PhaseRun *run) {
+        const CpuTimes before = cpuTimesBefore(node.processId());
+        const double threadBefore = threadCpuMs();
+        const QStringList result = engine.formattedCitationsAndBibliography(clusters, options);
+        const double threadAfter = threadCpuMs();
+        const CpuTimes after = cpuTimesAfter(node.processId());
+        if (result.isEmpty()) {
+            error = engine.errorMessage();
+            return false;
+        }
+        run->thread = threadAfter - threadBefore;
+        run->own = after.own - before.own;
+        run->whole = after.withPage - before.withPage;
+        return node.run(&error, &run->node) > 0;
+    };
+    const auto record = [&state](const char *phase, const QVector<PhaseRun> &runs) {
+        QList<double> thread, own, whole, nodeCpu, ratio;
+        for (const PhaseRun &run : runs) {
+            thread << run.thread;
+            own << run.own;
+            whole << run.whole;
+            nodeCpu << run.node;
+            ratio << (run.node > 0 ? run.whole / run.node : 0);
+        }
+        const std::string name(phase);
+        state.counters[name + "_thread_ms"] = median(thread);
+        state.counters[name + "_own_ms"] = median(own);
+        state.counters[name + "_whole_ms"] = median(whole);
+        state.counters[name + "_node_ms"] = median(nodeCpu);
+        state.counters[name + "_ratio"] = median(ratio);
+    };
+
+    const int repeats = 2;
+    int round = 0;
+    for (auto _ : state) {
+        QVector<PhaseRun> cold(1), warm(repeats), edited(repeats);
+        bool ok = runOnce(&cold[0]);
+        for (int i = 0; ok && i < repeats; ++i)
+            ok = runOnce(&warm[i]);
+        for (int i = 0; ok && i < repeats; ++i) {
+            ++round;
+            for (const Document::Pointer &document : qAsConst(cited))
+                document->setFieldValue(DocumentEnums::GenreField,
+                                        QStringLiteral("Genre %1").arg(round % 2));
+            ok = runOnce(&edited[i]);
+        }
+        if (!ok) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        record("cold", cold);
+        record("warm", warm);
+        record("edited", edited);
+    }
+    Settings::global()->store()->remove(QStringLiteral("debug/citationRenderingTimeLimit"));
+}
+BENCHMARK(BM_CitationRequestPhases)
+        ->ArgNames({"style", "citations", "library"})
+        ->ArgsProduct({{0, 1, 2}, {1, 0}, {documentCount, 30 * documentCount}})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
 
 // What the program does for 1,000 citations before the page gets them: the
 // documents' item data (the conversion and its JSON text) and the clusters'
