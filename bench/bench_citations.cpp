@@ -198,8 +198,9 @@ double ownCpuMs()
 }
 
 // The CPU milliseconds of every process this one started and of theirs (the
-// web engine's page runs in one of them), but for the subtree of excluded.
-double startedProcessesCpuMs(qint64 excluded)
+// web engine's page runs in one of them), but for the subtree of excluded,
+// by process.
+QHash<qint64, double> startedProcessesCpuMs(qint64 excluded)
 {
     const qint64 self = QCoreApplication::applicationPid();
     QHash<qint64, qint64> parents;
@@ -214,25 +215,25 @@ double startedProcessesCpuMs(qint64 excluded)
         parents.insert(pid, parent);
         cpu.insert(pid, ms);
     }
-    double total = 0;
+    QHash<qint64, double> started;
     for (auto it = parents.constBegin(); it != parents.constEnd(); ++it) {
         if (it.key() == excluded)
             continue;
         for (qint64 up = it.value(); up > 1 && up != excluded; up = parents.value(up, 0)) {
             if (up == self) {
-                total += cpu.value(it.key());
+                started.insert(it.key(), cpu.value(it.key()));
                 break;
             }
         }
     }
-    return total;
+    return started;
 }
 
-// This process alone, and with the processes it started (but node).
+// This process alone, and the processes it started (but node) by process.
 struct CpuTimes
 {
     double own = 0;
-    double withPage = 0;
+    QHash<qint64, double> started;
 };
 
 // The walk through /proc costs this process a few milliseconds: it is
@@ -240,15 +241,25 @@ struct CpuTimes
 // that none of it counts as the engine's.
 CpuTimes cpuTimesBefore(qint64 node)
 {
-    const double started = startedProcessesCpuMs(node);
-    const double own = ownCpuMs();
-    return {own, own + started};
+    const QHash<qint64, double> started = startedProcessesCpuMs(node);
+    return {ownCpuMs(), started};
 }
 
 CpuTimes cpuTimesAfter(qint64 node)
 {
     const double own = ownCpuMs();
-    return {own, own + startedProcessesCpuMs(node)};
+    return {own, startedProcessesCpuMs(node)};
+}
+
+// The CPU of the span from before to after, this process's and its started
+// processes' together. A process that ended in between (the page of an
+// engine gone before) counts for nothing rather than as a loss.
+double wholeCpuMs(const CpuTimes &before, const CpuTimes &after)
+{
+    double total = after.own - before.own;
+    for (auto it = after.started.constBegin(); it != after.started.constEnd(); ++it)
+        total += it.value() - before.started.value(it.key(), 0);
+    return total;
 }
 
 double median(QList<double> values)
@@ -256,6 +267,50 @@ double median(QList<double> values)
     std::sort(values.begin(), values.end());
     const int middle = values.size() / 2;
     return values.size() % 2 ? values.at(middle) : (values.at(middle - 1) + values.at(middle)) / 2;
+}
+
+// One cluster per document (each in a footnote of its own for a note
+// style), or for the bibliography alone one cluster of them all.
+QList<QSharedPointer<CitationCluster>> requestClusters(const QList<Document::Pointer> &documents,
+                                                       bool citations, bool notes)
+{
+    QList<QSharedPointer<CitationCluster>> clusters;
+    if (!citations)
+        return {QSharedPointer<CitationCluster>::create(documents, Account())};
+    for (const Document::Pointer &document : documents) {
+        clusters << QSharedPointer<CitationCluster>::create(QList<Document::Pointer> {document},
+                                                            Account());
+        if (notes)
+            clusters.last()->setNoteIndex(clusters.size());
+    }
+    return clusters;
+}
+
+CslEngine::OutputOptions requestOptions(bool citations)
+{
+    return citations ? CslEngine::OutputOptions(CslEngine::FreshProcessor)
+                     : CslEngine::FreshProcessor | CslEngine::BibliographyOnly;
+}
+
+// The engine ready with the style in en-US, and node started on the same
+// request; false, the benchmark skipped with the reason, when either
+// failed.
+bool startEngines(CslEngine *engine, NodeRunner *node,
+                  const QList<QSharedPointer<CitationCluster>> &clusters, const QString &style,
+                  bool citations, benchmark::State &state)
+{
+    if (!waitForEngine(*engine)) {
+        state.SkipWithError("the citation processor did not load");
+        return false;
+    }
+    engine->loadStyle(style);
+    engine->setLocaleCode(QStringLiteral("en-US"));
+    QString error;
+    if (!node->start(clusters, style, citations, &error)) {
+        state.SkipWithError(qPrintable(error));
+        return false;
+    }
+    return true;
 }
 
 const char *const benchStyleNames[] = {"apa", "ieee", "chicago-note-bibliography"};
@@ -270,34 +325,14 @@ void BM_FormatWithCslEngine(benchmark::State &state)
     const bool notes = state.range(0) == 2;
     const QString style = stylePath(QLatin1String(benchStyleNames[state.range(0)]));
     const bool citations = state.range(1) == 1;
-    QList<QSharedPointer<CitationCluster>> clusters;
-    if (citations) {
-        for (const Document::Pointer &document : documents) {
-            clusters << QSharedPointer<CitationCluster>::create(QList<Document::Pointer> {document},
-                                                                Account());
-            if (notes)
-                clusters.last()->setNoteIndex(clusters.size());
-        }
-    } else {
-        clusters << QSharedPointer<CitationCluster>::create(documents, Account());
-    }
-    const CslEngine::OutputOptions options = citations
-            ? CslEngine::OutputOptions(CslEngine::FreshProcessor)
-            : CslEngine::FreshProcessor | CslEngine::BibliographyOnly;
-
+    const QList<QSharedPointer<CitationCluster>> clusters
+            = requestClusters(documents, citations, notes);
+    const CslEngine::OutputOptions options = requestOptions(citations);
     CslEngine engine(nullptr);
-    if (!waitForEngine(engine)) {
-        state.SkipWithError("the citation processor did not load");
-        return;
-    }
-    engine.loadStyle(style);
-    engine.setLocaleCode(QStringLiteral("en-US"));
     NodeRunner node;
     QString error;
-    if (!node.start(clusters, style, citations, &error)) {
-        state.SkipWithError(qPrintable(error));
+    if (!startEngines(&engine, &node, clusters, style, citations, state))
         return;
-    }
 
     Settings::global()->store()->setValue(QStringLiteral("debug/citationRenderingTimeLimit"),
                                           600000);
@@ -334,10 +369,10 @@ void BM_FormatWithCslEngine(benchmark::State &state)
         nodeTimes << nodeMs;
         ratios << seconds * 1000 / nodeMs;
         ownCpu << after.own - before.own;
-        engineCpu << after.withPage - before.withPage;
+        engineCpu << wholeCpuMs(before, after);
         nodeCpu << nodeCpuMs;
         if (nodeCpuMs > 0)
-            cpuRatios << (after.withPage - before.withPage) / nodeCpuMs;
+            cpuRatios << (wholeCpuMs(before, after)) / nodeCpuMs;
     }
     Settings::global()->store()->remove(QStringLiteral("debug/citationRenderingTimeLimit"));
     if (ratios.isEmpty())
@@ -413,34 +448,14 @@ void BM_CitationRequestPhases(benchmark::State &state)
     for (int i = 0; i < librarySize; ++i)
         (i % (librarySize / documentCount) == 0 && cited.size() < documentCount ? cited : others)
                 << library.at(i);
-    QList<QSharedPointer<CitationCluster>> clusters;
-    if (citations) {
-        for (const Document::Pointer &document : qAsConst(cited)) {
-            clusters << QSharedPointer<CitationCluster>::create(QList<Document::Pointer> {document},
-                                                                Account());
-            if (notes)
-                clusters.last()->setNoteIndex(clusters.size());
-        }
-    } else {
-        clusters << QSharedPointer<CitationCluster>::create(cited, Account());
-    }
-    const CslEngine::OutputOptions options = citations
-            ? CslEngine::OutputOptions(CslEngine::FreshProcessor)
-            : CslEngine::FreshProcessor | CslEngine::BibliographyOnly;
-
+    const QList<QSharedPointer<CitationCluster>> clusters
+            = requestClusters(cited, citations, notes);
+    const CslEngine::OutputOptions options = requestOptions(citations);
     CslEngine engine(nullptr);
-    if (!waitForEngine(engine)) {
-        state.SkipWithError("the citation processor did not load");
-        return;
-    }
-    engine.loadStyle(style);
-    engine.setLocaleCode(QStringLiteral("en-US"));
     NodeRunner node;
     QString error;
-    if (!node.start(clusters, style, citations, &error)) {
-        state.SkipWithError(qPrintable(error));
+    if (!startEngines(&engine, &node, clusters, style, citations, state))
         return;
-    }
     // The page gets the locales with its first request: a request of one
     // other document hands them over before the runs.
     const Document::Pointer first = LibraryLoadFixture::libraryLoadDocument(librarySize);
@@ -472,7 +487,7 @@ void BM_CitationRequestPhases(benchmark::State &state)
         }
         run->thread = threadAfter - threadBefore;
         run->own = after.own - before.own;
-        run->whole = after.withPage - before.withPage;
+        run->whole = wholeCpuMs(before, after);
         return node.run(&error, &run->node) > 0;
     };
     const auto record = [&state](const char *phase, const QVector<PhaseRun> &runs) {
