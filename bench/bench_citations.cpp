@@ -69,8 +69,20 @@ public:
     bool start(const QList<QSharedPointer<CitationCluster>> &clusters, const QString &style,
                bool citations, QString *error)
     {
+        // Converted apart from the engine's requests, so that node's start
+        // leaves no item of theirs converted ahead of them.
         QHash<Document::Pointer, int> index;
-        const QString items = DocumentToCiteprocJson::convert(clusters, &index, true);
+        QList<Document::Pointer> documents;
+        for (const QSharedPointer<CitationCluster> &cluster : clusters) {
+            for (const Document::Pointer &document : cluster->documents()) {
+                if (!index.contains(document)) {
+                    documents << document;
+                    index.insert(document, documents.size());
+                }
+            }
+        }
+        const QString items = DocumentToCiteprocJson::serialize(
+                DocumentToCiteprocJson::convert(documents, true));
         QVariantList clusterList;
         if (citations) {
             for (int i = 0; i < clusters.size(); ++i) {
@@ -186,8 +198,9 @@ double ownCpuMs()
 }
 
 // The CPU milliseconds of every process this one started and of theirs (the
-// web engine's page runs in one of them), but for the subtree of excluded.
-double startedProcessesCpuMs(qint64 excluded)
+// web engine's page runs in one of them), but for the subtree of excluded,
+// by process.
+QHash<qint64, double> startedProcessesCpuMs(qint64 excluded)
 {
     const qint64 self = QCoreApplication::applicationPid();
     QHash<qint64, qint64> parents;
@@ -202,25 +215,25 @@ double startedProcessesCpuMs(qint64 excluded)
         parents.insert(pid, parent);
         cpu.insert(pid, ms);
     }
-    double total = 0;
+    QHash<qint64, double> started;
     for (auto it = parents.constBegin(); it != parents.constEnd(); ++it) {
         if (it.key() == excluded)
             continue;
         for (qint64 up = it.value(); up > 1 && up != excluded; up = parents.value(up, 0)) {
             if (up == self) {
-                total += cpu.value(it.key());
+                started.insert(it.key(), cpu.value(it.key()));
                 break;
             }
         }
     }
-    return total;
+    return started;
 }
 
-// This process alone, and with the processes it started (but node).
+// This process alone, and the processes it started (but node) by process.
 struct CpuTimes
 {
     double own = 0;
-    double withPage = 0;
+    QHash<qint64, double> started;
 };
 
 // The walk through /proc costs this process a few milliseconds: it is
@@ -228,23 +241,76 @@ struct CpuTimes
 // that none of it counts as the engine's.
 CpuTimes cpuTimesBefore(qint64 node)
 {
-    const double started = startedProcessesCpuMs(node);
-    const double own = ownCpuMs();
-    return {own, own + started};
+    const QHash<qint64, double> started = startedProcessesCpuMs(node);
+    return {ownCpuMs(), started};
 }
 
 CpuTimes cpuTimesAfter(qint64 node)
 {
     const double own = ownCpuMs();
-    return {own, own + startedProcessesCpuMs(node)};
+    return {own, startedProcessesCpuMs(node)};
+}
+
+// The CPU of the span from before to after, this process's and its started
+// processes' together. A process that ended in between (the page of an
+// engine gone before) counts for nothing rather than as a loss.
+double wholeCpuMs(const CpuTimes &before, const CpuTimes &after)
+{
+    double total = after.own - before.own;
+    for (auto it = after.started.constBegin(); it != after.started.constEnd(); ++it)
+        total += it.value() - before.started.value(it.key(), 0);
+    return total;
 }
 
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     const int middle = values.size() / 2;
-    return values.size() % 2 ? values.at(middle)
-                             : (values.at(middle - 1) + values.at(middle)) / 2;
+    return values.size() % 2 ? values.at(middle) : (values.at(middle - 1) + values.at(middle)) / 2;
+}
+
+// One cluster per document (each in a footnote of its own for a note
+// style), or for the bibliography alone one cluster of them all.
+QList<QSharedPointer<CitationCluster>> requestClusters(const QList<Document::Pointer> &documents,
+                                                       bool citations, bool notes)
+{
+    QList<QSharedPointer<CitationCluster>> clusters;
+    if (!citations)
+        return {QSharedPointer<CitationCluster>::create(documents, Account())};
+    for (const Document::Pointer &document : documents) {
+        clusters << QSharedPointer<CitationCluster>::create(QList<Document::Pointer> {document},
+                                                            Account());
+        if (notes)
+            clusters.last()->setNoteIndex(clusters.size());
+    }
+    return clusters;
+}
+
+CslEngine::OutputOptions requestOptions(bool citations)
+{
+    return citations ? CslEngine::OutputOptions(CslEngine::FreshProcessor)
+                     : CslEngine::FreshProcessor | CslEngine::BibliographyOnly;
+}
+
+// The engine ready with the style in en-US, and node started on the same
+// request; false, the benchmark skipped with the reason, when either
+// failed.
+bool startEngines(CslEngine *engine, NodeRunner *node,
+                  const QList<QSharedPointer<CitationCluster>> &clusters, const QString &style,
+                  bool citations, benchmark::State &state)
+{
+    if (!waitForEngine(*engine)) {
+        state.SkipWithError("the citation processor did not load");
+        return false;
+    }
+    engine->loadStyle(style);
+    engine->setLocaleCode(QStringLiteral("en-US"));
+    QString error;
+    if (!node->start(clusters, style, citations, &error)) {
+        state.SkipWithError(qPrintable(error));
+        return false;
+    }
+    return true;
 }
 
 const char *const benchStyleNames[] = {"apa", "ieee", "chicago-note-bibliography"};
@@ -259,34 +325,14 @@ void BM_FormatWithCslEngine(benchmark::State &state)
     const bool notes = state.range(0) == 2;
     const QString style = stylePath(QLatin1String(benchStyleNames[state.range(0)]));
     const bool citations = state.range(1) == 1;
-    QList<QSharedPointer<CitationCluster>> clusters;
-    if (citations) {
-        for (const Document::Pointer &document : documents) {
-            clusters << QSharedPointer<CitationCluster>::create(QList<Document::Pointer> {document},
-                                                                Account());
-            if (notes)
-                clusters.last()->setNoteIndex(clusters.size());
-        }
-    } else {
-        clusters << QSharedPointer<CitationCluster>::create(documents, Account());
-    }
-    const CslEngine::OutputOptions options = citations
-            ? CslEngine::OutputOptions(CslEngine::FreshProcessor)
-            : CslEngine::FreshProcessor | CslEngine::BibliographyOnly;
-
+    const QList<QSharedPointer<CitationCluster>> clusters
+            = requestClusters(documents, citations, notes);
+    const CslEngine::OutputOptions options = requestOptions(citations);
     CslEngine engine(nullptr);
-    if (!waitForEngine(engine)) {
-        state.SkipWithError("the citation processor did not load");
-        return;
-    }
-    engine.loadStyle(style);
-    engine.setLocaleCode(QStringLiteral("en-US"));
     NodeRunner node;
     QString error;
-    if (!node.start(clusters, style, citations, &error)) {
-        state.SkipWithError(qPrintable(error));
+    if (!startEngines(&engine, &node, clusters, style, citations, state))
         return;
-    }
 
     Settings::global()->store()->setValue(QStringLiteral("debug/citationRenderingTimeLimit"),
                                           600000);
@@ -323,10 +369,10 @@ void BM_FormatWithCslEngine(benchmark::State &state)
         nodeTimes << nodeMs;
         ratios << seconds * 1000 / nodeMs;
         ownCpu << after.own - before.own;
-        engineCpu << after.withPage - before.withPage;
+        engineCpu << wholeCpuMs(before, after);
         nodeCpu << nodeCpuMs;
         if (nodeCpuMs > 0)
-            cpuRatios << (after.withPage - before.withPage) / nodeCpuMs;
+            cpuRatios << (wholeCpuMs(before, after)) / nodeCpuMs;
     }
     Settings::global()->store()->remove(QStringLiteral("debug/citationRenderingTimeLimit"));
     if (ratios.isEmpty())
@@ -359,6 +405,137 @@ BENCHMARK(BM_FormatWithCslEngine)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(5)
         ->UseManualTime();
+
+// CPU milliseconds of the calling thread alone, to the nanosecond.
+double threadCpuMs()
+{
+    timespec time {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
+}
+
+// One request's CPU: the calling thread's, this process's (the web engine's
+// browser side with it), and the whole with the processes it started but
+// node; and node's on the same request, run right after.
+struct PhaseRun
+{
+    double thread = 0;
+    double own = 0;
+    double whole = 0;
+    double node = 0;
+};
+
+// 1,000 citations, or the bibliography of 1,000 documents, in a library of
+// range(2) documents made for the run: the first request for them (none of
+// their items made before; in the larger library every other document's
+// item was made first, as a request for the whole library's bibliography
+// leaves them), the same request again, and the request after every cited
+// document was edited. Each request is followed by node's on the same
+// items. range(0) the style as above, range(1) 1 for citations.
+void BM_CitationRequestPhases(benchmark::State &state)
+{
+    LibraryLoadFixture::ensureApplication();
+    const bool notes = state.range(0) == 2;
+    const QString style = stylePath(QLatin1String(benchStyleNames[state.range(0)]));
+    const bool citations = state.range(1) == 1;
+    const int librarySize = int(state.range(2));
+    QList<Document::Pointer> library;
+    for (int i = 0; i < librarySize; ++i)
+        library.append(LibraryLoadFixture::libraryLoadDocument(i));
+    // Spread over the library.
+    QList<Document::Pointer> cited;
+    QList<Document::Pointer> others;
+    for (int i = 0; i < librarySize; ++i)
+        (i % (librarySize / documentCount) == 0 && cited.size() < documentCount ? cited : others)
+                << library.at(i);
+    const QList<QSharedPointer<CitationCluster>> clusters
+            = requestClusters(cited, citations, notes);
+    const CslEngine::OutputOptions options = requestOptions(citations);
+    CslEngine engine(nullptr);
+    NodeRunner node;
+    QString error;
+    if (!startEngines(&engine, &node, clusters, style, citations, state))
+        return;
+    // The page gets the locales with its first request: a request of one
+    // other document hands them over before the runs.
+    const Document::Pointer first = LibraryLoadFixture::libraryLoadDocument(librarySize);
+    if (engine.formattedCitationsAndBibliography(
+                      {QSharedPointer<CitationCluster>::create(QList<Document::Pointer> {first},
+                                                               Account())},
+                      options)
+                .isEmpty()) {
+        state.SkipWithError(qPrintable(engine.errorMessage()));
+        return;
+    }
+    if (!others.isEmpty()) {
+        QHash<Document::Pointer, int> index;
+        benchmark::DoNotOptimize(DocumentToCiteprocJson::convert(
+                {QSharedPointer<CitationCluster>::create(others, Account())}, &index, true));
+    }
+    Settings::global()->store()->setValue(QStringLiteral("debug/citationRenderingTimeLimit"),
+                                          600000);
+
+    const auto runOnce = [&](PhaseRun *run) {
+        const CpuTimes before = cpuTimesBefore(node.processId());
+        const double threadBefore = threadCpuMs();
+        const QStringList result = engine.formattedCitationsAndBibliography(clusters, options);
+        const double threadAfter = threadCpuMs();
+        const CpuTimes after = cpuTimesAfter(node.processId());
+        if (result.isEmpty()) {
+            error = engine.errorMessage();
+            return false;
+        }
+        run->thread = threadAfter - threadBefore;
+        run->own = after.own - before.own;
+        run->whole = wholeCpuMs(before, after);
+        return node.run(&error, &run->node) > 0;
+    };
+    const auto record = [&state](const char *phase, const QVector<PhaseRun> &runs) {
+        QList<double> thread, own, whole, nodeCpu, ratio;
+        for (const PhaseRun &run : runs) {
+            thread << run.thread;
+            own << run.own;
+            whole << run.whole;
+            nodeCpu << run.node;
+            ratio << (run.node > 0 ? run.whole / run.node : 0);
+        }
+        const std::string name(phase);
+        state.counters[name + "_thread_ms"] = median(thread);
+        state.counters[name + "_own_ms"] = median(own);
+        state.counters[name + "_whole_ms"] = median(whole);
+        state.counters[name + "_node_ms"] = median(nodeCpu);
+        state.counters[name + "_ratio"] = median(ratio);
+    };
+
+    const int repeats = 2;
+    int round = 0;
+    for (auto _ : state) {
+        QVector<PhaseRun> cold(1), warm(repeats), edited(repeats);
+        bool ok = runOnce(&cold[0]);
+        for (int i = 0; ok && i < repeats; ++i)
+            ok = runOnce(&warm[i]);
+        for (int i = 0; ok && i < repeats; ++i) {
+            ++round;
+            for (const Document::Pointer &document : qAsConst(cited))
+                document->setFieldValue(DocumentEnums::GenreField,
+                                        QStringLiteral("Genre %1").arg(round % 2));
+            ok = runOnce(&edited[i]);
+        }
+        if (!ok) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        record("cold", cold);
+        record("warm", warm);
+        record("edited", edited);
+    }
+    Settings::global()->store()->remove(QStringLiteral("debug/citationRenderingTimeLimit"));
+}
+BENCHMARK(BM_CitationRequestPhases)
+        ->ArgNames({"style", "citations", "library"})
+        ->ArgsProduct({{0, 1, 2}, {1, 0}, {documentCount, 30 * documentCount}})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
 
 // What the program does for 1,000 citations before the page gets them: the
 // documents' item data (the conversion and its JSON text) and the clusters'

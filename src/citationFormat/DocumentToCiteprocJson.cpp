@@ -139,7 +139,12 @@ struct ItemText
 ItemText itemText(const QVariantMap &item)
 {
     static const QString idKey = QStringLiteral("id");
+    // Room for a typical item, given back at the end: growing a text
+    // piece by piece copies it at every step.
+    const int room = 2048;
     ItemText text;
+    text.beforeId.reserve(room);
+    text.afterId.reserve(room);
     text.beforeId.append(QLatin1Char('{'));
     for (auto it = item.constBegin(); it != item.constEnd(); ++it) {
         if (it.key() < idKey) {
@@ -151,6 +156,8 @@ ItemText itemText(const QVariantMap &item)
         }
     }
     text.afterId.append(QLatin1Char('}'));
+    text.beforeId.squeeze();
+    text.afterId.squeeze();
     return text;
 }
 
@@ -223,6 +230,32 @@ bool isPrunable(const QVariant &value)
     return false;
 }
 
+// An item holds no empty value: one that would be empty takes the key
+// out, as a later value of a key replaces the earlier one.
+void putValue(QVariantMap *item, const QString &key, const QVariant &value)
+{
+    if (isPrunable(value))
+        item->remove(key);
+    else
+        item->insert(key, value);
+}
+
+// The simple fields' variables with their fields, but for the date
+// accessed (a date, not a text): looked up once, not for every document.
+const std::vector<std::pair<QString, DocumentEnums::Field>> &simpleTextFields()
+{
+    static const std::vector<std::pair<QString, DocumentEnums::Field>> fields = [] {
+        std::vector<std::pair<QString, DocumentEnums::Field>> list;
+        for (const QString &variable : CslEquivalents::simpleFields()) {
+            const DocumentEnums::Field field = CslEquivalents::documentField(variable);
+            if (field != DocumentEnums::DateAccessedField)
+                list.emplace_back(variable, field);
+        }
+        return list;
+    }();
+    return fields;
+}
+
 } // namespace
 
 QMap<QString, QVariant> DocumentToCiteprocJson::convert(const Document::Pointer &document,
@@ -232,49 +265,56 @@ QMap<QString, QVariant> DocumentToCiteprocJson::convert(const Document::Pointer 
     const DocumentEnums::Type type = document->type();
     const QString cslType = CslEquivalents::corvantaToCslType(type);
 
-    for (const QString &variable : CslEquivalents::simpleFields()) {
-        const DocumentEnums::Field field = CslEquivalents::documentField(variable);
-        if (field == DocumentEnums::DateAccessedField)
-            continue;
-        item.insert(
-                variable,
-                StringUtils::elideText(document->fieldValue<QString>(field), maxSimpleFieldLength));
+    // The simple fields read under one hold of the record's lock.
+    const std::vector<std::pair<QString, DocumentEnums::Field>> &simple = simpleTextFields();
+    const std::vector<QString> texts
+            = document->readFields([&simple](const DocumentFieldTable &fields) {
+                  std::vector<QString> values;
+                  values.reserve(simple.size());
+                  for (const auto &field : simple)
+                      values.push_back(fields.value(field.second).value<QString>());
+                  return values;
+              });
+    for (size_t i = 0; i < simple.size(); ++i) {
+        if (!texts[i].isEmpty())
+            putValue(&item, simple[i].first,
+                     StringUtils::elideText(texts[i], maxSimpleFieldLength));
     }
     // A record without a title holds the placeholder the library shows: the
     // processor would print it as the work's title.
     if (item.value(QStringLiteral("title")).toString() == untitledPlaceholder())
         item.remove(QStringLiteral("title"));
     const QString pages = document->fieldValue<QString>(DocumentEnums::PagesField);
-    item.insert(CslEquivalents::cslFieldForPages(type, pages), pages);
-    item.insert(QStringLiteral("type"), cslType);
-    item.insert(QStringLiteral("id"), id);
+    putValue(&item, CslEquivalents::cslFieldForPages(type, pages), pages);
+    putValue(&item, QStringLiteral("type"), cslType);
+    putValue(&item, QStringLiteral("id"), id);
 
     const NameSpellings spellings = document->nameSpellings();
     const auto people = [&](DocumentEnums::Field field) {
         const QList<QStringList> list = document->fieldValue<QList<QStringList>>(field);
         return peopleToVariant(list, spellings.partsOfList(field, list));
     };
-    item.insert(QStringLiteral("author"), people(DocumentEnums::AuthorsField));
-    item.insert(QStringLiteral("editor"), people(DocumentEnums::EditorsField));
-    item.insert(QStringLiteral("translator"), people(DocumentEnums::TranslatorsField));
-    item.insert(QStringLiteral("producer"), people(DocumentEnums::ProducersField));
-    item.insert(QStringLiteral("note"),
-                NoteFormatter::noteToPlainText(
-                        document->fieldValue<QString>(DocumentEnums::NoteField)));
+    putValue(&item, QStringLiteral("author"), people(DocumentEnums::AuthorsField));
+    putValue(&item, QStringLiteral("editor"), people(DocumentEnums::EditorsField));
+    putValue(&item, QStringLiteral("translator"), people(DocumentEnums::TranslatorsField));
+    putValue(&item, QStringLiteral("producer"), people(DocumentEnums::ProducersField));
+    putValue(&item, QStringLiteral("note"),
+             NoteFormatter::noteToPlainText(
+                     document->fieldValue<QString>(DocumentEnums::NoteField)));
 
     // The date a work was read stands without its link too (a web page
     // printed from a copy, a link that was lost).
     if (showAccess || type == DocumentEnums::WebPage) {
         const QList<QUrl> urls = document->urls();
         if (!urls.isEmpty())
-            item.insert(QStringLiteral("URL"), urls.first().toString());
-        item.insert(
-                CslEquivalents::corvantaToCslField(DocumentEnums::DateAccessedField),
+            putValue(&item, QStringLiteral("URL"), urls.first().toString());
+        putValue(
+                &item, CslEquivalents::corvantaToCslField(DocumentEnums::DateAccessedField),
                 dateTextToVariant(document->fieldValue<QString>(DocumentEnums::DateAccessedField)));
     }
-    item.insert(QStringLiteral("original-date"),
-                dateTextToVariant(
-                        document->fieldValue<QString>(DocumentEnums::OriginalPublicationField)));
+    putValue(&item, QStringLiteral("original-date"),
+             dateTextToVariant(
+                     document->fieldValue<QString>(DocumentEnums::OriginalPublicationField)));
 
     // Without a year there is no issue date: a date part "0" would be printed
     // as the year 0 instead of the style's term for no date.
@@ -283,31 +323,25 @@ QMap<QString, QVariant> DocumentToCiteprocJson::convert(const Document::Pointer 
         const DateTime issued = DateTime::fromPartialData(
                 year, document->fieldValue<int>(DocumentEnums::MonthField),
                 document->fieldValue<int>(DocumentEnums::DayField), -1, -1, -1);
-        item.insert(QStringLiteral("issued"), dateTimeToVariant(issued));
+        putValue(&item, QStringLiteral("issued"), dateTimeToVariant(issued));
     }
 
-    item.insert(QStringLiteral("PMID"),
-                CslEquivalents::corvantaToCslPmid(
-                        document->fieldValue<unsigned long long>(DocumentEnums::PmidField)));
+    putValue(&item, QStringLiteral("PMID"),
+             CslEquivalents::corvantaToCslPmid(
+                     document->fieldValue<unsigned long long>(DocumentEnums::PmidField)));
 
     if (type == DocumentEnums::Thesis
         && document->fieldValue<QString>(DocumentEnums::PublisherField).isEmpty()) {
-        item.insert(QStringLiteral("publisher"),
-                    document->fieldValue<QString>(DocumentEnums::InstitutionField));
+        putValue(&item, QStringLiteral("publisher"),
+                 document->fieldValue<QString>(DocumentEnums::InstitutionField));
     }
 
     const QString city = document->fieldValue<QString>(DocumentEnums::CityField);
     const QString country = document->fieldValue<QString>(DocumentEnums::CountryField);
-    item.insert(QStringLiteral("publisher-place"),
-                !city.isEmpty() && !country.isEmpty() ? QStringLiteral("%1, %2").arg(city, country)
-                                                      : city + country);
+    putValue(&item, QStringLiteral("publisher-place"),
+             !city.isEmpty() && !country.isEmpty() ? QStringLiteral("%1, %2").arg(city, country)
+                                                   : city + country);
 
-    for (auto it = item.begin(); it != item.end();) {
-        if (isPrunable(it.value()))
-            it = item.erase(it);
-        else
-            ++it;
-    }
     return item;
 }
 
@@ -830,10 +864,8 @@ bool DocumentToCiteprocJson::particleJoinsName(const QString &particle)
 QString DocumentToCiteprocJson::trimmedParticle(const QString &particle)
 {
     const QString trimmed = particle.trimmed();
-    const bool apostrophe
-            = trimmed.endsWith(QLatin1Char('\'')) || trimmed.endsWith(QChar(0x2019));
-    return apostrophe && particle.endsWith(QLatin1Char(' ')) ? trimmed + QLatin1Char(' ')
-                                                              : trimmed;
+    const bool apostrophe = trimmed.endsWith(QLatin1Char('\'')) || trimmed.endsWith(QChar(0x2019));
+    return apostrophe && particle.endsWith(QLatin1Char(' ')) ? trimmed + QLatin1Char(' ') : trimmed;
 }
 
 QString DocumentToCiteprocJson::untitledPlaceholder()
