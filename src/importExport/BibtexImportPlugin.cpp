@@ -582,7 +582,8 @@ QList<QStringList> BibtexImportPlugin::toPersonList(const QList<QString> &names,
             return;
         SpelledNames::NameParts parts;
         parts.family = BibtexTextDecoder::removeBraces(name.last);
-        parts.given = parts.family.isEmpty()
+        // Of two parts, the first is the given names.
+        parts.given = parts.family.isEmpty() || person.size() == 2
                 ? person.value(0)
                 : person.mid(0, person.size() - 1).join(QLatin1Char(' '));
         (useprefix ? parts.nonDropping : parts.dropping)

@@ -33,6 +33,24 @@ QString keyedValue(const QString &value)
     return value;
 }
 
+// Whether the first count words joined by blanks are text.
+bool joinsTo(const QStringList &words, int count, const QString &text)
+{
+    int at = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            if (at >= text.size() || text.at(at) != QLatin1Char(' '))
+                return false;
+            ++at;
+        }
+        const QString &word = words.at(i);
+        if (text.midRef(at, word.size()) != word)
+            return false;
+        at += word.size();
+    }
+    return at == text.size();
+}
+
 } // namespace
 
 SpelledNames::NameParts SpelledNames::partsOf(const QVariantMap &name)
@@ -50,6 +68,16 @@ SpelledNames::NameParts SpelledNames::partsOf(const QVariantMap &name)
 QVariantMap SpelledNames::spellingOf(const QStringList &person, const NameParts &parts)
 {
     QVariantMap spelled;
+    // Given and family names alone, as most are, make the person {given,
+    // family}: compared as they stand, without building it.
+    if (parts.nonDropping.isEmpty() && parts.dropping.isEmpty() && parts.suffix.isEmpty()
+        && !parts.given.isEmpty() && !parts.family.isEmpty()) {
+        if (person.size() < 2 || person.constLast() != parts.family
+            || !joinsTo(person, person.size() - 1, parts.given))
+            return spelled;
+        DocumentToCiteprocJson::recordedPerson(parts, &spelled);
+        return spelled;
+    }
     // The same text, however the given names were split into words.
     const QStringList made = DocumentToCiteprocJson::personFromParts(parts);
     const auto givenNames = [](const QStringList &name) {
