@@ -263,10 +263,8 @@ void BibtexParser::skipToEntry()
     }
 }
 
-bool BibtexParser::mayHold(int size)
+bool BibtexParser::holdsTooMuch()
 {
-    if (size < maxHeldBytes)
-        return true;
     if (m_overflowLine == 0) {
         m_overflowLine = currentLine();
         // Every read from here on finds the end.

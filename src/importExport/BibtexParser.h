@@ -111,7 +111,10 @@ private:
     // Passes the text before the next "@" without holding it.
     void skipToEntry();
     // Whether the bytes may take one more; stops the reading when not.
-    bool mayHold(int size);
+    // Asked for every byte read: the common answer is inline.
+    bool mayHold(int size) { return size < maxHeldBytes || holdsTooMuch(); }
+    // Stops the reading at the first value too long; false.
+    bool holdsTooMuch();
     QString readUntil(const QString &terminators, bool consumeTerminator,
                       bool skipLeadingWhitespace);
     // Appends the bytes read to *bytes; readUntil() decodes them.
