@@ -275,8 +275,8 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
 {
     // Braces only protect capitals from a style's case changes; in the
     // library they would show as they are.
-    const auto text = [&entry](const char *name) {
-        const QString field = QLatin1String(name);
+    // Named by literals: no key is made for a lookup.
+    const auto text = [&entry](const QString &field) {
         const QString value = entry.fields.value(field);
         // Most fields asked for are not there.
         if (value.isEmpty())
@@ -290,7 +290,7 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
         const auto found = entry.fields.constFind(name);
         return found == entry.fields.cend() ? QString() : BibtexTextDecoder::removeBraces(*found);
     };
-    const auto setText = [&document, &text](DocumentEnums::Field field, const char *name) {
+    const auto setText = [&document, &text](DocumentEnums::Field field, const QString &name) {
         document->setFieldValue(field, text(name));
     };
 
@@ -300,32 +300,33 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     document->setType(bibtexToDocumentType(entry.type));
     document->setSourceType(entry.type);
     // biblatex gives a subtitle apart; BibTeX's tools join it to the title.
-    QString title = text("title");
+    QString title = text(QStringLiteral("title"));
     const QString subtitle = optionalText(QStringLiteral("subtitle"));
     if (!subtitle.isEmpty())
         title = joinedTitle(title, subtitle);
     document->setFieldValue(DocumentEnums::TitleField, title);
-    setText(DocumentEnums::ShortTitleField, "shorttitle");
+    setText(DocumentEnums::ShortTitleField, QStringLiteral("shorttitle"));
     // The export's own names for the title translated, the original
     // publication and the reprint edition, which most entries lack.
     static const struct
     {
         DocumentEnums::Field field;
-        const char *name;
-    } ownNames[] = {{DocumentEnums::InternationalTitleField, "translatedtitle"},
-                    {DocumentEnums::OriginalPublicationField, "originalpublication"},
-                    {DocumentEnums::ReprintEditionField, "reprintedition"}};
+        QString name;
+    } ownNames[] = {{DocumentEnums::InternationalTitleField, QStringLiteral("translatedtitle")},
+                    {DocumentEnums::OriginalPublicationField, QStringLiteral("originalpublication")},
+                    {DocumentEnums::ReprintEditionField, QStringLiteral("reprintedition")}};
     for (const auto &optional : ownNames) {
-        const QString value = optionalText(QLatin1String(optional.name));
+        const QString value = optionalText(optional.name);
         if (!value.isEmpty())
             document->setFieldValue(optional.field, value);
     }
-    setText(DocumentEnums::IsbnField, "isbn");
-    setText(DocumentEnums::IssnField, "issn");
-    setText(DocumentEnums::DoiField, "doi");
-    setText(DocumentEnums::AbstractField, "abstract");
+    setText(DocumentEnums::IsbnField, QStringLiteral("isbn"));
+    setText(DocumentEnums::IssnField, QStringLiteral("issn"));
+    const QString doi = text(QStringLiteral("doi"));
+    document->setFieldValue(DocumentEnums::DoiField, doi);
+    setText(DocumentEnums::AbstractField, QStringLiteral("abstract"));
 
-    const QString urlText = text("url");
+    const QString urlText = text(QStringLiteral("url"));
     if (!urlText.isEmpty()) {
         QList<QUrl> urls;
         for (const QString &piece : urlText.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -336,40 +337,41 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
         document->setUrls(urls);
         // Many writers give a DOI only as its resolver link; without a DOI
         // the document would find no duplicate and no lookup.
-        if (text("doi").isEmpty()) {
+        if (doi.isEmpty()) {
             for (const QUrl &url : qAsConst(urls)) {
-                const QString doi = DoiText::normalized(url.toString());
-                if (doi.startsWith(QLatin1String("10."))) {
-                    document->setFieldValue(DocumentEnums::DoiField, doi);
+                const QString linked = DoiText::normalized(url.toString());
+                if (linked.startsWith(QLatin1String("10."))) {
+                    document->setFieldValue(DocumentEnums::DoiField, linked);
                     break;
                 }
             }
         }
     }
 
-    setText(DocumentEnums::PublisherField, "publisher");
+    setText(DocumentEnums::PublisherField, QStringLiteral("publisher"));
     // biblatex names the journal "journaltitle" and may give its subtitle
     // and short form apart.
-    QString journal = text("journal");
+    QString journal = text(QStringLiteral("journal"));
     if (journal.isEmpty())
-        journal = text("journaltitle");
-    const QString journalSubtitle = text("journalsubtitle");
+        journal = text(QStringLiteral("journaltitle"));
+    const QString journalSubtitle = text(QStringLiteral("journalsubtitle"));
     if (!journal.isEmpty() && !journalSubtitle.isEmpty())
         journal += QLatin1String(": ") + journalSubtitle;
     const QString shortJournal = optionalText(QStringLiteral("shortjournal"));
     const bool shortJournalHeld = journal.isEmpty();
     if (journal.isEmpty())
         journal = shortJournal;
+    const QString booktitle = text(QStringLiteral("booktitle"));
     document->setFieldValue(DocumentEnums::PublicationField,
-                            journal.isEmpty() ? text("booktitle") : journal);
-    const QString issue = text("issue");
-    const QString number = text("number");
+                            journal.isEmpty() ? booktitle : journal);
+    const QString issue = text(QStringLiteral("issue"));
+    const QString number = text(QStringLiteral("number"));
     document->setFieldValue(DocumentEnums::IssueField, issue.isEmpty() ? number : issue);
-    setText(DocumentEnums::VolumeField, "volume");
-    setText(DocumentEnums::SeriesField, "series");
+    setText(DocumentEnums::VolumeField, QStringLiteral("volume"));
+    setText(DocumentEnums::SeriesField, QStringLiteral("series"));
     document->setFieldValue(DocumentEnums::UserTypeField,
-                            BibtexImportPluginTables::biblatexTypeName(text("type")));
-    setText(DocumentEnums::ChapterField, "chapter");
+                            BibtexImportPluginTables::biblatexTypeName(text(QStringLiteral("type"))));
+    setText(DocumentEnums::ChapterField, QStringLiteral("chapter"));
     // An electronic article's id stands where its pages would.
     const QString pages = entry.pages();
     const QString eid = optionalText(QStringLiteral("eid"));
@@ -386,17 +388,14 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     document->setFieldValue(DocumentEnums::YearField, entry.year());
     document->setFieldValue(DocumentEnums::MonthField, entry.month());
     document->setFieldValue(DocumentEnums::DayField, entry.day());
-    setText(DocumentEnums::DateAccessedField, "urldate");
-    QString institution;
-    for (const char *name : {"institution", "school"}) {
-        institution = text(name);
-        if (!institution.isEmpty())
-            break;
-    }
-    const QString organization = text("organization");
+    setText(DocumentEnums::DateAccessedField, QStringLiteral("urldate"));
+    const QString institutionText = text(QStringLiteral("institution"));
+    const QString school = text(QStringLiteral("school"));
+    const QString institution = institutionText.isEmpty() ? school : institutionText;
+    const QString organization = text(QStringLiteral("organization"));
     document->setFieldValue(DocumentEnums::InstitutionField,
                             institution.isEmpty() ? organization : institution);
-    const QString address = text("address");
+    const QString address = text(QStringLiteral("address"));
     const QString location = optionalText(QStringLiteral("location"));
     document->setFieldValue(DocumentEnums::CityField, address.isEmpty() ? location : address);
     QString note = BibtexTextDecoder::removeBraces(entry.note());
@@ -437,9 +436,8 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     if (!shortJournalHeld)
         addLoser(QT_TRANSLATE_NOOP("BibtexImportPlugin", "Journal abbreviation"), journal,
                  shortJournal);
-    addLoser(QT_TRANSLATE_NOOP("BibtexImportPlugin", "Book title"), journal, text("booktitle"));
-    addLoser(QT_TRANSLATE_NOOP("BibtexImportPlugin", "School"), text("institution"),
-             text("school"));
+    addLoser(QT_TRANSLATE_NOOP("BibtexImportPlugin", "Book title"), journal, booktitle);
+    addLoser(QT_TRANSLATE_NOOP("BibtexImportPlugin", "School"), institutionText, school);
     const QString language = optionalText(QStringLiteral("language"));
     const QString langid = optionalText(QStringLiteral("langid"));
     // "english" beside "English" says nothing else.
@@ -463,7 +461,7 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     }
 
     bool pmidOk = false;
-    const qulonglong pmid = text("pmid").toULongLong(&pmidOk);
+    const qulonglong pmid = text(QStringLiteral("pmid")).toULongLong(&pmidOk);
     document->setFieldValue(DocumentEnums::PmidField,
                             QVariant::fromValue<qulonglong>(pmidOk ? pmid : 0));
 
@@ -476,19 +474,20 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
         const QRegularExpressionMatch match = classBeforeNewStyleId.match(id.trimmed());
         return match.hasMatch() ? match.captured(1) : id.trimmed();
     };
-    document->setFieldValue(DocumentEnums::ArxivIdField, arxivId(text("arxivid")));
-    const QString eprint = text("eprint");
+    const QString ownArxivId = text(QStringLiteral("arxivid"));
+    document->setFieldValue(DocumentEnums::ArxivIdField, arxivId(ownArxivId));
+    const QString eprint = text(QStringLiteral("eprint"));
     // BibTeX's e-print fields, or biblatex's names for them.
-    QString archive = text("archiveprefix").toLower();
+    QString archive = text(QStringLiteral("archiveprefix")).toLower();
     if (archive.isEmpty())
-        archive = text("eprinttype").toLower();
-    QString primaryClass = text("primaryclass");
+        archive = text(QStringLiteral("eprinttype")).toLower();
+    QString primaryClass = text(QStringLiteral("primaryclass"));
     if (primaryClass.isEmpty())
-        primaryClass = text("eprintclass");
+        primaryClass = text(QStringLiteral("eprintclass"));
     // An entry's own arXiv id is kept as written; the id is put together
     // from the e-print fields only when the entry has none. So are its
     // own PubMed id and DOI.
-    if (text("arxivid").isEmpty() && !eprint.isEmpty() && archive == QLatin1String("arxiv")) {
+    if (ownArxivId.isEmpty() && !eprint.isEmpty() && archive == QLatin1String("arxiv")) {
         document->setFieldValue(DocumentEnums::ArxivIdField,
                                 arxivId(primaryClass.isEmpty() || eprint.contains(QLatin1Char('/'))
                                                 ? eprint
@@ -500,7 +499,6 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
                                     QVariant::fromValue<qulonglong>(eprintPmid));
     } else if (!eprint.isEmpty() && archive == QLatin1String("doi")) {
         // Beside the entry's own DOI, another one is kept in the note.
-        const QString doi = text("doi");
         if (doi.isEmpty())
             document->setFieldValue(DocumentEnums::DoiField, eprint);
         else if (DoiText::normalized(doi).compare(DoiText::normalized(eprint), Qt::CaseInsensitive)
@@ -532,13 +530,13 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
         }
     }
     document->setFieldValue(DocumentEnums::NoteField, NoteFormatter::fromImportedText(note));
-    setText(DocumentEnums::EditionField, "edition");
-    setText(DocumentEnums::MediumField, "howpublished");
+    setText(DocumentEnums::EditionField, QStringLiteral("edition"));
+    setText(DocumentEnums::MediumField, QStringLiteral("howpublished"));
     document->setFieldValue(DocumentEnums::LanguageField, language.isEmpty() ? langid : language);
 
     readLocalFileFields(document, entry, bibtexFilePath);
 
-    const QString tags = text("corvanta-tags");
+    const QString tags = text(QStringLiteral("corvanta-tags"));
     if (!tags.isEmpty())
         document->setTags(tags.split(QLatin1Char(','), Qt::SkipEmptyParts));
 }
