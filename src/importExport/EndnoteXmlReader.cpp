@@ -183,6 +183,7 @@ QList<Document::Pointer> EndnoteXmlReader::read(QIODevice *device, ImportJob::Po
     m_job = job;
     const QString sourceFile = job ? job->filePath() : QString();
     m_sourceFolder = sourceFile.isEmpty() ? QString() : QFileInfo(sourceFile).absolutePath();
+    m_sourceSize = device && !device->isSequential() ? device->size() : -1;
 
     QList<Document::Pointer> documents;
     while (!atEnd()) {
@@ -222,8 +223,11 @@ void EndnoteXmlReader::readRecords(QList<Document::Pointer> *documents)
     documents->append(document);
 
     QIODevice *source = device();
-    if (m_job && source && source->size() > 0)
-        m_job->reportProgress(0, 100, int(source->pos() * 100 / source->size()), 100);
+    if (m_job && source) {
+        const qint64 size = m_sourceSize >= 0 ? m_sourceSize : source->size();
+        if (size > 0)
+            m_job->reportProgress(0, 100, int(source->pos() * 100 / size), 100);
+    }
 }
 
 QString EndnoteXmlReader::elementText()

@@ -69,4 +69,8 @@ private:
     // The imported file's folder, against which a relative database path is
     // taken (the exporter writes a bare file name).
     QString m_sourceFolder;
+    // The size of a device that is no stream, taken once: asking a file for
+    // it after every record costs a system call each time. -1 for a stream,
+    // whose size is what it holds so far and is asked anew.
+    qint64 m_sourceSize = -1;
 };
