@@ -393,8 +393,12 @@ void EndnoteXmlReader::readRecord(const Document::Pointer &document)
 void EndnoteXmlReader::readDatabase()
 {
     QString path = attributes().value(QLatin1String("path")).toString();
-    static const QRegExp enlSuffix(QStringLiteral("\\.enl$"));
-    path.replace(QRegExp(enlSuffix), QStringLiteral(".Data/"));
+    // "Library.enl" keeps its attachments in "Library.Data/". Told without
+    // a pattern: every record names its database.
+    if (path.endsWith(QLatin1String(".enl"))) {
+        path.chop(4);
+        path.append(QLatin1String(".Data/"));
+    }
     // The exporter names the database by its bare file name, beside the
     // XML file; taken from the working folder, its attachments are lost.
     if (!path.isEmpty() && QDir::isRelativePath(path) && !m_sourceFolder.isEmpty())
