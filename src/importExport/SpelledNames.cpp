@@ -148,9 +148,10 @@ QString SpelledNames::commaFormWithSuffix(const NameParts &parts)
 
 QVariantMap SpelledNames::spellingOfCommaForm(const QString &text, const QStringList &person)
 {
-    const QStringList pieces = text.split(QLatin1Char(','));
-    if (pieces.size() != 3)
+    // Most names hold one comma or none: told before splitting them.
+    if (text.count(QLatin1Char(',')) != 2)
         return QVariantMap();
+    const QStringList pieces = text.split(QLatin1Char(','));
     NameParts parts;
     parts.family = pieces.at(0).trimmed();
     parts.given = pieces.at(1).trimmed();
