@@ -275,8 +275,10 @@ QList<QSharedPointer<CitationCluster>> requestClusters(const QList<Document::Poi
                                                        bool citations, bool notes)
 {
     QList<QSharedPointer<CitationCluster>> clusters;
-    if (!citations)
-        return {QSharedPointer<CitationCluster>::create(documents, Account())};
+    if (!citations) {
+        clusters << QSharedPointer<CitationCluster>::create(documents, Account());
+        return clusters;
+    }
     for (const Document::Pointer &document : documents) {
         clusters << QSharedPointer<CitationCluster>::create(QList<Document::Pointer> {document},
                                                             Account());
