@@ -69,20 +69,8 @@ public:
     bool start(const QList<QSharedPointer<CitationCluster>> &clusters, const QString &style,
                bool citations, QString *error)
     {
-        // Converted apart from the engine's requests, so that node's start
-        // leaves no item of theirs converted ahead of them.
         QHash<Document::Pointer, int> index;
-        QList<Document::Pointer> documents;
-        for (const QSharedPointer<CitationCluster> &cluster : clusters) {
-            for (const Document::Pointer &document : cluster->documents()) {
-                if (!index.contains(document)) {
-                    documents << document;
-                    index.insert(document, documents.size());
-                }
-            }
-        }
-        const QString items = DocumentToCiteprocJson::serialize(
-                DocumentToCiteprocJson::convert(documents, true));
+        const QString items = itemsJson(clusters, &index);
         QVariantList clusterList;
         if (citations) {
             for (int i = 0; i < clusters.size(); ++i) {
@@ -131,6 +119,24 @@ public:
         return true;
     }
 
+    // Hands node the documents' items as they are now (after an edit), for
+    // its next runs; node reads them before its next run, outside its time.
+    bool updateItems(const QList<QSharedPointer<CitationCluster>> &clusters, QString *error)
+    {
+        QHash<Document::Pointer, int> index;
+        QFile itemsFile(m_dir.filePath(QStringLiteral("items.json")));
+        if (!itemsFile.open(QIODevice::WriteOnly)) {
+            *error = QStringLiteral("cannot write the items");
+            return false;
+        }
+        // Written as start() writes them in the request.
+        itemsFile.write(JsonUtils::formatJson(
+                JsonUtils::parse(itemsJson(clusters, &index).toUtf8()), false));
+        itemsFile.close();
+        m_node.write(QByteArrayLiteral("items ") + QFile::encodeName(itemsFile.fileName()) + '\n');
+        return true;
+    }
+
     // The milliseconds of one run, or a negative number with the reason in
     // error; cpuMs, when given, gets the run's CPU milliseconds.
     double run(QString *error, double *cpuMs = nullptr)
@@ -166,6 +172,25 @@ public:
     }
 
 private:
+    // The items of the clusters' documents, as ITEM-<n> by the order they
+    // are first cited in (index), as node takes them. Converted apart from
+    // the engine's requests, so that node's conversion leaves no item of
+    // theirs converted ahead of them.
+    static QString itemsJson(const QList<QSharedPointer<CitationCluster>> &clusters,
+                             QHash<Document::Pointer, int> *index)
+    {
+        QList<Document::Pointer> documents;
+        for (const QSharedPointer<CitationCluster> &cluster : clusters) {
+            for (const Document::Pointer &document : cluster->documents()) {
+                if (!index->contains(document)) {
+                    documents << document;
+                    index->insert(document, documents.size());
+                }
+            }
+        }
+        return DocumentToCiteprocJson::serialize(DocumentToCiteprocJson::convert(documents, true));
+    }
+
     QTemporaryDir m_dir;
     QProcess m_node;
 };
@@ -477,7 +502,9 @@ void BM_CitationRequestPhases(benchmark::State &state)
     Settings::global()->store()->setValue(QStringLiteral("debug/citationRenderingTimeLimit"),
                                           600000);
 
-    const auto runOnce = [&](PhaseRun *run) {
+    // After an edit node gets the edited items too: its processor then
+    // formats the same data as the page's, new fields and all.
+    const auto runOnce = [&](PhaseRun *run, bool itemsChanged) {
         const CpuTimes before = cpuTimesBefore(node.processId());
         const double threadBefore = threadCpuMs();
         const QStringList result = engine.formattedCitationsAndBibliography(clusters, options);
@@ -490,6 +517,8 @@ void BM_CitationRequestPhases(benchmark::State &state)
         run->thread = threadAfter - threadBefore;
         run->own = after.own - before.own;
         run->whole = wholeCpuMs(before, after);
+        if (itemsChanged && !node.updateItems(clusters, &error))
+            return false;
         return node.run(&error, &run->node) > 0;
     };
     const auto record = [&state](const char *phase, const QVector<PhaseRun> &runs) {
@@ -513,15 +542,15 @@ void BM_CitationRequestPhases(benchmark::State &state)
     int round = 0;
     for (auto _ : state) {
         QVector<PhaseRun> cold(1), warm(repeats), edited(repeats);
-        bool ok = runOnce(&cold[0]);
+        bool ok = runOnce(&cold[0], false);
         for (int i = 0; ok && i < repeats; ++i)
-            ok = runOnce(&warm[i]);
+            ok = runOnce(&warm[i], false);
         for (int i = 0; ok && i < repeats; ++i) {
             ++round;
             for (const Document::Pointer &document : qAsConst(cited))
                 document->setFieldValue(DocumentEnums::GenreField,
                                         QStringLiteral("Genre %1").arg(round % 2));
-            ok = runOnce(&edited[i]);
+            ok = runOnce(&edited[i], true);
         }
         if (!ok) {
             state.SkipWithError(qPrintable(error));

@@ -1,7 +1,8 @@
 // Runs the citation processor page's script (citeproc-js and its glue, the
 // very file the engine loads) under node, on a request written by the
 // citation benchmark: style, locale, locales, items and clusters. Formats
-// once for every line read from standard input, and answers each with one
+// once for every empty line read from standard input (a line "items <file>"
+// replaces the items first), and answers each run with one
 // JSON line: the milliseconds of that run, its CPU milliseconds and the
 // texts handed back. The
 // benchmark so takes the engine's and node's runs in turn, under the same
@@ -55,7 +56,13 @@ process.stdin.on("data", chunk => {
     pending += chunk;
     let end;
     while ((end = pending.indexOf("\n")) >= 0) {
+        const line = pending.slice(0, end);
         pending = pending.slice(end + 1);
-        runOnce();
+        // "items <file>": the items as they are after an edit, for the
+        // runs that follow; read here, outside a run's time.
+        if (line.startsWith("items "))
+            request.items = JSON.parse(fs.readFileSync(line.slice(6), "utf8"));
+        else
+            runOnce();
     }
 });
