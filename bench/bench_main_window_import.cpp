@@ -90,7 +90,14 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
     });
     const int expectedLookups = 2 * entries;
 
+    bool limited = false;
+    const int limitS = qEnvironmentVariableIntValue("CORVANTA_BENCH_IMPORT_LIMIT_S", &limited);
+    limited = limited && limitS > 0;
+    const qint64 limitMs = limited ? qint64(limitS) * 1000 : (entries > 2000 ? 3600000 : 600000);
     double longest = 0;
+    double longestAt = 0;
+    double filedAfter = 0;
+    bool endedInTime = false;
     double lookupsLongest = 0;
     double lookupsTime = 0;
     double toEnd = 0;
@@ -123,6 +130,9 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
         QElapsedTimer sinceTick;
         QElapsedTimer clock;
         double gap = 0;
+        // When the longest block ended, from the import's start: the stage
+        // it fell in, beside the time the documents were filed.
+        double gapAt = 0;
         double lookupsGap = 0;
         bool ended = false;
         // The import's documents are all in the library: the lookups' time
@@ -134,6 +144,8 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
         ticker.setInterval(1);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             const double since = sinceTick.nsecsElapsed() / 1e9;
+            if (since > gap)
+                gapAt = clock.nsecsElapsed() / 1e9;
             gap = qMax(gap, since);
             if (filed)
                 lookupsGap = qMax(lookupsGap, since);
@@ -168,8 +180,11 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
                 // The last answer is handled after it is counted.
                 QTimer::singleShot(1000, &loop, &QEventLoop::quit);
             }
-            // Ten minutes, an hour for 20,000 entries whose sync follows.
-            if (clock.elapsed() > (entries > 2000 ? 3600000 : 600000))
+            // Ten minutes, an hour for 20,000 entries whose sync follows,
+            // or the seconds CORVANTA_BENCH_IMPORT_LIMIT_S gives: the sync
+            // after an import into a large synced library runs on for many
+            // minutes against the stand-in service.
+            if (clock.elapsed() > limitMs)
                 loop.quit();
         });
         QTimer::singleShot(0, [&] {
@@ -190,13 +205,17 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
                 logLines += written.readAll().count('\n');
             written.remove();
         }
+        if (gap > longest)
+            longestAt = gapAt;
         longest = qMax(longest, gap);
+        filedAfter = filed ? filedAt : 0;
+        endedInTime = ended;
         lookupsLongest = qMax(lookupsLongest, lookupsGap);
         gained = personal->documents().size() - before;
-        state.SetIterationTime(toEnd);
+        state.SetIterationTime(ended ? toEnd : clock.nsecsElapsed() / 1e9);
         delete window;
         LibraryLoadFixture::releaseWindowStore();
-        if (!ended) {
+        if (!ended && !limited) {
             // What it came to meanwhile, as the counters are not given.
             static std::string said;
             said = QStringLiteral("the import did not end: %1 of %2 documents "
@@ -208,7 +227,7 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
             state.SkipWithError(said.c_str());
             return;
         }
-        if (throughLookups && !lookupsEnded) {
+        if (throughLookups && !lookupsEnded && !limited) {
             state.SkipWithError("the lookups did not end");
             return;
         }
@@ -217,6 +236,9 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
     state.counters["entries"] = entries;
     state.counters["documents_added"] = gained;
     state.counters["longest_block_ms"] = longest * 1000;
+    state.counters["longest_block_at_s"] = longestAt;
+    state.counters["filed_s"] = filedAfter;
+    state.counters["ended"] = endedInTime ? 1 : 0;
     state.counters["to_end_s"] = toEnd;
     state.counters["log_lines"] = double(logLines);
     if (throughLookups) {

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "data/DataStore.h"
 #include "data/DocumentChangeCommand.h"
+#include "data/DocumentFieldTable.h"
 #include "data/DocumentFile.h"
 #include "data/DocumentUndoObserver.h"
 #include "data/FieldValues.h"
@@ -285,17 +287,30 @@ Document::Pointer PropertiesContextMapper::createRepresentativeDocument(
 {
     Document::Pointer representative = Document::create();
     const Document::Pointer &first = documents.first();
-    QHash<DocumentEnums::Field, QVariant> shared;
+    // The first document's values, narrowed to those every other document
+    // holds too: each document is read once under its lock, and the walk
+    // ends when nothing is left in common (an import's 20,000 documents
+    // selected at once share a few values to the end).
     const QHash<DocumentEnums::Field, QVariant> firstFields = first->fields();
-    for (auto it = firstFields.cbegin(); it != firstFields.cend(); ++it) {
-        const bool equalInAll = std::all_of(
-                documents.cbegin(), documents.cend(), [&](const Document::Pointer &document) {
-                    return Corvanta::valueEquals<QVariant>(
-                            it.value(), document->fieldValue<QVariant>(it.key()));
-                });
-        if (equalInAll)
-            shared.insert(it.key(), it.value());
+    std::vector<std::pair<DocumentEnums::Field, QVariant>> common;
+    common.reserve(size_t(firstFields.size()));
+    for (auto it = firstFields.cbegin(); it != firstFields.cend(); ++it)
+        common.emplace_back(it.key(), it.value());
+    for (auto it = documents.cbegin() + 1; it != documents.cend() && !common.empty(); ++it) {
+        (*it)->readFields([&common](const DocumentFieldTable &fields) {
+            common.erase(std::remove_if(common.begin(), common.end(),
+                                        [&fields](const std::pair<DocumentEnums::Field,
+                                                                  QVariant> &value) {
+                                            return !Corvanta::valueEquals<QVariant>(
+                                                    value.second, fields.stored(value.first));
+                                        }),
+                         common.end());
+        });
     }
+    QHash<DocumentEnums::Field, QVariant> shared;
+    shared.reserve(int(common.size()));
+    for (const auto &value : common)
+        shared.insert(value.first, value.second);
     representative->setFields(shared);
 
     const bool anyReadOnly

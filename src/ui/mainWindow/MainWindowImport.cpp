@@ -221,20 +221,25 @@ void MainWindow::importCollectionCreated(ImportJobCollection *collection)
             &JobTracker::addJob);
     connect(collection, &ImportJobCollection::allJobsFinished, this,
             [this](const QList<Document::Pointer> &documents) {
-                // A folder's or group's list may take its new documents a
-                // little later than the import reports them. Not over a
-                // selection made since: the user's, or a later import's.
-                if (m_documentsView->highlightAndScrollTo(documents) || documents.isEmpty())
-                    return;
+                // In a turn of its own: the import's last slice was filed in
+                // this one, and selecting thousands of documents after it
+                // kept the window from answering for both.
                 QPointer<DocumentsView> view = m_documentsView.data();
-                const QList<Document::Pointer> selected = view->selectedDocuments();
-                new HighlightAndScrollToLater(
-                        MainWindowController::highlightRetryDelay,
-                        [view, selected](const QList<Document::Pointer> &later) {
-                            return view && view->selectedDocuments() == selected
-                                    && view->highlightAndScrollTo(later);
-                        },
-                        documents, this);
+                QTimer::singleShot(0, this, [this, view, documents] {
+                    // A folder's or group's list may take its new documents a
+                    // little later than the import reports them. Not over a
+                    // selection made since: the user's, or a later import's.
+                    if (!view || view->highlightAndScrollTo(documents) || documents.isEmpty())
+                        return;
+                    const QList<Document::Pointer> selected = view->selectedDocuments();
+                    new HighlightAndScrollToLater(
+                            MainWindowController::highlightRetryDelay,
+                            [view, selected](const QList<Document::Pointer> &later) {
+                                return view && view->selectedDocuments() == selected
+                                        && view->highlightAndScrollTo(later);
+                            },
+                            documents, this);
+                });
             });
     connect(collection, &ImportJobCollection::importsFailed, this,
             [this](const QStringList &messages) {

@@ -202,6 +202,46 @@ private slots:
         }
     }
 
+    void aValueShowsForSeveralDocumentsOnlyWhereEveryOneHoldsIt_data()
+    {
+        QTest::addColumn<QStringList>("cities");
+        QTest::addColumn<QString>("shown");
+        const QString oslo = QStringLiteral("Oslo");
+        const QString bergen = QStringLiteral("Bergen");
+        QTest::newRow("all the same") << QStringList {oslo, oslo, oslo, oslo} << oslo;
+        QTest::newRow("the second differs") << QStringList {oslo, bergen, oslo, oslo} << QString();
+        QTest::newRow("the last differs") << QStringList {oslo, oslo, oslo, bergen} << QString();
+        QTest::newRow("the last has none") << QStringList {oslo, oslo, oslo, QString()}
+                                           << QString();
+        QTest::newRow("only the first has one")
+                << QStringList {oslo, QString(), QString(), QString()} << QString();
+    }
+
+    // The pane shows, for a selection of several documents, the values all
+    // of them hold; a value one of them lacks or holds otherwise, wherever
+    // it stands in the selection, stays empty.
+    void aValueShowsForSeveralDocumentsOnlyWhereEveryOneHoldsIt()
+    {
+        QFETCH(QStringList, cities);
+        QFETCH(QString, shown);
+        DetailsPaneFixture f;
+        QVERIFY(f.show());
+        QList<Document::Pointer> documents;
+        for (const QString &city : qAsConst(cities)) {
+            QHash<DocumentEnums::Field, QVariant> fields {
+                    {Document::PublisherField, QStringLiteral("Shared House")}};
+            if (!city.isEmpty())
+                fields.insert(Document::CityField, city);
+            documents << f.add(Document::Book, fields);
+        }
+        f.mapper.setDocuments(0, documents);
+        auto *city = qobject_cast<QLineEdit *>(f.field(Document::CityField));
+        auto *publisher = qobject_cast<QLineEdit *>(f.field(Document::PublisherField));
+        QVERIFY(city && publisher);
+        QCOMPARE(city->text(), shown);
+        QCOMPARE(publisher->text(), QStringLiteral("Shared House"));
+    }
+
     void sharedTagsAreEditedInEveryDocument()
     {
         DetailsPaneFixture f;
