@@ -279,6 +279,8 @@ OldClient::Word PdfTextExtractor::extractWordContents(const TextWord *word) cons
         if (const TextFontInfo *font = word->getFontInfo(0)) {
             result.style.bold = font->isBold();
             result.style.italic = font->isItalic();
+            if (const GooString *name = font->getFontName())
+                result.style.sansSerif = isSansSerifFontName(QString::fromStdString(name->toStr()));
         }
     }
     return result;
@@ -315,6 +317,30 @@ QString PdfTextExtractor::wordText(const unsigned int *characters, int length)
     if (marked)
         text = text.normalized(QString::NormalizationForm_C);
     return XmlUtils::replaceIllegalChars(text);
+}
+
+bool PdfTextExtractor::isSansSerifFontName(const QString &name)
+{
+    // The subset tag: six capitals and a plus ("AMQTKQ+CMSSBX10").
+    const int plus = int(name.indexOf(QLatin1Char('+')));
+    const QString base = (plus == 6 ? name.mid(plus + 1) : name).toLower();
+    // The TeX faces by their font files' names: Computer Modern's and the
+    // EC fonts' sans, TeX Gyre Heros, Nimbus Sans; the rest by their names.
+    static const char *const prefixes[] = {"cmss", "sfss", "sfsx", "sfsi", "sfso", "ecss", "lmss",
+                                           "qhv", "phv", "uhv", "nimbussan"};
+    for (const char *prefix : prefixes) {
+        if (base.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+    static const char *const names[] = {"sans", "helvetica", "arial", "verdana", "tahoma",
+                                        "calibri", "futura", "frutiger", "univers", "myriad",
+                                        "gillsans", "avenir", "franklingothic", "segoeui",
+                                        "trebuchet", "texgyreheros", "roboto"};
+    for (const char *face : names) {
+        if (base.contains(QLatin1String(face)))
+            return true;
+    }
+    return false;
 }
 
 void PdfTextExtractor::expandLigatures(QString *text)

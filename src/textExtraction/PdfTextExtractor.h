@@ -43,6 +43,9 @@ public:
     void closeDocument();
     // The text of a word's characters as the extractor keeps it.
     static QString wordText(const unsigned int *characters, int length);
+    // Whether a font's name, with or without its subset tag, names a
+    // sans-serif face.
+    static bool isSansSerifFontName(const QString &name);
 
 private:
     class CachedPage;
