@@ -118,6 +118,14 @@ bool firstPageIsBold(const OldClient::Line &line)
                            [](const OldClient::Word &word) { return word.style.bold; });
 }
 
+// Whether the line's words are set in a sans-serif face.
+bool firstPageIsSans(const OldClient::Line &line)
+{
+    return !line.words.isEmpty()
+            && std::all_of(line.words.cbegin(), line.words.cend(),
+                           [](const OldClient::Word &word) { return word.style.sansSerif; });
+}
+
 // Which words of the line belong to an e-mail address.
 QVector<bool> firstPageEmailWords(const OldClient::Line &line)
 {
@@ -627,6 +635,8 @@ bool FirstPageRules::isBanner(int index, const QStringList &banners) const
         || text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() > 5
         || (index + 1 < m_lines.size() && lineSize(m_lines.at(index + 1)) == size))
         return false;
+    if (isColumnHead(index, banners))
+        return true;
     // It prints a volume or a year, or the page repeats it in its head or
     // foot: surely no title. Capitals alone or a mix of cases ("nature
     // GENETICS") may also set a short title, so then something must stand
@@ -657,6 +667,40 @@ bool FirstPageRules::isBanner(int index, const QStringList &banners) const
             return true;
     }
     return false;
+}
+
+bool FirstPageRules::isColumnHead(int index, const QStringList &banners) const
+{
+    // A magazine's standing column head ("Help Desk") over the article's
+    // title: set in a sans-serif face, the title under it in another face,
+    // smaller but well above the body, and the running text straight under
+    // the title, with no byline between. A sans-serif title over its
+    // subtitle or its names has them, or no running text, under it.
+    const int n = int(m_lines.size());
+    const OldClient::Line &head = m_lines.at(index);
+    int title = index + 1;
+    while (title < n && firstPageIsMarkOrRule(m_lines.at(title).GetText(), false))
+        ++title;
+    if (!firstPageIsSans(head) || title >= n)
+        return false;
+    const OldClient::Line &titleLine = m_lines.at(title);
+    const int size = lineSize(titleLine);
+    if (size >= lineSize(head) || size * 10 < m_bodySize * 13
+        || std::any_of(titleLine.words.cbegin(), titleLine.words.cend(),
+                       [](const OldClient::Word &word) { return word.style.sansSerif; })
+        || !titleCandidate(title, banners))
+        return false;
+    int body = title;
+    while (body < n && body - title < 3 && lineSize(m_lines.at(body)) == size)
+        ++body;
+    // The running text's first line may be short; with the next it reads
+    // as running text.
+    if (body >= n || lineSize(m_lines.at(body)) > m_bodySize)
+        return false;
+    QString text = m_lines.at(body).GetText();
+    if (body + 1 < n && lineSize(m_lines.at(body + 1)) <= m_bodySize)
+        text += QLatin1Char(' ') + m_lines.at(body + 1).GetText();
+    return TextUtil::IsRunningText(text);
 }
 
 int FirstPageRules::titleStart(bool skipImplausible, const QStringList &banners) const

@@ -138,8 +138,11 @@ private:
     // case, set well above the body's size.
     bool readsAsTitle(int index) const;
     // Whether the line is a journal's banner above the title: short, at the
-    // top, numbered, repeated or in capitals, with a title under it.
+    // top, numbered, repeated or in capitals, with a title under it, or a
+    // column's name over the article's title.
     bool isBanner(int index, const QStringList &banners) const;
+    // Whether the line is a column's standing head over the article's title.
+    bool isColumnHead(int index, const QStringList &banners) const;
 
     QVector<OldClient::Line> m_lines;
     int m_bodySize = 0;

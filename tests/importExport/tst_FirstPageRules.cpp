@@ -225,6 +225,12 @@ private slots:
                                 "11|Ann Lee", "9|Northport University"})
                 << "Kelp Forests:"
                 << "Kelp Forests: a survey of the northern coast";
+        // A column's name in a sans-serif face over the article's title and
+        // the running text.
+        QTest::newRow("a column's name in a sans-serif face over the title")
+                << QStringList({"17s|Help Desk", "14|Kelpworks Revisited"})
+                << "Help Desk"
+                << "Kelpworks Revisited";
         QTest::newRow("title stops at the abstract heading")
                 << QStringList({"14|Tidal patterns of grasses", "14|Abstract"})
                 << "Tidal patterns of grasses Abstract" << "Tidal patterns of grasses";
