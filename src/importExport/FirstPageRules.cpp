@@ -1232,11 +1232,73 @@ int FirstPageRules::nextAuthorBlock(int affiliation, const OldClient::Line &name
     return blockUnder && !namesOfLine(line).isEmpty() ? i : -1;
 }
 
+int FirstPageRules::signatureLine() const
+{
+    // An article signed at its end, as a magazine's column or a letter is:
+    // the author's name alone on a line, then the affiliation, address and
+    // e-mail lines and perhaps a date, and nothing after them but the
+    // page's number. The e-mail address must be the signer's own, spelling
+    // the surname or the given name, or the lines may be a note's.
+    static const QRegularExpression pageNumber(QStringLiteral("^\\d{1,4}$"));
+    static const QRegularExpression date(QStringLiteral(
+            "^(\\p{L}+\\.?\\s+)?(\\d{1,2}(st|nd|rd|th)?,?\\s+)?(\\p{L}+\\s+)?(1[89]|20)\\d\\d\\.?$"));
+    const int n = int(m_lines.size());
+    int end = n;
+    while (end > 0 && (pageNumber.match(m_lines.at(end - 1).GetText()).hasMatch()
+                       || firstPageIsMarkOrRule(m_lines.at(end - 1).GetText(), false)))
+        --end;
+    if (end > 0 && date.match(m_lines.at(end - 1).GetText()).hasMatch())
+        --end;
+    QStringList emails;
+    int i = end - 1;
+    for (; i >= 0 && end - i <= 5; --i) {
+        QString text = m_lines.at(i).GetText();
+        // An affiliation broken at a hyphen ("Lab-" "oratory") reads whole.
+        const QString above = i > 0 ? m_lines.at(i - 1).GetText() : QString();
+        if (!text.isEmpty() && text.at(0).isLower() && firstPageBrokenAtHyphen(above)) {
+            text = above.chopped(1) + text;
+            --i;
+        }
+        if (firstPageIsEmailLine(text)) {
+            for (auto it = firstPageEmail().globalMatch(text); it.hasNext();)
+                emails.append(it.next().captured(0).section(QLatin1Char('@'), 0, 0));
+        } else if (!firstPageIsAffiliation(text) && !firstPageIsAddress(text)) {
+            break;
+        }
+    }
+    if (i < 0 || i == end - 1 || emails.isEmpty())
+        return -1;
+    const OldClient::Line &line = m_lines.at(i);
+    const QString text = line.GetText();
+    const QStringList names = namesOfLine(line);
+    if (names.size() != 1 || lineSize(line) > m_bodySize || firstPageEndsAuthors(text)
+        || names.first().count(QLatin1Char(' ')) != text.count(QLatin1Char(' ')))
+        return -1;
+    // Addresses spell names in plain letters, without their accents.
+    static const QRegularExpression notPlain(QStringLiteral("[^a-z0-9]"));
+    const auto plain = [](const QString &word) {
+        return firstPageLetters(word.normalized(QString::NormalizationForm_D)).remove(notPlain);
+    };
+    const QString surname = plain(names.first().section(QLatin1Char(' '), -1));
+    const QString given = plain(names.first().section(QLatin1Char(' '), 0, 0));
+    const bool own = std::any_of(emails.cbegin(), emails.cend(), [&](const QString &local) {
+        const QString letters = plain(local);
+        return (surname.size() >= 3 && letters.contains(surname))
+                || (given.size() >= 3 && letters.contains(given));
+    });
+    return own ? i : -1;
+}
+
 QStringList FirstPageRules::authorNames() const
 {
     // A name broken at a hyphen at the end of a line goes on in the next:
     // "Kings-" "ley" is one word, "Jean-" "Paul" keeps its hyphen.
     QVector<OldClient::Line> lines = authorLines();
+    // No byline under the title: the author may sign at the end.
+    if (lines.isEmpty()) {
+        const int signature = signatureLine();
+        return signature < 0 ? QStringList() : namesOfLine(m_lines.at(signature));
+    }
     // The names of the right column's author blocks where the reading order
     // puts them after the abstract: lines beside the author lines, set as
     // their names are.
@@ -1322,8 +1384,11 @@ const QVector<QString> &FirstPageRules::nameLines() const
     // "title" may be the names themselves.
     // Nor are the page's foot and margins, where a publisher's imprint and
     // a journal's editors and reviewers stand.
+    // The author's signature at the end tells the title from names too.
     QSet<int> affiliations;
-    const QSet<int> title = authorLines(&affiliations).isEmpty() ? QSet<int>() : titleLines();
+    const bool byline = !authorLines(&affiliations).isEmpty();
+    const int signature = byline ? -1 : signatureLine();
+    const QSet<int> title = byline || signature >= 0 ? titleLines() : QSet<int>();
     const QSet<int> outside = footAndMarginLines();
     const auto take = [&](int i) {
         const QString text = m_lines.at(i).GetText();
@@ -1336,6 +1401,8 @@ const QVector<QString> &FirstPageRules::nameLines() const
         take(i);
     for (const int i : besideAuthorLines())
         take(i);
+    if (signature >= 0)
+        m_nameLines.append(m_lines.at(signature).GetText());
     return m_nameLines;
 }
 

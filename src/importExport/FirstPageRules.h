@@ -124,6 +124,8 @@ private:
     // The lines under the body's last line or beside its column, by their
     // place on the page; none where the page's positions are unknown.
     QSet<int> footAndMarginLines() const;
+    // The name line of the signature that closes the page's text, or -1.
+    int signatureLine() const;
     // The texts of the lines that onNameLine looks in, found once.
     const QVector<QString> &nameLines() const;
     Title titleFrom(int first, bool skipImplausible) const;
