@@ -672,22 +672,26 @@ bool FirstPageRules::isBanner(int index, const QStringList &banners) const
 bool FirstPageRules::isColumnHead(int index, const QStringList &banners) const
 {
     // A magazine's standing column head ("Help Desk") over the article's
-    // title: set in a sans-serif face, the title under it in another face,
-    // smaller but well above the body, and the running text straight under
-    // the title, with no byline between. A sans-serif title over its
-    // subtitle or its names has them, or no running text, under it.
+    // title, smaller but well above the body, and the running text straight
+    // under the title, with no byline between: the column head set in a
+    // sans-serif face, the title in another.
+    // A title over its subtitle or a deck in sentence case ("a survey of
+    // the northern coast") is none: the article's title under a column's
+    // name is in title case, every longer word capitalised.
     const int n = int(m_lines.size());
     const OldClient::Line &head = m_lines.at(index);
     int title = index + 1;
     while (title < n && firstPageIsMarkOrRule(m_lines.at(title).GetText(), false))
         ++title;
-    if (!firstPageIsSans(head) || title >= n)
+    if (title >= n || mainText(head).endsWith(QLatin1Char(':')))
         return false;
     const OldClient::Line &titleLine = m_lines.at(title);
     const int size = lineSize(titleLine);
-    if (size >= lineSize(head) || size * 10 < m_bodySize * 13
-        || std::any_of(titleLine.words.cbegin(), titleLine.words.cend(),
-                       [](const OldClient::Word &word) { return word.style.sansSerif; })
+    const QStringList words = mainText(titleLine).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const bool titleCase = std::none_of(words.cbegin(), words.cend(), [](const QString &word) {
+        return firstPageLetterCount(word) >= 4 && word.at(0).isLower();
+    });
+    if (size >= lineSize(head) || size * 10 < m_bodySize * 13 || !titleCase
         || !titleCandidate(title, banners))
         return false;
     int body = title;
@@ -700,7 +704,11 @@ bool FirstPageRules::isColumnHead(int index, const QStringList &banners) const
     QString text = m_lines.at(body).GetText();
     if (body + 1 < n && lineSize(m_lines.at(body + 1)) <= m_bodySize)
         text += QLatin1Char(' ') + m_lines.at(body + 1).GetText();
-    return TextUtil::IsRunningText(text);
+    if (!TextUtil::IsRunningText(text))
+        return false;
+    return firstPageIsSans(head)
+            && std::none_of(titleLine.words.cbegin(), titleLine.words.cend(),
+                            [](const OldClient::Word &word) { return word.style.sansSerif; });
 }
 
 int FirstPageRules::titleStart(bool skipImplausible, const QStringList &banners) const

@@ -231,6 +231,10 @@ private slots:
                 << QStringList({"17s|Help Desk", "14|Kelpworks Revisited"})
                 << "Help Desk"
                 << "Kelpworks Revisited";
+        QTest::newRow("a title in a sans-serif face over a deck in sentence case")
+                << QStringList({"20s|Kelp Forests", "14|a survey of the northern coast"})
+                << "Kelp Forests"
+                << "Kelp Forests a survey of the northern coast";
         QTest::newRow("title stops at the abstract heading")
                 << QStringList({"14|Tidal patterns of grasses", "14|Abstract"})
                 << "Tidal patterns of grasses Abstract" << "Tidal patterns of grasses";
