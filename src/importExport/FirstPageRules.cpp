@@ -673,8 +673,10 @@ bool FirstPageRules::isColumnHead(int index, const QStringList &banners) const
 {
     // A magazine's standing column head ("Help Desk") over the article's
     // title, smaller but well above the body, and the running text straight
-    // under the title, with no byline between: the column head set in a
-    // sans-serif face, the title in another.
+    // under the title, with no byline between. A title over a line of names
+    // set large and the running text looks the same; the column head is
+    // set in a sans-serif face and the title in another, or the article is
+    // signed at its end by someone the line under the head does not name.
     // A title over its subtitle or a deck in sentence case ("a survey of
     // the northern coast") is none: the article's title under a column's
     // name is in title case, every longer word capitalised.
@@ -706,9 +708,17 @@ bool FirstPageRules::isColumnHead(int index, const QStringList &banners) const
         text += QLatin1Char(' ') + m_lines.at(body + 1).GetText();
     if (!TextUtil::IsRunningText(text))
         return false;
-    return firstPageIsSans(head)
+    const bool otherFace = firstPageIsSans(head)
             && std::none_of(titleLine.words.cbegin(), titleLine.words.cend(),
                             [](const OldClient::Word &word) { return word.style.sansSerif; });
+    if (otherFace)
+        return true;
+    const int signature = signatureLine();
+    if (signature < 0)
+        return false;
+    const QString surname = firstPageLetters(
+            namesOfLine(m_lines.at(signature)).value(0).section(QLatin1Char(' '), -1));
+    return !surname.isEmpty() && !firstPageLetters(titleLine.GetText()).contains(surname);
 }
 
 int FirstPageRules::titleStart(bool skipImplausible, const QStringList &banners) const

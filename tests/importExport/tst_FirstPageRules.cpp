@@ -647,6 +647,11 @@ private slots:
         QTest::newRow("the column's name set smaller than the title")
                 << QStringList({"12s|Help Desk", "17|Kelpworks Revisited"}) << signature
                 << "Kelpworks Revisited" << QStringList({"Ann Lee"});
+        // In the title's face the signature tells the column's name: the
+        // line under it names no one who signs.
+        QTest::newRow("the column's name in the title's face")
+                << QStringList({"17|Help Desk", "14|Kelpworks Revisited"}) << signature
+                << "Kelpworks Revisited" << QStringList({"Ann Lee"});
         QTest::newRow("the signer's affiliation broken at a hyphen")
                 << QStringList({"17s|Field Notes", "14|Saltmarsh Unbound"})
                 << QStringList({"10|Jo Vik", "10|Institute for Coastal Studies, Northport Lab-",
