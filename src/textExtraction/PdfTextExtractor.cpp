@@ -235,13 +235,15 @@ QVector<OldClient::Line> PdfTextExtractor::extractPageContents(int page, bool in
 void PdfTextExtractor::extractFlowContents(const TextFlow *flow, QVector<OldClient::Line> *upright,
                                            QVector<OldClient::Line> *all) const
 {
+    // The flow's fonts live as long as its page; a few serve all its words.
+    QHash<const TextFontInfo *, bool> sansSerifFonts;
     for (const TextBlock *block = flow->getBlocks(); block; block = block->getNext()) {
         for (const TextLine *textLine = block->getLines(); textLine;
              textLine = textLine->getNext()) {
             OldClient::Line line;
             bool rotated = false;
             for (const TextWord *word = textLine->getWords(); word; word = word->getNext()) {
-                line.words.append(extractWordContents(word));
+                line.words.append(extractWordContents(word, &sansSerifFonts));
                 rotated = rotated || word->getRotation() != 0;
             }
             all->append(line);
@@ -260,7 +262,8 @@ void PdfTextExtractor::extractFlowContents(const TextFlow *flow, QVector<OldClie
     }
 }
 
-OldClient::Word PdfTextExtractor::extractWordContents(const TextWord *word) const
+OldClient::Word PdfTextExtractor::extractWordContents(
+        const TextWord *word, QHash<const TextFontInfo *, bool> *sansSerifFonts) const
 {
     QVector<unsigned int> characters;
     for (int i = 0; i < word->getLength(); ++i)
@@ -279,8 +282,13 @@ OldClient::Word PdfTextExtractor::extractWordContents(const TextWord *word) cons
         if (const TextFontInfo *font = word->getFontInfo(0)) {
             result.style.bold = font->isBold();
             result.style.italic = font->isItalic();
-            if (const GooString *name = font->getFontName())
-                result.style.sansSerif = isSansSerifFontName(QString::fromStdString(name->toStr()));
+            auto known = sansSerifFonts->constFind(font);
+            if (known == sansSerifFonts->constEnd()) {
+                const GooString *name = font->getFontName();
+                known = sansSerifFonts->insert(
+                        font, name && isSansSerifFontName(QString::fromStdString(name->toStr())));
+            }
+            result.style.sansSerif = known.value();
         }
     }
     return result;
