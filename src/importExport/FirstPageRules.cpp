@@ -118,6 +118,14 @@ bool firstPageIsBold(const OldClient::Line &line)
                            [](const OldClient::Word &word) { return word.style.bold; });
 }
 
+// Whether the line's words are set in a sans-serif face.
+bool firstPageIsSans(const OldClient::Line &line)
+{
+    return !line.words.isEmpty()
+            && std::all_of(line.words.cbegin(), line.words.cend(),
+                           [](const OldClient::Word &word) { return word.style.sansSerif; });
+}
+
 // Which words of the line belong to an e-mail address.
 QVector<bool> firstPageEmailWords(const OldClient::Line &line)
 {
@@ -627,6 +635,8 @@ bool FirstPageRules::isBanner(int index, const QStringList &banners) const
         || text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() > 5
         || (index + 1 < m_lines.size() && lineSize(m_lines.at(index + 1)) == size))
         return false;
+    if (isColumnHead(index, banners))
+        return true;
     // It prints a volume or a year, or the page repeats it in its head or
     // foot: surely no title. Capitals alone or a mix of cases ("nature
     // GENETICS") may also set a short title, so then something must stand
@@ -657,6 +667,58 @@ bool FirstPageRules::isBanner(int index, const QStringList &banners) const
             return true;
     }
     return false;
+}
+
+bool FirstPageRules::isColumnHead(int index, const QStringList &banners) const
+{
+    // A magazine's standing column head ("Help Desk") over the article's
+    // title, smaller but well above the body, and the running text straight
+    // under the title, with no byline between. A title over a line of names
+    // set large and the running text looks the same; the column head is
+    // set in a sans-serif face and the title in another, or the article is
+    // signed at its end by someone the line under the head does not name.
+    // A title over its subtitle or a deck in sentence case ("a survey of
+    // the northern coast") is none: the article's title under a column's
+    // name is in title case, every longer word capitalised.
+    const int n = int(m_lines.size());
+    const OldClient::Line &head = m_lines.at(index);
+    int title = index + 1;
+    while (title < n && firstPageIsMarkOrRule(m_lines.at(title).GetText(), false))
+        ++title;
+    if (title >= n || mainText(head).endsWith(QLatin1Char(':')))
+        return false;
+    const OldClient::Line &titleLine = m_lines.at(title);
+    const int size = lineSize(titleLine);
+    const QStringList words = mainText(titleLine).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const bool titleCase = std::none_of(words.cbegin(), words.cend(), [](const QString &word) {
+        return firstPageLetterCount(word) >= 4 && word.at(0).isLower();
+    });
+    if (size >= lineSize(head) || size * 10 < m_bodySize * 13 || !titleCase
+        || !titleCandidate(title, banners))
+        return false;
+    int body = title;
+    while (body < n && body - title < 3 && lineSize(m_lines.at(body)) == size)
+        ++body;
+    // The running text's first line may be short; with the next it reads
+    // as running text.
+    if (body >= n || lineSize(m_lines.at(body)) > m_bodySize)
+        return false;
+    QString text = m_lines.at(body).GetText();
+    if (body + 1 < n && lineSize(m_lines.at(body + 1)) <= m_bodySize)
+        text += QLatin1Char(' ') + m_lines.at(body + 1).GetText();
+    if (!TextUtil::IsRunningText(text))
+        return false;
+    const bool otherFace = firstPageIsSans(head)
+            && std::none_of(titleLine.words.cbegin(), titleLine.words.cend(),
+                            [](const OldClient::Word &word) { return word.style.sansSerif; });
+    if (otherFace)
+        return true;
+    const int signature = signatureLine();
+    if (signature < 0)
+        return false;
+    const QString surname = firstPageLetters(
+            namesOfLine(m_lines.at(signature)).value(0).section(QLatin1Char(' '), -1));
+    return !surname.isEmpty() && !firstPageLetters(titleLine.GetText()).contains(surname);
 }
 
 int FirstPageRules::titleStart(bool skipImplausible, const QStringList &banners) const
@@ -1188,11 +1250,73 @@ int FirstPageRules::nextAuthorBlock(int affiliation, const OldClient::Line &name
     return blockUnder && !namesOfLine(line).isEmpty() ? i : -1;
 }
 
+int FirstPageRules::signatureLine() const
+{
+    // An article signed at its end, as a magazine's column or a letter is:
+    // the author's name alone on a line, then the affiliation, address and
+    // e-mail lines and perhaps a date, and nothing after them but the
+    // page's number. The e-mail address must be the signer's own, spelling
+    // the surname or the given name, or the lines may be a note's.
+    static const QRegularExpression pageNumber(QStringLiteral("^\\d{1,4}$"));
+    static const QRegularExpression date(QStringLiteral(
+            "^(\\p{L}+\\.?\\s+)?(\\d{1,2}(st|nd|rd|th)?,?\\s+)?(\\p{L}+\\s+)?(1[89]|20)\\d\\d\\.?$"));
+    const int n = int(m_lines.size());
+    int end = n;
+    while (end > 0 && (pageNumber.match(m_lines.at(end - 1).GetText()).hasMatch()
+                       || firstPageIsMarkOrRule(m_lines.at(end - 1).GetText(), false)))
+        --end;
+    if (end > 0 && date.match(m_lines.at(end - 1).GetText()).hasMatch())
+        --end;
+    QStringList emails;
+    int i = end - 1;
+    for (; i >= 0 && end - i <= 5; --i) {
+        QString text = m_lines.at(i).GetText();
+        // An affiliation broken at a hyphen ("Lab-" "oratory") reads whole.
+        const QString above = i > 0 ? m_lines.at(i - 1).GetText() : QString();
+        if (!text.isEmpty() && text.at(0).isLower() && firstPageBrokenAtHyphen(above)) {
+            text = above.chopped(1) + text;
+            --i;
+        }
+        if (firstPageIsEmailLine(text)) {
+            for (auto it = firstPageEmail().globalMatch(text); it.hasNext();)
+                emails.append(it.next().captured(0).section(QLatin1Char('@'), 0, 0));
+        } else if (!firstPageIsAffiliation(text) && !firstPageIsAddress(text)) {
+            break;
+        }
+    }
+    if (i < 0 || i == end - 1 || emails.isEmpty())
+        return -1;
+    const OldClient::Line &line = m_lines.at(i);
+    const QString text = line.GetText();
+    const QStringList names = namesOfLine(line);
+    if (names.size() != 1 || lineSize(line) > m_bodySize || firstPageEndsAuthors(text)
+        || names.first().count(QLatin1Char(' ')) != text.count(QLatin1Char(' ')))
+        return -1;
+    // Addresses spell names in plain letters, without their accents.
+    static const QRegularExpression notPlain(QStringLiteral("[^a-z0-9]"));
+    const auto plain = [](const QString &word) {
+        return firstPageLetters(word.normalized(QString::NormalizationForm_D)).remove(notPlain);
+    };
+    const QString surname = plain(names.first().section(QLatin1Char(' '), -1));
+    const QString given = plain(names.first().section(QLatin1Char(' '), 0, 0));
+    const bool own = std::any_of(emails.cbegin(), emails.cend(), [&](const QString &local) {
+        const QString letters = plain(local);
+        return (surname.size() >= 3 && letters.contains(surname))
+                || (given.size() >= 3 && letters.contains(given));
+    });
+    return own ? i : -1;
+}
+
 QStringList FirstPageRules::authorNames() const
 {
     // A name broken at a hyphen at the end of a line goes on in the next:
     // "Kings-" "ley" is one word, "Jean-" "Paul" keeps its hyphen.
     QVector<OldClient::Line> lines = authorLines();
+    // No byline under the title: the author may sign at the end.
+    if (lines.isEmpty()) {
+        const int signature = signatureLine();
+        return signature < 0 ? QStringList() : namesOfLine(m_lines.at(signature));
+    }
     // The names of the right column's author blocks where the reading order
     // puts them after the abstract: lines beside the author lines, set as
     // their names are.
@@ -1278,8 +1402,11 @@ const QVector<QString> &FirstPageRules::nameLines() const
     // "title" may be the names themselves.
     // Nor are the page's foot and margins, where a publisher's imprint and
     // a journal's editors and reviewers stand.
+    // The author's signature at the end tells the title from names too.
     QSet<int> affiliations;
-    const QSet<int> title = authorLines(&affiliations).isEmpty() ? QSet<int>() : titleLines();
+    const bool byline = !authorLines(&affiliations).isEmpty();
+    const int signature = byline ? -1 : signatureLine();
+    const QSet<int> title = byline || signature >= 0 ? titleLines() : QSet<int>();
     const QSet<int> outside = footAndMarginLines();
     const auto take = [&](int i) {
         const QString text = m_lines.at(i).GetText();
@@ -1292,6 +1419,8 @@ const QVector<QString> &FirstPageRules::nameLines() const
         take(i);
     for (const int i : besideAuthorLines())
         take(i);
+    if (signature >= 0)
+        m_nameLines.append(m_lines.at(signature).GetText());
     return m_nameLines;
 }
 

@@ -124,6 +124,8 @@ private:
     // The lines under the body's last line or beside its column, by their
     // place on the page; none where the page's positions are unknown.
     QSet<int> footAndMarginLines() const;
+    // The name line of the signature that closes the page's text, or -1.
+    int signatureLine() const;
     // The texts of the lines that onNameLine looks in, found once.
     const QVector<QString> &nameLines() const;
     Title titleFrom(int first, bool skipImplausible) const;
@@ -138,8 +140,11 @@ private:
     // case, set well above the body's size.
     bool readsAsTitle(int index) const;
     // Whether the line is a journal's banner above the title: short, at the
-    // top, numbered, repeated or in capitals, with a title under it.
+    // top, numbered, repeated or in capitals, with a title under it, or a
+    // column's name over the article's title.
     bool isBanner(int index, const QStringList &banners) const;
+    // Whether the line is a column's standing head over the article's title.
+    bool isColumnHead(int index, const QStringList &banners) const;
 
     QVector<OldClient::Line> m_lines;
     int m_bodySize = 0;

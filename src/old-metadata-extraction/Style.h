@@ -10,6 +10,9 @@ struct Style
     bool italic = false;
     bool underlined = false;
     bool allUpperCase = false; // every character is an upper-case letter
+    // A sans-serif face, told by the font's name ("Helvetica", "CMSS10"),
+    // as a font's flags seldom say it.
+    bool sansSerif = false;
 };
 
 } // namespace OldClient

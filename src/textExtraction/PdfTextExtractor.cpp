@@ -235,13 +235,15 @@ QVector<OldClient::Line> PdfTextExtractor::extractPageContents(int page, bool in
 void PdfTextExtractor::extractFlowContents(const TextFlow *flow, QVector<OldClient::Line> *upright,
                                            QVector<OldClient::Line> *all) const
 {
+    // The flow's fonts live as long as its page; a few serve all its words.
+    QHash<const TextFontInfo *, bool> sansSerifFonts;
     for (const TextBlock *block = flow->getBlocks(); block; block = block->getNext()) {
         for (const TextLine *textLine = block->getLines(); textLine;
              textLine = textLine->getNext()) {
             OldClient::Line line;
             bool rotated = false;
             for (const TextWord *word = textLine->getWords(); word; word = word->getNext()) {
-                line.words.append(extractWordContents(word));
+                line.words.append(extractWordContents(word, &sansSerifFonts));
                 rotated = rotated || word->getRotation() != 0;
             }
             all->append(line);
@@ -260,7 +262,8 @@ void PdfTextExtractor::extractFlowContents(const TextFlow *flow, QVector<OldClie
     }
 }
 
-OldClient::Word PdfTextExtractor::extractWordContents(const TextWord *word) const
+OldClient::Word PdfTextExtractor::extractWordContents(
+        const TextWord *word, QHash<const TextFontInfo *, bool> *sansSerifFonts) const
 {
     QVector<unsigned int> characters;
     for (int i = 0; i < word->getLength(); ++i)
@@ -279,6 +282,13 @@ OldClient::Word PdfTextExtractor::extractWordContents(const TextWord *word) cons
         if (const TextFontInfo *font = word->getFontInfo(0)) {
             result.style.bold = font->isBold();
             result.style.italic = font->isItalic();
+            auto known = sansSerifFonts->constFind(font);
+            if (known == sansSerifFonts->constEnd()) {
+                const GooString *name = font->getFontName();
+                known = sansSerifFonts->insert(
+                        font, name && isSansSerifFontName(QString::fromStdString(name->toStr())));
+            }
+            result.style.sansSerif = known.value();
         }
     }
     return result;
@@ -315,6 +325,30 @@ QString PdfTextExtractor::wordText(const unsigned int *characters, int length)
     if (marked)
         text = text.normalized(QString::NormalizationForm_C);
     return XmlUtils::replaceIllegalChars(text);
+}
+
+bool PdfTextExtractor::isSansSerifFontName(const QString &name)
+{
+    // The subset tag: six capitals and a plus ("AMQTKQ+CMSSBX10").
+    const int plus = int(name.indexOf(QLatin1Char('+')));
+    const QString base = (plus == 6 ? name.mid(plus + 1) : name).toLower();
+    // The TeX faces by their font files' names: Computer Modern's and the
+    // EC fonts' sans, TeX Gyre Heros, Nimbus Sans; the rest by their names.
+    static const char *const prefixes[] = {"cmss", "sfss", "sfsx", "sfsi", "sfso", "ecss", "lmss",
+                                           "qhv", "phv", "uhv", "nimbussan"};
+    for (const char *prefix : prefixes) {
+        if (base.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+    static const char *const names[] = {"sans", "helvetica", "arial", "verdana", "tahoma",
+                                        "calibri", "futura", "frutiger", "univers", "myriad",
+                                        "gillsans", "avenir", "franklingothic", "segoeui",
+                                        "trebuchet", "texgyreheros", "roboto"};
+    for (const char *face : names) {
+        if (base.contains(QLatin1String(face)))
+            return true;
+    }
+    return false;
 }
 
 void PdfTextExtractor::expandLigatures(QString *text)

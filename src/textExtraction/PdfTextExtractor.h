@@ -5,12 +5,14 @@
 
 #include <QAtomicInt>
 #include <QCache>
+#include <QHash>
 #include <QVector>
 
 #include <memory>
 
 class PDFDoc;
 class TextFlow;
+class TextFontInfo;
 class TextOutputDev;
 class TextWord;
 
@@ -43,6 +45,9 @@ public:
     void closeDocument();
     // The text of a word's characters as the extractor keeps it.
     static QString wordText(const unsigned int *characters, int length);
+    // Whether a font's name, with or without its subset tag, names a
+    // sans-serif face.
+    static bool isSansSerifFontName(const QString &name);
 
 private:
     class CachedPage;
@@ -53,7 +58,10 @@ private:
     // with every word.
     void extractFlowContents(const TextFlow *flow, QVector<OldClient::Line> *upright,
                              QVector<OldClient::Line> *all) const;
-    OldClient::Word extractWordContents(const TextWord *word) const;
+    // The word with its style; whether a font is a sans-serif face is
+    // looked up in and added to sansSerifFonts.
+    OldClient::Word extractWordContents(const TextWord *word,
+                                        QHash<const TextFontInfo *, bool> *sansSerifFonts) const;
     static void expandLigatures(QString *text);
     int wordFormat(const OldClient::Word &word) const;
     void writeFormattedText(const QVector<OldClient::Line> &lines, QTextStream *out,

@@ -12,14 +12,16 @@
 // starting with "_" too, and they follow the word before them without a
 // gap, as a subscript does. An entry "size@x,y|text" also places the line
 // on the page, its top left at (x, y), each letter half the size wide; a
-// word "~" there is no word but two sizes of space.
+// word "~" there is no word but two sizes of space. A size followed by "s"
+// ("17s|Help Desk") sets the line in a sans-serif face.
 inline QVector<OldClient::Line> firstPageLines(const QStringList &entries)
 {
     QVector<OldClient::Line> lines;
     for (const QString &entry : entries) {
         const int bar = entry.indexOf(QLatin1Char('|'));
         const QStringList head = entry.left(bar).split(QLatin1Char('@'));
-        const int size = head.first().toInt();
+        const bool sans = head.first().endsWith(QLatin1Char('s'));
+        const int size = (sans ? head.first().chopped(1) : head.first()).toInt();
         const QStringList at = head.value(1).split(QLatin1Char(','));
         qreal x = at.value(0).toDouble();
         const qreal y = at.value(1).toDouble();
@@ -34,6 +36,7 @@ inline QVector<OldClient::Line> firstPageLines(const QStringList &entries)
             const bool mark = glued || text.startsWith(QLatin1Char('^'));
             word.text = mark ? text.mid(1) : text;
             word.style.fontSize = mark ? size / 2 : size;
+            word.style.sansSerif = sans;
             if (head.size() > 1) {
                 word.box = QRectF(x, y, word.text.size() * size / 2.0, size);
                 x += word.box.width() + size / 2.0;

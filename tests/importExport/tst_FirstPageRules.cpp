@@ -225,6 +225,16 @@ private slots:
                                 "11|Ann Lee", "9|Northport University"})
                 << "Kelp Forests:"
                 << "Kelp Forests: a survey of the northern coast";
+        // A column's name in a sans-serif face over the article's title and
+        // the running text.
+        QTest::newRow("a column's name in a sans-serif face over the title")
+                << QStringList({"17s|Help Desk", "14|Kelpworks Revisited"})
+                << "Help Desk"
+                << "Kelpworks Revisited";
+        QTest::newRow("a title in a sans-serif face over a deck in sentence case")
+                << QStringList({"20s|Kelp Forests", "14|a survey of the northern coast"})
+                << "Kelp Forests"
+                << "Kelp Forests a survey of the northern coast";
         QTest::newRow("title stops at the abstract heading")
                 << QStringList({"14|Tidal patterns of grasses", "14|Abstract"})
                 << "Tidal patterns of grasses Abstract" << "Tidal patterns of grasses";
@@ -617,6 +627,61 @@ private slots:
                              "11|" + affiliation})
                 + firstPageBody()));
         QCOMPARE(rules.authorNames(), QStringList({"Ann Lee", "Jo Vik"}));
+    }
+
+    // A magazine's column: the column's name in a sans-serif face over the
+    // article's title, the running text straight under the title and the
+    // author signing at the end.
+    void signedColumns_data()
+    {
+        QTest::addColumn<QStringList>("head");
+        QTest::addColumn<QStringList>("signature");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("names");
+
+        const QStringList signature {"10|Ann Lee", "10|Department of Botany, Northport University",
+                                     "10|alee@northport.edu", "10|August 14, 2010"};
+        QTest::newRow("the column's name set larger than the title")
+                << QStringList({"17s|Help Desk", "14|Kelpworks Revisited"}) << signature
+                << "Kelpworks Revisited" << QStringList({"Ann Lee"});
+        QTest::newRow("the column's name set smaller than the title")
+                << QStringList({"12s|Help Desk", "17|Kelpworks Revisited"}) << signature
+                << "Kelpworks Revisited" << QStringList({"Ann Lee"});
+        // In the title's face the signature tells the column's name: the
+        // line under it names no one who signs.
+        QTest::newRow("the column's name in the title's face")
+                << QStringList({"17|Help Desk", "14|Kelpworks Revisited"}) << signature
+                << "Kelpworks Revisited" << QStringList({"Ann Lee"});
+        QTest::newRow("the signer's affiliation broken at a hyphen")
+                << QStringList({"17s|Field Notes", "14|Saltmarsh Unbound"})
+                << QStringList({"10|Jo Vik", "10|Institute for Coastal Studies, Northport Lab-",
+                                "10|oratory", "10|jvik@northport.edu", "10|1"})
+                << "Saltmarsh Unbound" << QStringList({"Jo Vik"});
+        // A name over an address that is not its own may be a note's or
+        // the editor's: no one is taken, and the title is no name either.
+        QTest::newRow("an e-mail at the end that is no signer's")
+                << QStringList({"17s|Help Desk", "14|Kelpworks Revisited"})
+                << QStringList({"10|Ann Lee", "10|Department of Botany, Northport University",
+                                "10|letters@coastal-review.org"})
+                << "Kelpworks Revisited" << QStringList();
+    }
+
+    void signedColumns()
+    {
+        QFETCH(QStringList, head);
+        QFETCH(QStringList, signature);
+        QFETCH(QString, title);
+        QFETCH(QStringList, names);
+        const QStringList references {"8|[1] A. Holloway and B. Kingsley. Earlier results. 1994.",
+                                      "8|https://doi.org/10.1126/science.1165893"};
+        const FirstPageRules rules(firstPageLines(head + firstPageBody() + references + signature));
+        QCOMPARE(rules.layoutTitle().text, title);
+        QCOMPARE(rules.authorNames(), names);
+        // The title is then no line of names, the signature's name is.
+        if (!names.isEmpty()) {
+            QVERIFY(rules.onNameLine(names.first()));
+            QVERIFY(!rules.onNameLine(title));
+        }
     }
 
     void authorNames()

@@ -624,6 +624,20 @@ private slots:
                                        "8|ACM Transactions on Graphics"})
                 << "" << QStringList() << "publication"
                 << "";
+        // A magazine's column: its name in a sans-serif face over the
+        // article's title, no byline, the author signing at the end. The
+        // rules' title of the larger line and their list with the title
+        // read as a name give way.
+        const QStringList column = QStringList({"17s|Help Desk", "14|Kelpworks Revisited"}) + body
+                + QStringList({"8|[1] A. Holloway and B. Kingsley. Earlier results. 1994.",
+                               "10|Ann Lee", "10|Department of Botany, Northport University",
+                               "10|alee@northport.edu", "10|August 14, 2010", "10|1"});
+        QTest::newRow("a column's title under the column's name")
+                << 1 << QStringList("Title=Help Desk") << column << "" << QStringList() << "title"
+                << "Kelpworks Revisited";
+        QTest::newRow("the author signing a column at its end")
+                << 1 << QStringList("Author3=Kelpworks Revisited|Ann Lee") << column << ""
+                << QStringList() << "authors" << "Ann/Lee";
         QTest::newRow("journal from any line the knowledge base knows")
                 << 1 << QStringList("PublJournal=Botany") << QStringList() << ""
                 << QStringList() << "publication" << "Botany";

@@ -218,6 +218,46 @@ private slots:
         QCOMPARE(lines.at(0).words.at(0).style.fontSize, 10);
     }
 
+    // The text layer's flags seldom tell a TeX font's face: its name does.
+    void sansSerifFontNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("sansSerif");
+
+        QTest::newRow("Computer Modern sans, bold, with its subset tag") << "AMQTKQ+CMSSBX10" << true;
+        QTest::newRow("Computer Modern bold") << "HAQMOZ+CMBX12" << false;
+        QTest::newRow("Computer Modern italic") << "KCKAJP+CMTI10" << false;
+        QTest::newRow("EC sans") << "SFSS1000" << true;
+        QTest::newRow("EC roman") << "SFRM1000" << false;
+        QTest::newRow("Latin Modern sans") << "LMSans10-Bold" << true;
+        QTest::newRow("Latin Modern roman") << "LMRoman12-Bold" << false;
+        QTest::newRow("Nimbus Sans") << "NimbusSanL-Bold" << true;
+        QTest::newRow("Helvetica") << "Helvetica-Bold" << true;
+        QTest::newRow("Arial") << "ABCDEF+ArialMT" << true;
+        QTest::newRow("Times") << "Times-Roman" << false;
+        QTest::newRow("Charter") << "CharterBT-Roman" << false;
+    }
+
+    void sansSerifFontNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, sansSerif);
+        QCOMPARE(PdfTextExtractor::isSansSerifFontName(name), sansSerif);
+    }
+
+    void sansSerifWords()
+    {
+        TestPdf pdf;
+        pdf.addLine(72, 700, 10, {{TestPdf::Regular, "Help "}, {TestPdf::Bold, "Desk"}});
+        QVERIFY(pdf.write(path(QStringLiteral("sans.pdf"))));
+        OpenPdf open(path(QStringLiteral("sans.pdf")));
+        const QVector<OldClient::Line> lines = open.extractor.GetLines(1, -1, 0, false);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.at(0).words.size(), 2);
+        QVERIFY(lines.at(0).words.at(0).style.sansSerif);
+        QVERIFY(lines.at(0).words.at(1).style.sansSerif);
+    }
+
     void gapsAfterWords()
     {
         // A subscript set right after a letter follows it without a gap; a
