@@ -668,6 +668,7 @@ private slots:
         // within the busy time-out, whatever this thread is doing then, and
         // keeps nothing of its own write.
         DatabaseLockHolder process;
+        std::promise<bool> locked;
         std::thread thread;
         std::atomic<bool> threadReleased {false};
         const auto joinThread = qScopeGuard([&thread] {
@@ -678,7 +679,6 @@ private slots:
             QVERIFY(process.start(path, workingFlags, DatabaseLockHolder::AccountIndependentKey, holding));
             process.releaseAfter(300);
         } else {
-            std::promise<bool> locked;
             std::future<bool> lockedResult = locked.get_future();
             thread = std::thread([&path, &key, &holding, &locked, &threadReleased] {
                 SqliteDatabase::Pointer other = SqliteDatabase::create(path, workingFlags, &key);
