@@ -7,10 +7,15 @@
 #include "shared/log/ApplicationLog.h"
 
 #include <QDirIterator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <future>
+#include <thread>
 #include <sys/resource.h>
 
 namespace {
@@ -640,6 +645,58 @@ private slots:
         const Document::Pointer reopened = library->documentFromUuid(uuid);
         QVERIFY(reopened);
         QCOMPARE(reopened->tags(), QStringList({QStringLiteral("kept"), QStringLiteral("old")}));
+    }
+
+    // A removal waits for the write lock another connection of the file
+    // holds for a moment, as a background checkpoint's connection does now
+    // and then. It reads before its first write, and SQLite refuses a
+    // transaction that has read at once, whatever the busy time-out, unless
+    // it took the lock before reading: the removal was lost with a
+    // notification.
+    void aRemovalWaitsForAnotherConnectionsWriteLock()
+    {
+        TestLibraryStore library;
+        Group *group = library->groupFromId(0);
+        group->addFolders({new Folder(QStringLiteral("F"), nullptr, group, nullptr, false)});
+        Folder *folder = library->allFolders().value(0);
+        QVERIFY(folder);
+        const Document::Pointer removed = changesDocument(QStringLiteral("Removed"));
+        const Document::Pointer kept = changesDocument(QStringLiteral("Kept"));
+        group->addDocuments({removed, kept});
+        folder->addDocument(removed);
+        folder->addDocument(kept);
+        library->commitAutoTransaction();
+        const QString keptUuid = kept->fieldValue<QString>(DocumentEnums::UuidField);
+
+        // The other connection takes the lock and lets go about 300 ms later
+        // on its own thread, well within the busy time-out.
+        const SqliteDatabase::Pointer other = library.connection();
+        std::promise<bool> locked;
+        std::future<bool> lockedResult = locked.get_future();
+        std::atomic<bool> released {false};
+        std::thread holder([&other, &locked, &released] {
+            const bool held = SqliteUtils::exec(other, QStringLiteral("BEGIN IMMEDIATE"));
+            locked.set_value(held);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            released = held && SqliteUtils::commitTransaction(other);
+        });
+        const auto joinHolder = qScopeGuard([&holder] {
+            if (holder.joinable())
+                holder.join();
+        });
+        QVERIFY(lockedResult.get());
+
+        QSignalSpy errors(library.store.data(), &LocalDataStore::databaseError);
+        LogCapture log;
+        group->removeDocuments({removed});
+        library->commitAutoTransaction();
+        holder.join();
+        QVERIFY(released);
+        QVERIFY2(errors.isEmpty(), qPrintable(log.text()));
+
+        LocalDataStore *reopened = library.reopen();
+        QCOMPARE(reopened->documentsModifiedSince(QDateTime(), {}), QStringList {keptUuid});
+        QCOMPARE(library.one(QStringLiteral("SELECT count(*) FROM DocumentFolders")).toInt(), 1);
     }
 
     void zoteroBookkeeping()

@@ -16,11 +16,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <future>
 #include <sys/resource.h>
 #include <thread>
 
@@ -568,7 +571,7 @@ private slots:
         db->rollbackTransaction();
         QVERIFY(db->endTransaction());
         QVERIFY(!db->endTransaction());
-        QCOMPARE(trace.statements, (QStringList{"BEGIN", "INSERT INTO Documents (title) VALUES ('third')", "ROLLBACK"}));
+        QCOMPARE(trace.statements, (QStringList{"BEGIN IMMEDIATE", "INSERT INTO Documents (title) VALUES ('third')", "ROLLBACK"}));
         QCOMPARE(SqliteUtils::countRows(db, QStringLiteral("Documents")), 2);
 
         // The next outermost transaction starts afresh.
@@ -632,6 +635,81 @@ private slots:
                          patient, QStringLiteral("SELECT group_concat(title, '|') FROM Documents"))
                          .toString(),
                  QStringLiteral("Learning to learn|patient"));
+    }
+
+    // A write transaction waits for another connection's write lock even
+    // when it reads before it writes. SQLite lets a transaction that has
+    // read wait for nothing at its first write (the other connection's
+    // commit would have made what it read stale): it is refused at once,
+    // however long the busy time-out, unless it took the lock before
+    // reading. The lock is held by another process, or by another
+    // connection of this one on a thread of its own, as a background
+    // checkpoint's connection holds it for a moment now and then.
+    void writeTransactionWaitsForTheLockBeforeReading_data()
+    {
+        QTest::addColumn<bool>("heldByAnotherProcess");
+        QTest::newRow("another process") << true;
+        QTest::newRow("another thread") << false;
+    }
+
+    void writeTransactionWaitsForTheLockBeforeReading()
+    {
+        QFETCH(bool, heldByAnotherProcess);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("busy.sqlite"));
+        // Keyed as a library is: each connection has a page cache of its own.
+        const SqlDatabaseKey key;
+        SqliteDatabase::Pointer db = SqliteDatabase::create(path, workingFlags, &key);
+        createTable(db);
+        const QStringList holding {QStringLiteral("BEGIN IMMEDIATE"),
+                                   QStringLiteral("INSERT INTO Documents (title) VALUES ('held')")};
+
+        // Either holder lets go about 300 ms after it took the lock, well
+        // within the busy time-out, whatever this thread is doing then, and
+        // keeps nothing of its own write.
+        DatabaseLockHolder process;
+        std::promise<bool> locked;
+        std::thread thread;
+        std::atomic<bool> threadReleased {false};
+        const auto joinThread = qScopeGuard([&thread] {
+            if (thread.joinable())
+                thread.join();
+        });
+        if (heldByAnotherProcess) {
+            QVERIFY(process.start(path, workingFlags, DatabaseLockHolder::AccountIndependentKey, holding));
+            process.releaseAfter(300);
+        } else {
+            std::future<bool> lockedResult = locked.get_future();
+            thread = std::thread([&path, &key, &holding, &locked, &threadReleased] {
+                SqliteDatabase::Pointer other = SqliteDatabase::create(path, workingFlags, &key);
+                bool held = other->isReallyOpen();
+                for (const QString &statement : holding)
+                    held = held && SqliteUtils::exec(other, statement);
+                locked.set_value(held);
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                threadReleased = SqliteUtils::rollbackTransaction(other) && held;
+            });
+            QVERIFY(lockedResult.get());
+        }
+
+        LogCapture log;
+        db->startTransaction();
+        SqliteUtils::countRows(db, QStringLiteral("Documents"));
+        const bool written = SqliteUtils::exec(
+                db, QStringLiteral("INSERT INTO Documents (title) VALUES ('after reading')"));
+        const bool committed = db->endTransaction();
+        if (heldByAnotherProcess) {
+            QVERIFY(process.release());
+        } else {
+            thread.join();
+            QVERIFY(threadReleased);
+        }
+        QVERIFY2(written, qPrintable(log.text()));
+        QVERIFY(committed);
+        QCOMPARE(SqliteUtils::queryResultOneData(
+                         db, QStringLiteral("SELECT group_concat(title, '|') FROM Documents"))
+                         .toString(),
+                 QStringLiteral("Learning to learn|after reading"));
     }
 
     void tryWriteLock()

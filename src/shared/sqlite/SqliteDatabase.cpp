@@ -445,12 +445,33 @@ void SqliteDatabase::logError(const char *operation, const QString &message, con
 int SqliteDatabase::startTransaction()
 {
     if (m_transactionDepth == 0) {
-        m_beginFailed = !execTransactionStatement(QStringLiteral("BEGIN"), true);
+        m_beginFailed = !beginTransaction();
         if (m_beginFailed)
             logError("begin transaction", errorText(), m_filePath);
         m_rollbackRequested = false;
     }
     return ++m_transactionDepth;
+}
+
+// A writable connection takes the write lock at the BEGIN, before the
+// transaction has read anything: only then does SQLite wait for another
+// connection's lock for as long as the busy time-out allows. A transaction
+// that has read is refused at once when another connection holds the lock
+// (or committed since it read), and even a connection of this process that
+// writes nothing, a background checkpoint's, holds the lock for a moment now
+// and then. A read-only connection begins deferred, and so does one whose
+// immediate BEGIN could not have the lock (held past the time-out, or a
+// statement of this connection still reading): its statements still go
+// together, and a write refused then is reported as before.
+bool SqliteDatabase::beginTransaction()
+{
+    sqlite3 *handle = sqliteDatabaseHandle();
+    if (handle && sqlite3_db_readonly(handle, "main") == 0) {
+        if (execTransactionStatement(QStringLiteral("BEGIN IMMEDIATE")))
+            return true;
+        logError("begin immediate transaction", errorText(), m_filePath);
+    }
+    return execTransactionStatement(QStringLiteral("BEGIN"), true);
 }
 
 bool SqliteDatabase::endTransaction()

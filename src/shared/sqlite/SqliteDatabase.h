@@ -154,6 +154,8 @@ private:
     void startBackgroundCheckpoints();
     void stopBackgroundCheckpoints();
     void finalizeIdleQueries();
+    // The outermost level's BEGIN: immediate on a writable connection.
+    bool beginTransaction();
     bool execWithoutRows(const char *operation, const QString &sql);
     // A reported statement's failure goes to the error handler too.
     bool execTransactionStatement(const QString &sql, bool reported = false);
