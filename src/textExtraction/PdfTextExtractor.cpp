@@ -17,7 +17,10 @@
 #include <GlobalParams.h>
 #include <goo/GooString.h>
 #include <PDFDoc.h>
+#include <Page.h>
+#include <Stream.h>
 #include <TextOutputDev.h>
+#include <XRef.h>
 
 QAtomicInt PdfTextExtractor::m_globalParamsRef;
 
@@ -127,6 +130,8 @@ void PdfTextExtractor::closeDocument()
         page.reset();
     m_document.reset();
     m_textOutput.reset();
+    m_decodedFontFiles.clear();
+    m_seenResourceObjects.clear();
 }
 
 void PdfTextExtractor::setDevice(QIODevice *device)
@@ -209,6 +214,7 @@ QVector<OldClient::Line> PdfTextExtractor::extractPageContents(int page, bool in
     CachedPage *cached
             = firstPage ? m_firstPages[page - 1].get() : m_pageCache.object(page);
     if (!cached) {
+        keepDecodedFontFiles(page);
         // One output device for every page: it keeps what it has set up for
         // the document's colour spaces. Its layout is cleared when the next
         // page starts, so the page's lines are taken from it at once.
@@ -230,6 +236,96 @@ QVector<OldClient::Line> PdfTextExtractor::extractPageContents(int page, bool in
             m_pageCache.insert(page, page_.release(), 1);
     }
     return cached->lines(includeRotated);
+}
+
+void PdfTextExtractor::keepDecodedFontFiles(int page) const
+{
+    // The decoded file takes the place of the stream in the cross-reference
+    // table, as an edited object would. A table of the classic kind is
+    // rebuilt when an object it names cannot be read, but not once it holds
+    // edited objects: there the fonts are left as they are, so that a damaged
+    // file reads as before. A cross-reference stream is never rebuilt.
+    XRef *xref = m_document->getXRef();
+    if (!xref || !xref->isXRefStream())
+        return;
+    Page *pdfPage = m_document->getPage(page);
+    if (pdfPage)
+        keepDecodedFontFiles(pdfPage->getResourceDict(), 0);
+}
+
+void PdfTextExtractor::keepDecodedFontFiles(Dict *resources, int depth) const
+{
+    // Forms nest forms; a few levels hold the fonts of any real page.
+    if (!resources || depth > 4)
+        return;
+    const Object fonts = resources->lookup("Font");
+    if (fonts.isDict()) {
+        for (int i = 0; i < fonts.dictGetLength(); ++i) {
+            const Object &ref = fonts.dictGetValNF(i);
+            if (ref.isRef() && !m_seenResourceObjects.insert(ref.getRef().num).second)
+                continue;
+            Object font = fonts.dictGetVal(i);
+            if (font.isDict())
+                keepDecodedFontFile(font.getDict(), depth);
+        }
+    }
+    const Object forms = resources->lookup("XObject");
+    if (!forms.isDict())
+        return;
+    for (int i = 0; i < forms.dictGetLength(); ++i) {
+        const Object &ref = forms.dictGetValNF(i);
+        if (!ref.isRef() || !m_seenResourceObjects.insert(ref.getRef().num).second)
+            continue;
+        Object form = forms.dictGetVal(i);
+        if (!form.isStream() || !form.streamGetDict()->lookup("Subtype").isName("Form"))
+            continue;
+        Object formResources = form.streamGetDict()->lookup("Resources");
+        if (formResources.isDict())
+            keepDecodedFontFiles(formResources.getDict(), depth + 1);
+    }
+}
+
+void PdfTextExtractor::keepDecodedFontFile(Dict *font, int depth) const
+{
+    XRef *xref = m_document->getXRef();
+    const Object descendants = font->lookup("DescendantFonts");
+    if (descendants.isArray() && descendants.arrayGetLength() > 0) {
+        Object descendant = descendants.arrayGet(0);
+        if (descendant.isDict())
+            keepDecodedFontFile(descendant.getDict(), depth);
+    }
+    // A Type 3 font's glyphs are content of their own, with resources.
+    Object glyphResources = font->lookup("Resources");
+    if (glyphResources.isDict())
+        keepDecodedFontFiles(glyphResources.getDict(), depth + 1);
+    const Object descriptor = font->lookup("FontDescriptor");
+    if (!descriptor.isDict())
+        return;
+    for (const char *key : {"FontFile", "FontFile2", "FontFile3"}) {
+        const Object &ref = descriptor.dictLookupNF(key);
+        if (!ref.isRef() || !m_seenResourceObjects.insert(ref.getRef().num).second)
+            continue;
+        Object file = xref->fetch(ref.getRef());
+        if (!file.isStream())
+            continue;
+        Stream *stream = file.getStream();
+        std::vector<unsigned char> bytes = stream->toUnsignedChars();
+        stream->close();
+        if (bytes.empty())
+            continue;
+        // The same dictionary (its subtype tells the font's format), without
+        // the filters already applied.
+        Dict *dict = stream->getDict()->copy(xref);
+        dict->remove("Filter");
+        dict->remove("DecodeParms");
+        dict->set("Length", Object(int(bytes.size())));
+        m_decodedFontFiles.push_back(std::move(bytes));
+        const std::vector<unsigned char> &kept = m_decodedFontFiles.back();
+        Object decoded(static_cast<Stream *>(
+                new MemStream(reinterpret_cast<const char *>(kept.data()), 0, Goffset(kept.size()),
+                              Object(dict))));
+        xref->setModifiedObject(&decoded, ref.getRef());
+    }
 }
 
 void PdfTextExtractor::extractFlowContents(const TextFlow *flow, QVector<OldClient::Line> *upright,

@@ -7,8 +7,12 @@
 #include <QCache>
 #include <QVector>
 
+#include <deque>
 #include <memory>
+#include <unordered_set>
+#include <vector>
 
+class Dict;
 class PDFDoc;
 class TextFlow;
 class TextOutputDev;
@@ -59,7 +63,17 @@ private:
     void writeFormattedText(const QVector<OldClient::Line> &lines, QTextStream *out,
                             FormatStream *formats);
     static bool checkCancelFlag(void *extractor);
+    // Decodes once the embedded font files the page's fonts (and those of
+    // its forms) use: the library builds a page's fonts anew for every page
+    // and would otherwise inflate the same font files page after page.
+    void keepDecodedFontFiles(int page) const;
+    void keepDecodedFontFiles(Dict *resources, int depth) const;
+    void keepDecodedFontFile(Dict *font, int depth) const;
 
+    // The decoded font files the document's objects point into: freed after
+    // the document, declared before it.
+    mutable std::deque<std::vector<unsigned char>> m_decodedFontFiles;
+    mutable std::unordered_set<int> m_seenResourceObjects;
     std::unique_ptr<PDFDoc> m_document;
     std::unique_ptr<TextOutputDev> m_textOutput;
     mutable QCache<int, CachedPage> m_pageCache;

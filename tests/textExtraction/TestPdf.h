@@ -10,11 +10,13 @@
 // mathematical bold capital A (U+1D400) and "B" into a smiling face
 // (U+1F600), both beyond 16 bits, and "C" into a combining acute accent
 // (U+0301), as TeX sets an accent. Strings are in the standard
-// encoding, so byte 0xAE is the fi ligature glyph.
+// encoding, so byte 0xAE is the fi ligature glyph. The embedded font's
+// compressed Type 1 file encodes "A", "B" and "C" as its glyphs x, y and
+// z: only a reader of the font file gets those letters.
 class TestPdf
 {
 public:
-    enum Font { Regular, Bold, MathBold };
+    enum Font { Regular, Bold, MathBold, Embedded };
 
     struct Run
     {
@@ -33,9 +35,13 @@ public:
     void addPageOfLines(int lines, const QByteArray &prefix = "line");
     // The document's XMP packet, written as the catalog's metadata stream.
     void setXmp(const QByteArray &packet) { m_xmp = packet; }
+    // A cross-reference stream (PDF 1.5) in place of the classic table.
+    void setCrossReferenceStream(bool stream) { m_crossReferenceStream = stream; }
     bool write(const QString &path) const;
 
 private:
     QVector<QByteArray> m_pages;
     QByteArray m_xmp;
+    bool m_usesEmbeddedFont = false;
+    bool m_crossReferenceStream = false;
 };

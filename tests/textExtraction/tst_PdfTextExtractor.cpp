@@ -389,6 +389,51 @@ private slots:
                  QStringList({QStringLiteral("page3 0"), QStringLiteral("page3 1")}));
     }
 
+    // Text in a font whose embedded file gives its encoding reads the same
+    // on every page, whichever page is laid out first and when a page
+    // pushed out of the cache is laid out again: from a cross-reference
+    // stream, where the extractor keeps the font files it decoded, as from
+    // a classic table, where it leaves them alone.
+    void embeddedFontFilesReadAlikeOnEveryPage_data()
+    {
+        QTest::addColumn<bool>("crossReferenceStream");
+        QTest::addColumn<bool>("lastPageFirst");
+        QTest::newRow("cross-reference stream") << true << false;
+        QTest::newRow("cross-reference stream, last page first") << true << true;
+        QTest::newRow("classic table") << false << false;
+    }
+
+    void embeddedFontFilesReadAlikeOnEveryPage()
+    {
+        QFETCH(bool, crossReferenceStream);
+        QFETCH(bool, lastPageFirst);
+        const int pages = 14;
+        TestPdf embedded;
+        embedded.setCrossReferenceStream(crossReferenceStream);
+        for (int page = 1; page <= pages; ++page) {
+            embedded.addPage();
+            embedded.addLine(72, 700, 10,
+                             {{TestPdf::Embedded, "CAB"},
+                              {TestPdf::Regular, " page" + QByteArray::number(page)}});
+        }
+        const QString name = QStringLiteral("embedded-%1.pdf").arg(crossReferenceStream);
+        QVERIFY(embedded.write(path(name)));
+        OpenPdf pdf(path(name));
+        QCOMPARE(pdf.extractor.pageCount(), pages);
+        QList<int> order;
+        for (int page = 1; page <= pages; ++page)
+            order.append(page);
+        if (lastPageFirst)
+            std::reverse(order.begin(), order.end());
+        // The second round lays out again the pages the first pushed out.
+        for (int round = 0; round < 2; ++round) {
+            for (const int page : qAsConst(order)) {
+                QCOMPARE(lineTexts(pdf.extractor.GetLines(page, -1, 0, false)),
+                         QStringList {QStringLiteral("zxy page%1").arg(page)});
+            }
+        }
+    }
+
     void cancelLeavesLaterPagesEmpty()
     {
         OpenPdf pdf(path(QStringLiteral("twelve.pdf")));
