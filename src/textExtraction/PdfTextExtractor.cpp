@@ -130,8 +130,11 @@ void PdfTextExtractor::closeDocument()
         page.reset();
     m_document.reset();
     m_textOutput.reset();
+    m_decodedFontFileIndex.clear();
     m_decodedFontFiles.clear();
-    m_seenResourceObjects.clear();
+    m_decodedFontFileBytes = 0;
+    m_fontFilesReached.clear();
+    m_unkeptFontFiles.clear();
 }
 
 void PdfTextExtractor::setDevice(QIODevice *device)
@@ -249,83 +252,141 @@ void PdfTextExtractor::keepDecodedFontFiles(int page) const
     if (!xref || !xref->isXRefStream())
         return;
     Page *pdfPage = m_document->getPage(page);
-    if (pdfPage)
-        keepDecodedFontFiles(pdfPage->getResourceDict(), 0);
+    if (!pdfPage)
+        return;
+    std::vector<FontFileRef> files;
+    fontFilesOfResources(pdfPage->getResourceDict(), 0, &files);
+    for (const FontFileRef &file : files)
+        keepDecodedFontFile(file);
 }
 
-void PdfTextExtractor::keepDecodedFontFiles(Dict *resources, int depth) const
+void PdfTextExtractor::fontFilesOfResources(Dict *resources, int depth,
+                                            std::vector<FontFileRef> *files) const
 {
     // Forms nest forms; a few levels hold the fonts of any real page.
     if (!resources || depth > 4)
         return;
+    XRef *xref = m_document->getXRef();
+    // A font or a form named by reference is looked into once: what it
+    // reaches is kept by its object number (an empty list while it is
+    // looked into, which ends a form that names itself).
+    const auto reached = [this, xref, files](const Object &value, const auto &lookInto) {
+        if (!value.isRef()) {
+            lookInto(value.copy(), files);
+            return;
+        }
+        const int num = value.getRef().num;
+        auto found = m_fontFilesReached.find(num);
+        if (found == m_fontFilesReached.end()) {
+            m_fontFilesReached.emplace(num, std::vector<FontFileRef>());
+            std::vector<FontFileRef> reachedFiles;
+            lookInto(value.fetch(xref), &reachedFiles);
+            found = m_fontFilesReached.find(num);
+            found->second = std::move(reachedFiles);
+        }
+        files->insert(files->end(), found->second.cbegin(), found->second.cend());
+    };
     const Object fonts = resources->lookup("Font");
     if (fonts.isDict()) {
         for (int i = 0; i < fonts.dictGetLength(); ++i) {
-            const Object &ref = fonts.dictGetValNF(i);
-            if (ref.isRef() && !m_seenResourceObjects.insert(ref.getRef().num).second)
-                continue;
-            Object font = fonts.dictGetVal(i);
-            if (font.isDict())
-                keepDecodedFontFile(font.getDict(), depth);
+            reached(fonts.dictGetValNF(i), [this, depth](Object font, std::vector<FontFileRef> *out) {
+                if (font.isDict())
+                    fontFilesOfFont(font.getDict(), depth, out);
+            });
         }
     }
     const Object forms = resources->lookup("XObject");
     if (!forms.isDict())
         return;
     for (int i = 0; i < forms.dictGetLength(); ++i) {
-        const Object &ref = forms.dictGetValNF(i);
-        if (!ref.isRef() || !m_seenResourceObjects.insert(ref.getRef().num).second)
-            continue;
-        Object form = forms.dictGetVal(i);
-        if (!form.isStream() || !form.streamGetDict()->lookup("Subtype").isName("Form"))
-            continue;
-        Object formResources = form.streamGetDict()->lookup("Resources");
-        if (formResources.isDict())
-            keepDecodedFontFiles(formResources.getDict(), depth + 1);
+        reached(forms.dictGetValNF(i), [this, depth](Object form, std::vector<FontFileRef> *out) {
+            if (!form.isStream() || !form.streamGetDict()->lookup("Subtype").isName("Form"))
+                return;
+            Object formResources = form.streamGetDict()->lookup("Resources");
+            if (formResources.isDict())
+                fontFilesOfResources(formResources.getDict(), depth + 1, out);
+        });
     }
 }
 
-void PdfTextExtractor::keepDecodedFontFile(Dict *font, int depth) const
+void PdfTextExtractor::fontFilesOfFont(Dict *font, int depth, std::vector<FontFileRef> *files) const
 {
-    XRef *xref = m_document->getXRef();
     const Object descendants = font->lookup("DescendantFonts");
     if (descendants.isArray() && descendants.arrayGetLength() > 0) {
         Object descendant = descendants.arrayGet(0);
         if (descendant.isDict())
-            keepDecodedFontFile(descendant.getDict(), depth);
+            fontFilesOfFont(descendant.getDict(), depth, files);
     }
     // A Type 3 font's glyphs are content of their own, with resources.
     Object glyphResources = font->lookup("Resources");
     if (glyphResources.isDict())
-        keepDecodedFontFiles(glyphResources.getDict(), depth + 1);
+        fontFilesOfResources(glyphResources.getDict(), depth + 1, files);
     const Object descriptor = font->lookup("FontDescriptor");
     if (!descriptor.isDict())
         return;
     for (const char *key : {"FontFile", "FontFile2", "FontFile3"}) {
         const Object &ref = descriptor.dictLookupNF(key);
-        if (!ref.isRef() || !m_seenResourceObjects.insert(ref.getRef().num).second)
-            continue;
-        Object file = xref->fetch(ref.getRef());
-        if (!file.isStream())
-            continue;
-        Stream *stream = file.getStream();
-        std::vector<unsigned char> bytes = stream->toUnsignedChars();
-        stream->close();
-        if (bytes.empty())
-            continue;
-        // The same dictionary (its subtype tells the font's format), without
-        // the filters already applied.
-        Dict *dict = stream->getDict()->copy(xref);
-        dict->remove("Filter");
-        dict->remove("DecodeParms");
-        dict->set("Length", Object(int(bytes.size())));
-        m_decodedFontFiles.push_back(std::move(bytes));
-        const std::vector<unsigned char> &kept = m_decodedFontFiles.back();
-        Object decoded(static_cast<Stream *>(
-                new MemStream(reinterpret_cast<const char *>(kept.data()), 0, Goffset(kept.size()),
-                              Object(dict))));
-        xref->setModifiedObject(&decoded, ref.getRef());
+        if (ref.isRef())
+            files->push_back({ref.getRef().num, ref.getRef().gen});
     }
+}
+
+void PdfTextExtractor::keepDecodedFontFile(FontFileRef file) const
+{
+    if (m_unkeptFontFiles.count(file.num))
+        return;
+    const auto kept = m_decodedFontFileIndex.find(file.num);
+    if (kept != m_decodedFontFileIndex.end()) {
+        m_decodedFontFiles.splice(m_decodedFontFiles.begin(), m_decodedFontFiles, kept->second);
+        return;
+    }
+    XRef *xref = m_document->getXRef();
+    const Ref ref {file.num, file.gen};
+    Object stored = xref->fetch(ref);
+    if (!stored.isStream()) {
+        m_unkeptFontFiles.insert(file.num);
+        return;
+    }
+    Stream *stream = stored.getStream();
+    std::vector<unsigned char> bytes = stream->toUnsignedChars();
+    stream->close();
+    // One file past the cap would push out every other: the library
+    // inflates it on each page, as it does without this.
+    if (bytes.empty() || qint64(bytes.size()) > decodedFontFileCap) {
+        m_unkeptFontFiles.insert(file.num);
+        return;
+    }
+    while (!m_decodedFontFiles.empty()
+           && m_decodedFontFileBytes + qint64(bytes.size()) > decodedFontFileCap)
+        forgetLeastRecentFontFile();
+    // The same dictionary (its subtype tells the font's format), without
+    // the filters already applied.
+    Dict *dict = stream->getDict()->copy(xref);
+    dict->remove("Filter");
+    dict->remove("DecodeParms");
+    dict->set("Length", Object(int(bytes.size())));
+    m_decodedFontFileBytes += qint64(bytes.size());
+    m_decodedFontFiles.push_front({file, std::move(bytes)});
+    m_decodedFontFileIndex[file.num] = m_decodedFontFiles.begin();
+    const std::vector<unsigned char> &decoded = m_decodedFontFiles.front().bytes;
+    Object memory(static_cast<Stream *>(
+            new MemStream(reinterpret_cast<const char *>(decoded.data()), 0,
+                          Goffset(decoded.size()), Object(dict))));
+    xref->setModifiedObject(&memory, ref);
+}
+
+void PdfTextExtractor::forgetLeastRecentFontFile() const
+{
+    // Only between pages, when no font of the library reads the file: the
+    // table's entry reads from the file again, as it did before it was kept.
+    const DecodedFontFile &oldest = m_decodedFontFiles.back();
+    if (XRefEntry *entry = m_document->getXRef()->getEntry(oldest.ref.num, false)) {
+        entry->obj = Object(objNull);
+        entry->setFlag(XRefEntry::Updated, false);
+    }
+    m_decodedFontFileBytes -= qint64(oldest.bytes.size());
+    m_decodedFontFileIndex.erase(oldest.ref.num);
+    m_decodedFontFiles.pop_back();
 }
 
 void PdfTextExtractor::extractFlowContents(const TextFlow *flow, QVector<OldClient::Line> *upright,

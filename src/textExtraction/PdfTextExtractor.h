@@ -7,8 +7,9 @@
 #include <QCache>
 #include <QVector>
 
-#include <deque>
+#include <list>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -48,6 +49,13 @@ public:
     // The text of a word's characters as the extractor keeps it.
     static QString wordText(const unsigned int *characters, int length);
 
+    // The most bytes of decoded font files kept for one document: a long
+    // document whose fonts are subset page by page has more of them than a
+    // reader should hold. A file larger than this is not kept at all.
+    static constexpr qint64 decodedFontFileCap = 8 * 1024 * 1024;
+    // The bytes of decoded font files kept for the open document.
+    qint64 decodedFontFileBytes() const { return m_decodedFontFileBytes; }
+
 private:
     class CachedPage;
 
@@ -63,17 +71,36 @@ private:
     void writeFormattedText(const QVector<OldClient::Line> &lines, QTextStream *out,
                             FormatStream *formats);
     static bool checkCancelFlag(void *extractor);
-    // Decodes once the embedded font files the page's fonts (and those of
+    // A font file's object number and generation.
+    struct FontFileRef
+    {
+        int num = 0;
+        int gen = 0;
+    };
+    // Keeps decoded the embedded font files the page's fonts (and those of
     // its forms) use: the library builds a page's fonts anew for every page
     // and would otherwise inflate the same font files page after page.
     void keepDecodedFontFiles(int page) const;
-    void keepDecodedFontFiles(Dict *resources, int depth) const;
-    void keepDecodedFontFile(Dict *font, int depth) const;
+    void fontFilesOfResources(Dict *resources, int depth, std::vector<FontFileRef> *files) const;
+    void fontFilesOfFont(Dict *font, int depth, std::vector<FontFileRef> *files) const;
+    void keepDecodedFontFile(FontFileRef file) const;
+    void forgetLeastRecentFontFile() const;
 
-    // The decoded font files the document's objects point into: freed after
-    // the document, declared before it.
-    mutable std::deque<std::vector<unsigned char>> m_decodedFontFiles;
-    mutable std::unordered_set<int> m_seenResourceObjects;
+    struct DecodedFontFile
+    {
+        FontFileRef ref;
+        std::vector<unsigned char> bytes;
+    };
+    // The decoded font files the document's objects point into, the most
+    // recently used first, at most decodedFontFileCap bytes in all: freed
+    // after the document, declared before it.
+    mutable std::list<DecodedFontFile> m_decodedFontFiles;
+    mutable std::unordered_map<int, std::list<DecodedFontFile>::iterator> m_decodedFontFileIndex;
+    mutable qint64 m_decodedFontFileBytes = 0;
+    // The font files a font or a form reaches, by its object number, and
+    // the font files that are not kept (larger than the cap, or unreadable).
+    mutable std::unordered_map<int, std::vector<FontFileRef>> m_fontFilesReached;
+    mutable std::unordered_set<int> m_unkeptFontFiles;
     std::unique_ptr<PDFDoc> m_document;
     std::unique_ptr<TextOutputDev> m_textOutput;
     mutable QCache<int, CachedPage> m_pageCache;

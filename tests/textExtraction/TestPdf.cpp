@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
+
 void TestPdf::addLine(double x, double y, double size, const QVector<Run> &runs, bool rotated)
 {
     if (m_pages.isEmpty())
@@ -12,9 +14,17 @@ void TestPdf::addLine(double x, double y, double size, const QVector<Run> &runs,
     content += rotated ? QByteArray("0 1 -1 0 ") : QByteArray("1 0 0 1 ");
     content += QByteArray::number(x) + ' ' + QByteArray::number(y) + " Tm\n";
     for (const Run &run : runs) {
-        static const char *const fonts[] = {"/F1", "/F2", "/F3", "/F4"};
-        m_usesEmbeddedFont = m_usesEmbeddedFont || run.font == Embedded;
-        content += QByteArray(fonts[run.font]) + ' ' + QByteArray::number(size) + " Tf\n";
+        static const char *const fonts[] = {"/F1", "/F2", "/F3"};
+        QByteArray font;
+        if (run.font == Embedded) {
+            font = "/E" + QByteArray::number(run.embedded);
+            m_embeddedFonts = std::max(m_embeddedFonts, run.embedded + 1);
+            if (!m_pageEmbeddedFonts.last().contains(run.embedded))
+                m_pageEmbeddedFonts.last().append(run.embedded);
+        } else {
+            font = fonts[run.font];
+        }
+        content += font + ' ' + QByteArray::number(size) + " Tf\n";
         QByteArray escaped = run.text;
         escaped.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
         content += '(' + escaped + ") Tj\n";
@@ -57,16 +67,17 @@ bool TestPdf::write(const QString &path) const
                             "endcmap CMapName currentdict /CMap defineresource pop end end\n";
     objects.append("<< /Length " + QByteArray::number(cmap.size()) + " >>\nstream\n" + cmap
                    + "endstream");
-    // The embedded font's objects come last, so the other objects keep
-    // their numbers.
+    // The embedded fonts' objects come last, three each, so the other
+    // objects keep their numbers.
     const int embeddedFont = firstPage + 2 * m_pages.size() + (m_xmp.isEmpty() ? 0 : 1);
-    const QByteArray embeddedFontResource = m_usesEmbeddedFont
-            ? " /F4 " + QByteArray::number(embeddedFont) + " 0 R"
-            : QByteArray();
     for (int i = 0; i < m_pages.size(); ++i) {
+        QByteArray embeddedFontResources;
+        for (const int font : m_pageEmbeddedFonts.at(i))
+            embeddedFontResources += " /E" + QByteArray::number(font) + ' '
+                    + QByteArray::number(embeddedFont + 3 * font) + " 0 R";
         objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
                        "/Resources << /Font << /F1 3 0 R /F2 4 0 R /F3 6 0 R"
-                       + embeddedFontResource + " >> >> /Contents "
+                       + embeddedFontResources + " >> >> /Contents "
                        + QByteArray::number(firstPage + 2 * i + 1) + " 0 R >>");
         const QByteArray &content = m_pages.at(i);
         objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n"
@@ -76,24 +87,27 @@ bool TestPdf::write(const QString &path) const
         objects.append("<< /Type /Metadata /Subtype /XML /Length "
                        + QByteArray::number(m_xmp.size()) + " >>\nstream\n" + m_xmp
                        + "\nendstream");
-    if (m_usesEmbeddedFont) {
+    for (int font = 0; font < m_embeddedFonts; ++font) {
         // The clear-text part of a Type 1 font is all a text reader needs
         // of it: its name and its encoding.
-        const QByteArray program = "%!PS-AdobeFont-1.0: TestEmbedded 001\n"
-                                   "12 dict begin\n/FontName /TestEmbedded def\n"
+        const QByteArray name = "TestEmbedded" + QByteArray::number(font);
+        const QByteArray program = "%!PS-AdobeFont-1.0: " + name + " 001\n"
+                                   "12 dict begin\n/FontName /" + name + " def\n"
                                    "/Encoding 256 array\n"
                                    "0 1 255 {1 index exch /.notdef put} for\n"
                                    "dup 65 /x put\ndup 66 /y put\ndup 67 /z put\n"
-                                   "readonly def\ncurrentdict end\ncurrentfile eexec\n";
+                                   "readonly def\ncurrentdict end\ncurrentfile eexec\n"
+                + QByteArray(m_embeddedFontPadding, '\0');
         // Without the length qCompress puts before the zlib stream.
         const QByteArray compressed = qCompress(program).mid(4);
-        objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /TestEmbedded /FirstChar 65 "
+        const int object = embeddedFont + 3 * font;
+        objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /" + name + " /FirstChar 65 "
                        "/LastChar 67 /Widths [500 500 500] /FontDescriptor "
-                       + QByteArray::number(embeddedFont + 1) + " 0 R >>");
-        objects.append("<< /Type /FontDescriptor /FontName /TestEmbedded /Flags 4 "
+                       + QByteArray::number(object + 1) + " 0 R >>");
+        objects.append("<< /Type /FontDescriptor /FontName /" + name + " /Flags 4 "
                        "/FontBBox [0 0 500 700] /ItalicAngle 0 /Ascent 700 /Descent 0 "
                        "/CapHeight 700 /StemV 80 /FontFile "
-                       + QByteArray::number(embeddedFont + 2) + " 0 R >>");
+                       + QByteArray::number(object + 2) + " 0 R >>");
         objects.append("<< /Length " + QByteArray::number(compressed.size())
                        + " /Filter /FlateDecode /Length1 " + QByteArray::number(program.size())
                        + " /Length2 0 /Length3 0 >>\nstream\n" + compressed + "\nendstream");

@@ -10,9 +10,11 @@
 // mathematical bold capital A (U+1D400) and "B" into a smiling face
 // (U+1F600), both beyond 16 bits, and "C" into a combining acute accent
 // (U+0301), as TeX sets an accent. Strings are in the standard
-// encoding, so byte 0xAE is the fi ligature glyph. The embedded font's
-// compressed Type 1 file encodes "A", "B" and "C" as its glyphs x, y and
-// z: only a reader of the font file gets those letters.
+// encoding, so byte 0xAE is the fi ligature glyph. The embedded fonts'
+// compressed Type 1 files encode "A", "B" and "C" as their glyphs x, y and
+// z: only a reader of the font file gets those letters. Each embedded font
+// a run names by its number is a font and a font file of its own, listed
+// only in the resources of the pages that use it.
 class TestPdf
 {
 public:
@@ -22,9 +24,15 @@ public:
     {
         Font font = Regular;
         QByteArray text;
+        // Which embedded font, for the Embedded font.
+        int embedded = 0;
     };
 
-    void addPage() { m_pages.append(QByteArray()); }
+    void addPage()
+    {
+        m_pages.append(QByteArray());
+        m_pageEmbeddedFonts.append(QVector<int>());
+    }
     // One line of runs at (x, y), set at the size; rotated runs upwards.
     void addLine(double x, double y, double size, const QVector<Run> &runs, bool rotated = false);
     void addLine(double x, double y, const QByteArray &text)
@@ -37,11 +45,17 @@ public:
     void setXmp(const QByteArray &packet) { m_xmp = packet; }
     // A cross-reference stream (PDF 1.5) in place of the classic table.
     void setCrossReferenceStream(bool stream) { m_crossReferenceStream = stream; }
+    // Bytes of padding after each embedded font file's clear-text part, as a
+    // real font's glyph programs follow it; they compress to almost nothing.
+    void setEmbeddedFontPadding(int bytes) { m_embeddedFontPadding = bytes; }
     bool write(const QString &path) const;
 
 private:
     QVector<QByteArray> m_pages;
     QByteArray m_xmp;
-    bool m_usesEmbeddedFont = false;
+    // Per page, the embedded fonts its runs use.
+    QVector<QVector<int>> m_pageEmbeddedFonts;
+    int m_embeddedFonts = 0;
+    int m_embeddedFontPadding = 0;
     bool m_crossReferenceStream = false;
 };
