@@ -476,6 +476,10 @@ QString PdfTextExtractor::wordText(const unsigned int *characters, int length)
 
 void PdfTextExtractor::expandLigatures(QString *text)
 {
+    // Every word of every page comes here: most hold no ligature.
+    const auto isLigature = [](QChar c) { return c.unicode() >= 0xFB00 && c.unicode() <= 0xFB04; };
+    if (std::none_of(text->cbegin(), text->cend(), isLigature))
+        return;
     static const char *const expansions[] = {"ff", "fi", "fl", "ffi", "ffl"};
     for (int i = 0; i < 5; ++i)
         text->replace(QChar(0xFB00 + i), QLatin1String(expansions[i]));
