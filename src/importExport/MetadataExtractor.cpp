@@ -143,8 +143,13 @@ bool MetadataExtractor::processText(TextExtractor *textExtractor, XmpExtractor *
 
     Document::Pointer document = Document::create(QString());
     document->setType(Document::JournalArticle);
-    if (m_extractionMode != IdentifiersOnly)
+    if (m_extractionMode != IdentifiersOnly) {
+        // The embedded metadata from the document the pages were read from,
+        // not from the file opened once more.
+        if (m_xmpExtractor)
+            m_xmpExtractor->setPacket(pdfExtractor->catalogMetadata());
         extractDocument(document, fieldText, job, &formats);
+    }
 
     if (!job || !job->isCanceled()) {
         if (pageCount > 0) {

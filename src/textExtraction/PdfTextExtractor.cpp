@@ -183,6 +183,14 @@ bool PdfTextExtractor::readDocument()
     return false;
 }
 
+QByteArray PdfTextExtractor::catalogMetadata() const
+{
+    if (!m_document || !m_document->isOk())
+        return QByteArray();
+    const std::unique_ptr<GooString> metadata = m_document->readMetadata();
+    return metadata ? QByteArray(metadata->c_str(), metadata->getLength()) : QByteArray();
+}
+
 int PdfTextExtractor::pageCount() const
 {
     return m_document && m_document->isOk() ? m_document->getNumPages() : 0;

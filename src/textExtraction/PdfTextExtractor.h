@@ -46,6 +46,8 @@ public:
     virtual QVector<OldClient::Line> GetLines(int page, int count, int start, bool includeRotated);
 
     void closeDocument();
+    // The XMP packet of the document's catalog, as the file holds it.
+    QByteArray catalogMetadata() const;
     // The text of a word's characters as the extractor keeps it.
     static QString wordText(const unsigned int *characters, int length);
 
