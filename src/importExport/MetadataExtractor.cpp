@@ -577,13 +577,8 @@ QStringList MetadataExtractor::journalAbbreviations(const QString &journal)
     const QVector<JournalInfo> *journals = m_knowledgeBase ? m_knowledgeBase->GetJournalsInfo() : nullptr;
     if (!journals || journal.isEmpty())
         return abbreviations;
-    const QString lowered = journal.toLower();
-    for (const JournalInfo &info : *journals) {
-        if (info.GetLoweredName() == lowered) {
-            for (const QString &abbreviation : info.GetAbbreviations())
-                abbreviations.append(abbreviation);
-        }
-    }
+    for (const QString &abbreviation : m_knowledgeBase->GetAbbreviationsOf(journal.toLower()))
+        abbreviations.append(abbreviation);
     return abbreviations;
 }
 
