@@ -10,10 +10,12 @@
 #include <QDebug>
 #include <QFile>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QTextStream>
 
 #include <algorithm>
 
+#include <GfxState.h>
 #include <GlobalParams.h>
 #include <goo/GooString.h>
 #include <PDFDoc.h>
@@ -133,8 +135,10 @@ void PdfTextExtractor::closeDocument()
     m_decodedFontFileIndex.clear();
     m_decodedFontFiles.clear();
     m_decodedFontFileBytes = 0;
-    m_fontFilesReached.clear();
+    m_streamsReached.clear();
     m_unkeptFontFiles.clear();
+    m_colourSpaceOfProfile.clear();
+    m_colourSpaces.clear();
 }
 
 void PdfTextExtractor::setDevice(QIODevice *device)
@@ -225,7 +229,7 @@ QVector<OldClient::Line> PdfTextExtractor::extractPageContents(int page, bool in
     CachedPage *cached
             = firstPage ? m_firstPages[page - 1].get() : m_pageCache.object(page);
     if (!cached) {
-        keepDecodedFontFiles(page);
+        prepareResources(page);
         // One output device for every page: it keeps what it has set up for
         // the document's colour spaces. Its layout is cleared when the next
         // page starts, so the page's lines are taken from it at once.
@@ -249,7 +253,7 @@ QVector<OldClient::Line> PdfTextExtractor::extractPageContents(int page, bool in
     return cached->lines(includeRotated);
 }
 
-void PdfTextExtractor::keepDecodedFontFiles(int page) const
+void PdfTextExtractor::prepareResources(int page) const
 {
     // The decoded file takes the place of the stream in the cross-reference
     // table, as an edited object would. A table of the classic kind is
@@ -262,14 +266,18 @@ void PdfTextExtractor::keepDecodedFontFiles(int page) const
     Page *pdfPage = m_document->getPage(page);
     if (!pdfPage)
         return;
-    std::vector<FontFileRef> files;
-    fontFilesOfResources(pdfPage->getResourceDict(), 0, &files);
-    for (const FontFileRef &file : files)
-        keepDecodedFontFile(file);
+    std::vector<ResourceStream> streams;
+    streamsOfResources(pdfPage->getResourceDict(), 0, &streams);
+    for (const ResourceStream &stream : streams) {
+        if (stream.colourProfile)
+            shareColourProfile(stream);
+        else
+            keepDecodedFontFile(stream);
+    }
 }
 
-void PdfTextExtractor::fontFilesOfResources(Dict *resources, int depth,
-                                            std::vector<FontFileRef> *files) const
+void PdfTextExtractor::streamsOfResources(Dict *resources, int depth,
+                                            std::vector<ResourceStream> *files) const
 {
     // Forms nest forms; a few levels hold the fonts of any real page.
     if (!resources || depth > 4)
@@ -284,22 +292,36 @@ void PdfTextExtractor::fontFilesOfResources(Dict *resources, int depth,
             return;
         }
         const int num = value.getRef().num;
-        auto found = m_fontFilesReached.find(num);
-        if (found == m_fontFilesReached.end()) {
-            m_fontFilesReached.emplace(num, std::vector<FontFileRef>());
-            std::vector<FontFileRef> reachedFiles;
+        auto found = m_streamsReached.find(num);
+        if (found == m_streamsReached.end()) {
+            m_streamsReached.emplace(num, std::vector<ResourceStream>());
+            std::vector<ResourceStream> reachedFiles;
             lookInto(value.fetch(xref), &reachedFiles);
-            found = m_fontFilesReached.find(num);
+            found = m_streamsReached.find(num);
             found->second = std::move(reachedFiles);
         }
         files->insert(files->end(), found->second.cbegin(), found->second.cend());
     };
+    // A figure brought in from another PDF carries its own copy of the
+    // profile its colours are given in, the same bytes as the next one's.
+    const Object colourSpaces = resources->lookup("ColorSpace");
+    if (colourSpaces.isDict()) {
+        for (int i = 0; i < colourSpaces.dictGetLength(); ++i) {
+            const Object space = colourSpaces.dictGetVal(i);
+            if (!space.isArray() || space.arrayGetLength() < 2
+                || !space.arrayGet(0).isName("ICCBased"))
+                continue;
+            const Object &profile = space.arrayGetNF(1);
+            if (profile.isRef())
+                files->push_back({profile.getRef().num, profile.getRef().gen, true});
+        }
+    }
     const Object fonts = resources->lookup("Font");
     if (fonts.isDict()) {
         for (int i = 0; i < fonts.dictGetLength(); ++i) {
-            reached(fonts.dictGetValNF(i), [this, depth](Object font, std::vector<FontFileRef> *out) {
+            reached(fonts.dictGetValNF(i), [this, depth](Object font, std::vector<ResourceStream> *out) {
                 if (font.isDict())
-                    fontFilesOfFont(font.getDict(), depth, out);
+                    streamsOfFont(font.getDict(), depth, out);
             });
         }
     }
@@ -307,28 +329,28 @@ void PdfTextExtractor::fontFilesOfResources(Dict *resources, int depth,
     if (!forms.isDict())
         return;
     for (int i = 0; i < forms.dictGetLength(); ++i) {
-        reached(forms.dictGetValNF(i), [this, depth](Object form, std::vector<FontFileRef> *out) {
+        reached(forms.dictGetValNF(i), [this, depth](Object form, std::vector<ResourceStream> *out) {
             if (!form.isStream() || !form.streamGetDict()->lookup("Subtype").isName("Form"))
                 return;
             Object formResources = form.streamGetDict()->lookup("Resources");
             if (formResources.isDict())
-                fontFilesOfResources(formResources.getDict(), depth + 1, out);
+                streamsOfResources(formResources.getDict(), depth + 1, out);
         });
     }
 }
 
-void PdfTextExtractor::fontFilesOfFont(Dict *font, int depth, std::vector<FontFileRef> *files) const
+void PdfTextExtractor::streamsOfFont(Dict *font, int depth, std::vector<ResourceStream> *files) const
 {
     const Object descendants = font->lookup("DescendantFonts");
     if (descendants.isArray() && descendants.arrayGetLength() > 0) {
         Object descendant = descendants.arrayGet(0);
         if (descendant.isDict())
-            fontFilesOfFont(descendant.getDict(), depth, files);
+            streamsOfFont(descendant.getDict(), depth, files);
     }
     // A Type 3 font's glyphs are content of their own, with resources.
     Object glyphResources = font->lookup("Resources");
     if (glyphResources.isDict())
-        fontFilesOfResources(glyphResources.getDict(), depth + 1, files);
+        streamsOfResources(glyphResources.getDict(), depth + 1, files);
     const Object descriptor = font->lookup("FontDescriptor");
     if (!descriptor.isDict())
         return;
@@ -339,7 +361,7 @@ void PdfTextExtractor::fontFilesOfFont(Dict *font, int depth, std::vector<FontFi
     }
 }
 
-void PdfTextExtractor::keepDecodedFontFile(FontFileRef file) const
+void PdfTextExtractor::keepDecodedFontFile(ResourceStream file) const
 {
     if (m_unkeptFontFiles.count(file.num))
         return;
@@ -395,6 +417,77 @@ void PdfTextExtractor::forgetLeastRecentFontFile() const
     m_decodedFontFileBytes -= qint64(oldest.bytes.size());
     m_decodedFontFileIndex.erase(oldest.ref.num);
     m_decodedFontFiles.pop_back();
+}
+
+void PdfTextExtractor::shareColourProfile(ResourceStream profile) const
+{
+    // The output device keeps the colour spaces built from the last few
+    // profile objects, each by its object: a figure's own copy of a profile
+    // would build the same transforms again. A profile whose bytes, number
+    // of components, alternate space and ranges are those of one built before
+    // gets a copy of that one under its own object.
+    PopplerCache<Ref, GfxICCBasedColorSpace> *cache = m_textOutput->getIccColorSpaceCache();
+    const Ref ref {profile.num, profile.gen};
+    if (cache->lookup(ref))
+        return;
+    const auto known = m_colourSpaceOfProfile.find(profile.num);
+    if (known != m_colourSpaceOfProfile.end()) {
+        if (known->second >= 0)
+            cache->put(ref, static_cast<GfxICCBasedColorSpace *>(
+                                    m_colourSpaces.at(std::size_t(known->second)).space->copy()));
+        return;
+    }
+    int index = -1;
+    const auto remember = qScopeGuard([&] { m_colourSpaceOfProfile[profile.num] = index; });
+    Object stored = m_document->getXRef()->fetch(ref);
+    if (!stored.isStream())
+        return;
+    Dict *dict = stored.streamGetDict();
+    const Object components = dict->lookup("N");
+    const Object alternate = dict->lookup("Alternate");
+    if (!components.isInt() || !(alternate.isNull() || alternate.isName()))
+        return;
+    QByteArray key = "N " + QByteArray::number(components.getInt());
+    if (alternate.isName())
+        key += " /" + QByteArray(alternate.getName());
+    const Object range = dict->lookup("Range");
+    if (range.isArray()) {
+        key += " [";
+        for (int i = 0; i < range.arrayGetLength(); ++i)
+            key += ' ' + QByteArray::number(range.arrayGet(i).getNumWithDefaultValue(0), 'g', 17);
+        key += " ]";
+    }
+    // As much of the profile as the library reads.
+    const std::vector<unsigned char> bytes = stored.getStream()->toUnsignedChars(65536, 65536);
+    stored.getStream()->close();
+    key += '\n' + QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
+    for (std::size_t i = 0; i < m_colourSpaces.size(); ++i) {
+        if (m_colourSpaces[i].key == key) {
+            index = int(i);
+            cache->put(ref, static_cast<GfxICCBasedColorSpace *>(m_colourSpaces[i].space->copy()));
+            return;
+        }
+    }
+    // A few distinct profiles are all a paper has.
+    if (m_colourSpaces.size() >= 4)
+        return;
+    // Built as the page would build it, in a fresh graphics state (the
+    // display's profile, the default intent), which leaves a copy in the
+    // cache.
+    auto *array = new Array(m_document->getXRef());
+    array->add(Object(objName, "ICCBased"));
+    array->add(Object(ref));
+    Object space(array);
+    const PDFRectangle box(0, 0, 612, 792);
+    GfxState state(72.0, 72.0, &box, 0, false);
+    std::unique_ptr<GfxColorSpace> built(
+            GfxColorSpace::parse(nullptr, &space, m_textOutput.get(), &state));
+    if (!built || built->getMode() != csICCBased)
+        return;
+    index = int(m_colourSpaces.size());
+    m_colourSpaces.push_back(
+            {key, std::unique_ptr<GfxICCBasedColorSpace>(
+                          static_cast<GfxICCBasedColorSpace *>(built.release()))});
 }
 
 void PdfTextExtractor::extractFlowContents(const TextFlow *flow, QVector<OldClient::Line> *upright,

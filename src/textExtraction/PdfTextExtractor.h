@@ -4,6 +4,7 @@
 #include "textExtraction/TextExtractor.h"
 
 #include <QAtomicInt>
+#include <QByteArray>
 #include <QCache>
 #include <QVector>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 class Dict;
+class GfxICCBasedColorSpace;
 class PDFDoc;
 class TextFlow;
 class TextOutputDev;
@@ -73,24 +75,29 @@ private:
     void writeFormattedText(const QVector<OldClient::Line> &lines, QTextStream *out,
                             FormatStream *formats);
     static bool checkCancelFlag(void *extractor);
-    // A font file's object number and generation.
-    struct FontFileRef
+    // The object number and generation of a font file or of a colour
+    // profile that a page's resources reach.
+    struct ResourceStream
     {
         int num = 0;
         int gen = 0;
+        bool colourProfile = false;
     };
     // Keeps decoded the embedded font files the page's fonts (and those of
     // its forms) use: the library builds a page's fonts anew for every page
-    // and would otherwise inflate the same font files page after page.
-    void keepDecodedFontFiles(int page) const;
-    void fontFilesOfResources(Dict *resources, int depth, std::vector<FontFileRef> *files) const;
-    void fontFilesOfFont(Dict *font, int depth, std::vector<FontFileRef> *files) const;
-    void keepDecodedFontFile(FontFileRef file) const;
+    // and would otherwise inflate the same font files page after page. Its
+    // colour profiles that are byte for byte one already built share that
+    // one's transforms.
+    void prepareResources(int page) const;
+    void streamsOfResources(Dict *resources, int depth, std::vector<ResourceStream> *files) const;
+    void streamsOfFont(Dict *font, int depth, std::vector<ResourceStream> *files) const;
+    void keepDecodedFontFile(ResourceStream file) const;
     void forgetLeastRecentFontFile() const;
+    void shareColourProfile(ResourceStream profile) const;
 
     struct DecodedFontFile
     {
-        FontFileRef ref;
+        ResourceStream ref;
         std::vector<unsigned char> bytes;
     };
     // The decoded font files the document's objects point into, the most
@@ -101,8 +108,18 @@ private:
     mutable qint64 m_decodedFontFileBytes = 0;
     // The font files a font or a form reaches, by its object number, and
     // the font files that are not kept (larger than the cap, or unreadable).
-    mutable std::unordered_map<int, std::vector<FontFileRef>> m_fontFilesReached;
+    mutable std::unordered_map<int, std::vector<ResourceStream>> m_streamsReached;
     mutable std::unordered_set<int> m_unkeptFontFiles;
+    // The colour spaces built for the document's distinct profiles, by the
+    // profile's bytes and parameters, and which of them each profile's
+    // object number has (-1: none).
+    struct ColourSpace
+    {
+        QByteArray key;
+        std::unique_ptr<GfxICCBasedColorSpace> space;
+    };
+    mutable std::vector<ColourSpace> m_colourSpaces;
+    mutable std::unordered_map<int, int> m_colourSpaceOfProfile;
     std::unique_ptr<PDFDoc> m_document;
     std::unique_ptr<TextOutputDev> m_textOutput;
     mutable QCache<int, CachedPage> m_pageCache;
