@@ -15,6 +15,7 @@
 
 #include <algorithm>
 
+#include <Catalog.h>
 #include <GfxState.h>
 #include <GlobalParams.h>
 #include <goo/GooString.h>
@@ -23,6 +24,8 @@
 #include <Stream.h>
 #include <TextOutputDev.h>
 #include <XRef.h>
+
+#include <zlib.h>
 
 QAtomicInt PdfTextExtractor::m_globalParamsRef;
 
@@ -230,12 +233,14 @@ QVector<OldClient::Line> PdfTextExtractor::extractPageContents(int page, bool in
             = firstPage ? m_firstPages[page - 1].get() : m_pageCache.object(page);
     if (!cached) {
         prepareResources(page);
+        inflatePageContents(page);
         // One output device for every page: it keeps what it has set up for
         // the document's colour spaces. Its layout is cleared when the next
         // page starts, so the page's lines are taken from it at once.
         m_document->displayPage(m_textOutput.get(), page, 72.0, 72.0, 0, false, true, false,
                                 &PdfTextExtractor::checkCancelFlag,
                                 const_cast<PdfTextExtractor *>(this));
+        restorePageContents();
         if (isCanceled())
             return {};
         auto page_ = std::make_unique<CachedPage>();
@@ -488,6 +493,118 @@ void PdfTextExtractor::shareColourProfile(ResourceStream profile) const
     m_colourSpaces.push_back(
             {key, std::unique_ptr<GfxICCBasedColorSpace>(
                           static_cast<GfxICCBasedColorSpace *>(built.release()))});
+}
+
+namespace {
+
+// The stream's bytes inflated by zlib, or nothing where zlib does not reach
+// the stream's end within the limit: the library's inflater then reads it
+// as it always did, whatever it makes of a damaged stream.
+std::vector<unsigned char> inflated(const std::vector<unsigned char> &raw, std::size_t limit)
+{
+    std::vector<unsigned char> out;
+    z_stream zlib {};
+    if (raw.empty() || inflateInit(&zlib) != Z_OK)
+        return out;
+    out.resize(std::min(limit, std::max<std::size_t>(raw.size() * 4, 4096)));
+    zlib.next_in = const_cast<Bytef *>(raw.data());
+    zlib.avail_in = uInt(raw.size());
+    int result = Z_OK;
+    while (result == Z_OK) {
+        if (zlib.total_out == out.size()) {
+            if (out.size() >= limit)
+                break;
+            out.resize(std::min(limit, out.size() * 2));
+        }
+        zlib.next_out = out.data() + zlib.total_out;
+        zlib.avail_out = uInt(out.size() - zlib.total_out);
+        result = inflate(&zlib, Z_NO_FLUSH);
+    }
+    const std::size_t size = zlib.total_out;
+    inflateEnd(&zlib);
+    if (result != Z_STREAM_END)
+        return {};
+    out.resize(size);
+    return out;
+}
+
+} // namespace
+
+void PdfTextExtractor::inflatePageContents(int page) const
+{
+    // As for the font files, only where the table is a cross-reference
+    // stream, which is never rebuilt.
+    XRef *xref = m_document->getXRef();
+    const Ref *pageRef = m_document->getCatalog()->getPageRef(page);
+    if (!xref || !xref->isXRefStream() || !pageRef)
+        return;
+    const Object pageObject = xref->fetch(*pageRef);
+    if (!pageObject.isDict())
+        return;
+    std::vector<Ref> streams;
+    const Object &contents = pageObject.dictLookupNF("Contents");
+    if (contents.isRef()) {
+        const Object fetched = xref->fetch(contents.getRef());
+        if (fetched.isStream()) {
+            streams.push_back(contents.getRef());
+        } else if (fetched.isArray()) {
+            for (int i = 0; i < fetched.arrayGetLength(); ++i) {
+                if (fetched.arrayGetNF(i).isRef())
+                    streams.push_back(fetched.arrayGetNF(i).getRef());
+            }
+        }
+    } else if (contents.isArray()) {
+        for (int i = 0; i < contents.arrayGetLength(); ++i) {
+            if (contents.arrayGetNF(i).isRef())
+                streams.push_back(contents.arrayGetNF(i).getRef());
+        }
+    }
+    // A page's content beyond this streams through the library's inflater
+    // rather than standing whole in memory.
+    const std::size_t limit = 16 * 1024 * 1024;
+    for (const Ref &ref : streams) {
+        Object stream = xref->fetch(ref);
+        if (!stream.isStream() || stream.getStream()->getKind() != strFlate)
+            continue;
+        // Deflated bytes straight from the file: no other filter, no
+        // predictor, no encryption between.
+        Dict *dict = stream.streamGetDict();
+        const Object filter = dict->lookup("Filter");
+        const bool flateOnly = filter.isName("FlateDecode")
+                || (filter.isArray() && filter.arrayGetLength() == 1
+                    && filter.arrayGet(0).isName("FlateDecode"));
+        Stream *file = stream.getStream()->getNextStream();
+        if (!flateOnly || !dict->lookup("DecodeParms").isNull() || !file
+            || file->getKind() != strFile)
+            continue;
+        const std::vector<unsigned char> raw = file->toUnsignedChars();
+        stream.getStream()->close();
+        std::vector<unsigned char> bytes = inflated(raw, limit);
+        if (bytes.empty())
+            continue;
+        Dict *decodedDict = dict->copy(xref);
+        decodedDict->remove("Filter");
+        decodedDict->remove("DecodeParms");
+        decodedDict->set("Length", Object(int(bytes.size())));
+        m_inflatedContents.emplace_back(ResourceStream {ref.num, ref.gen}, std::move(bytes));
+        const std::vector<unsigned char> &kept = m_inflatedContents.back().second;
+        Object memory(static_cast<Stream *>(
+                new MemStream(reinterpret_cast<const char *>(kept.data()), 0,
+                              Goffset(kept.size()), Object(decodedDict))));
+        xref->setModifiedObject(&memory, ref);
+    }
+}
+
+void PdfTextExtractor::restorePageContents() const
+{
+    // Laid out, the page holds none of its content streams.
+    for (const auto &content : m_inflatedContents) {
+        if (XRefEntry *entry = m_document->getXRef()->getEntry(content.first.num, false)) {
+            entry->obj = Object(objNull);
+            entry->setFlag(XRefEntry::Updated, false);
+        }
+    }
+    m_inflatedContents.clear();
 }
 
 void PdfTextExtractor::extractFlowContents(const TextFlow *flow, QVector<OldClient::Line> *upright,

@@ -12,6 +12,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class Dict;
@@ -94,6 +95,12 @@ private:
     void keepDecodedFontFile(ResourceStream file) const;
     void forgetLeastRecentFontFile() const;
     void shareColourProfile(ResourceStream profile) const;
+    // Inflates the page's content streams in one go, for the page's layout
+    // alone: the library's own inflater, fed a byte at a time by the content
+    // parser, is several times slower. Afterwards the table reads them from
+    // the file again.
+    void inflatePageContents(int page) const;
+    void restorePageContents() const;
 
     struct DecodedFontFile
     {
@@ -120,6 +127,8 @@ private:
     };
     mutable std::vector<ColourSpace> m_colourSpaces;
     mutable std::unordered_map<int, int> m_colourSpaceOfProfile;
+    // The content streams of the page being laid out, inflated.
+    mutable std::vector<std::pair<ResourceStream, std::vector<unsigned char>>> m_inflatedContents;
     std::unique_ptr<PDFDoc> m_document;
     std::unique_ptr<TextOutputDev> m_textOutput;
     mutable QCache<int, CachedPage> m_pageCache;
