@@ -60,6 +60,58 @@ bool isUpperCaseWord(const QString &text)
     return true;
 }
 
+// The stream's bytes inflated by zlib, or nothing where zlib does not reach
+// the stream's end within the limit: the library's inflater then reads it
+// as it always did, whatever it makes of a damaged stream.
+std::vector<unsigned char> inflated(const std::vector<unsigned char> &raw, std::size_t limit)
+{
+    std::vector<unsigned char> out;
+    z_stream zlib {};
+    if (raw.empty() || inflateInit(&zlib) != Z_OK)
+        return out;
+    out.resize(std::min(limit, std::max<std::size_t>(raw.size() * 4, 4096)));
+    zlib.next_in = const_cast<Bytef *>(raw.data());
+    zlib.avail_in = uInt(raw.size());
+    int result = Z_OK;
+    while (result == Z_OK) {
+        if (zlib.total_out == out.size()) {
+            if (out.size() >= limit)
+                break;
+            out.resize(std::min(limit, out.size() * 2));
+        }
+        zlib.next_out = out.data() + zlib.total_out;
+        zlib.avail_out = uInt(out.size() - zlib.total_out);
+        result = inflate(&zlib, Z_NO_FLUSH);
+    }
+    const std::size_t size = zlib.total_out;
+    inflateEnd(&zlib);
+    if (result != Z_STREAM_END)
+        return {};
+    out.resize(size);
+    return out;
+}
+
+// The bytes of a stream that is deflated and nothing else, straight from
+// the file (no other filter, no predictor, no encryption between), as zlib
+// inflates them; nothing otherwise, or where zlib does not inflate it.
+std::vector<unsigned char> inflatedByZlib(const Object &stream, std::size_t limit)
+{
+    if (!stream.isStream() || stream.getStream()->getKind() != strFlate)
+        return {};
+    Dict *dict = stream.streamGetDict();
+    const Object filter = dict->lookup("Filter");
+    const bool flateOnly = filter.isName("FlateDecode")
+            || (filter.isArray() && filter.arrayGetLength() == 1
+                && filter.arrayGet(0).isName("FlateDecode"));
+    Stream *file = stream.getStream()->getNextStream();
+    if (!flateOnly || !dict->lookup("DecodeParms").isNull() || !file
+        || file->getKind() != strFile)
+        return {};
+    const std::vector<unsigned char> raw = file->toUnsignedChars();
+    stream.getStream()->close();
+    return inflated(raw, limit);
+}
+
 } // namespace
 
 // The lines of a laid-out page, with and without the words of rotated
@@ -383,8 +435,15 @@ void PdfTextExtractor::keepDecodedFontFile(ResourceStream file) const
         return;
     }
     Stream *stream = stored.getStream();
-    std::vector<unsigned char> bytes = stream->toUnsignedChars();
-    stream->close();
+    // zlib where it can, a few times faster than the library's inflater.
+    std::vector<unsigned char> bytes
+            = inflatedByZlib(stored, std::size_t(decodedFontFileCap) + 1);
+    if (bytes.empty()) {
+        bytes = stream->toUnsignedChars();
+        stream->close();
+    }
+    // Kept for the document's life: no more memory than the bytes counted.
+    bytes.shrink_to_fit();
     // One file past the cap would push out every other: the library
     // inflates it on each page, as it does without this.
     if (bytes.empty() || qint64(bytes.size()) > decodedFontFileCap) {
@@ -495,41 +554,6 @@ void PdfTextExtractor::shareColourProfile(ResourceStream profile) const
                           static_cast<GfxICCBasedColorSpace *>(built.release()))});
 }
 
-namespace {
-
-// The stream's bytes inflated by zlib, or nothing where zlib does not reach
-// the stream's end within the limit: the library's inflater then reads it
-// as it always did, whatever it makes of a damaged stream.
-std::vector<unsigned char> inflated(const std::vector<unsigned char> &raw, std::size_t limit)
-{
-    std::vector<unsigned char> out;
-    z_stream zlib {};
-    if (raw.empty() || inflateInit(&zlib) != Z_OK)
-        return out;
-    out.resize(std::min(limit, std::max<std::size_t>(raw.size() * 4, 4096)));
-    zlib.next_in = const_cast<Bytef *>(raw.data());
-    zlib.avail_in = uInt(raw.size());
-    int result = Z_OK;
-    while (result == Z_OK) {
-        if (zlib.total_out == out.size()) {
-            if (out.size() >= limit)
-                break;
-            out.resize(std::min(limit, out.size() * 2));
-        }
-        zlib.next_out = out.data() + zlib.total_out;
-        zlib.avail_out = uInt(out.size() - zlib.total_out);
-        result = inflate(&zlib, Z_NO_FLUSH);
-    }
-    const std::size_t size = zlib.total_out;
-    inflateEnd(&zlib);
-    if (result != Z_STREAM_END)
-        return {};
-    out.resize(size);
-    return out;
-}
-
-} // namespace
-
 void PdfTextExtractor::inflatePageContents(int page) const
 {
     // As for the font files, only where the table is a cross-reference
@@ -563,26 +587,11 @@ void PdfTextExtractor::inflatePageContents(int page) const
     // rather than standing whole in memory.
     const std::size_t limit = 16 * 1024 * 1024;
     for (const Ref &ref : streams) {
-        Object stream = xref->fetch(ref);
-        if (!stream.isStream() || stream.getStream()->getKind() != strFlate)
-            continue;
-        // Deflated bytes straight from the file: no other filter, no
-        // predictor, no encryption between.
-        Dict *dict = stream.streamGetDict();
-        const Object filter = dict->lookup("Filter");
-        const bool flateOnly = filter.isName("FlateDecode")
-                || (filter.isArray() && filter.arrayGetLength() == 1
-                    && filter.arrayGet(0).isName("FlateDecode"));
-        Stream *file = stream.getStream()->getNextStream();
-        if (!flateOnly || !dict->lookup("DecodeParms").isNull() || !file
-            || file->getKind() != strFile)
-            continue;
-        const std::vector<unsigned char> raw = file->toUnsignedChars();
-        stream.getStream()->close();
-        std::vector<unsigned char> bytes = inflated(raw, limit);
+        const Object stream = xref->fetch(ref);
+        std::vector<unsigned char> bytes = inflatedByZlib(stream, limit);
         if (bytes.empty())
             continue;
-        Dict *decodedDict = dict->copy(xref);
+        Dict *decodedDict = stream.streamGetDict()->copy(xref);
         decodedDict->remove("Filter");
         decodedDict->remove("DecodeParms");
         decodedDict->set("Length", Object(int(bytes.size())));
