@@ -143,8 +143,13 @@ bool MetadataExtractor::processText(TextExtractor *textExtractor, XmpExtractor *
 
     Document::Pointer document = Document::create(QString());
     document->setType(Document::JournalArticle);
-    if (m_extractionMode != IdentifiersOnly)
+    if (m_extractionMode != IdentifiersOnly) {
+        // The embedded metadata from the document the pages were read from,
+        // not from the file opened once more.
+        if (m_xmpExtractor)
+            m_xmpExtractor->setPacket(pdfExtractor->catalogMetadata());
         extractDocument(document, fieldText, job, &formats);
+    }
 
     if (!job || !job->isCanceled()) {
         if (pageCount > 0) {
@@ -572,13 +577,8 @@ QStringList MetadataExtractor::journalAbbreviations(const QString &journal)
     const QVector<JournalInfo> *journals = m_knowledgeBase ? m_knowledgeBase->GetJournalsInfo() : nullptr;
     if (!journals || journal.isEmpty())
         return abbreviations;
-    const QString lowered = journal.toLower();
-    for (const JournalInfo &info : *journals) {
-        if (info.GetLoweredName() == lowered) {
-            for (const QString &abbreviation : info.GetAbbreviations())
-                abbreviations.append(abbreviation);
-        }
-    }
+    for (const QString &abbreviation : m_knowledgeBase->GetAbbreviationsOf(journal.toLower()))
+        abbreviations.append(abbreviation);
     return abbreviations;
 }
 

@@ -134,6 +134,7 @@ bool JournalKnowledgeBase::LoadFlatTable(QString statement, QString column, QVec
 bool JournalKnowledgeBase::LoadJournalsInfo()
 {
     m_journalsInfo.reset(new QVector<JournalInfo>);
+    m_abbreviationsByLoweredName.clear();
     QFile file(m_impl->m_journalsFilePath);
     if (!file.open(QIODevice::ReadOnly)) {
         LOG << "Failed to load journals file" << m_impl->m_journalsFilePath;
@@ -151,8 +152,11 @@ bool JournalKnowledgeBase::LoadJournalsInfo()
         info.SetImpactFactor(column(4).toDouble());
         if (!column(5).isEmpty())
             info.SetAbbreviations({column(5)});
-        if (!EmptyJournalInfo(info))
-            m_journalsInfo->append(info);
+        if (EmptyJournalInfo(info))
+            continue;
+        m_journalsInfo->append(info);
+        QVector<QString> &abbreviations = m_abbreviationsByLoweredName[info.GetLoweredName()];
+        abbreviations += info.GetAbbreviations();
     }
     return true;
 }

@@ -55,6 +55,12 @@ public:
     bool LoadJournalsInfo();
     // Null until LoadJournalsInfo() ran.
     const QVector<JournalInfo> *GetJournalsInfo() const { return m_journalsInfo.data(); }
+    // The abbreviations of the journals of the list by their name in lower
+    // case, in the list's order; none before LoadJournalsInfo() ran.
+    QVector<QString> GetAbbreviationsOf(const QString &loweredName) const
+    {
+        return m_abbreviationsByLoweredName.value(loweredName);
+    }
 
     Response GetKnowledge(const Request &request, const Condition &condition) override;
     QStringList GetSupportedFields() const override;
@@ -79,6 +85,7 @@ private:
 
     QScopedPointer<JournalKnowledgeBaseImpl> m_impl;
     QScopedPointer<QVector<JournalInfo>> m_journalsInfo;
+    QHash<QString, QVector<QString>> m_abbreviationsByLoweredName;
 
     QVector<QString> m_abstractNames;
     QVector<QString> m_authorSkipWords;

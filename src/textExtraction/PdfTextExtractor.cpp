@@ -10,14 +10,22 @@
 #include <QDebug>
 #include <QFile>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QTextStream>
 
 #include <algorithm>
 
+#include <Catalog.h>
+#include <GfxState.h>
 #include <GlobalParams.h>
 #include <goo/GooString.h>
 #include <PDFDoc.h>
+#include <Page.h>
+#include <Stream.h>
 #include <TextOutputDev.h>
+#include <XRef.h>
+
+#include <zlib.h>
 
 QAtomicInt PdfTextExtractor::m_globalParamsRef;
 
@@ -50,6 +58,58 @@ bool isUpperCaseWord(const QString &text)
             return false;
     }
     return true;
+}
+
+// The stream's bytes inflated by zlib, or nothing where zlib does not reach
+// the stream's end within the limit: the library's inflater then reads it
+// as it always did, whatever it makes of a damaged stream.
+std::vector<unsigned char> inflated(const std::vector<unsigned char> &raw, std::size_t limit)
+{
+    std::vector<unsigned char> out;
+    z_stream zlib {};
+    if (raw.empty() || inflateInit(&zlib) != Z_OK)
+        return out;
+    out.resize(std::min(limit, std::max<std::size_t>(raw.size() * 4, 4096)));
+    zlib.next_in = const_cast<Bytef *>(raw.data());
+    zlib.avail_in = uInt(raw.size());
+    int result = Z_OK;
+    while (result == Z_OK) {
+        if (zlib.total_out == out.size()) {
+            if (out.size() >= limit)
+                break;
+            out.resize(std::min(limit, out.size() * 2));
+        }
+        zlib.next_out = out.data() + zlib.total_out;
+        zlib.avail_out = uInt(out.size() - zlib.total_out);
+        result = inflate(&zlib, Z_NO_FLUSH);
+    }
+    const std::size_t size = zlib.total_out;
+    inflateEnd(&zlib);
+    if (result != Z_STREAM_END)
+        return {};
+    out.resize(size);
+    return out;
+}
+
+// The bytes of a stream that is deflated and nothing else, straight from
+// the file (no other filter, no predictor, no encryption between), as zlib
+// inflates them; nothing otherwise, or where zlib does not inflate it.
+std::vector<unsigned char> inflatedByZlib(const Object &stream, std::size_t limit)
+{
+    if (!stream.isStream() || stream.getStream()->getKind() != strFlate)
+        return {};
+    Dict *dict = stream.streamGetDict();
+    const Object filter = dict->lookup("Filter");
+    const bool flateOnly = filter.isName("FlateDecode")
+            || (filter.isArray() && filter.arrayGetLength() == 1
+                && filter.arrayGet(0).isName("FlateDecode"));
+    Stream *file = stream.getStream()->getNextStream();
+    if (!flateOnly || !dict->lookup("DecodeParms").isNull() || !file
+        || file->getKind() != strFile)
+        return {};
+    const std::vector<unsigned char> raw = file->toUnsignedChars();
+    stream.getStream()->close();
+    return inflated(raw, limit);
 }
 
 } // namespace
@@ -127,6 +187,13 @@ void PdfTextExtractor::closeDocument()
         page.reset();
     m_document.reset();
     m_textOutput.reset();
+    m_decodedFontFileIndex.clear();
+    m_decodedFontFiles.clear();
+    m_decodedFontFileBytes = 0;
+    m_streamsReached.clear();
+    m_unkeptFontFiles.clear();
+    m_colourSpaceOfProfile.clear();
+    m_colourSpaces.clear();
 }
 
 void PdfTextExtractor::setDevice(QIODevice *device)
@@ -175,6 +242,14 @@ bool PdfTextExtractor::readDocument()
     return false;
 }
 
+QByteArray PdfTextExtractor::catalogMetadata() const
+{
+    if (!m_document || !m_document->isOk())
+        return QByteArray();
+    const std::unique_ptr<GooString> metadata = m_document->readMetadata();
+    return metadata ? QByteArray(metadata->c_str(), metadata->getLength()) : QByteArray();
+}
+
 int PdfTextExtractor::pageCount() const
 {
     return m_document && m_document->isOk() ? m_document->getNumPages() : 0;
@@ -209,12 +284,15 @@ QVector<OldClient::Line> PdfTextExtractor::extractPageContents(int page, bool in
     CachedPage *cached
             = firstPage ? m_firstPages[page - 1].get() : m_pageCache.object(page);
     if (!cached) {
+        prepareResources(page);
+        inflatePageContents(page);
         // One output device for every page: it keeps what it has set up for
         // the document's colour spaces. Its layout is cleared when the next
         // page starts, so the page's lines are taken from it at once.
         m_document->displayPage(m_textOutput.get(), page, 72.0, 72.0, 0, false, true, false,
                                 &PdfTextExtractor::checkCancelFlag,
                                 const_cast<PdfTextExtractor *>(this));
+        restorePageContents();
         if (isCanceled())
             return {};
         auto page_ = std::make_unique<CachedPage>();
@@ -230,6 +308,312 @@ QVector<OldClient::Line> PdfTextExtractor::extractPageContents(int page, bool in
             m_pageCache.insert(page, page_.release(), 1);
     }
     return cached->lines(includeRotated);
+}
+
+void PdfTextExtractor::prepareResources(int page) const
+{
+    // The decoded file takes the place of the stream in the cross-reference
+    // table, as an edited object would. A table of the classic kind is
+    // rebuilt when an object it names cannot be read, but not once it holds
+    // edited objects: there the fonts are left as they are, so that a damaged
+    // file reads as before. A cross-reference stream is never rebuilt.
+    XRef *xref = m_document->getXRef();
+    if (!xref || !xref->isXRefStream())
+        return;
+    Page *pdfPage = m_document->getPage(page);
+    if (!pdfPage)
+        return;
+    std::vector<ResourceStream> streams;
+    streamsOfResources(pdfPage->getResourceDict(), 0, &streams);
+    for (const ResourceStream &stream : streams) {
+        if (stream.colourProfile)
+            shareColourProfile(stream);
+        else
+            keepDecodedFontFile(stream);
+    }
+}
+
+void PdfTextExtractor::streamsOfResources(Dict *resources, int depth,
+                                            std::vector<ResourceStream> *files) const
+{
+    // Forms nest forms; a few levels hold the fonts of any real page.
+    if (!resources || depth > 4)
+        return;
+    XRef *xref = m_document->getXRef();
+    // A font or a form named by reference is looked into once: what it
+    // reaches is kept by its object number (an empty list while it is
+    // looked into, which ends a form that names itself).
+    const auto reached = [this, xref, files](const Object &value, const auto &lookInto) {
+        if (!value.isRef()) {
+            lookInto(value.copy(), files);
+            return;
+        }
+        const int num = value.getRef().num;
+        auto found = m_streamsReached.find(num);
+        if (found == m_streamsReached.end()) {
+            m_streamsReached.emplace(num, std::vector<ResourceStream>());
+            std::vector<ResourceStream> reachedFiles;
+            lookInto(value.fetch(xref), &reachedFiles);
+            found = m_streamsReached.find(num);
+            found->second = std::move(reachedFiles);
+        }
+        files->insert(files->end(), found->second.cbegin(), found->second.cend());
+    };
+    // A figure brought in from another PDF carries its own copy of the
+    // profile its colours are given in, the same bytes as the next one's.
+    const Object colourSpaces = resources->lookup("ColorSpace");
+    if (colourSpaces.isDict()) {
+        for (int i = 0; i < colourSpaces.dictGetLength(); ++i) {
+            const Object space = colourSpaces.dictGetVal(i);
+            if (!space.isArray() || space.arrayGetLength() < 2
+                || !space.arrayGet(0).isName("ICCBased"))
+                continue;
+            const Object &profile = space.arrayGetNF(1);
+            if (profile.isRef())
+                files->push_back({profile.getRef().num, profile.getRef().gen, true});
+        }
+    }
+    const Object fonts = resources->lookup("Font");
+    if (fonts.isDict()) {
+        for (int i = 0; i < fonts.dictGetLength(); ++i) {
+            reached(fonts.dictGetValNF(i), [this, depth](Object font, std::vector<ResourceStream> *out) {
+                if (font.isDict())
+                    streamsOfFont(font.getDict(), depth, out);
+            });
+        }
+    }
+    const Object forms = resources->lookup("XObject");
+    if (!forms.isDict())
+        return;
+    for (int i = 0; i < forms.dictGetLength(); ++i) {
+        reached(forms.dictGetValNF(i), [this, depth](Object form, std::vector<ResourceStream> *out) {
+            if (!form.isStream() || !form.streamGetDict()->lookup("Subtype").isName("Form"))
+                return;
+            Object formResources = form.streamGetDict()->lookup("Resources");
+            if (formResources.isDict())
+                streamsOfResources(formResources.getDict(), depth + 1, out);
+        });
+    }
+}
+
+void PdfTextExtractor::streamsOfFont(Dict *font, int depth, std::vector<ResourceStream> *files) const
+{
+    const Object descendants = font->lookup("DescendantFonts");
+    if (descendants.isArray() && descendants.arrayGetLength() > 0) {
+        Object descendant = descendants.arrayGet(0);
+        if (descendant.isDict())
+            streamsOfFont(descendant.getDict(), depth, files);
+    }
+    // A Type 3 font's glyphs are content of their own, with resources.
+    Object glyphResources = font->lookup("Resources");
+    if (glyphResources.isDict())
+        streamsOfResources(glyphResources.getDict(), depth + 1, files);
+    const Object descriptor = font->lookup("FontDescriptor");
+    if (!descriptor.isDict())
+        return;
+    for (const char *key : {"FontFile", "FontFile2", "FontFile3"}) {
+        const Object &ref = descriptor.dictLookupNF(key);
+        if (ref.isRef())
+            files->push_back({ref.getRef().num, ref.getRef().gen});
+    }
+}
+
+void PdfTextExtractor::keepDecodedFontFile(ResourceStream file) const
+{
+    if (m_unkeptFontFiles.count(file.num))
+        return;
+    const auto kept = m_decodedFontFileIndex.find(file.num);
+    if (kept != m_decodedFontFileIndex.end()) {
+        m_decodedFontFiles.splice(m_decodedFontFiles.begin(), m_decodedFontFiles, kept->second);
+        return;
+    }
+    XRef *xref = m_document->getXRef();
+    const Ref ref {file.num, file.gen};
+    Object stored = xref->fetch(ref);
+    if (!stored.isStream()) {
+        m_unkeptFontFiles.insert(file.num);
+        return;
+    }
+    Stream *stream = stored.getStream();
+    // zlib where it can, a few times faster than the library's inflater.
+    std::vector<unsigned char> bytes
+            = inflatedByZlib(stored, std::size_t(decodedFontFileCap) + 1);
+    if (bytes.empty()) {
+        bytes = stream->toUnsignedChars();
+        stream->close();
+    }
+    // Kept for the document's life: no more memory than the bytes counted.
+    bytes.shrink_to_fit();
+    // One file past the cap would push out every other: the library
+    // inflates it on each page, as it does without this.
+    if (bytes.empty() || qint64(bytes.size()) > decodedFontFileCap) {
+        m_unkeptFontFiles.insert(file.num);
+        return;
+    }
+    while (!m_decodedFontFiles.empty()
+           && m_decodedFontFileBytes + qint64(bytes.size()) > decodedFontFileCap)
+        forgetLeastRecentFontFile();
+    // The same dictionary (its subtype tells the font's format), without
+    // the filters already applied.
+    Dict *dict = stream->getDict()->copy(xref);
+    dict->remove("Filter");
+    dict->remove("DecodeParms");
+    dict->set("Length", Object(int(bytes.size())));
+    m_decodedFontFileBytes += qint64(bytes.size());
+    m_decodedFontFiles.push_front({file, std::move(bytes)});
+    m_decodedFontFileIndex[file.num] = m_decodedFontFiles.begin();
+    const std::vector<unsigned char> &decoded = m_decodedFontFiles.front().bytes;
+    Object memory(static_cast<Stream *>(
+            new MemStream(reinterpret_cast<const char *>(decoded.data()), 0,
+                          Goffset(decoded.size()), Object(dict))));
+    xref->setModifiedObject(&memory, ref);
+}
+
+void PdfTextExtractor::forgetLeastRecentFontFile() const
+{
+    // Only between pages, when no font of the library reads the file: the
+    // table's entry reads from the file again, as it did before it was kept.
+    const DecodedFontFile &oldest = m_decodedFontFiles.back();
+    if (XRefEntry *entry = m_document->getXRef()->getEntry(oldest.ref.num, false)) {
+        entry->obj = Object(objNull);
+        entry->setFlag(XRefEntry::Updated, false);
+    }
+    m_decodedFontFileBytes -= qint64(oldest.bytes.size());
+    m_decodedFontFileIndex.erase(oldest.ref.num);
+    m_decodedFontFiles.pop_back();
+}
+
+void PdfTextExtractor::shareColourProfile(ResourceStream profile) const
+{
+    // The output device keeps the colour spaces built from the last few
+    // profile objects, each by its object: a figure's own copy of a profile
+    // would build the same transforms again. A profile whose bytes, number
+    // of components, alternate space and ranges are those of one built before
+    // gets a copy of that one under its own object.
+    PopplerCache<Ref, GfxICCBasedColorSpace> *cache = m_textOutput->getIccColorSpaceCache();
+    const Ref ref {profile.num, profile.gen};
+    if (cache->lookup(ref))
+        return;
+    const auto known = m_colourSpaceOfProfile.find(profile.num);
+    if (known != m_colourSpaceOfProfile.end()) {
+        if (known->second >= 0)
+            cache->put(ref, static_cast<GfxICCBasedColorSpace *>(
+                                    m_colourSpaces.at(std::size_t(known->second)).space->copy()));
+        return;
+    }
+    int index = -1;
+    const auto remember = qScopeGuard([&] { m_colourSpaceOfProfile[profile.num] = index; });
+    Object stored = m_document->getXRef()->fetch(ref);
+    if (!stored.isStream())
+        return;
+    Dict *dict = stored.streamGetDict();
+    const Object components = dict->lookup("N");
+    const Object alternate = dict->lookup("Alternate");
+    if (!components.isInt() || !(alternate.isNull() || alternate.isName()))
+        return;
+    QByteArray key = "N " + QByteArray::number(components.getInt());
+    if (alternate.isName())
+        key += " /" + QByteArray(alternate.getName());
+    const Object range = dict->lookup("Range");
+    if (range.isArray()) {
+        key += " [";
+        for (int i = 0; i < range.arrayGetLength(); ++i)
+            key += ' ' + QByteArray::number(range.arrayGet(i).getNumWithDefaultValue(0), 'g', 17);
+        key += " ]";
+    }
+    // As much of the profile as the library reads.
+    const std::vector<unsigned char> bytes = stored.getStream()->toUnsignedChars(65536, 65536);
+    stored.getStream()->close();
+    key += '\n' + QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
+    for (std::size_t i = 0; i < m_colourSpaces.size(); ++i) {
+        if (m_colourSpaces[i].key == key) {
+            index = int(i);
+            cache->put(ref, static_cast<GfxICCBasedColorSpace *>(m_colourSpaces[i].space->copy()));
+            return;
+        }
+    }
+    // A few distinct profiles are all a paper has.
+    if (m_colourSpaces.size() >= 4)
+        return;
+    // Built as the page would build it, in a fresh graphics state (the
+    // display's profile, the default intent), which leaves a copy in the
+    // cache.
+    auto *array = new Array(m_document->getXRef());
+    array->add(Object(objName, "ICCBased"));
+    array->add(Object(ref));
+    Object space(array);
+    const PDFRectangle box(0, 0, 612, 792);
+    GfxState state(72.0, 72.0, &box, 0, false);
+    std::unique_ptr<GfxColorSpace> built(
+            GfxColorSpace::parse(nullptr, &space, m_textOutput.get(), &state));
+    if (!built || built->getMode() != csICCBased)
+        return;
+    index = int(m_colourSpaces.size());
+    m_colourSpaces.push_back(
+            {key, std::unique_ptr<GfxICCBasedColorSpace>(
+                          static_cast<GfxICCBasedColorSpace *>(built.release()))});
+}
+
+void PdfTextExtractor::inflatePageContents(int page) const
+{
+    // As for the font files, only where the table is a cross-reference
+    // stream, which is never rebuilt.
+    XRef *xref = m_document->getXRef();
+    const Ref *pageRef = m_document->getCatalog()->getPageRef(page);
+    if (!xref || !xref->isXRefStream() || !pageRef)
+        return;
+    const Object pageObject = xref->fetch(*pageRef);
+    if (!pageObject.isDict())
+        return;
+    std::vector<Ref> streams;
+    const Object &contents = pageObject.dictLookupNF("Contents");
+    if (contents.isRef()) {
+        const Object fetched = xref->fetch(contents.getRef());
+        if (fetched.isStream()) {
+            streams.push_back(contents.getRef());
+        } else if (fetched.isArray()) {
+            for (int i = 0; i < fetched.arrayGetLength(); ++i) {
+                if (fetched.arrayGetNF(i).isRef())
+                    streams.push_back(fetched.arrayGetNF(i).getRef());
+            }
+        }
+    } else if (contents.isArray()) {
+        for (int i = 0; i < contents.arrayGetLength(); ++i) {
+            if (contents.arrayGetNF(i).isRef())
+                streams.push_back(contents.arrayGetNF(i).getRef());
+        }
+    }
+    // A page's content beyond this streams through the library's inflater
+    // rather than standing whole in memory.
+    const std::size_t limit = 16 * 1024 * 1024;
+    for (const Ref &ref : streams) {
+        const Object stream = xref->fetch(ref);
+        std::vector<unsigned char> bytes = inflatedByZlib(stream, limit);
+        if (bytes.empty())
+            continue;
+        Dict *decodedDict = stream.streamGetDict()->copy(xref);
+        decodedDict->remove("Filter");
+        decodedDict->remove("DecodeParms");
+        decodedDict->set("Length", Object(int(bytes.size())));
+        m_inflatedContents.emplace_back(ResourceStream {ref.num, ref.gen}, std::move(bytes));
+        const std::vector<unsigned char> &kept = m_inflatedContents.back().second;
+        Object memory(static_cast<Stream *>(
+                new MemStream(reinterpret_cast<const char *>(kept.data()), 0,
+                              Goffset(kept.size()), Object(decodedDict))));
+        xref->setModifiedObject(&memory, ref);
+    }
+}
+
+void PdfTextExtractor::restorePageContents() const
+{
+    // Laid out, the page holds none of its content streams.
+    for (const auto &content : m_inflatedContents) {
+        if (XRefEntry *entry = m_document->getXRef()->getEntry(content.first.num, false)) {
+            entry->obj = Object(objNull);
+            entry->setFlag(XRefEntry::Updated, false);
+        }
+    }
+    m_inflatedContents.clear();
 }
 
 void PdfTextExtractor::extractFlowContents(const TextFlow *flow, QVector<OldClient::Line> *upright,
@@ -353,6 +737,10 @@ bool PdfTextExtractor::isSansSerifFontName(const QString &name)
 
 void PdfTextExtractor::expandLigatures(QString *text)
 {
+    // Every word of every page comes here: most hold no ligature.
+    const auto isLigature = [](QChar c) { return c.unicode() >= 0xFB00 && c.unicode() <= 0xFB04; };
+    if (std::none_of(text->cbegin(), text->cend(), isLigature))
+        return;
     static const char *const expansions[] = {"ff", "fi", "fl", "ffi", "ffl"};
     for (int i = 0; i < 5; ++i)
         text->replace(QChar(0xFB00 + i), QLatin1String(expansions[i]));

@@ -4,12 +4,20 @@
 #include "textExtraction/TextExtractor.h"
 
 #include <QAtomicInt>
+#include <QByteArray>
 #include <QCache>
 #include <QHash>
 #include <QVector>
 
+#include <list>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
+class Dict;
+class GfxICCBasedColorSpace;
 class PDFDoc;
 class TextFlow;
 class TextFontInfo;
@@ -43,11 +51,20 @@ public:
     virtual QVector<OldClient::Line> GetLines(int page, int count, int start, bool includeRotated);
 
     void closeDocument();
+    // The XMP packet of the document's catalog, as the file holds it.
+    QByteArray catalogMetadata() const;
     // The text of a word's characters as the extractor keeps it.
     static QString wordText(const unsigned int *characters, int length);
     // Whether a font's name, with or without its subset tag, names a
     // sans-serif face.
     static bool isSansSerifFontName(const QString &name);
+
+    // The most bytes of decoded font files kept for one document: a long
+    // document whose fonts are subset page by page has more of them than a
+    // reader should hold. A file larger than this is not kept at all.
+    static constexpr qint64 decodedFontFileCap = 8 * 1024 * 1024;
+    // The bytes of decoded font files kept for the open document.
+    qint64 decodedFontFileBytes() const { return m_decodedFontFileBytes; }
 
 private:
     class CachedPage;
@@ -67,7 +84,59 @@ private:
     void writeFormattedText(const QVector<OldClient::Line> &lines, QTextStream *out,
                             FormatStream *formats);
     static bool checkCancelFlag(void *extractor);
+    // The object number and generation of a font file or of a colour
+    // profile that a page's resources reach.
+    struct ResourceStream
+    {
+        int num = 0;
+        int gen = 0;
+        bool colourProfile = false;
+    };
+    // Keeps decoded the embedded font files the page's fonts (and those of
+    // its forms) use: the library builds a page's fonts anew for every page
+    // and would otherwise inflate the same font files page after page. Its
+    // colour profiles that are byte for byte one already built share that
+    // one's transforms.
+    void prepareResources(int page) const;
+    void streamsOfResources(Dict *resources, int depth, std::vector<ResourceStream> *files) const;
+    void streamsOfFont(Dict *font, int depth, std::vector<ResourceStream> *files) const;
+    void keepDecodedFontFile(ResourceStream file) const;
+    void forgetLeastRecentFontFile() const;
+    void shareColourProfile(ResourceStream profile) const;
+    // Inflates the page's content streams in one go, for the page's layout
+    // alone: the library's own inflater, fed a byte at a time by the content
+    // parser, is several times slower. Afterwards the table reads them from
+    // the file again.
+    void inflatePageContents(int page) const;
+    void restorePageContents() const;
 
+    struct DecodedFontFile
+    {
+        ResourceStream ref;
+        std::vector<unsigned char> bytes;
+    };
+    // The decoded font files the document's objects point into, the most
+    // recently used first, at most decodedFontFileCap bytes in all: freed
+    // after the document, declared before it.
+    mutable std::list<DecodedFontFile> m_decodedFontFiles;
+    mutable std::unordered_map<int, std::list<DecodedFontFile>::iterator> m_decodedFontFileIndex;
+    mutable qint64 m_decodedFontFileBytes = 0;
+    // The font files a font or a form reaches, by its object number, and
+    // the font files that are not kept (larger than the cap, or unreadable).
+    mutable std::unordered_map<int, std::vector<ResourceStream>> m_streamsReached;
+    mutable std::unordered_set<int> m_unkeptFontFiles;
+    // The colour spaces built for the document's distinct profiles, by the
+    // profile's bytes and parameters, and which of them each profile's
+    // object number has (-1: none).
+    struct ColourSpace
+    {
+        QByteArray key;
+        std::unique_ptr<GfxICCBasedColorSpace> space;
+    };
+    mutable std::vector<ColourSpace> m_colourSpaces;
+    mutable std::unordered_map<int, int> m_colourSpaceOfProfile;
+    // The content streams of the page being laid out, inflated.
+    mutable std::vector<std::pair<ResourceStream, std::vector<unsigned char>>> m_inflatedContents;
     std::unique_ptr<PDFDoc> m_document;
     std::unique_ptr<TextOutputDev> m_textOutput;
     mutable QCache<int, CachedPage> m_pageCache;

@@ -54,6 +54,11 @@ const QStringList &XmpExtractor::propertyNames()
 void XmpExtractor::extract()
 {
     try {
+        if (m_hasPacket) {
+            if (!m_packet.isEmpty())
+                parseXmp(m_packet);
+            return;
+        }
         // A missing file gives an empty document, which has no metadata.
         const std::unique_ptr<PdfnetDocument> document(
                 PdfnetDocument::openFile(QDir::toNativeSeparators(m_filePath), nullptr, nullptr));

@@ -17,6 +17,13 @@ public:
 
     // Fills values(); reports nothing and keeps what was read before a failure.
     void extract();
+    // The packet of a document already open, which extract() then reads
+    // rather than opening the file again (an empty one: no metadata).
+    void setPacket(const QByteArray &packet)
+    {
+        m_packet = packet;
+        m_hasPacket = true;
+    }
     QHash<QString, QStringList> values() const { return m_values; }
 
     // The levels of the packet parser; each stops at its own end element
@@ -36,5 +43,7 @@ private:
     void addValue(const QString &name, const QString &text);
 
     QString m_filePath;
+    QByteArray m_packet;
+    bool m_hasPacket = false;
     QHash<QString, QStringList> m_values;
 };

@@ -1,6 +1,9 @@
 #include "TestPdf.h"
 
 #include <QFile>
+#include <QtEndian>
+
+#include <algorithm>
 
 void TestPdf::addLine(double x, double y, double size, const QVector<Run> &runs, bool rotated)
 {
@@ -12,7 +15,16 @@ void TestPdf::addLine(double x, double y, double size, const QVector<Run> &runs,
     content += QByteArray::number(x) + ' ' + QByteArray::number(y) + " Tm\n";
     for (const Run &run : runs) {
         static const char *const fonts[] = {"/F1", "/F2", "/F3"};
-        content += QByteArray(fonts[run.font]) + ' ' + QByteArray::number(size) + " Tf\n";
+        QByteArray font;
+        if (run.font == Embedded) {
+            font = "/E" + QByteArray::number(run.embedded);
+            m_embeddedFonts = std::max(m_embeddedFonts, run.embedded + 1);
+            if (!m_pageEmbeddedFonts.last().contains(run.embedded))
+                m_pageEmbeddedFonts.last().append(run.embedded);
+        } else {
+            font = fonts[run.font];
+        }
+        content += font + ' ' + QByteArray::number(size) + " Tf\n";
         QByteArray escaped = run.text;
         escaped.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
         content += '(' + escaped + ") Tj\n";
@@ -55,9 +67,17 @@ bool TestPdf::write(const QString &path) const
                             "endcmap CMapName currentdict /CMap defineresource pop end end\n";
     objects.append("<< /Length " + QByteArray::number(cmap.size()) + " >>\nstream\n" + cmap
                    + "endstream");
+    // The embedded fonts' objects come last, three each, so the other
+    // objects keep their numbers.
+    const int embeddedFont = firstPage + 2 * m_pages.size() + (m_xmp.isEmpty() ? 0 : 1);
     for (int i = 0; i < m_pages.size(); ++i) {
+        QByteArray embeddedFontResources;
+        for (const int font : m_pageEmbeddedFonts.at(i))
+            embeddedFontResources += " /E" + QByteArray::number(font) + ' '
+                    + QByteArray::number(embeddedFont + 3 * font) + " 0 R";
         objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
-                       "/Resources << /Font << /F1 3 0 R /F2 4 0 R /F3 6 0 R >> >> /Contents "
+                       "/Resources << /Font << /F1 3 0 R /F2 4 0 R /F3 6 0 R"
+                       + embeddedFontResources + " >> >> /Contents "
                        + QByteArray::number(firstPage + 2 * i + 1) + " 0 R >>");
         const QByteArray &content = m_pages.at(i);
         objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n"
@@ -67,19 +87,65 @@ bool TestPdf::write(const QString &path) const
         objects.append("<< /Type /Metadata /Subtype /XML /Length "
                        + QByteArray::number(m_xmp.size()) + " >>\nstream\n" + m_xmp
                        + "\nendstream");
+    for (int font = 0; font < m_embeddedFonts; ++font) {
+        // The clear-text part of a Type 1 font is all a text reader needs
+        // of it: its name and its encoding.
+        const QByteArray name = "TestEmbedded" + QByteArray::number(font);
+        const QByteArray program = "%!PS-AdobeFont-1.0: " + name + " 001\n"
+                                   "12 dict begin\n/FontName /" + name + " def\n"
+                                   "/Encoding 256 array\n"
+                                   "0 1 255 {1 index exch /.notdef put} for\n"
+                                   "dup 65 /x put\ndup 66 /y put\ndup 67 /z put\n"
+                                   "readonly def\ncurrentdict end\ncurrentfile eexec\n"
+                + QByteArray(m_embeddedFontPadding, '\0');
+        // Without the length qCompress puts before the zlib stream.
+        const QByteArray compressed = qCompress(program).mid(4);
+        const int object = embeddedFont + 3 * font;
+        objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /" + name + " /FirstChar 65 "
+                       "/LastChar 67 /Widths [500 500 500] /FontDescriptor "
+                       + QByteArray::number(object + 1) + " 0 R >>");
+        objects.append("<< /Type /FontDescriptor /FontName /" + name + " /Flags 4 "
+                       "/FontBBox [0 0 500 700] /ItalicAngle 0 /Ascent 700 /Descent 0 "
+                       "/CapHeight 700 /StemV 80 /FontFile "
+                       + QByteArray::number(object + 2) + " 0 R >>");
+        objects.append("<< /Length " + QByteArray::number(compressed.size())
+                       + " /Filter /FlateDecode /Length1 " + QByteArray::number(program.size())
+                       + " /Length2 0 /Length3 0 >>\nstream\n" + compressed + "\nendstream");
+    }
 
-    QByteArray pdf = "%PDF-1.4\n";
+    QByteArray pdf = m_crossReferenceStream ? "%PDF-1.5\n" : "%PDF-1.4\n";
     QVector<int> offsets;
     for (int i = 0; i < objects.size(); ++i) {
         offsets.append(pdf.size());
         pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
     }
     const int xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (int offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1)
-            + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    if (m_crossReferenceStream) {
+        // Entries of 1 + 4 + 2 bytes: the free head, the objects, the
+        // stream itself.
+        offsets.append(xref);
+        const auto entry = [](int type, int field, int generation) {
+            QByteArray bytes(7, '\0');
+            bytes[0] = char(type);
+            qToBigEndian<quint32>(quint32(field), bytes.data() + 1);
+            qToBigEndian<quint16>(quint16(generation), bytes.data() + 5);
+            return bytes;
+        };
+        QByteArray entries = entry(0, 0, 65535);
+        for (int offset : offsets)
+            entries += entry(1, offset, 0);
+        pdf += QByteArray::number(offsets.size()) + " 0 obj\n<< /Type /XRef /Size "
+                + QByteArray::number(offsets.size() + 1) + " /W [1 4 2] /Root 1 0 R /Length "
+                + QByteArray::number(entries.size()) + " >>\nstream\n" + entries
+                + "\nendstream\nendobj\n";
+        pdf += "startxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    } else {
+        pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+        for (int offset : offsets)
+            pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+        pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1)
+                + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    }
 
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size();

@@ -10,19 +10,29 @@
 // mathematical bold capital A (U+1D400) and "B" into a smiling face
 // (U+1F600), both beyond 16 bits, and "C" into a combining acute accent
 // (U+0301), as TeX sets an accent. Strings are in the standard
-// encoding, so byte 0xAE is the fi ligature glyph.
+// encoding, so byte 0xAE is the fi ligature glyph. The embedded fonts'
+// compressed Type 1 files encode "A", "B" and "C" as their glyphs x, y and
+// z: only a reader of the font file gets those letters. Each embedded font
+// a run names by its number is a font and a font file of its own, listed
+// only in the resources of the pages that use it.
 class TestPdf
 {
 public:
-    enum Font { Regular, Bold, MathBold };
+    enum Font { Regular, Bold, MathBold, Embedded };
 
     struct Run
     {
         Font font = Regular;
         QByteArray text;
+        // Which embedded font, for the Embedded font.
+        int embedded = 0;
     };
 
-    void addPage() { m_pages.append(QByteArray()); }
+    void addPage()
+    {
+        m_pages.append(QByteArray());
+        m_pageEmbeddedFonts.append(QVector<int>());
+    }
     // One line of runs at (x, y), set at the size; rotated runs upwards.
     void addLine(double x, double y, double size, const QVector<Run> &runs, bool rotated = false);
     void addLine(double x, double y, const QByteArray &text)
@@ -33,9 +43,19 @@ public:
     void addPageOfLines(int lines, const QByteArray &prefix = "line");
     // The document's XMP packet, written as the catalog's metadata stream.
     void setXmp(const QByteArray &packet) { m_xmp = packet; }
+    // A cross-reference stream (PDF 1.5) in place of the classic table.
+    void setCrossReferenceStream(bool stream) { m_crossReferenceStream = stream; }
+    // Bytes of padding after each embedded font file's clear-text part, as a
+    // real font's glyph programs follow it; they compress to almost nothing.
+    void setEmbeddedFontPadding(int bytes) { m_embeddedFontPadding = bytes; }
     bool write(const QString &path) const;
 
 private:
     QVector<QByteArray> m_pages;
     QByteArray m_xmp;
+    // Per page, the embedded fonts its runs use.
+    QVector<QVector<int>> m_pageEmbeddedFonts;
+    int m_embeddedFonts = 0;
+    int m_embeddedFontPadding = 0;
+    bool m_crossReferenceStream = false;
 };

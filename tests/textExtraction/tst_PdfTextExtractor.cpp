@@ -429,6 +429,104 @@ private slots:
                  QStringList({QStringLiteral("page3 0"), QStringLiteral("page3 1")}));
     }
 
+    // Text in a font whose embedded file gives its encoding reads the same
+    // on every page, whichever page is laid out first and when a page
+    // pushed out of the cache is laid out again: from a cross-reference
+    // stream, where the extractor keeps the font files it decoded, as from
+    // a classic table, where it leaves them alone.
+    void embeddedFontFilesReadAlikeOnEveryPage_data()
+    {
+        QTest::addColumn<bool>("crossReferenceStream");
+        QTest::addColumn<bool>("lastPageFirst");
+        QTest::newRow("cross-reference stream") << true << false;
+        QTest::newRow("cross-reference stream, last page first") << true << true;
+        QTest::newRow("classic table") << false << false;
+    }
+
+    void embeddedFontFilesReadAlikeOnEveryPage()
+    {
+        QFETCH(bool, crossReferenceStream);
+        QFETCH(bool, lastPageFirst);
+        const int pages = 14;
+        TestPdf embedded;
+        embedded.setCrossReferenceStream(crossReferenceStream);
+        for (int page = 1; page <= pages; ++page) {
+            embedded.addPage();
+            embedded.addLine(72, 700, 10,
+                             {{TestPdf::Embedded, "CAB"},
+                              {TestPdf::Regular, " page" + QByteArray::number(page)}});
+        }
+        const QString name = QStringLiteral("embedded-%1.pdf").arg(crossReferenceStream);
+        QVERIFY(embedded.write(path(name)));
+        OpenPdf pdf(path(name));
+        QCOMPARE(pdf.extractor.pageCount(), pages);
+        QList<int> order;
+        for (int page = 1; page <= pages; ++page)
+            order.append(page);
+        if (lastPageFirst)
+            std::reverse(order.begin(), order.end());
+        // The second round lays out again the pages the first pushed out.
+        for (int round = 0; round < 2; ++round) {
+            for (const int page : qAsConst(order)) {
+                QCOMPARE(lineTexts(pdf.extractor.GetLines(page, -1, 0, false)),
+                         QStringList {QStringLiteral("zxy page%1").arg(page)});
+            }
+        }
+    }
+
+    // The decoded font files the extractor keeps for a document stay under
+    // its cap however many the document has, as when a long paper's fonts
+    // are subset page by page and the search index reads the whole text;
+    // a file larger than the cap is not kept at all, and one pushed out is
+    // read from the file again when a later page uses it. Every page reads
+    // as it does from a classic table, where no file is kept.
+    void decodedFontFilesStayUnderTheCap_data()
+    {
+        // Each page's embedded font.
+        QTest::addColumn<QList<int>>("fonts");
+        QTest::addColumn<int>("padding");
+        // Whether any file is kept from a cross-reference stream.
+        QTest::addColumn<bool>("kept");
+        const int cap = int(PdfTextExtractor::decodedFontFileCap);
+        QList<int> ownFonts;
+        for (int font = 0; font < 12; ++font)
+            ownFonts.append(font);
+        QTest::newRow("a font of its own on each page") << ownFonts << cap / 8 << true;
+        QTest::newRow("the first font again after the cap pushed it out")
+                << (ownFonts + QList<int> {0}) << cap / 8 << true;
+        QTest::newRow("one font larger than the cap") << QList<int> {0, 0} << cap + 1 << false;
+    }
+
+    void decodedFontFilesStayUnderTheCap()
+    {
+        QFETCH(QList<int>, fonts);
+        QFETCH(int, padding);
+        QFETCH(bool, kept);
+        QString texts[2];
+        for (const bool crossReferenceStream : {false, true}) {
+            TestPdf pdfFonts;
+            pdfFonts.setCrossReferenceStream(crossReferenceStream);
+            pdfFonts.setEmbeddedFontPadding(padding);
+            for (int page = 0; page < fonts.size(); ++page) {
+                pdfFonts.addPage();
+                pdfFonts.addLine(72, 700, 10,
+                                 {{TestPdf::Embedded, "ABC", fonts.at(page)},
+                                  {TestPdf::Regular, " page" + QByteArray::number(page)}});
+            }
+            const QString name = QStringLiteral("fonts-%1.pdf").arg(crossReferenceStream);
+            QVERIFY(pdfFonts.write(path(name)));
+            OpenPdf pdf(path(name));
+            texts[crossReferenceStream] = pdf.text();
+            QVERIFY(pdf.extractor.decodedFontFileBytes() <= PdfTextExtractor::decodedFontFileCap);
+            QCOMPARE(pdf.extractor.decodedFontFileBytes() > 0, crossReferenceStream && kept);
+        }
+        QStringList expected;
+        for (int page = 0; page < fonts.size(); ++page)
+            expected.append(QStringLiteral("xyz page%1").arg(page));
+        QCOMPARE(texts[1], expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        QCOMPARE(texts[1], texts[0]);
+    }
+
     void cancelLeavesLaterPagesEmpty()
     {
         OpenPdf pdf(path(QStringLiteral("twelve.pdf")));
