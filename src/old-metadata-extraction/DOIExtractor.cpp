@@ -264,8 +264,10 @@ QVector<QString> DOIExtractor::ExtractOwn(const QVector<QString> &page, bool fir
         return int(std::upper_bound(starts.cbegin(), starts.cend(), position) - starts.cbegin()) - 1;
     };
     static const QRegularExpression letterOrParenthesis(QStringLiteral("[\\p{L}(]"));
-    static const QRegularExpression parenthesised(QStringLiteral("\\(\\s*(see\\s+)?(https?://)?(dx\\.)?$"),
-                                                  QRegularExpression::CaseInsensitiveOption);
+    // "(doi:…", "(see https://…", "see https://…": a work the text cites.
+    static const QRegularExpression parenthesised(
+            QStringLiteral("(\\(\\s*(see\\s+)?|\\bsee\\s+)(https?://)?(dx\\.)?$"),
+            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression linkStart(QStringLiteral("(https?://)?(dx\\.|www\\.)?$"),
                                               QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression labelled(
@@ -283,6 +285,19 @@ QVector<QString> DOIExtractor::ExtractOwn(const QVector<QString> &page, bool fir
         // A reference's DOI often opens a line of its own under the entry.
         const QString before = text.mid(starts.at(cueLine), found.cueStart - starts.at(cueLine));
         const bool opensLine = !letterOrParenthesis.match(QString(before).remove(linkStart)).hasMatch();
+        // A link opening its line after "see" or "(" at the end of the line
+        // above it is a work the text cites, as one after them on its line.
+        static const QRegularExpression citingLineEnd(QStringLiteral("(\\(|\\bsee)$"),
+                                                      QRegularExpression::CaseInsensitiveOption);
+        if (opensLine && cueLine > 0
+            && citingLineEnd.match(page.at(cueLine - 1).simplified()).hasMatch())
+            continue;
+        // Past the references heading the foot's own DOI stands alone on
+        // its line or after its label; one run on after a reference's words
+        // (the text layer joins two entries into one line) is that entry's.
+        if (doiLine >= references && !opensLine && !labelled.match(before).hasMatch()
+            && !found.cue.startsWith(QLatin1String("DOI")))
+            continue;
         const bool firstPageHead = firstPage && doiLine < 8 && doiLine < references;
         const QString entry = page.at(doiLine)
                 + (opensLine && cueLine > 0 && !firstPageHead ? QLatin1Char(' ') + page.at(cueLine - 1)

@@ -665,6 +665,26 @@ private slots:
                                 "https://doi.org/10.18637/",
                                 "jss.v067.i01"}
                 << QStringList {};
+        QTest::newRow("a link the text cites after \"see\" in the foot")
+                << none << none
+                << QStringList {"Since the study of Holloway et al. (1996),",
+                                "see https://doi.org/10.1080/10691898.",
+                                "2019.1629180, the question has stayed open."}
+                << QStringList {};
+        QTest::newRow("a link opening a line under \"see\" in the text")
+                << none
+                << QStringList {"Since the study of Holloway et al. (1996),", "see",
+                                "https://doi.org/10.1080/10691898.",
+                                "2019.1629180, the question has stayed open."}
+                << none << QStringList {};
+        QTest::newRow("two references the text layer ran into one line in the foot")
+                << none << none
+                << QStringList {"References",
+                                "[2] A. Holloway and B. Kingsley. Earlier results. 1985. "
+                                "https://doi.org/10.1007/978-3-",
+                                "030-58452-81 3A.HollowayandB.Kingsley.Earlierresults.1986."
+                                "https : //doi.org/10.1080/10691898.20"}
+                << QStringList {};
         QTest::newRow("a link opening a line under a citation in the foot")
                 << none << none
                 << QStringList {"Since the study of Holloway et al. (2001), see",
