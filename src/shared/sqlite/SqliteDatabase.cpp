@@ -396,31 +396,10 @@ int SqliteDatabase::prepareQuery(const QString &sql, sqlite3_stmt **statement)
 
 QString SqliteDatabase::errorText() const
 {
-    sqlite3 *handle = sqliteDatabaseHandle();
+    const sqlite3 *handle = sqliteDatabaseHandle();
     if (!handle)
         return QStringLiteral("database not open");
-    const QString message = QString::fromUtf16(static_cast<const ushort *>(sqlite3_errmsg16(m_handle)));
-    QMutexLocker locker(&m_keptStepErrorMutex);
-    if (!m_keptStepError.stepMessage.isNull() && m_keptStepError.resetMessage == message
-        && m_keptStepError.code == sqlite3_extended_errcode(handle)) {
-        return m_keptStepError.stepMessage;
-    }
-    return message;
-}
-
-void SqliteDatabase::keepStepError(const QString &stepError)
-{
-    sqlite3 *handle = sqliteDatabaseHandle();
-    if (!handle)
-        return;
-    KeptStepError kept;
-    kept.resetMessage = QString::fromUtf16(static_cast<const ushort *>(sqlite3_errmsg16(handle)));
-    kept.code = sqlite3_extended_errcode(handle);
-    // Nothing to keep when the reset left the step's message.
-    if (kept.resetMessage != stepError)
-        kept.stepMessage = stepError;
-    QMutexLocker locker(&m_keptStepErrorMutex);
-    m_keptStepError = kept;
+    return QString::fromUtf16(static_cast<const ushort *>(sqlite3_errmsg16(m_handle)));
 }
 
 qint64 SqliteDatabase::lastInsertRowId() const

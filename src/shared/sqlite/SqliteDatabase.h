@@ -91,11 +91,6 @@ public:
     void setLastExecutedQuery(SqliteQuery *query);
     int prepareQuery(const QString &sql, sqlite3_stmt **statement);
     QString errorText() const;
-    // Called after a failed step's statement was reset, with the step's
-    // message: the reset may word the error afresh, and errorText() gives
-    // the step's message for as long as the connection's error is the one
-    // the reset left.
-    void keepStepError(const QString &stepError);
     qint64 lastInsertRowId() const;
     int lastQueryRowsModified() const;
     // The rows this connection's statements changed since it opened: what a
@@ -192,16 +187,6 @@ private:
     bool m_openCompleted = false;
     int m_openErrorCode = 0;
     int m_busyTimeoutMs;
-    // What keepStepError() keeps: the step's message, and the connection's
-    // error (code and message) after the reset.
-    struct KeptStepError
-    {
-        QString stepMessage;
-        int code = 0;
-        QString resetMessage;
-    };
-    KeptStepError m_keptStepError;
-    mutable QMutex m_keptStepErrorMutex;
     mutable QRecursiveMutex m_connectionMutex;
 };
 

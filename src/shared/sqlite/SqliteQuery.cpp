@@ -250,14 +250,12 @@ bool SqliteQuery::exec()
 // progress until it is reset, and while a write statement is in progress
 // every COMMIT of the connection fails: one refused write would take later,
 // unrelated changes down with it. The statement is reset at once, keeping
-// the bound values; the step's result code stays the query's, and the
-// step's message the connection's error text.
+// the bound values; the step's result code stays the query's. The reset
+// gives the step's error again and leaves it as the connection's, which the
+// caller reports.
 void SqliteQuery::resetAfterFailedStep()
 {
-    const QString stepError = m_database->errorText();
-    // Gives the step's error again, which the caller reports.
     sqlite3_reset(m_statement);
-    m_database->keepStepError(stepError);
     m_state = Prepared;
     m_pendingStepResult = -1;
 }
