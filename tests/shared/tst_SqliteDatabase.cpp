@@ -6,6 +6,7 @@
 #include "shared/settings/SettingStore.h"
 #include "shared/settings/Settings.h"
 #include "shared/sqlite/SqlDatabaseKey.h"
+#include "shared/sqlite/SqlErrorHandler.h"
 #include "shared/sqlite/SqlQuery.h"
 #include "shared/sqlite/SqliteDatabase.h"
 #include "shared/sqlite/SqliteQuery.h"
@@ -712,6 +713,85 @@ private slots:
                  QStringLiteral("Learning to learn|after reading"));
     }
 
+    // A write refused for another connection's lock leaves its statement
+    // reset: a refused step would otherwise stay in progress, and every
+    // later COMMIT of the connection fail ("SQL statements in progress")
+    // and roll back changes that have nothing to do with the refused one.
+    // The error the caller and its handler read is the step's; the kept
+    // statement runs again once the lock is gone.
+    void refusedWriteDoesNotHoldUpLaterCommits_data()
+    {
+        QTest::addColumn<bool>("inTransaction");
+        QTest::addColumn<bool>("steppedOn");
+        QTest::newRow("on its own") << false << false;
+        QTest::newRow("in a transaction") << true << false;
+        QTest::newRow("stepped on after the refusal") << false << true;
+    }
+
+    void refusedWriteDoesNotHoldUpLaterCommits()
+    {
+        QFETCH(bool, inTransaction);
+        QFETCH(bool, steppedOn);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("refused.sqlite"));
+        {
+            SqliteDatabase::Pointer db = SqliteDatabase::create(path, workingFlags, nullptr);
+            createTable(db);
+            db->setBusyTimeout(50);
+
+            DatabaseLockHolder writer;
+            QVERIFY(writer.start(path, workingFlags, DatabaseLockHolder::NoKey,
+                                 {QStringLiteral("BEGIN IMMEDIATE"),
+                                  QStringLiteral("INSERT INTO Documents (title) VALUES ('held')")}));
+
+            struct Handler : SqlErrorHandler
+            {
+                QStringList texts;
+                QList<SqlQuery::ErrorType> types;
+                void handleError(const SqlQuery &query) override
+                {
+                    texts << query.database()->errorText();
+                    types << query.errorType();
+                }
+            } handler;
+            SqlQuery refused(db, &handler);
+            QVERIFY(refused.prepare(QStringLiteral("INSERT INTO Documents (title) VALUES (:title)")));
+            QVERIFY(refused.bindValue(":title", QStringLiteral("refused")));
+
+            LogCapture log;
+            if (inTransaction)
+                db->startTransaction();
+            QVERIFY(!refused.exec());
+            QCOMPARE(refused.lastResultCode(), SQLITE_BUSY);
+            QCOMPARE(handler.texts, QStringList {QStringLiteral("database is locked")});
+            QCOMPARE(handler.types, QList<SqlQuery::ErrorType> {SqlQuery::AlreadyOpenError});
+            QCOMPARE(db->errorText(), QStringLiteral("database is locked"));
+            if (steppedOn)
+                QVERIFY(!refused.next());
+            if (inTransaction) {
+                db->rollbackTransaction();
+                db->endTransaction();
+            }
+            QVERIFY(writer.release());
+
+            // An unrelated change after the lock is gone commits.
+            db->startTransaction();
+            QVERIFY(SqliteUtils::exec(db, QStringLiteral("INSERT INTO Documents (title) VALUES ('later')")));
+            QVERIFY2(db->endTransaction(), qPrintable(log.text()));
+            QVERIFY2(!log.text().contains(QStringLiteral("statements in progress")), qPrintable(log.text()));
+
+            // The refused statement runs again, with its new value.
+            QVERIFY(refused.bindValue(":title", QStringLiteral("retried")));
+            QVERIFY(refused.exec());
+            QVERIFY2(!log.text().contains(QStringLiteral("Error in reset query")), qPrintable(log.text()));
+            QCOMPARE(handler.texts.size(), 1);
+        }
+        SqliteDatabase::Pointer reopened = SqliteDatabase::create(path, workingFlags, nullptr);
+        QCOMPARE(SqliteUtils::queryResultOneData(
+                         reopened, QStringLiteral("SELECT group_concat(title, '|') FROM Documents"))
+                         .toString(),
+                 QStringLiteral("Learning to learn|later|retried"));
+    }
     void tryWriteLock()
     {
         QTemporaryDir dir;

@@ -241,7 +241,23 @@ bool SqliteQuery::exec()
         m_pendingStepResult = m_lastResult;
         return true;
     }
+    resetAfterFailedStep();
+    m_database->checkResult("execute query", m_lastResult, -1, m_sql);
     return false;
+}
+
+// A step refused for another connection's lock leaves its statement in
+// progress until it is reset, and while a write statement is in progress
+// every COMMIT of the connection fails: one refused write would take later,
+// unrelated changes down with it. The statement is reset at once, keeping
+// the bound values; the step's result code stays the query's. The reset
+// gives the step's error again and leaves it as the connection's, which the
+// caller reports.
+void SqliteQuery::resetAfterFailedStep()
+{
+    sqlite3_reset(m_statement);
+    m_state = Prepared;
+    m_pendingStepResult = -1;
 }
 
 bool SqliteQuery::exec(const QString &sql)
@@ -269,6 +285,7 @@ bool SqliteQuery::next()
         reset();
         return false;
     }
+    resetAfterFailedStep();
     m_database->checkResult("step query", m_lastResult, SQLITE_ROW, m_sql);
     return false;
 }

@@ -150,6 +150,7 @@ private:
     enum State { NoStatement = 0, Prepared = 1, Executed = 2, Positioned = 3 };
 
     bool makeBindable();
+    void resetAfterFailedStep();
     bool bindAt(int index, const QVariant &value);
     // At the connection's close nothing is reported (its lock is held then,
     // with the list of queries), and the query keeps its text and bound
