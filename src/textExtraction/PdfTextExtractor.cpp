@@ -112,6 +112,30 @@ std::vector<unsigned char> inflatedByZlib(const Object &stream, std::size_t limi
     return inflated(raw, limit);
 }
 
+// Puts the decoded bytes (held by the caller for as long as the entry
+// stands) in the place of the stream in the cross-reference table, under
+// the stream's dictionary without the filters already applied.
+void placeDecodedStream(XRef *xref, const Ref &ref, Dict *streamDict,
+                        const std::vector<unsigned char> &decoded)
+{
+    Dict *dict = streamDict->copy(xref);
+    dict->remove("Filter");
+    dict->remove("DecodeParms");
+    dict->set("Length", Object(int(decoded.size())));
+    Object memory(static_cast<Stream *>(new MemStream(
+            reinterpret_cast<const char *>(decoded.data()), 0, Goffset(decoded.size()), Object(dict))));
+    xref->setModifiedObject(&memory, ref);
+}
+
+// The table's entry reads from the file again, as before placeDecodedStream.
+void forgetPlacedStream(XRef *xref, int num)
+{
+    if (XRefEntry *entry = xref->getEntry(num, false)) {
+        entry->obj = Object(objNull);
+        entry->setFlag(XRefEntry::Updated, false);
+    }
+}
+
 } // namespace
 
 // The lines of a laid-out page, with and without the words of rotated
@@ -453,20 +477,11 @@ void PdfTextExtractor::keepDecodedFontFile(ResourceStream file) const
     while (!m_decodedFontFiles.empty()
            && m_decodedFontFileBytes + qint64(bytes.size()) > decodedFontFileCap)
         forgetLeastRecentFontFile();
-    // The same dictionary (its subtype tells the font's format), without
-    // the filters already applied.
-    Dict *dict = stream->getDict()->copy(xref);
-    dict->remove("Filter");
-    dict->remove("DecodeParms");
-    dict->set("Length", Object(int(bytes.size())));
     m_decodedFontFileBytes += qint64(bytes.size());
     m_decodedFontFiles.push_front({file, std::move(bytes)});
     m_decodedFontFileIndex[file.num] = m_decodedFontFiles.begin();
-    const std::vector<unsigned char> &decoded = m_decodedFontFiles.front().bytes;
-    Object memory(static_cast<Stream *>(
-            new MemStream(reinterpret_cast<const char *>(decoded.data()), 0,
-                          Goffset(decoded.size()), Object(dict))));
-    xref->setModifiedObject(&memory, ref);
+    // The same dictionary: its subtype tells the font's format.
+    placeDecodedStream(xref, ref, stream->getDict(), m_decodedFontFiles.front().bytes);
 }
 
 void PdfTextExtractor::forgetLeastRecentFontFile() const
@@ -474,10 +489,7 @@ void PdfTextExtractor::forgetLeastRecentFontFile() const
     // Only between pages, when no font of the library reads the file: the
     // table's entry reads from the file again, as it did before it was kept.
     const DecodedFontFile &oldest = m_decodedFontFiles.back();
-    if (XRefEntry *entry = m_document->getXRef()->getEntry(oldest.ref.num, false)) {
-        entry->obj = Object(objNull);
-        entry->setFlag(XRefEntry::Updated, false);
-    }
+    forgetPlacedStream(m_document->getXRef(), oldest.ref.num);
     m_decodedFontFileBytes -= qint64(oldest.bytes.size());
     m_decodedFontFileIndex.erase(oldest.ref.num);
     m_decodedFontFiles.pop_back();
@@ -591,16 +603,8 @@ void PdfTextExtractor::inflatePageContents(int page) const
         std::vector<unsigned char> bytes = inflatedByZlib(stream, limit);
         if (bytes.empty())
             continue;
-        Dict *decodedDict = stream.streamGetDict()->copy(xref);
-        decodedDict->remove("Filter");
-        decodedDict->remove("DecodeParms");
-        decodedDict->set("Length", Object(int(bytes.size())));
         m_inflatedContents.emplace_back(ResourceStream {ref.num, ref.gen}, std::move(bytes));
-        const std::vector<unsigned char> &kept = m_inflatedContents.back().second;
-        Object memory(static_cast<Stream *>(
-                new MemStream(reinterpret_cast<const char *>(kept.data()), 0,
-                              Goffset(kept.size()), Object(decodedDict))));
-        xref->setModifiedObject(&memory, ref);
+        placeDecodedStream(xref, ref, stream.streamGetDict(), m_inflatedContents.back().second);
     }
 }
 
@@ -608,10 +612,7 @@ void PdfTextExtractor::restorePageContents() const
 {
     // Laid out, the page holds none of its content streams.
     for (const auto &content : m_inflatedContents) {
-        if (XRefEntry *entry = m_document->getXRef()->getEntry(content.first.num, false)) {
-            entry->obj = Object(objNull);
-            entry->setFlag(XRefEntry::Updated, false);
-        }
+        forgetPlacedStream(m_document->getXRef(), content.first.num);
     }
     m_inflatedContents.clear();
 }
