@@ -444,7 +444,9 @@ void Filter::endCountBatch()
     m_batchDocuments.clear();
     m_batchCompactAt = BatchCompactMinimum;
     m_batchLeftFolders.clear();
-    if (!documents.isEmpty())
+    // A load the program quits gives its store up: what it filed so far is
+    // not counted after the quit.
+    if (!documents.isEmpty() && !LoadSlicer::cancelled())
         recount(FilterCountBatch(documents, leftFolders));
 }
 

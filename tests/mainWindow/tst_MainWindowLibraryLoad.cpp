@@ -223,8 +223,10 @@ int runQuitWhileLibraryLoadsChild(int &argc, char **argv)
     int documents = -1;
     int counted = -1;
     qint64 quitToEnd = -1;
-    // The stage the quit comes in, as the dialog names it.
+    // The stage the quit comes in, as the dialog names it; with a count
+    // given too, once the dialog shows the stage that far.
     const QString stage = qEnvironmentVariable("CORVANTA_LIBRARY_LOAD_QUIT_STAGE");
+    const QString shown = qEnvironmentVariable("CORVANTA_LIBRARY_LOAD_QUIT_SHOWN");
     {
         MainWindowFixture fixture;
         pointWindowAtLibraryOfParent();
@@ -234,7 +236,7 @@ int runQuitWhileLibraryLoadsChild(int &argc, char **argv)
         watch.duringLoad = [&] {
             // Well into the stage, as the dialog shows it.
             const QString line = watch.progressLines.value(watch.progressLines.size() - 1);
-            if (quitAt < 0 && line.contains(stage)
+            if (quitAt < 0 && line.contains(stage) && line.contains(shown)
                 && (stage != QLatin1String("documents read")
                     || !line.endsWith(QLatin1String("\n0 documents read")))) {
                 quitAt = clock.elapsed();
@@ -423,27 +425,39 @@ private slots:
     {
         QTest::addColumn<QString>("stage");
         QTest::addColumn<int>("size");
-        QTest::newRow("reading the documents") << "documents read" << libraryLoadTestDocuments;
+        QTest::addColumn<bool>("stageDone");
+        QTest::newRow("reading the documents")
+                << "documents read" << libraryLoadTestDocuments << false;
         // The last stage before the group's first count: the documents given
         // their state so far are not counted. A larger library, so that the
         // stage lasts several slices.
         QTest::newRow("giving the sync states")
-                << "documents given their sync state" << 3 * libraryLoadTestDocuments;
+                << "documents given their sync state" << 3 * libraryLoadTestDocuments << false;
+        // The dialog shows that stage whole while the count's first slices
+        // file the documents into their group: a quit then counts none of
+        // those filed.
+        QTest::newRow("filing for the count, the sync states all given")
+                << "documents given their sync state" << 3 * libraryLoadTestDocuments << true;
     }
 
     void quitWhileTheLibraryLoadsStopsTheLoad()
     {
         QFETCH(QString, stage);
         QFETCH(int, size);
+        QFETCH(bool, stageDone);
         LibraryLoadFixture library(LibraryLoadFixture::Synced, size);
         const QByteArray before = libraryRowsDigest(library);
         QVERIFY(!before.isEmpty());
         QByteArray output;
         QByteArray errors;
         qputenv("CORVANTA_LIBRARY_LOAD_QUIT_STAGE", stage.toUtf8());
+        // As the dialog writes the stage's count.
+        qputenv("CORVANTA_LIBRARY_LOAD_QUIT_SHOWN",
+                stageDone ? QStringLiteral("%L1 ").arg(size).toUtf8() : QByteArray());
         const int status = runLibraryLoadChild(QStringLiteral("quitWhileLibraryLoadsChild"), library,
                                                &errors, &output);
         qunsetenv("CORVANTA_LIBRARY_LOAD_QUIT_STAGE");
+        qunsetenv("CORVANTA_LIBRARY_LOAD_QUIT_SHOWN");
         QVERIFY2(status == 0, errors.right(2000).constData());
         QVERIFY2(output.contains("cancelled=1\n"), output.constData());
         QVERIFY2(!output.contains("quitAtLine=-1\n"), output.constData());
