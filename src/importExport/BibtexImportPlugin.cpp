@@ -240,6 +240,7 @@ QList<Document::Pointer> BibtexImportPlugin::importDocuments(ImportJob::Pointer 
     QList<Document::Pointer> documents;
     documents.reserve(entries.size());
     QMap<QString, int> unreadFields;
+    QMap<QString, int> namePartsInNotes;
     for (int i = 0; i < entries.size(); ++i) {
         if (job)
             job->reportProgress(50, 50, i, entries.size());
@@ -258,12 +259,19 @@ QList<Document::Pointer> BibtexImportPlugin::importDocuments(ImportJob::Pointer 
         for (const QString &name : qAsConst(unread))
             ++unreadFields[name];
         Document::Pointer document = Document::create();
-        fillDocument(document, entries.at(i), bibtexFilePath);
+        QSet<QString> namePartsInNote;
+        fillDocument(document, entries.at(i), bibtexFilePath, &namePartsInNote);
+        for (const QString &key : qAsConst(namePartsInNote))
+            ++namePartsInNotes[key];
         documents.append(document);
     }
     if (job && !unreadFields.isEmpty())
         job->addWarning(QCoreApplication::translate("BibtexImportPlugin", "Fields not imported: %1")
                                 .arg(ImportUtilities::countedNames(unreadFields)));
+    if (job && !namePartsInNotes.isEmpty())
+        job->addWarning(QCoreApplication::translate("BibtexImportPlugin",
+                                                    "Name parts kept only in the note: %1")
+                                .arg(ImportUtilities::countedNames(namePartsInNotes)));
     if (job)
         job->reportProgress(0, 100, 1, 1);
     return documents;
@@ -271,7 +279,8 @@ QList<Document::Pointer> BibtexImportPlugin::importDocuments(ImportJob::Pointer 
 
 void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
                                       const BibtexParser::Entry &entry,
-                                      const QString &bibtexFilePath)
+                                      const QString &bibtexFilePath,
+                                      QSet<QString> *namePartsInNote)
 {
     // Braces only protect capitals from a style's case changes; in the
     // library they would show as they are.
@@ -376,15 +385,28 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     const QString pages = entry.pages();
     const QString eid = optionalText(QStringLiteral("eid"));
     document->setFieldValue(DocumentEnums::PagesField, pages.isEmpty() ? eid : pages);
-    const auto setPeople = [&document](DocumentEnums::Field field, const QList<QString> &names) {
+    // A name whose parts were not all read is kept as written in the note.
+    QStringList namesAsWritten;
+    const auto setPeople = [&](DocumentEnums::Field field, const QList<QString> &names,
+                               const char *label) {
         QVector<QVariantMap> spelled;
-        const QList<QStringList> people = toPersonList(names, &spelled);
+        QList<NamePartsNotHeld> notHeld;
+        const QList<QStringList> people = toPersonList(names, &spelled, &notHeld);
         document->setFieldValue(field, people);
         SpelledNames::keep(document, field, people, spelled);
+        for (const NamePartsNotHeld &name : qAsConst(notHeld)) {
+            namesAsWritten.append(QCoreApplication::translate("BibtexImportPlugin", label)
+                                  + QLatin1String(": ") + name.written);
+            if (namePartsInNote)
+                namePartsInNote->unite(QSet<QString>(name.keys.cbegin(), name.keys.cend()));
+        }
     };
-    setPeople(DocumentEnums::AuthorsField, entry.authors());
-    setPeople(DocumentEnums::EditorsField, entry.editors());
-    setPeople(DocumentEnums::TranslatorsField, entry.translators());
+    setPeople(DocumentEnums::AuthorsField, entry.authors(),
+              QT_TRANSLATE_NOOP("BibtexImportPlugin", "Author as written"));
+    setPeople(DocumentEnums::EditorsField, entry.editors(),
+              QT_TRANSLATE_NOOP("BibtexImportPlugin", "Editor as written"));
+    setPeople(DocumentEnums::TranslatorsField, entry.translators(),
+              QT_TRANSLATE_NOOP("BibtexImportPlugin", "Translator as written"));
     document->setFieldValue(DocumentEnums::YearField, entry.year());
     document->setFieldValue(DocumentEnums::MonthField, entry.month());
     document->setFieldValue(DocumentEnums::DayField, entry.day());
@@ -407,6 +429,8 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
             note += QLatin1Char('\n');
         note += line;
     };
+    for (const QString &line : qAsConst(namesAsWritten))
+        addNoteLine(line);
     const QString dateText = entry.dateTextNotHeld();
     if (!dateText.isEmpty())
         addNoteLine(QCoreApplication::translate("BibtexImportPlugin", "Date: %1").arg(dateText));
@@ -566,7 +590,8 @@ QString BibtexImportPlugin::documentToBibtexType(DocumentEnums::Type type)
 }
 
 QList<QStringList> BibtexImportPlugin::toPersonList(const QList<QString> &names,
-                                                    QVector<QVariantMap> *spelled)
+                                                    QVector<QVariantMap> *spelled,
+                                                    QList<NamePartsNotHeld> *notHeld)
 {
     QList<QStringList> people;
     people.reserve(names.size());
@@ -607,6 +632,15 @@ QList<QStringList> BibtexImportPlugin::toPersonList(const QList<QString> &names,
     // "sortingnamekeytemplatename=snks2") among the parts.
     static const QRegularExpression keyedPart(
             QStringLiteral("^\\s*([A-Za-z][A-Za-z-]*)\\s*=\\s*(.*?)\\s*$"));
+    // The options say how a name is sorted, told apart or labelled; any
+    // other key is a part of the name in a data model of its own
+    // ("patronymic", "cjk").
+    const auto isNameOption = [](const QString &key) {
+        return key == QLatin1String("useprefix") || key == QLatin1String("nametemplates")
+                || key == QLatin1String("uniquename") || key == QLatin1String("uniquelist")
+                || key == QLatin1String("uniquepart")
+                || key.endsWith(QLatin1String("templatename"));
+    };
     // DBLP tells people of one name apart by a number after it
     // ("J{\"o}rg M{\"u}ller 0001"); it is no part of the name.
     static const QRegularExpression homonymNumber(QStringLiteral("\\s+0\\d{3}(?=\\s*(,|$))"));
@@ -616,6 +650,7 @@ QList<QStringList> BibtexImportPlugin::toPersonList(const QList<QString> &names,
             NameParser::BibtexName keyed;
             bool isKeyed = true;
             bool useprefix = true;
+            QStringList partsNotHeld;
             for (const QString &piece : name.split(QLatin1Char(','))) {
                 const QRegularExpressionMatch match = keyedPart.match(piece);
                 if (!match.hasMatch()) {
@@ -642,6 +677,8 @@ QList<QStringList> BibtexImportPlugin::toPersonList(const QList<QString> &names,
                     keyed.jr = value;
                 else if (key == QLatin1String("useprefix"))
                     useprefix = value.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+                else if (!isNameOption(key) && !value.isEmpty() && !partsNotHeld.contains(key))
+                    partsNotHeld.append(key);
             }
             // A given name alone is a person too ("given=Madonna").
             if (isKeyed && (!keyed.last.isEmpty() || !keyed.first.isEmpty())) {
@@ -661,6 +698,9 @@ QList<QStringList> BibtexImportPlugin::toPersonList(const QList<QString> &names,
                     part = BibtexTextDecoder::removeBraces(part);
                 people.append(person);
                 keepParts(person, keyed, useprefix || keyed.first.isEmpty(), false);
+                if (notHeld && !partsNotHeld.isEmpty())
+                    notHeld->append({BibtexTextDecoder::removeBraces(name.simplified()),
+                                     partsNotHeld});
                 continue;
             }
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 #include <QVector>
@@ -42,11 +43,21 @@ public:
     // A subtitle after its title as BibTeX's tools join them: "Title:
     // Subtitle", without the colon after a title's own punctuation.
     static QString joinedTitle(const QString &title, const QString &subtitle);
+    // A keyed name ("given=..., patronymic=..., family=...") with parts of
+    // a data model the library has no place for: the name as written and
+    // the keys of those parts.
+    struct NamePartsNotHeld
+    {
+        QString written;
+        QStringList keys;
+    };
     // Each BibTeX name as name parts, given names first.
     // spelled, where given, gets the parts each person was written with
     // where its plain text reads otherwise (NameSpellings), else an empty map.
+    // notHeld, where given, gets each keyed name whose parts were not all read.
     static QList<QStringList> toPersonList(const QList<QString> &names,
-                                           QVector<QVariantMap> *spelled = nullptr);
+                                           QVector<QVariantMap> *spelled = nullptr,
+                                           QList<NamePartsNotHeld> *notHeld = nullptr);
     // Copies the fields an entry lacks from the entry its "crossref" names
     // and from the entries its "xdata" lists; one pass, so a forward
     // reference brings the unresolved fields.
@@ -66,6 +77,7 @@ public:
                                   const QString &bibtexFilePath) const;
 
 private:
+    // namePartsInNote gets the keys of the name parts kept only in the note.
     void fillDocument(const Document::Pointer &document, const BibtexParser::Entry &entry,
-                      const QString &bibtexFilePath);
+                      const QString &bibtexFilePath, QSet<QString> *namePartsInNote);
 };

@@ -583,6 +583,27 @@ private slots:
                 << QByteArray("doi = {10.1000/a}, eprint = {10.1000/b}, eprinttype = {doi}")
                 << "note"
                 << "E-print: doi 10.1000/b" << QString();
+        // A name part of a data model of its own has no place in the
+        // library's names; the name is kept whole in the note. Per-name
+        // options are no part of the name.
+        QTest::newRow("name part without a place")
+                << QByteArray("author = {given=Лев, patronymic=Николаевич, family=Толстой, "
+                              "nametemplates=russian}")
+                << "note"
+                << "Author as written: given=Лев, patronymic=Николаевич, family=Толстой, "
+                   "nametemplates=russian"
+                << "Name parts kept only in the note: patronymic (1 entry)";
+        QTest::newRow("editor's name parts without a place")
+                << QByteArray("editor = {Lee, Ann and given=Kebede, patronymic=Daniel, "
+                              "papponymic={Demeke}}")
+                << "note"
+                << "Editor as written: given=Kebede, patronymic=Daniel, papponymic=Demeke"
+                << "Name parts kept only in the note: papponymic (1 entry), patronymic (1 entry)";
+        QTest::newRow("per-name options only")
+                << QByteArray("author = {family=Brown, given=Brian, "
+                              "sortingnamekeytemplatename=snks2, useprefix=false, "
+                              "uniquenametemplatename=test5, nametemplates=western}")
+                << "note" << QString() << QString();
         QTest::newRow("field without a place")
                 << QByteArray("title = {T}, titleaddon = {Extra}, venue = {Oslo}") << "title"
                 << "T"

@@ -304,6 +304,13 @@ private slots:
                        "eid = {e12},\nlanguage = {english}")
                 << QStringList {"title=Main: Sub", "pages=e12", "note=Good."}
                 << QStringList {"subtitle", "eid"};
+        QTest::newRow("biblatex name with a part of its own")
+                << "bibtex"
+                << bib("author = {given=Kebede, patronymic=Daniel, family=Demeke}")
+                << QStringList {"authors=Kebede/Demeke",
+                                "note=Author as written: given=Kebede, patronymic=Daniel, "
+                                "family=Demeke"}
+                << QStringList {"author = {given="};
         QTest::newRow("RIS author address")
                 << "ris" << QByteArray("TY  - JOUR\nTI  - T\nAD  - MIT, Cambridge\nER  - \n")
                 << QStringList {"city=", "note=Author address: MIT, Cambridge"} << QStringList();
