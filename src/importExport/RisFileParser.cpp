@@ -241,10 +241,13 @@ QPair<QString, QString> RisFileParser::parseField(RisTextStream *stream,
             stream->seek(nextLineStart);
             break;
         }
+        // A RIS keyword line's further lines are keywords of their own, as
+        // writers that keep keywords one a line put them.
         if (lineFeedJoin < 0)
             lineFeedJoin = tag == QLatin1String("N1") || tag == QLatin1String("N2")
                     || tag == QLatin1String("RN")
-                    || (policy == KeepEmptyLines && RisImportPlugin::noteTagRow(tag) >= 0);
+                    || (policy == KeepEmptyLines
+                        && (tag == QLatin1String("KW") || RisImportPlugin::noteTagRow(tag) >= 0));
         value.append(lineFeedJoin ? QLatin1Char('\n') : QLatin1Char(' '));
         value.append(next.trimmed());
         nextLineStart += consumed;

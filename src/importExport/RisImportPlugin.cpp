@@ -453,7 +453,18 @@ void RisImportPlugin::convertYearNotesAbstractFields(const RisFileParser::Entry 
 void RisImportPlugin::convertKeywordsReprintFields(const RisFileParser::Entry &entry,
                                                    Document::Pointer document)
 {
-    const QStringList keywords = entry.fieldValues(QStringLiteral("KW"));
+    QStringList keywords;
+    for (const QString &value : entry.fieldValues(QStringLiteral("KW"))) {
+        if (!value.contains(QLatin1Char('\n'))) {
+            keywords.append(value);
+            continue;
+        }
+        for (const QString &line : value.split(QLatin1Char('\n'))) {
+            const QString keyword = line.trimmed();
+            if (!keyword.isEmpty())
+                keywords.append(keyword);
+        }
+    }
     if (!keywords.isEmpty())
         document->setKeywords(keywords);
 }

@@ -311,6 +311,9 @@ private slots:
                                 "note=Author as written: given=Kebede, patronymic=Daniel, "
                                 "family=Demeke"}
                 << QStringList {"author = {given="};
+        QTest::newRow("RIS keywords on the lines of one tag")
+                << "ris" << QByteArray("TY  - JOUR\nTI  - T\nKW  - kw1\nkw2\nkw3\nER  - \n")
+                << QStringList {"keywords=kw1|kw2|kw3"} << QStringList {"kw1 kw2"};
         QTest::newRow("RIS author address")
                 << "ris" << QByteArray("TY  - JOUR\nTI  - T\nAD  - MIT, Cambridge\nER  - \n")
                 << QStringList {"city=", "note=Author address: MIT, Cambridge"} << QStringList();

@@ -159,6 +159,11 @@ private slots:
         QTest::newRow("keywords") << QByteArray("TY  - JOUR\nKW  - beta\nKW  - alpha\n")
                                   << "keywords"
                                   << "alpha|beta" << none;
+        // Some writers put a list of keywords on the lines of one tag.
+        QTest::newRow("keywords on the lines of one tag")
+                << QByteArray("TY  - JOUR\nKW  - soil\nclimate change\n\nsnow\nKW  - ice\n")
+                << "keywords"
+                << "climate change|ice|snow|soil" << none;
         QTest::newRow("DO") << QByteArray("TY  - JOUR\nDO  - 10.1000/x\n") << "doi"
                             << "10.1000/x" << none;
         QTest::newRow("LA, ET, IN")
