@@ -568,6 +568,7 @@ void PdfTextExtractor::shareColourProfile(ResourceStream profile) const
 
 void PdfTextExtractor::inflatePageContents(int page) const
 {
+    m_pageContentsInflatedBytes = 0;
     // As for the font files, only where the table is a cross-reference
     // stream, which is never rebuilt.
     XRef *xref = m_document->getXRef();
@@ -595,14 +596,17 @@ void PdfTextExtractor::inflatePageContents(int page) const
                 streams.push_back(contents.arrayGetNF(i).getRef());
         }
     }
-    // A page's content beyond this streams through the library's inflater
-    // rather than standing whole in memory.
-    const std::size_t limit = 16 * 1024 * 1024;
+    // A page's content beyond this, all its streams counted together,
+    // streams through the library's inflater rather than standing whole in
+    // memory.
+    std::size_t left = pageContentsInflatedCap;
     for (const Ref &ref : streams) {
         const Object stream = xref->fetch(ref);
-        std::vector<unsigned char> bytes = inflatedByZlib(stream, limit);
+        std::vector<unsigned char> bytes = inflatedByZlib(stream, left);
         if (bytes.empty())
             continue;
+        left -= bytes.size();
+        m_pageContentsInflatedBytes += bytes.size();
         m_inflatedContents.emplace_back(ResourceStream {ref.num, ref.gen}, std::move(bytes));
         placeDecodedStream(xref, ref, stream.streamGetDict(), m_inflatedContents.back().second);
     }

@@ -63,6 +63,11 @@ public:
     // document whose fonts are subset page by page has more of them than a
     // reader should hold. A file larger than this is not kept at all.
     static constexpr qint64 decodedFontFileCap = 8 * 1024 * 1024;
+    // The most bytes of a page's content streams inflated at once for its
+    // layout; the rest is read through the library's inflater.
+    static constexpr std::size_t pageContentsInflatedCap = 16 * 1024 * 1024;
+    // The bytes of content streams inflated for the last page laid out.
+    std::size_t pageContentsInflatedBytes() const { return m_pageContentsInflatedBytes; }
     // The bytes of decoded font files kept for the open document.
     qint64 decodedFontFileBytes() const { return m_decodedFontFileBytes; }
 
@@ -137,6 +142,7 @@ private:
     mutable std::unordered_map<int, int> m_colourSpaceOfProfile;
     // The content streams of the page being laid out, inflated.
     mutable std::vector<std::pair<ResourceStream, std::vector<unsigned char>>> m_inflatedContents;
+    mutable std::size_t m_pageContentsInflatedBytes = 0;
     std::unique_ptr<PDFDoc> m_document;
     std::unique_ptr<TextOutputDev> m_textOutput;
     mutable QCache<int, CachedPage> m_pageCache;

@@ -70,18 +70,39 @@ bool TestPdf::write(const QString &path) const
     // The embedded fonts' objects come last, three each, so the other
     // objects keep their numbers.
     const int embeddedFont = firstPage + 2 * m_pages.size() + (m_xmp.isEmpty() ? 0 : 1);
+    // Then the pages' padding streams.
+    const int contentPadding = embeddedFont + 3 * m_embeddedFonts;
+    const bool deflated = m_contentPaddingStreams >= 0;
+    // Without the length qCompress puts before the zlib stream.
+    const auto deflate = [](const QByteArray &bytes) { return qCompress(bytes).mid(4); };
+    const auto deflatedStream = [&deflate](const QByteArray &bytes) {
+        const QByteArray compressed = deflate(bytes);
+        return "<< /Length " + QByteArray::number(compressed.size())
+                + " /Filter /FlateDecode >>\nstream\n" + compressed + "\nendstream";
+    };
     for (int i = 0; i < m_pages.size(); ++i) {
         QByteArray embeddedFontResources;
         for (const int font : m_pageEmbeddedFonts.at(i))
             embeddedFontResources += " /E" + QByteArray::number(font) + ' '
                     + QByteArray::number(embeddedFont + 3 * font) + " 0 R";
+        const QByteArray ownContent = QByteArray::number(firstPage + 2 * i + 1) + " 0 R";
+        QByteArray contents = ownContent;
+        if (deflated) {
+            contents = "[";
+            for (int part = 0; part < m_contentPaddingStreams; ++part)
+                contents += QByteArray::number(contentPadding + i * m_contentPaddingStreams + part)
+                        + " 0 R ";
+            contents += ownContent + ']';
+        }
         objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
                        "/Resources << /Font << /F1 3 0 R /F2 4 0 R /F3 6 0 R"
-                       + embeddedFontResources + " >> >> /Contents "
-                       + QByteArray::number(firstPage + 2 * i + 1) + " 0 R >>");
+                       + embeddedFontResources + " >> >> /Contents " + contents + " >>");
         const QByteArray &content = m_pages.at(i);
-        objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n"
-                       + content + "endstream");
+        if (deflated)
+            objects.append(deflatedStream(content));
+        else
+            objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n"
+                           + content + "endstream");
     }
     if (!m_xmp.isEmpty())
         objects.append("<< /Type /Metadata /Subtype /XML /Length "
@@ -98,8 +119,7 @@ bool TestPdf::write(const QString &path) const
                                    "dup 65 /x put\ndup 66 /y put\ndup 67 /z put\n"
                                    "readonly def\ncurrentdict end\ncurrentfile eexec\n"
                 + QByteArray(m_embeddedFontPadding, '\0');
-        // Without the length qCompress puts before the zlib stream.
-        const QByteArray compressed = qCompress(program).mid(4);
+        const QByteArray compressed = deflate(program);
         const int object = embeddedFont + 3 * font;
         objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /" + name + " /FirstChar 65 "
                        "/LastChar 67 /Widths [500 500 500] /FontDescriptor "
@@ -111,6 +131,11 @@ bool TestPdf::write(const QString &path) const
         objects.append("<< /Length " + QByteArray::number(compressed.size())
                        + " /Filter /FlateDecode /Length1 " + QByteArray::number(program.size())
                        + " /Length2 0 /Length3 0 >>\nstream\n" + compressed + "\nendstream");
+    }
+
+    for (int i = 0; deflated && i < m_pages.size(); ++i) {
+        for (int part = 0; part < m_contentPaddingStreams; ++part)
+            objects.append(deflatedStream('%' + QByteArray(m_contentPaddingBytes, 'x') + '\n'));
     }
 
     QByteArray pdf = m_crossReferenceStream ? "%PDF-1.5\n" : "%PDF-1.4\n";

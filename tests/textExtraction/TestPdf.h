@@ -48,6 +48,14 @@ public:
     // Bytes of padding after each embedded font file's clear-text part, as a
     // real font's glyph programs follow it; they compress to almost nothing.
     void setEmbeddedFontPadding(int bytes) { m_embeddedFontPadding = bytes; }
+    // Each page's content deflated, after the given number of deflated
+    // streams of a comment line that many bytes long, all in the page's
+    // content array.
+    void setDeflatedContentPadding(int streams, int bytes)
+    {
+        m_contentPaddingStreams = streams;
+        m_contentPaddingBytes = bytes;
+    }
     bool write(const QString &path) const;
 
 private:
@@ -58,4 +66,6 @@ private:
     int m_embeddedFonts = 0;
     int m_embeddedFontPadding = 0;
     bool m_crossReferenceStream = false;
+    int m_contentPaddingStreams = -1;
+    int m_contentPaddingBytes = 0;
 };

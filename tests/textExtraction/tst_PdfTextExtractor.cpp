@@ -527,6 +527,51 @@ private slots:
         QCOMPARE(texts[1], texts[0]);
     }
 
+    // A page's deflated content streams are inflated whole for its layout
+    // only up to the cap, all of them counted together: a page of many
+    // streams that each inflate to a little under the cap would otherwise
+    // hold them all at once. The rest is read as a classic table's are,
+    // and the page reads the same.
+    void pageContentsInflatedUnderTheCap_data()
+    {
+        QTest::addColumn<int>("streams");
+        QTest::addColumn<int>("bytes");
+        // The least the last page's layout inflates.
+        QTest::addColumn<int>("least");
+        const int cap = int(PdfTextExtractor::pageContentsInflatedCap);
+        QTest::newRow("small streams") << 2 << 1000 << 2000;
+        QTest::newRow("the streams together over the cap") << 3 << cap / 2 << cap / 2;
+        QTest::newRow("one stream over the cap") << 1 << cap + 1 << 1;
+    }
+
+    void pageContentsInflatedUnderTheCap()
+    {
+        QFETCH(int, streams);
+        QFETCH(int, bytes);
+        QFETCH(int, least);
+        QString texts[2];
+        for (const bool crossReferenceStream : {false, true}) {
+            TestPdf padded;
+            padded.setCrossReferenceStream(crossReferenceStream);
+            padded.setDeflatedContentPadding(streams, bytes);
+            padded.addPage();
+            padded.addLine(72, 700, "after the padding");
+            const QString name = QStringLiteral("padded-%1.pdf").arg(crossReferenceStream);
+            QVERIFY(padded.write(path(name)));
+            OpenPdf pdf(path(name));
+            texts[crossReferenceStream] = pdf.text();
+            const std::size_t inflated = pdf.extractor.pageContentsInflatedBytes();
+            QVERIFY2(inflated <= PdfTextExtractor::pageContentsInflatedCap,
+                     qPrintable(QString::number(inflated)));
+            if (crossReferenceStream)
+                QVERIFY2(inflated >= std::size_t(least), qPrintable(QString::number(inflated)));
+            else
+                QCOMPARE(inflated, std::size_t(0));
+        }
+        QCOMPARE(texts[1], QStringLiteral("after the padding\n"));
+        QCOMPARE(texts[1], texts[0]);
+    }
+
     void cancelLeavesLaterPagesEmpty()
     {
         OpenPdf pdf(path(QStringLiteral("twelve.pdf")));
