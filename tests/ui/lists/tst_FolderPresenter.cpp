@@ -199,6 +199,9 @@ private slots:
                                 "name for the new folder:"));
         QCOMPARE(initial, QStringLiteral("aLPHA"));
 
+        // The tree lets go of the old store first, as the window's store
+        // change does: a load cut into slices paints the window between them.
+        f.model.setDataStore(nullptr);
         f.collections.store.reopen();
         QStringList names;
         for (Folder *folder : f.collections.store->allFolders())
