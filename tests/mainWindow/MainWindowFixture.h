@@ -113,11 +113,17 @@ public:
         return folder;
     }
 
+    // A group of the user's on the service as in the library: a sync that
+    // lists the user's groups and misses one the library holds takes it for
+    // a group the user has left and removes it with its documents.
     SharedGroup *addSharedGroup(const QString &name)
     {
         auto *group = new SharedGroup(name, personal(), nullptr, synced());
         group->setName(name);
         synced()->addSharedGroupForTests(group);
+        service.groups.append(StatefulWebService::groupRecord(
+                group->remoteUuid(), name,
+                service.selfProfile.value(QStringLiteral("id")).toString()));
         return group;
     }
 

@@ -3,6 +3,7 @@
 #include "mainWindow/MainWindowImportFixture.h"
 
 #include "data/Folder.h"
+#include "data/RemoteDataStore.h"
 #include "data/SharedGroup.h"
 #include "ui/details/DetailsNotesPane.h"
 #include "ui/details/DocumentEditor.h"
@@ -47,9 +48,14 @@ private slots:
     void everyEditAfterAnImportLandsInTheSelectedDocument_data()
     {
         QTest::addColumn<QString>("collection");
-        QTest::newRow("library") << "All Documents";
-        QTest::newRow("folder") << "Reading";
-        QTest::newRow("group") << "Lab";
+        // After which import a sync runs to its end before the next one; -1
+        // for none but the one the window starts by itself after a moment,
+        // which a slow run meets somewhere among the imports.
+        QTest::addColumn<int>("syncedAfter");
+        QTest::newRow("library") << "All Documents" << -1;
+        QTest::newRow("folder") << "Reading" << -1;
+        QTest::newRow("group") << "Lab" << -1;
+        QTest::newRow("group, synced between imports") << "Lab" << 9;
     }
 
     // After each import the pane shows the document the list highlights
@@ -58,6 +64,7 @@ private slots:
     void everyEditAfterAnImportLandsInTheSelectedDocument()
     {
         QFETCH(QString, collection);
+        QFETCH(int, syncedAfter);
         const int imports = 20;
         MainWindowImportFixture f;
         f.fixture.addFolder(f.fixture.personal(), QStringLiteral("Reading"));
@@ -109,6 +116,18 @@ private slots:
             abstract->moveCursor(QTextCursor::End);
             QTest::keyClicks(abstract, QStringLiteral("Typed after import %1").arg(i));
             QVERIFY(f.waitForImports());
+            if (i == syncedAfter) {
+                auto *store = qobject_cast<RemoteDataStore *>(window->dataStore());
+                QVERIFY(store);
+                const int rows = view->rowCount();
+                QSignalSpy finished(store, &RemoteDataStore::syncFinished);
+                window->synchronize();
+                QVERIFY(finished.wait(TestTime::scaled(60000)));
+                QVERIFY(TestTime::waitFor([store] { return !store->isSyncing(); }, 60000));
+                // The sync leaves the collection's list as it was.
+                QCoreApplication::processEvents();
+                QCOMPARE(view->rowCount(), rows);
+            }
         }
         if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
             window->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
