@@ -1,3 +1,4 @@
+#include "common/LibraryLockProbe.h"
 #include "common/TestRegistry.h"
 
 #include "libCorvanta/Uuid.h"
@@ -12,8 +13,6 @@
 
 #include <functional>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 // A close() of any descriptor of a file drops every POSIX lock the process
 // holds on it, SQLite's included. While a connection is in a write
@@ -22,59 +21,6 @@
 // shared lock and the log's write lock, and its own write is refused busy.
 
 namespace {
-
-const char *const ProbePathVariable = "CORVANTA_LOCK_PROBE_PATH";
-const char *const ProbeUserVariable = "CORVANTA_LOCK_PROBE_USER";
-
-// Whether another process holds a lock that a write lock on the range would
-// meet.
-bool lockedByAnother(const QString &path, off_t start, off_t length)
-{
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    struct flock request
-    {
-    };
-    request.l_type = F_WRLCK;
-    request.l_whence = SEEK_SET;
-    request.l_start = start;
-    request.l_len = length;
-    const bool locked = ::fcntl(descriptor, F_GETLK, &request) == 0 && request.l_type != F_UNLCK;
-    // This process holds no lock of its own on the file.
-    ::close(descriptor);
-    return locked;
-}
-
-// Reports what it finds: "shared=1 write=1 begin=busy" when the parent's
-// locks are all there.
-int libraryLockProbe()
-{
-    const QString path = qEnvironmentVariable(ProbePathVariable);
-    // SQLite's unix locks: readers of a database in write-ahead mode hold a
-    // shared lock on 510 bytes at 1 GiB + 2; the writer holds byte 120 of
-    // the shared-memory file.
-    const bool shared = lockedByAnother(path, 0x40000002, 510);
-    const bool write = lockedByAnother(path + QStringLiteral("-shm"), 120, 1);
-    const QString user = qEnvironmentVariable(ProbeUserVariable);
-    const SqlDatabaseKey key(Corvanta::Uuid::fromString(user));
-    SqliteDatabase::setDefaultBusyTimeout(0);
-    const SqliteDatabase::Pointer database = SqliteDatabase::create(
-            path, SqliteDatabase::ReadWrite, user.isEmpty() ? nullptr : &key);
-    const char *begin = "unopened";
-    if (database->isReallyOpen()) {
-        sqlite3 *handle = database->sqliteDatabaseHandle();
-        const int result = sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        begin = result == SQLITE_BUSY ? "busy" : result == SQLITE_OK ? "ok" : "failed";
-        if (result == SQLITE_OK)
-            sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    std::printf("shared=%d write=%d begin=%s\n", int(shared), int(write), begin);
-    std::fflush(stdout);
-    return 0;
-}
-
-CORVANTA_TEST_CHILD(libraryLockProbe, libraryLockProbe)
 
 using FileStep = std::function<void(const QString &path, QList<SqliteDatabase::Pointer> *kept)>;
 
@@ -137,15 +83,8 @@ private slots:
         QList<SqliteDatabase::Pointer> kept;
         step(path, &kept);
 
-        qputenv(ProbePathVariable, QFile::encodeName(path));
-        qputenv(ProbeUserVariable, keyed ? user.toLatin1() : QByteArray());
-        QByteArray output;
-        QByteArray errors;
-        const int status = TestRegistry::runChild(QStringLiteral("libraryLockProbe"), &errors, &output);
-        qunsetenv(ProbePathVariable);
-        qunsetenv(ProbeUserVariable);
-        QCOMPARE(status, 0);
-        QCOMPARE(output.trimmed(), QByteArray("shared=1 write=1 begin=busy"));
+        QCOMPARE(probeDatabaseLocksFromAnotherProcess(path, keyed ? user : QString()),
+                 QByteArray("shared=1 write=1 begin=busy"));
 
         QVERIFY(database->endTransaction());
         kept.clear();
