@@ -40,8 +40,12 @@ LibraryLock::Result LibraryLock::tryLock()
     // close of the file and never excludes the process's own descriptors,
     // while this one belongs to this descriptor alone. Not inherited by the
     // programs this one starts.
-    const int descriptor = ::open(QFile::encodeName(lockFilePath()).constData(),
-                                  O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const QByteArray path = QFile::encodeName(lockFilePath());
+    int descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Another user's lock file (a data folder shared by a setting) still
+    // takes a lock when opened for reading.
+    if (descriptor < 0 && errno == EACCES)
+        descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (descriptor < 0)
         return Unavailable;
     int result;
