@@ -285,7 +285,7 @@ private slots:
     {
         const int runs = qEnvironmentVariableIsSet(WritersRunsVariable)
                 ? qEnvironmentVariableIntValue(WritersRunsVariable)
-                : 3;
+                : 5;
         const int documents = qEnvironmentVariableIsSet(WritersDocumentsVariable)
                 ? qEnvironmentVariableIntValue(WritersDocumentsVariable)
                 : 200;
