@@ -53,7 +53,7 @@ FUZZ_TARGETS := bibtex metadata ris nbib ovid endnote_xml zotero_rules citation_
 RUN_PORT ?= 8923
 RUN_ARGS ?=
 
-.PHONY: all deps configure build run test test-under-load test-crash bench tsan asan fuzz extraction-data evaluation-set pictures libreoffice-test clean
+.PHONY: all deps configure build run test test-under-load test-crash test-two-writers bench tsan asan fuzz extraction-data evaluation-set pictures libreoffice-test clean
 
 all: build
 
@@ -95,6 +95,18 @@ CRASH_ROWS ?= .
 test-crash: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target tst_data tst_importExport
 	BUILD_DIR=$(BUILD_DIR) RUNS=$(CRASH_RUNS) JOBS=$(CRASH_JOBS) HOGS=$(CRASH_HOGS) ROWS="$(CRASH_ROWS)" bash tools/crash-stress.sh
+
+# Two processes writing one library past the program's lock, each adding
+# TWO_WRITERS_DOCUMENTS documents one at a time beside busy loops on one
+# processor, TWO_WRITERS_RUNS times; prints each run and the runs damaged.
+# `make test` runs a few short runs of the same test. Never part of `test`.
+TWO_WRITERS_RUNS ?= 50
+TWO_WRITERS_DOCUMENTS ?= 2000
+test-two-writers: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target tst_data
+	cd $(BUILD_DIR) && CORVANTA_TWO_WRITERS_RUNS=$(TWO_WRITERS_RUNS) CORVANTA_TWO_WRITERS_DOCUMENTS=$(TWO_WRITERS_DOCUMENTS) \
+		CORVANTA_TEST_CLASSES=TwoWritersOnOneLibraryTest QTEST_FUNCTION_TIMEOUT=7200000 $(CURDIR)/tests/run-test.sh $$PWD/bin/tst_data \
+		twoWritersNeverDamageTheLibrary
 
 # The real program under a virtual display, killed or quit while 20,000
 # entries go into a library of 20,000 and again into one of 40,000; the next

@@ -508,7 +508,8 @@ bool DataCleaner::archiveDatabase(SqliteDatabase::Pointer database)
 
     const QString partial = target + QStringLiteral(".part");
     QFile::remove(partial);
-    if (!QFile::copy(source, partial)) {
+    // Read through SQLite's file layer: the library stays open meanwhile.
+    if (!SqliteDatabase::copyFile(source, partial)) {
         LOG << "Failed to archive database" << source << "as" << target;
         QFile::remove(partial);
         return false;

@@ -24,6 +24,25 @@ QString suffixPart(const QString &suffix)
     return suffix.startsWith(QLatin1Char('.')) ? suffix : QLatin1Char('.') + suffix;
 }
 
+// A file that is there is changed by its path, never through a descriptor:
+// closing one would drop every lock this process holds on the file (SQLite's
+// on a database and its journals among them). One the user cannot write is
+// left as the user made it. False when there is none.
+bool tightenExistingFile(const QByteArray &native, bool *ok)
+{
+    struct stat status
+    {
+    };
+    if (::lstat(native.constData(), &status) != 0) {
+        *ok = false;
+        return errno != ENOENT;
+    }
+    *ok = S_ISREG(status.st_mode)
+            && ::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) == 0
+            && ((status.st_mode & 07777) == 0600 || ::chmod(native.constData(), 0600) == 0);
+    return true;
+}
+
 } // namespace
 
 bool FileSystemUtils::copy(const QString &source, const QString &destination)
@@ -104,18 +123,19 @@ bool FileSystemUtils::mkPrivatePath(const QString &path)
 bool FileSystemUtils::makePrivateFile(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
+    bool ok = false;
+    if (tightenExistingFile(native, &ok))
+        return ok;
     // Made with no access for others from the first byte on; fchmod, unlike
-    // the mode given to open, is not cut by the umask.
-    const int descriptor
-            = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (descriptor < 0)
-        return false;
-    struct stat status
-    {
-    };
-    bool ok = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
-    if (ok && (status.st_mode & 07777) != 0600)
-        ok = ::fchmod(descriptor, 0600) == 0;
+    // the mode given to open, is not cut by the umask. A file nobody had a
+    // moment ago holds no lock of this process.
+    const int descriptor = ::open(native.constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (descriptor < 0) {
+        // Made by someone else meanwhile.
+        return errno == EEXIST && tightenExistingFile(native, &ok) && ok;
+    }
+    ok = ::fchmod(descriptor, 0600) == 0;
     ::close(descriptor);
     return ok;
 }

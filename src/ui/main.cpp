@@ -27,6 +27,7 @@
 #include "shared/log/ApplicationLog.h"
 #include "shared/log/FileDebugLog.h"
 #include "shared/log/LogMessageProcessor.h"
+#include "shared/lock/LibraryLock.h"
 #include "shared/log/SignalSlotConnectVerifier.h"
 #include "shared/settings/Locations.h"
 #include "shared/settings/Settings.h"
@@ -95,6 +96,29 @@ int main(int argc, char **argv)
         lock->activateExistingInstance(options->m_linkToOpen);
         return 1;
     }
+
+    // One program per library. The lock above is per cache folder: a second
+    // home, or another cache folder, has one of its own but may share this
+    // data folder, by a link or a setting. Refused before anything of this
+    // run reads or writes the libraries or the crash state.
+    std::unique_ptr<LibraryLock> libraryLock(new LibraryLock(Locations::dataLocation()));
+    const LibraryLock::Result libraryLocked = libraryLock->tryLock();
+    if (libraryLocked == LibraryLock::HeldElsewhere) {
+        LOG << "The library in" << libraryLock->folder()
+            << "is open in another program; this one does not start";
+        QMessageBox::critical(
+                nullptr, QCoreApplication::translate("main", "Library In Use"),
+                QCoreApplication::translate(
+                        "main",
+                        "The library in '%1' is open in another Corvanta Dorazer, started from "
+                        "another home or cache folder.\n\nQuit that program, then start Corvanta "
+                        "Dorazer again.")
+                        .arg(QDir::toNativeSeparators(libraryLock->folder())),
+                QMessageBox::Ok);
+        return 1;
+    }
+    if (libraryLocked == LibraryLock::Unavailable)
+        LOG << "Could not lock the library in" << libraryLock->folder();
 
     std::unique_ptr<BreakpadCrashHandler> miniDumpHandler(
             new BreakpadCrashHandler(BreakpadCrashHandler::defaultMiniDumpLocation()));
@@ -169,6 +193,7 @@ int main(int argc, char **argv)
     ProgramStartup::deleteSharedTimer();
     crashHandler.reset();
     miniDumpHandler.reset();
+    libraryLock.reset();
     lock.reset();
     options.reset();
     terminationSignals.reset();

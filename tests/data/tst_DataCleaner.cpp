@@ -1,11 +1,16 @@
+#include "common/LibraryLockProbe.h"
 #include "common/LogCapture.h"
 #include "common/TestRegistry.h"
 #include "data/LibraryTestDatabase.h"
 
 #include "data/DataCleaner.h"
 #include "data/ExceptionSqlQueryToLog.h"
+#include "shared/settings/Locations.h"
 #include "shared/sqlite/SqliteQuery.h"
+#include "shared/sqlite/SqliteUtils.h"
 
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -61,6 +66,35 @@ class DataCleanerTest : public QObject
 
 private slots:
     void initTestCase() { Document::initClass(); }
+
+    // The archive before an incompatible upgrade copies the library while it
+    // is open: its locks stay, and another process's write is refused.
+    void archiveKeepsTheLocksOfTheOpenLibrary()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("library.sqlite"));
+        const QString user = Corvanta::Uuid::createUuid().toString(Corvanta::Uuid::WithoutCurlyBrackets);
+        const SqlDatabaseKey key(Corvanta::Uuid::fromString(user));
+        const SqliteDatabase::Pointer database = SqliteDatabase::create(
+                path, SqliteDatabase::ReadWrite | SqliteDatabase::Create, &key);
+        QVERIFY(database->isReallyOpen());
+        QVERIFY(SqliteUtils::exec(database, QStringLiteral("CREATE TABLE Documents (title)")));
+        QVERIFY(SqliteUtils::exec(database, QStringLiteral("INSERT INTO Documents VALUES ('a')")));
+        const SqliteDatabase::Pointer writer = database->createUnderSameKey(path, SqliteDatabase::ReadWrite);
+        QVERIFY(writer->isReallyOpen());
+        writer->startTransaction();
+        QVERIFY(SqliteUtils::exec(writer, QStringLiteral("INSERT INTO Documents VALUES ('b')")));
+
+        // Its checkpoint waits for the writer no longer than this.
+        database->setBusyTimeout(100);
+        DataCleaner cleaner;
+        QVERIFY(cleaner.archiveDatabase(database));
+        QCOMPARE(probeDatabaseLocksFromAnotherProcess(path, user),
+                 QByteArray("shared=1 write=1 begin=busy"));
+        QVERIFY(writer->endTransaction());
+        QCOMPARE(QFileInfo(Locations::dataLocation() + QStringLiteral("/archive/library.sqlite")).size(),
+                 QFileInfo(path).size());
+    }
 
     // Each case: rows to set up, the pass, and a query whose one value
     // shows the outcome.

@@ -1,3 +1,4 @@
+#include "common/LibraryLockProbe.h"
 #include "common/LogCapture.h"
 #include "common/TestRegistry.h"
 
@@ -445,6 +446,30 @@ private slots:
         // Nothing is left beside the user's file.
         QCOMPARE(QDir(m_zipDir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList {"mine.zip"});
+    }
+
+    // The watched folders' database may be open, even writing, while a
+    // backup reads it: its locks stay, and another process's write is refused.
+    void backupKeepsTheLocksOfAnOpenWatchedFolderDatabase()
+    {
+        openLibrary(2);
+        SqliteDatabase::Pointer monitor = SqliteDatabase::create(
+                monitorPath(), SqliteDatabase::ReadWrite | SqliteDatabase::Create, nullptr);
+        QVERIFY(SqliteUtils::exec(monitor, QStringLiteral("CREATE TABLE Folders (path)")));
+        QVERIFY(SqliteUtils::exec(monitor, QStringLiteral("INSERT INTO Folders VALUES ('a')")));
+        monitor->startTransaction();
+        QVERIFY(SqliteUtils::exec(monitor, QStringLiteral("INSERT INTO Folders VALUES ('b')")));
+
+        BackupObserverRecorder observer;
+        QVERIFY(BackupService::instance()->createUserBackup(zipPath(), observer.info()));
+        BackupService::instance()->waitForBackupDone();
+        QTRY_COMPARE(observer.succeeded, 1);
+        QCOMPARE(probeDatabaseLocksFromAnotherProcess(monitorPath(), QString()),
+                 QByteArray("shared=1 write=1 begin=busy"));
+        QVERIFY(monitor->endTransaction());
+        QVERIFY(zipEntries(zipPath()).contains(QStringLiteral("monitor.sqlite")));
+        // The last connection takes its log and shared memory along.
+        monitor.reset();
     }
 
     // A backup that fails keeps what was there: the slots are not rotated

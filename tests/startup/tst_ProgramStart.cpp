@@ -6,6 +6,8 @@
 
 #include "libCorvanta/InstanceChallenge.h"
 #include "libCorvanta/JsonUtils.h"
+#include "shared/sqlite/SqliteDatabase.h"
+#include "shared/sqlite/SqliteUtils.h"
 #include "ui/startup/SingleInstanceLock.h"
 
 #include <QCoreApplication>
@@ -28,6 +30,28 @@ private:
     static QStringList crashReportKeys(const ProgramStartHome &home)
     {
         return home.settingKeys().filter(QStringLiteral("CrashReport"));
+    }
+
+    // Every file of the folder but the logs, with its size, time and first bytes.
+    static QStringList folderContents(const QString &folder)
+    {
+        QStringList contents;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (QFileInfo(path).fileName().startsWith(QLatin1String("log-")))
+                continue;
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            const QFileInfo info(path);
+            contents << QStringLiteral("%1 %2 %3 %4")
+                                .arg(path)
+                                .arg(info.size())
+                                .arg(info.lastModified().toMSecsSinceEpoch())
+                                .arg(QString::fromLatin1(file.readAll().toHex().left(64)));
+        }
+        contents.sort();
+        return contents;
     }
 
 private slots:
@@ -187,6 +211,74 @@ private slots:
             kept << QFileInfo(file).fileName();
         QCOMPARE(kept, QStringList({"log-2020-01-02.txt", "log-2020-01-03.txt",
                                     QFileInfo(created.first()).fileName()}));
+    }
+
+    // Two homes, or two cache folders, have single-instance locks of their
+    // own; the library folder they share admits one program. The second is
+    // told which library, changes nothing in it and ends; once the first is
+    // gone (even killed) the second starts.
+    void secondProgramOnTheSameLibrary_data()
+    {
+        QTest::addColumn<bool>("sameHome");
+        QTest::newRow("another cache folder") << true;
+        QTest::newRow("a second home whose data folder links to the first's") << false;
+    }
+
+    void secondProgramOnTheSameLibrary()
+    {
+        QFETCH(bool, sameHome);
+        ProgramStartHome first;
+        const QString started = QStringLiteral("startup took");
+        QProcess running;
+        QVERIFY(first.startUntil(running, {}, started));
+        const QStringList logs = first.logFiles();
+        QVERIFY(!logs.isEmpty());
+        // The program's data folder holds its logs.
+        const QString dataFolder = QFileInfo(logs.first()).absolutePath();
+        {
+            const SqliteDatabase::Pointer library = SqliteDatabase::create(
+                    dataFolder + QStringLiteral("/library.sqlite"),
+                    SqliteDatabase::ReadWrite | SqliteDatabase::Create, nullptr);
+            QVERIFY(SqliteUtils::exec(library, QStringLiteral("CREATE TABLE Documents (x)")));
+            QVERIFY(SqliteUtils::exec(library, QStringLiteral("INSERT INTO Documents VALUES (1)")));
+        }
+        const QStringList before = folderContents(dataFolder);
+
+        ProgramStartHome second;
+        const auto linkTo = [&](const char *folder, const QString &target) {
+            QVERIFY(QDir(second.path(folder)).removeRecursively());
+            QVERIFY(QFile::link(target, second.path(folder)));
+        };
+        if (sameHome) {
+            for (const char *folder : {"home", "config", "data"})
+                linkTo(folder, first.path(folder));
+        } else {
+            // The link is the program's own data folder, a level below.
+            const QString name = QFileInfo(dataFolder).fileName();
+            QCOMPARE(dataFolder, first.path("data") + QLatin1Char('/') + name);
+            QVERIFY(QFile::link(dataFolder, second.path("data") + QLatin1Char('/') + name));
+        }
+
+        int answers = 0;
+        QCOMPARE(second.run({}, ProgramStartHome::answerAtOnce, &answers), 1);
+        QVERIFY(answers > 0);
+        const QString refusal = QStringLiteral("The library in %1 is open in another program")
+                                        .arg(QFileInfo(dataFolder).canonicalFilePath());
+        QVERIFY2(first.log().contains(refusal),
+                 qPrintable(first.log().split(QLatin1Char('\n')).filter(QStringLiteral("another program")).join(QLatin1Char('\n'))));
+        QCOMPARE(folderContents(dataFolder), before);
+        QCOMPARE(running.state(), QProcess::Running);
+        if (!sameHome)
+            QVERIFY(crashReportKeys(second).isEmpty());
+
+        // Its logs are the first's, through the link.
+        first.killHard(running);
+        QProcess alone;
+        second.start(alone, {});
+        QVERIFY(TestTime::waitFor([&] { return first.log().count(started) == 2; }, 60000));
+        QCOMPARE(alone.state(), QProcess::Running);
+        second.killHard(alone);
+        QCOMPARE(first.log().count(refusal), 1);
     }
 
     // The box is the only way the user hears of it; the status is -1.

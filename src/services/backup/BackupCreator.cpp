@@ -14,6 +14,7 @@
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
 #include "shared/settings/Settings.h"
+#include "shared/sqlite/SqliteDatabase.h"
 #include "shared/sqlite/SqliteOnlineBackup.h"
 #include "shared/sqlite/SqliteUtils.h"
 
@@ -98,8 +99,12 @@ bool BackupCreator::writeBackup(const QString &path)
     if (QFile::exists(monitorPath)) {
         CORVANTA_LOG_AT(DebugLog::Verbose)
                 << "Placing monitor database into backup at: " << Backups::MONITOR_FILE;
-        QFile monitor(monitorPath);
-        if (!addFile(QLatin1String(Backups::MONITOR_FILE), &monitor)) {
+        // Read through SQLite's file layer: the watched folders' database
+        // may be open, and a descriptor closed outside it drops its locks.
+        const qint64 size = QFileInfo(monitorPath).size();
+        const QByteArray monitor = SqliteDatabase::readFileStart(monitorPath, size);
+        if (monitor.size() != size || !addBlob(QLatin1String(Backups::MONITOR_FILE), monitor)) {
+            LOG << "Cannot read the watched folders' database" << monitorPath;
             close();
             return false;
         }

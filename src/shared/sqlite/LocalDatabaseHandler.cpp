@@ -96,16 +96,15 @@ SqliteDatabase::Pointer prepareDatabase(SqliteDatabase::Pointer database, const 
 
 // A file that is there but cannot be opened for writing. SQLite would open
 // it read-only and fail only at the first change; the key migration and the
-// schema work must not even start on it. Opening for writing changes nothing.
+// schema work must not even start on it. Asked of the system without opening
+// the file: closing a descriptor of it would drop the locks of any connection
+// of this process on it.
 bool isUnwritableDatabaseFile(const QString &path)
 {
     if (path == SqliteDatabase::MEMORY_DATABASE_FILE_NAME)
         return false;
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-    if (descriptor >= 0) {
-        ::close(descriptor);
+    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0)
         return false;
-    }
     return errno == EACCES || errno == EPERM || errno == EROFS;
 }
 
@@ -132,10 +131,7 @@ QString firstSchemaTable(const QStringList &schemaFiles)
 // NUL, and encrypted pages are random bytes.
 bool isTextFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(4096);
+    const QByteArray head = SqliteDatabase::readFileStart(path, 4096);
     if (head.isEmpty())
         return false;
     QTextCodec::ConverterState state;

@@ -11,11 +11,13 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <sqlite3.h>
 
 #include <atomic>
+#include <memory>
 
 const QString SqliteDatabase::MEMORY_DATABASE_FILE_NAME = QStringLiteral(":memory:");
 
@@ -75,6 +77,57 @@ void removeDatabaseFiles(const QString &path)
     for (const char *suffix : {"", "-journal", "-wal", "-shm"})
         FileSystemUtils::removeFileIfExists(path + QLatin1String(suffix));
 }
+
+// A file opened read-only through SQLite's default file layer (its unix
+// layer here). That layer shares one record of locks per file among all
+// connections of the process, and at a close it keeps the descriptor open
+// as long as any of them holds a lock on the file.
+class SqliteFileReader
+{
+public:
+    explicit SqliteFileReader(const QString &path)
+        : m_vfs(sqlite3_vfs_find(nullptr))
+        // The layer reads parameters after the name's end: two zeros end it.
+        , m_name(QFile::encodeName(QFileInfo(path).absoluteFilePath()) + '\0')
+    {
+        if (!m_vfs)
+            return;
+        m_storage.reset(new char[size_t(m_vfs->szOsFile)]());
+        sqlite3_file *handle = file();
+        int outFlags = 0;
+        const int result = m_vfs->xOpen(m_vfs, m_name.constData(), handle,
+                                        SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &outFlags);
+        m_open = result == SQLITE_OK;
+        if (!m_open && handle->pMethods)
+            handle->pMethods->xClose(handle);
+    }
+    ~SqliteFileReader()
+    {
+        if (m_open)
+            file()->pMethods->xClose(file());
+    }
+    SqliteFileReader(const SqliteFileReader &) = delete;
+    SqliteFileReader &operator=(const SqliteFileReader &) = delete;
+
+    bool isOpen() const { return m_open; }
+    qint64 size()
+    {
+        sqlite3_int64 size = 0;
+        return file()->pMethods->xFileSize(file(), &size) == SQLITE_OK ? size : 0;
+    }
+    bool read(char *data, int length, qint64 offset)
+    {
+        return length == 0 || file()->pMethods->xRead(file(), data, length, offset) == SQLITE_OK;
+    }
+
+private:
+    sqlite3_file *file() { return reinterpret_cast<sqlite3_file *>(m_storage.get()); }
+
+    sqlite3_vfs *m_vfs;
+    QByteArray m_name;
+    std::unique_ptr<char[]> m_storage;
+    bool m_open = false;
+};
 
 } // namespace
 
@@ -773,10 +826,7 @@ bool SqliteDatabase::ensureEncrypted(const SqlDatabaseKey *key)
 bool SqliteDatabase::isEncryptedDatabase(const QString &path, bool checkReservedBytes)
 {
     Q_UNUSED(checkReservedBytes)
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray header = file.read(100);
+    const QByteArray header = readFileStart(path, 100);
     if (header.size() < 100)
         return false;
     return !header.startsWith(QByteArray(plainDatabaseHeader, sizeof(plainDatabaseHeader)));
@@ -798,4 +848,32 @@ bool SqliteDatabase::removeDatabaseUtilityFilesWithForce(const QString &path)
         }
     }
     return true;
+}
+
+QByteArray SqliteDatabase::readFileStart(const QString &path, qint64 size)
+{
+    QByteArray bytes;
+    SqliteFileReader file(path);
+    if (!file.isOpen())
+        return bytes;
+    bytes.resize(int(qBound<qint64>(0, qMin(size, file.size()), 1 << 30)));
+    if (!file.read(bytes.data(), bytes.size(), 0))
+        bytes.clear();
+    return bytes;
+}
+
+bool SqliteDatabase::copyFile(const QString &source, const QString &target)
+{
+    SqliteFileReader file(source);
+    QFile copy(target);
+    if (!file.isOpen() || !copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const qint64 size = file.size();
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (qint64 offset = 0; offset < size; offset += block.size()) {
+        const int length = int(qMin<qint64>(block.size(), size - offset));
+        if (!file.read(block.data(), length, offset) || copy.write(block.constData(), length) != length)
+            return false;
+    }
+    return copy.flush();
 }

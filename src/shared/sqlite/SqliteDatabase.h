@@ -146,6 +146,13 @@ public:
     static bool isEncryptedDatabase(const QString &path, bool checkReservedBytes);
     static bool isWeakEncryptedDatabase(const QString &path);
     static bool removeDatabaseUtilityFilesWithForce(const QString &path);
+    // The first bytes of a database file (fewer when it is shorter; empty
+    // when it cannot be read), and a copy of a whole one, read through
+    // SQLite's file layer: closing a descriptor of the file anywhere else
+    // would drop the locks every connection of this process holds on it,
+    // while SQLite keeps a descriptor open until those locks are let go.
+    static QByteArray readFileStart(const QString &path, qint64 size);
+    static bool copyFile(const QString &source, const QString &target);
 
 private:
     bool openInternal(const QString &path, const SqlDatabaseKey *key);
