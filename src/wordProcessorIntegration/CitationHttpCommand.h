@@ -33,6 +33,17 @@ public:
     static constexpr int MaxMergedClusters = 50;
     static constexpr int MaxMergedCitations = 250;
     static constexpr qint64 MaxMergeBodySize = qint64(4) * 1024 * 1024;
+    // What any request may carry, counted before it is read: far above the
+    // few thousand citations of the longest real document. Each citation
+    // read becomes a document record, and the JSON tree weighs many times
+    // its text.
+    static constexpr int MaxClusterCitations = 1000;
+    static constexpr int MaxDocumentClusters = 20000;
+    static constexpr int MaxDocumentCitations = 20000;
+    static constexpr int MaxClusterValues = 100000;
+    static constexpr int MaxDocumentValues = 1000000;
+    static constexpr int MaxFieldCodeLength = 4 * 1024 * 1024;
+    static constexpr int MaxTextLength = 256 * 1024;
 
     CitationHttpCommand(PluginServer *pluginServer,
                         const QSharedPointer<FormattingErrorHandler> &errorHandler,
@@ -84,6 +95,11 @@ private slots:
                             QVector<WordProcessorFormatter::FormattedCitation> citations,
                             QString bibHtmlFile);
     void formattingFailed(int citationIndex, QString errorMessage);
+
+protected:
+    // The citations held as JSON text in field codes, counted against the
+    // route's bounds before any is read.
+    QString boundExceeded(const QVariantMap &body) const override;
 
 private:
     static QVariantMap clusterReply(const CitationCluster::Pointer &cluster);
