@@ -286,36 +286,47 @@ void CitationHttpCommand::citationUpdate_Interactive(HttpRequest *request,
         response->replyWithJson(200, clusterReply(cluster));
         return;
     }
-    // The question takes the one place of a request that waits for the
-    // user, and nothing waits in a loop of its own: any local process can
-    // ask, and a question per request would hold every request and every
-    // connection of the port behind a pile of boxes.
-    if (!beginAsyncResponse(response))
+    // One question at a time, in a place of its own, and nothing waits in a
+    // loop of its own: any local process can ask, and a question per
+    // request would hold every request and every connection of the port
+    // behind a pile of boxes. Only this request waits for the answer.
+    if (m_questionResponse) {
+        response->replyWithJsonError(503, QStringLiteral("Corvanta is busy"));
         return;
+    }
+    m_questionResponse = response;
+    response->setAsync();
     const QPointer<HttpRequest> asker(request);
     connect(request, &HttpRequest::clientGone, this,
             [this, asker, response] {
-                if (!asker || m_asyncResponse != response)
+                if (!asker || m_questionResponse != response)
                     return;
                 withdrawQuestion();
                 response->replyWithJson(200, clusterReply(CitationCluster::emptyCluster(
                                                      m_pluginServer->userAccount())));
-                finishAsyncResponse();
+                finishQuestion();
             },
             Qt::QueuedConnection);
     m_withdrawQuestion = m_errorHandler->askManualEdit(
             cluster->displayedText(), cluster->currentFormattedCitation(),
             [this, response, cluster](bool keep) {
                 m_withdrawQuestion = nullptr;
-                if (m_asyncResponse != response)
+                if (m_questionResponse != response)
                     return;
                 if (keep)
                     cluster->setManualFormatting(cluster->displayedText());
                 else
                     cluster->setAutomaticFormatting();
                 response->replyWithJson(200, clusterReply(cluster));
-                finishAsyncResponse();
+                finishQuestion();
             });
+}
+
+void CitationHttpCommand::finishQuestion()
+{
+    HttpResponseData *response = std::exchange(m_questionResponse, nullptr);
+    if (response)
+        response->notifyComplete();
 }
 
 void CitationHttpCommand::withdrawQuestion()

@@ -22,8 +22,9 @@ class StylesFetcher;
 // The routes through which word-processor plug-ins insert, edit, merge and
 // format citations and choose styles. Routes that wait for the user or for a
 // formatting run share one pending slot: while it is taken they answer 503.
-// Also the question whether a citation edited by hand keeps its edit takes
-// it, waits for nobody, and is taken back when its asker goes.
+// The question whether a citation edited by hand keeps its edit has a place
+// of its own, so it holds no other route: one question at a time, waiting
+// for nobody, taken back when its asker goes.
 class CitationHttpCommand : public HttpCommand
 {
     Q_OBJECT
@@ -58,6 +59,8 @@ public:
     // False, with 503 given, while another request waits.
     bool beginAsyncResponse(HttpResponseData *response);
     HttpResponseData *asyncResponse() const { return m_asyncResponse; }
+    // The hand-edited update whose question is on screen, or null.
+    HttpResponseData *questionResponse() const { return m_questionResponse; }
     void finishAsyncResponse();
     void resetCitationFormatter();
     WordProcessorFormatter *formatter() const { return m_formatter; }
@@ -105,9 +108,11 @@ private:
     static QVariantMap clusterReply(const CitationCluster::Pointer &cluster);
     // Takes back the manual-edit question still open, unanswered.
     void withdrawQuestion();
+    void finishQuestion();
 
     PluginServer *m_pluginServer;
     HttpResponseData *m_asyncResponse = nullptr;
+    HttpResponseData *m_questionResponse = nullptr;
     QString m_wordProcessorName;
     QString m_wordProcessorVersion;
     WordProcessorFormatter *m_formatter = nullptr;

@@ -994,6 +994,116 @@ private slots:
         QCOMPARE(next.answer().status(), 200);
     }
 
+    // While a hand edit's question is up only its asker waits: the routes
+    // that wait for the main window, a style dialog or the citation editor
+    // are served meanwhile, and the question stays the only one.
+    void aQuestionHoldsOnlyItsAsker_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("the style's presentation type") << "presentation type";
+        QTest::newRow("choosing a style") << "choose a style";
+        QTest::newRow("setting a style") << "set a style";
+        QTest::newRow("editing a citation") << "edit";
+        QTest::newRow("inserting a citation") << "insert";
+    }
+
+    void aQuestionHoldsOnlyItsAsker()
+    {
+        QFETCH(QString, route);
+        Routes routes(QSharedPointer<FormattingErrorHandler>(new MessageBoxErrorHandler));
+        RoutesTestBoxWatch watch(TestTime::scaled(20000));
+        PluginServer *server = routes.run.server.get();
+        // The main window's answers, as it gives them.
+        connect(server, &PluginServerBase::requestCitationStylePresentationType, server,
+                [server] {
+                    server->returnCitationStylePresentationType(
+                            CslStyles::instance()->selectedPresentationType());
+                },
+                Qt::QueuedConnection);
+        connect(server, &PluginServerBase::requestCitationStyle, server,
+                [server] { server->setCitationStyle(routesTestIeeeId); }, Qt::QueuedConnection);
+        PluginStandIn asker(routes.port());
+        QVERIFY(asker.send("POST", "/citation/update/interactive",
+                           JsonUtils::formatJson(routes.handEdited())));
+        QTRY_COMPARE(RoutesTestBoxWatch::shown().size(), 1);
+
+        PluginStandIn other(routes.port());
+        QVariantMap expected;
+        if (route == "presentation type") {
+            QVERIFY(other.send("GET", "/citationStyle/getCitationStylePresentationType"));
+            expected = {{"presentationType", int(CslStyles::instance()->selectedPresentationType())}};
+        } else if (route == "choose a style") {
+            QVERIFY(other.post("/citationStyle/choose/interactive",
+                               {{"currentStyleUrl", routesTestApaId}}));
+            expected = {{"citationStyleUrl", routesTestIeeeId}};
+        } else if (route == "set a style") {
+            QVERIFY(other.post("/citationStyle/set", {{"styleId", routesTestApaId}}));
+            expected = {{"citationStyleUrl", routesTestApaId}};
+        } else {
+            QVERIFY(route == "edit" ? other.post("/citation/edit/interactive",
+                                                 routes.citationOf(routes.lee))
+                                    : other.post("/citation/choose/interactive", {}));
+            QTRY_VERIFY(routes.editor() && routes.editor()->isVisible());
+            QTRY_COMPARE(QApplication::focusWidget(), routes.field());
+            QTest::keyClick(routes.field(), Qt::Key_Escape);
+        }
+        const HttpTestClient::Response served = other.answer();
+        QCOMPARE(served.status(), 200);
+        if (!expected.isEmpty())
+            QCOMPARE(PluginStandIn::json(served), expected);
+        QCOMPARE(routes.command->asyncResponse(), nullptr);
+
+        // The question is still up, alone, and answers its asker.
+        QCOMPARE(RoutesTestBoxWatch::shown().size(), 1);
+        QVERIFY(!asker.answer(100).complete);
+        QTest::mouseClick(RoutesTestBoxWatch::shown().first()->button(QMessageBox::Yes),
+                          Qt::LeftButton);
+        const HttpTestClient::Response answer = asker.answer();
+        QCOMPARE(answer.status(), 200);
+        QCOMPARE(PluginStandIn::json(answer)
+                         .value("citationCluster")
+                         .toMap()
+                         .value("corvanta")
+                         .toMap()
+                         .value("manualFormatting")
+                         .toString(),
+                 QStringLiteral("Kim's enzyme paper"));
+        QCOMPARE(routes.command->questionResponse(), nullptr);
+        QCOMPARE(watch.most(), 1);
+    }
+
+    // A hand edit's question needs no other interaction to end first: it is
+    // asked while the citation editor is up, and each answers its own.
+    void aHandEditIsAskedWhileTheEditorIsOpen()
+    {
+        Routes routes(QSharedPointer<FormattingErrorHandler>(new MessageBoxErrorHandler));
+        PluginStandIn inserter(routes.port());
+        QVERIFY(inserter.post("/citation/choose/interactive", {}));
+        QTRY_VERIFY(routes.editor() && routes.editor()->isVisible());
+        PluginStandIn asker(routes.port());
+        QVERIFY(asker.send("POST", "/citation/update/interactive",
+                           JsonUtils::formatJson(routes.handEdited())));
+        QTRY_COMPARE(RoutesTestBoxWatch::shown().size(), 1);
+        QTest::mouseClick(RoutesTestBoxWatch::shown().first()->button(QMessageBox::No),
+                          Qt::LeftButton);
+        const HttpTestClient::Response answer = asker.answer();
+        QCOMPARE(answer.status(), 200);
+        QVERIFY(PluginStandIn::json(answer)
+                        .value("citationCluster")
+                        .toMap()
+                        .value("corvanta")
+                        .toMap()
+                        .value("manualFormatting")
+                        .toString()
+                        .isEmpty());
+        // The floating editor may have gone as the box took the focus: it
+        // answers as cancelled then.
+        if (routes.editor()->isVisible())
+            routes.run.server->cancelCitationEditor();
+        QCOMPARE(inserter.answer().status(), 200);
+        QCOMPARE(routes.command->asyncResponse(), nullptr);
+    }
+
     // Hand-edited updates and merges of fields in another CSL schema, sent
     // without pause from one local process or from 64: at most one box is
     // on screen at a time, the bridge's and the extension's calls are
