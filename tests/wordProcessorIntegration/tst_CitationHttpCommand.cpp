@@ -1104,6 +1104,38 @@ private slots:
         QCOMPARE(routes.command->asyncResponse(), nullptr);
     }
 
+    // A hand edit as long as a request may carry is asked about without
+    // holding the window: the box shows its start, the answer keeps it all.
+    void aLongHandEditIsShownOnlyAsFarAsItCanBeSeen()
+    {
+        Routes routes(QSharedPointer<FormattingErrorHandler>(new MessageBoxErrorHandler));
+        QVariantMap body = routes.handEdited();
+        const QString edit(CitationHttpCommand::MaxTextLength, QLatin1Char('k'));
+        body.insert("formattedText", edit);
+        PluginStandIn asker(routes.port());
+        RoutesTestStallWatch stalls;
+        QVERIFY(asker.send("POST", "/citation/update/interactive", JsonUtils::formatJson(body)));
+        QTRY_COMPARE(RoutesTestBoxWatch::shown().size(), 1);
+        QTest::qWait(100);
+        const qint64 longest = stalls.longest();
+        QMessageBox *box = RoutesTestBoxWatch::shown().first();
+        QVERIFY(box->informativeText().contains(edit.left(900)));
+        QVERIFY2(box->informativeText().size() < 3000,
+                 QByteArray::number(box->informativeText().size()).constData());
+        QVERIFY2(longest < TestTime::scaled(500), QByteArray::number(longest).constData());
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+        const HttpTestClient::Response answer = asker.answer();
+        QCOMPARE(answer.status(), 200);
+        QCOMPARE(PluginStandIn::json(answer)
+                         .value("citationCluster")
+                         .toMap()
+                         .value("corvanta")
+                         .toMap()
+                         .value("manualFormatting")
+                         .toString(),
+                 edit);
+    }
+
     // Hand-edited updates and merges of fields in another CSL schema, sent
     // without pause from one local process or from 64: at most one box is
     // on screen at a time, the bridge's and the extension's calls are
