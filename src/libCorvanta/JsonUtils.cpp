@@ -183,15 +183,17 @@ private:
                 ++m_at;
             }
             if (units > most) {
-                return refuse(named ? QStringLiteral("more than %1 %2").arg(most).arg(named->what)
-                                    : QStringLiteral("a text of more than %1 characters").arg(most));
+                return refuse(
+                        named ? QStringLiteral("more than %1 %2").arg(most).arg(named->what)
+                              : QStringLiteral("a text of more than %1 characters").arg(most));
             }
         }
         if (m_at >= m_end)
             return stop();
         if (name) {
             const QByteArray text(start, int(m_at - start));
-            *name = escaped ? JsonUtils::parse('"' + text + '"').toString() : QString::fromUtf8(text);
+            *name = escaped ? JsonUtils::parse('"' + text + '"').toString()
+                            : QString::fromUtf8(text);
         }
         ++m_at;
     }

@@ -58,7 +58,8 @@ struct JsonUtilsBuilt
 QByteArray jsonUtilsRandomText(QRandomGenerator *random, int level)
 {
     const int kind = level > 5 ? int(random->bounded(3)) : int(random->bounded(5));
-    const char *const pieces[] = {"a", "\\u00e9", "\xc3\xa9", "\xf0\x9f\x98\x80", "\\n", "\\\"", " "};
+    const char *const pieces[]
+            = {"a", "\\u00e9", "\xc3\xa9", "\xf0\x9f\x98\x80", "\\n", "\\\"", " "};
     switch (kind) {
     case 0:
         return QByteArray::number(int(random->bounded(1000)) - 500);
@@ -186,13 +187,13 @@ private slots:
         QTest::newRow("values of empty containers")
                 << QByteArray("{\"a\":[[],[]],\"b\":{},\"c\":[[],[]],\"d\":{}}")
                 << "more than 8 values";
-        QTest::newRow("one list too long") << QByteArray("{\"a\":[1,2,3,4]}")
-                                           << "a list of more than 3 elements";
+        QTest::newRow("one list too long")
+                << QByteArray("{\"a\":[1,2,3,4]}") << "a list of more than 3 elements";
         QTest::newRow("nested at the bound") << QByteArray("{\"a\":{\"b\":[1]}}") << QString();
-        QTest::newRow("nested past it") << QByteArray("{\"a\":{\"b\":[[]]}}")
-                                        << "nested more than 3 deep";
-        QTest::newRow("text too long") << QByteArray("[\"abcdef\"]")
-                                       << "a text of more than 5 characters";
+        QTest::newRow("nested past it")
+                << QByteArray("{\"a\":{\"b\":[[]]}}") << "nested more than 3 deep";
+        QTest::newRow("text too long")
+                << QByteArray("[\"abcdef\"]") << "a text of more than 5 characters";
         QTest::newRow("member name too long")
                 << QByteArray("{\"abcdef\":1}") << "a text of more than 5 characters";
         QTest::newRow("escapes are one character each")
@@ -267,8 +268,8 @@ private slots:
             QVERIFY2(JsonUtils::boundExceeded(json, bounds, &tally).isEmpty(),
                      (json + ' ' + seed.replayText()).constData());
             QCOMPARE(tally.values, built.values);
-            for (int *bound : {&bounds.values, &bounds.depth, &bounds.listLength,
-                               &bounds.textLength}) {
+            for (int *bound :
+                 {&bounds.values, &bounds.depth, &bounds.listLength, &bounds.textLength}) {
                 if (*bound == 0 || (bound == &bounds.depth && built.depth == 0))
                     continue;
                 --*bound;

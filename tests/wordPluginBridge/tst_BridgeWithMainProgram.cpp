@@ -241,13 +241,15 @@ private slots:
         BridgeMainProgram main;
         PluginServer *server = main.run.server.get();
         // The main window's answers, as it gives them.
-        connect(server, &PluginServerBase::requestCitationStylePresentationType, server,
+        connect(
+                server, &PluginServerBase::requestCitationStylePresentationType, server,
                 [server] {
                     server->returnCitationStylePresentationType(
                             CslStyles::instance()->selectedPresentationType());
                 },
                 Qt::QueuedConnection);
-        connect(server, &PluginServerBase::requestCitationStyle, server,
+        connect(
+                server, &PluginServerBase::requestCitationStyle, server,
                 [server] { server->setCitationStyle(bridgeMainProgramApaId); },
                 Qt::QueuedConnection);
         QTimer cancelEditor;
@@ -278,10 +280,11 @@ private slots:
             if (!ok)
                 refused.append(QString::fromLatin1(call));
         };
-        check("presentation type", main.bridge.getCitationStylePresentationType()
-                                           == CslStyles::instance()->selectedPresentationType());
-        check("style dialog", main.bridge.getCitationStyleFromDialog(QString())
-                                      == bridgeMainProgramApaId);
+        check("presentation type",
+              main.bridge.getCitationStylePresentationType()
+                      == CslStyles::instance()->selectedPresentationType());
+        check("style dialog",
+              main.bridge.getCitationStyleFromDialog(QString()) == bridgeMainProgramApaId);
         check("set style",
               main.bridge.setCitationStyle(bridgeMainProgramApaId) == bridgeMainProgramApaId);
         const QString lee = main.fieldCodeOf(main.lee);
@@ -291,7 +294,8 @@ private slots:
         QVERIFY2(served == 5, qPrintable(refused.join(", ")));
 
         const QString second = main.fieldCodeOf(main.park, formatted);
-        QCOMPARE(main.bridge.checkManualFormatAndGetFieldCode(second, QStringLiteral("Park's paper")),
+        QCOMPARE(main.bridge.checkManualFormatAndGetFieldCode(second,
+                                                              QStringLiteral("Park's paper")),
                  second);
         QCOMPARE(shownMessageBoxes().size(), 1);
         QTest::mouseClick(shownMessageBoxes().first()->button(QMessageBox::Yes), Qt::LeftButton);

@@ -245,8 +245,9 @@ QByteArray routesTestDocument(int fields, int citationsEach)
 {
     QVariantList clusters;
     for (int i = 0; i < fields; ++i) {
-        clusters.append(citationsEach ? QVariantMap {{"fieldCode", routesTestFieldCode(citationsEach)}}
-                                      : QVariantMap());
+        clusters.append(citationsEach
+                                ? QVariantMap {{"fieldCode", routesTestFieldCode(citationsEach)}}
+                                : QVariantMap());
     }
     return JsonUtils::formatJson(QVariantMap {{"citationClusters", clusters}});
 }
@@ -255,8 +256,7 @@ QByteArray routesTestDocument(int fields, int citationsEach)
 // counted.
 QByteArray routesTestNested(const QByteArray &members, int depth)
 {
-    return "{" + members + "\"x\":" + QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']')
-            + "}";
+    return "{" + members + "\"x\":" + QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']') + "}";
 }
 
 // `values` values in all: the body, its list of lists and their numbers.
@@ -295,7 +295,8 @@ private:
             return 0;
         for (const QByteArray &line : status.readAll().split('\n')) {
             if (line.startsWith(name))
-                return line.mid(int(qstrlen(name))).trimmed().split(' ').first().toLongLong() * 1024;
+                return line.mid(int(qstrlen(name))).trimmed().split(' ').first().toLongLong()
+                        * 1024;
         }
         return 0;
     }
@@ -1014,13 +1015,15 @@ private slots:
         RoutesTestBoxWatch watch(TestTime::scaled(20000));
         PluginServer *server = routes.run.server.get();
         // The main window's answers, as it gives them.
-        connect(server, &PluginServerBase::requestCitationStylePresentationType, server,
+        connect(
+                server, &PluginServerBase::requestCitationStylePresentationType, server,
                 [server] {
                     server->returnCitationStylePresentationType(
                             CslStyles::instance()->selectedPresentationType());
                 },
                 Qt::QueuedConnection);
-        connect(server, &PluginServerBase::requestCitationStyle, server,
+        connect(
+                server, &PluginServerBase::requestCitationStyle, server,
                 [server] { server->setCitationStyle(routesTestIeeeId); }, Qt::QueuedConnection);
         PluginStandIn asker(routes.port());
         QVERIFY(asker.send("POST", "/citation/update/interactive",
@@ -1031,7 +1034,8 @@ private slots:
         QVariantMap expected;
         if (route == "presentation type") {
             QVERIFY(other.send("GET", "/citationStyle/getCitationStylePresentationType"));
-            expected = {{"presentationType", int(CslStyles::instance()->selectedPresentationType())}};
+            expected = {
+                    {"presentationType", int(CslStyles::instance()->selectedPresentationType())}};
         } else if (route == "choose a style") {
             QVERIFY(other.post("/citationStyle/choose/interactive",
                                {{"currentStyleUrl", routesTestApaId}}));
@@ -1282,8 +1286,8 @@ private slots:
                                  {"fieldCode", routesTestFieldCode(1)}});
         };
         QTest::newRow("characters of a text")
-                << QByteArray("/citation/undoManualFormat") << shown(text) << 200
-                << shown(text + 1) << QStringLiteral("a text of more than %1 characters").arg(text);
+                << QByteArray("/citation/undoManualFormat") << shown(text) << 200 << shown(text + 1)
+                << QStringLiteral("a text of more than %1 characters").arg(text);
         const int code = CitationHttpCommand::MaxFieldCodeLength;
         const auto padded = [](int length) {
             QString fieldCode = routesTestFieldCode(1);
@@ -1332,12 +1336,12 @@ private slots:
         const QString tooMany = QStringLiteral("more than %1 citations in one citation field");
         const QString inOneField = tooMany.arg(CitationHttpCommand::MaxClusterCitations);
         const QByteArray fourMiB = routesTestInlineField(381264);
-        QTest::newRow("undo, 4 MiB") << QByteArray("/citation/undoManualFormat") << fourMiB
-                                     << inOneField;
-        QTest::newRow("update, 4 MiB") << QByteArray("/citation/update/interactive") << fourMiB
-                                       << inOneField;
-        QTest::newRow("edit, 4 MiB") << QByteArray("/citation/edit/interactive") << fourMiB
-                                     << inOneField;
+        QTest::newRow("undo, 4 MiB")
+                << QByteArray("/citation/undoManualFormat") << fourMiB << inOneField;
+        QTest::newRow("update, 4 MiB")
+                << QByteArray("/citation/update/interactive") << fourMiB << inOneField;
+        QTest::newRow("edit, 4 MiB")
+                << QByteArray("/citation/edit/interactive") << fourMiB << inOneField;
         QTest::newRow("undo, in a field code of 4 MiB")
                 << QByteArray("/citation/undoManualFormat") << routesTestFieldCodeBody(290000)
                 << inOneField;
