@@ -94,6 +94,28 @@ private:
         }
     }
 
+    // After an element: true at a comma, so another follows; false at the
+    // container's end, or when the scan stopped.
+    bool next(char close)
+    {
+        skipSpace();
+        if (failed() || m_at >= m_end) {
+            stop();
+            return false;
+        }
+        if (*m_at == close) {
+            ++m_at;
+            return false;
+        }
+        if (*m_at != ',') {
+            stop();
+            return false;
+        }
+        ++m_at;
+        skipSpace();
+        return true;
+    }
+
     void object(int depth)
     {
         ++m_at;
@@ -113,17 +135,8 @@ private:
             ++m_at;
             skipSpace();
             value(&name, depth + 1);
-            skipSpace();
-            if (failed() || m_at >= m_end)
-                return stop();
-            if (*m_at == '}') {
-                ++m_at;
+            if (!next('}'))
                 return;
-            }
-            if (*m_at != ',')
-                return stop();
-            ++m_at;
-            skipSpace();
         }
     }
 
@@ -145,17 +158,8 @@ private:
             if (inAll)
                 ++*inAll;
             value(nullptr, depth + 1);
-            skipSpace();
-            if (failed() || m_at >= m_end)
-                return stop();
-            if (*m_at == ']') {
-                ++m_at;
+            if (!next(']'))
                 return;
-            }
-            if (*m_at != ',')
-                return stop();
-            ++m_at;
-            skipSpace();
         }
     }
 

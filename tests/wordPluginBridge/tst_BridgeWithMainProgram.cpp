@@ -240,18 +240,7 @@ private slots:
     {
         BridgeMainProgram main;
         PluginServer *server = main.run.server.get();
-        // The main window's answers, as it gives them.
-        connect(
-                server, &PluginServerBase::requestCitationStylePresentationType, server,
-                [server] {
-                    server->returnCitationStylePresentationType(
-                            CslStyles::instance()->selectedPresentationType());
-                },
-                Qt::QueuedConnection);
-        connect(
-                server, &PluginServerBase::requestCitationStyle, server,
-                [server] { server->setCitationStyle(bridgeMainProgramApaId); },
-                Qt::QueuedConnection);
+        main.run.answerAsTheMainWindow(bridgeMainProgramApaId);
         QTimer cancelEditor;
         connect(&cancelEditor, &QTimer::timeout, server, [&main, server] {
             if (main.editor() && main.editor()->isVisible())

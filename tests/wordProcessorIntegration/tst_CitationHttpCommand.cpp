@@ -170,6 +170,14 @@ int routesTestEventCount(const FakeEventLog &log, Event::Type type)
     return count;
 }
 
+// The hand edit an answered cluster keeps; empty when it keeps none.
+QString routesTestManualFormatting(const HttpTestClient::Response &answer)
+{
+    return JsonUtils::getValueAtPath(JsonUtils::parseObject(answer.body),
+                                     QStringLiteral("citationCluster.corvanta.manualFormatting"))
+            .toString();
+}
+
 QVariantList routesTestItems(const QVariantMap &reply)
 {
     return reply.value(QStringLiteral("citationCluster"))
@@ -967,13 +975,7 @@ private slots:
         QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
         const HttpTestClient::Response answer = asker.answer();
         QCOMPARE(answer.status(), 200);
-        QCOMPARE(PluginStandIn::json(answer)
-                         .value("citationCluster")
-                         .toMap()
-                         .value("corvanta")
-                         .toMap()
-                         .value("manualFormatting")
-                         .toString(),
+        QCOMPARE(routesTestManualFormatting(answer),
                  QStringLiteral("Kim's enzyme paper"));
         QTRY_COMPARE(RoutesTestBoxWatch::shown().size(), 0);
         QCOMPARE(routes.command->asyncResponse(), nullptr);
@@ -1013,18 +1015,7 @@ private slots:
         QFETCH(QString, route);
         Routes routes(QSharedPointer<FormattingErrorHandler>(new MessageBoxErrorHandler));
         RoutesTestBoxWatch watch(TestTime::scaled(20000));
-        PluginServer *server = routes.run.server.get();
-        // The main window's answers, as it gives them.
-        connect(
-                server, &PluginServerBase::requestCitationStylePresentationType, server,
-                [server] {
-                    server->returnCitationStylePresentationType(
-                            CslStyles::instance()->selectedPresentationType());
-                },
-                Qt::QueuedConnection);
-        connect(
-                server, &PluginServerBase::requestCitationStyle, server,
-                [server] { server->setCitationStyle(routesTestIeeeId); }, Qt::QueuedConnection);
+        routes.run.answerAsTheMainWindow(routesTestIeeeId);
         PluginStandIn asker(routes.port());
         QVERIFY(asker.send("POST", "/citation/update/interactive",
                            JsonUtils::formatJson(routes.handEdited())));
@@ -1064,13 +1055,7 @@ private slots:
                           Qt::LeftButton);
         const HttpTestClient::Response answer = asker.answer();
         QCOMPARE(answer.status(), 200);
-        QCOMPARE(PluginStandIn::json(answer)
-                         .value("citationCluster")
-                         .toMap()
-                         .value("corvanta")
-                         .toMap()
-                         .value("manualFormatting")
-                         .toString(),
+        QCOMPARE(routesTestManualFormatting(answer),
                  QStringLiteral("Kim's enzyme paper"));
         QCOMPARE(routes.command->questionResponse(), nullptr);
         QCOMPARE(watch.most(), 1);
@@ -1092,13 +1077,7 @@ private slots:
                           Qt::LeftButton);
         const HttpTestClient::Response answer = asker.answer();
         QCOMPARE(answer.status(), 200);
-        QVERIFY(PluginStandIn::json(answer)
-                        .value("citationCluster")
-                        .toMap()
-                        .value("corvanta")
-                        .toMap()
-                        .value("manualFormatting")
-                        .toString()
+        QVERIFY(routesTestManualFormatting(answer)
                         .isEmpty());
         // The floating editor may have gone as the box took the focus: it
         // answers as cancelled then.
@@ -1130,13 +1109,7 @@ private slots:
         QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
         const HttpTestClient::Response answer = asker.answer();
         QCOMPARE(answer.status(), 200);
-        QCOMPARE(PluginStandIn::json(answer)
-                         .value("citationCluster")
-                         .toMap()
-                         .value("corvanta")
-                         .toMap()
-                         .value("manualFormatting")
-                         .toString(),
+        QCOMPARE(routesTestManualFormatting(answer),
                  edit);
     }
 
