@@ -82,6 +82,25 @@ void HttpCommand::setMaxBodySize(const QString &path, qint64 bytes)
     }
 }
 
+void HttpCommand::setJsonBounds(const QString &path, const JsonUtils::Bounds &bounds)
+{
+    const QString normalized = normalizePath(path);
+    for (Route &route : m_routes) {
+        if (route.path == normalized)
+            route.jsonBounds = bounds;
+    }
+}
+
+JsonUtils::Bounds HttpCommand::defaultJsonBounds()
+{
+    JsonUtils::Bounds bounds;
+    bounds.values = 10000;
+    bounds.depth = 32;
+    bounds.listLength = 1000;
+    bounds.textLength = 64 * 1024;
+    return bounds;
+}
+
 QString HttpCommand::normalizePath(const QString &path)
 {
     return path.endsWith(QLatin1Char('/')) ? path.left(path.length() - 1) : path;
@@ -128,9 +147,21 @@ void HttpCommand::handleFullRequest()
                              .arg(request->body().size())
                              .arg(m_currentRoute.maxBodySize));
     } else if (m_currentRoute.mimeType == Route::JsonMimeType) {
-        m_jsonBody = JsonUtils::parseObject(request->body(), &parsed);
-        if (!parsed)
-            postBodyParseError(request, response);
+        // The parsed tree weighs many times the body and is built on the
+        // window thread: what it would hold is counted on the text first.
+        QString past = JsonUtils::boundExceeded(request->body(), m_currentRoute.jsonBounds);
+        if (past.isEmpty()) {
+            m_jsonBody = JsonUtils::parseObject(request->body(), &parsed);
+            if (!parsed)
+                postBodyParseError(request, response);
+            else
+                past = boundExceeded(m_jsonBody);
+        }
+        if (!past.isEmpty()) {
+            parsed = false;
+            response->replyWithJsonError(413,
+                                         QStringLiteral("Request body too large: %1").arg(past));
+        }
     }
     if (parsed) {
         if (m_currentRoute.handler) {
@@ -157,6 +188,11 @@ void HttpCommand::responseComplete(HttpResponseData *response)
     emit sendResponse(request, response);
     m_pendingRequests.remove(request);
     request->deleteLater();
+}
+
+QString HttpCommand::boundExceeded(const QVariantMap &) const
+{
+    return QString();
 }
 
 void HttpCommand::postBodyParseError(HttpRequest *, HttpResponseData *response)

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "libCorvanta/JsonUtils.h"
 #include "shared/utils/Option.h"
 
 class HttpRequest;
@@ -38,7 +39,13 @@ public:
         // The largest body the route reads, 0 for the server's own limit. A
         // larger one is answered 413 before anything reads it.
         qint64 maxBodySize = 0;
+        // What a JSON body may hold, counted before it is parsed; past it
+        // the body is answered 413 and never parsed.
+        JsonUtils::Bounds jsonBounds = defaultJsonBounds();
     };
+
+    // The bounds of a JSON route that sets none: a few plain values.
+    static JsonUtils::Bounds defaultJsonBounds();
 
     explicit HttpCommand(QObject *parent = nullptr);
     ~HttpCommand() override;
@@ -51,6 +58,7 @@ public:
 
     static QString normalizePath(const QString &path);
     void setMaxBodySize(const QString &path, qint64 bytes);
+    void setJsonBounds(const QString &path, const JsonUtils::Bounds &bounds);
 
     QVector<Route> routes() const { return m_routes; }
     Option<Route> getRoute(const QString &method, const QString &path) const;
@@ -60,8 +68,14 @@ public:
     void responseComplete(HttpResponseData *response);
 
     virtual void postBodyParseError(HttpRequest *request, HttpResponseData *response);
+    // What a parsed body of the current route holds past its bounds that
+    // the count before parsing could not see (JSON held in a string), as a
+    // 413 says it; empty when nothing. Runs before the handler.
+    virtual QString boundExceeded(const QVariantMap &body) const;
 
     QVariantMap jsonBody() const { return m_jsonBody; }
+    // The route whose handler, or bound check, is running.
+    const Route &currentRoute() const { return m_currentRoute; }
     // Requests taken and waiting for their body or their answer.
     int pendingRequestCount() const { return m_pendingRequests.size(); }
 

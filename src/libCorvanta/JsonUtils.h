@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonValue>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <QVector>
 
 #include <optional>
 
@@ -26,6 +28,39 @@ QString parseErrorText(const QByteArray &json);
 // A JSON object; an empty map and ok false for anything else.
 QVariantMap parseObject(const QByteArray &json, bool *ok = nullptr);
 QVariantMap parseObject(const QString &json, bool *ok = nullptr);
+
+// What a JSON text may hold, counted on the text before a parser builds its
+// tree: the tree costs many times the text that names it.
+struct Bounds
+{
+    int values = 0; // objects, arrays, strings, numbers and literals in all
+    int depth = 0; // arrays and objects within each other
+    int listLength = 0; // elements of one array
+    int textLength = 0; // UTF-16 units of one string, member names included
+    // The array or string that is the value of a member of this name holds
+    // at most `most` elements or units in place of the bound above; `what`
+    // names them in the refusal ("citations in one citation field").
+    struct Member
+    {
+        QString name;
+        int most = 0;
+        QString what;
+    };
+    QVector<Member> members;
+};
+
+// What a text within its bounds holds: its values, and the elements of the
+// arrays of each named member, all of them together.
+struct Tally
+{
+    int values = 0;
+    QHash<QString, int> elements;
+};
+
+// Empty when the text keeps within the bounds; else what it passes, as a
+// refusal says it ("more than 1000 citations in one citation field"). Text
+// that is no JSON is left to the parser, which stops where this stops.
+QString boundExceeded(const QByteArray &json, const Bounds &bounds, Tally *tally = nullptr);
 
 // UTF-8 JSON text of a value: compact, or indented when asked.
 QByteArray formatJson(const QVariant &value, bool indented = false);

@@ -15,7 +15,27 @@
 #include "wordProcessorIntegration/PluginServer.h"
 
 namespace {
+
 bool citationHttpTestRoutes = false;
+
+const QString citationHttpFieldCodeMarker = QStringLiteral("CSL_CITATION ");
+
+// What one citation field may hold, in a body or in a field code's JSON.
+JsonUtils::Bounds citationHttpClusterBounds(int citations, int values)
+{
+    JsonUtils::Bounds bounds;
+    bounds.values = values;
+    bounds.depth = 32;
+    // An item's authors: some papers have thousands.
+    bounds.listLength = 20000;
+    bounds.textLength = CitationHttpCommand::MaxTextLength;
+    bounds.members = {{QStringLiteral("citationItems"), citations,
+                       QStringLiteral("citations in one citation field")},
+                      {QStringLiteral("fieldCode"), CitationHttpCommand::MaxFieldCodeLength,
+                       QStringLiteral("characters in one field code")}};
+    return bounds;
+}
+
 } // namespace
 
 CitationHttpCommand::CitationHttpCommand(
@@ -54,6 +74,17 @@ CitationHttpCommand::CitationHttpCommand(
     addGetRoute(QStringLiteral("/userAccount"), "getUserAccount");
     addGetRoute(QStringLiteral("/userUuid"), "getUserUuid");
     addPostRoute(QStringLiteral("/wordProcessor/set"), "setWordProcessor", Route::JsonMimeType);
+    const JsonUtils::Bounds oneField
+            = citationHttpClusterBounds(MaxClusterCitations, MaxClusterValues);
+    setJsonBounds(QStringLiteral("/citation/edit/interactive"), oneField);
+    setJsonBounds(QStringLiteral("/citation/update/interactive"), oneField);
+    setJsonBounds(QStringLiteral("/citation/undoManualFormat"), oneField);
+    setJsonBounds(QStringLiteral("/citations/merge"),
+                  citationHttpClusterBounds(MaxMergedCitations, MaxClusterValues));
+    JsonUtils::Bounds document = citationHttpClusterBounds(MaxClusterCitations, MaxDocumentValues);
+    document.members.append({QStringLiteral("citationClusters"), MaxDocumentClusters,
+                             QStringLiteral("citation fields")});
+    setJsonBounds(QStringLiteral("/formattedCitationsAndBibliography/interactive"), document);
     // Gives a document's citation without any check: for the tests only.
     if (citationHttpTestRoutes)
         addPostRoute(QStringLiteral("/testMethods/citationCluster/getFromUuid"),
@@ -139,6 +170,48 @@ CitationCluster::Pointer CitationHttpCommand::clusterFromVariantMap(QVariantMap 
     return CitationCluster::Pointer::create(account);
 }
 
+QString CitationHttpCommand::boundExceeded(const QVariantMap &body) const
+{
+    // The citation objects every route reads: the body, or its fields.
+    QVariantList citations = body.value(QStringLiteral("citationClusters")).toList();
+    citations.prepend(body);
+    JsonUtils::Bounds bounds
+            = citationHttpClusterBounds(MaxClusterCitations, currentRoute().jsonBounds.values);
+    JsonUtils::Tally tally;
+    int &cited = tally.elements[QStringLiteral("citationItems")];
+    for (const QVariant &citation : qAsConst(citations)) {
+        const QVariantMap map = citation.toMap();
+        if (map.contains(QStringLiteral("citationCluster"))) {
+            cited += map.value(QStringLiteral("citationCluster"))
+                             .toMap()
+                             .value(QStringLiteral("citationItems"))
+                             .toList()
+                             .size();
+        } else if (map.contains(QStringLiteral("fieldCode"))) {
+            const QString fieldCode = map.value(QStringLiteral("fieldCode")).toString();
+            const int json = fieldCode.indexOf(citationHttpFieldCodeMarker);
+            if (json >= 0) {
+                const QString past = JsonUtils::boundExceeded(
+                        fieldCode.midRef(json + citationHttpFieldCodeMarker.size()).toUtf8(),
+                        bounds, &tally);
+                if (!past.isEmpty())
+                    return past;
+            } else {
+                // The older form lists the documents' uuids, one citation each.
+                const int uuids = fieldCode.count(QLatin1Char(';')) + 1;
+                if (uuids > MaxClusterCitations) {
+                    return QStringLiteral("more than %1 citations in one citation field")
+                            .arg(MaxClusterCitations);
+                }
+                cited += uuids;
+            }
+        }
+        if (cited > MaxDocumentCitations)
+            return QStringLiteral("more than %1 citations").arg(MaxDocumentCitations);
+    }
+    return QString();
+}
+
 QVariantMap CitationHttpCommand::clusterReply(const CitationCluster::Pointer &cluster)
 {
     return {{QStringLiteral("citationCluster"), cluster->jsonData()}};
@@ -213,36 +286,47 @@ void CitationHttpCommand::citationUpdate_Interactive(HttpRequest *request,
         response->replyWithJson(200, clusterReply(cluster));
         return;
     }
-    // The question takes the one place of a request that waits for the
-    // user, and nothing waits in a loop of its own: any local process can
-    // ask, and a question per request would hold every request and every
-    // connection of the port behind a pile of boxes.
-    if (!beginAsyncResponse(response))
+    // One question at a time, in a place of its own, and nothing waits in a
+    // loop of its own: any local process can ask, and a question per
+    // request would hold every request and every connection of the port
+    // behind a pile of boxes. Only this request waits for the answer.
+    if (m_questionResponse) {
+        response->replyWithJsonError(503, QStringLiteral("Corvanta is busy"));
         return;
+    }
+    m_questionResponse = response;
+    response->setAsync();
     const QPointer<HttpRequest> asker(request);
     connect(request, &HttpRequest::clientGone, this,
             [this, asker, response] {
-                if (!asker || m_asyncResponse != response)
+                if (!asker || m_questionResponse != response)
                     return;
                 withdrawQuestion();
                 response->replyWithJson(200, clusterReply(CitationCluster::emptyCluster(
                                                      m_pluginServer->userAccount())));
-                finishAsyncResponse();
+                finishQuestion();
             },
             Qt::QueuedConnection);
     m_withdrawQuestion = m_errorHandler->askManualEdit(
             cluster->displayedText(), cluster->currentFormattedCitation(),
             [this, response, cluster](bool keep) {
                 m_withdrawQuestion = nullptr;
-                if (m_asyncResponse != response)
+                if (m_questionResponse != response)
                     return;
                 if (keep)
                     cluster->setManualFormatting(cluster->displayedText());
                 else
                     cluster->setAutomaticFormatting();
                 response->replyWithJson(200, clusterReply(cluster));
-                finishAsyncResponse();
+                finishQuestion();
             });
+}
+
+void CitationHttpCommand::finishQuestion()
+{
+    HttpResponseData *response = std::exchange(m_questionResponse, nullptr);
+    if (response)
+        response->notifyComplete();
 }
 
 void CitationHttpCommand::withdrawQuestion()

@@ -22,8 +22,9 @@ class StylesFetcher;
 // The routes through which word-processor plug-ins insert, edit, merge and
 // format citations and choose styles. Routes that wait for the user or for a
 // formatting run share one pending slot: while it is taken they answer 503.
-// Also the question whether a citation edited by hand keeps its edit takes
-// it, waits for nobody, and is taken back when its asker goes.
+// The question whether a citation edited by hand keeps its edit has a place
+// of its own, so it holds no other route: one question at a time, waiting
+// for nobody, taken back when its asker goes.
 class CitationHttpCommand : public HttpCommand
 {
     Q_OBJECT
@@ -33,6 +34,17 @@ public:
     static constexpr int MaxMergedClusters = 50;
     static constexpr int MaxMergedCitations = 250;
     static constexpr qint64 MaxMergeBodySize = qint64(4) * 1024 * 1024;
+    // What any request may carry, counted before it is read: far above the
+    // few thousand citations of the longest real document. Each citation
+    // read becomes a document record, and the JSON tree weighs many times
+    // its text.
+    static constexpr int MaxClusterCitations = 1000;
+    static constexpr int MaxDocumentClusters = 20000;
+    static constexpr int MaxDocumentCitations = 20000;
+    static constexpr int MaxClusterValues = 100000;
+    static constexpr int MaxDocumentValues = 1000000;
+    static constexpr int MaxFieldCodeLength = 4 * 1024 * 1024;
+    static constexpr int MaxTextLength = 256 * 1024;
 
     CitationHttpCommand(PluginServer *pluginServer,
                         const QSharedPointer<FormattingErrorHandler> &errorHandler,
@@ -47,6 +59,8 @@ public:
     // False, with 503 given, while another request waits.
     bool beginAsyncResponse(HttpResponseData *response);
     HttpResponseData *asyncResponse() const { return m_asyncResponse; }
+    // The hand-edited update whose question is on screen, or null.
+    HttpResponseData *questionResponse() const { return m_questionResponse; }
     void finishAsyncResponse();
     void resetCitationFormatter();
     WordProcessorFormatter *formatter() const { return m_formatter; }
@@ -85,13 +99,20 @@ private slots:
                             QString bibHtmlFile);
     void formattingFailed(int citationIndex, QString errorMessage);
 
+protected:
+    // The citations held as JSON text in field codes, counted against the
+    // route's bounds before any is read.
+    QString boundExceeded(const QVariantMap &body) const override;
+
 private:
     static QVariantMap clusterReply(const CitationCluster::Pointer &cluster);
     // Takes back the manual-edit question still open, unanswered.
     void withdrawQuestion();
+    void finishQuestion();
 
     PluginServer *m_pluginServer;
     HttpResponseData *m_asyncResponse = nullptr;
+    HttpResponseData *m_questionResponse = nullptr;
     QString m_wordProcessorName;
     QString m_wordProcessorVersion;
     WordProcessorFormatter *m_formatter = nullptr;

@@ -6,9 +6,21 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "libCorvanta/StringUtils.h"
 #include "ui/dialogs/MessageDialog.h"
 
 namespace {
+
+// What a box shows of a text from a document: laying out a long one takes
+// seconds of the window thread (a second for 64 Ki characters), and a
+// plug-in request may carry hundreds of thousands. The text itself is kept
+// whole.
+const int messageBoxErrorHandlerShownLength = 1000;
+
+QString messageBoxErrorHandlerShown(const QString &text)
+{
+    return StringUtils::elideText(text, messageBoxErrorHandlerShownLength);
+}
 
 QString messageBoxErrorHandlerText(const char *text)
 {
@@ -32,7 +44,8 @@ void prepareManualEditBox(QMessageBox *box, const QString &displayedText,
             messageBoxErrorHandlerText("The citation '%1' has been manually edited.\n\nDo you "
                                        "want to keep this manual edit or revert to the "
                                        "automatically formatted version: '%2'?")
-                    .arg(displayedText, formattedText));
+                    .arg(messageBoxErrorHandlerShown(displayedText),
+                         messageBoxErrorHandlerShown(formattedText)));
     // The texts come from the document: never read as markup.
     if (auto *informative = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
         informative->setTextFormat(Qt::PlainText);
@@ -54,7 +67,8 @@ void MessageBoxErrorHandler::reportError(int citationIndex, const QString &messa
     box.setTextFormat(Qt::RichText);
     // The message can carry document or style text: escaped before it
     // becomes rich text.
-    QString details = message.toHtmlEscaped();
+    QString details = StringUtils::elideText(message, 2 * messageBoxErrorHandlerShownLength)
+                              .toHtmlEscaped();
     details.replace(QLatin1Char('\n'), QLatin1String("<br>"));
     box.setText(messageBoxErrorHandlerText("Problem formatting citation #%1")
                         .arg(citationIndex + 1)

@@ -12,6 +12,8 @@
 #include <memory>
 
 #include "citationFormat/StyleFixtures.h"
+#include "common/MessageBoxWatcher.h"
+#include "httpServer/HttpTestClient.h"
 #include "wordPluginBridge/BridgeProgramRun.h"
 #include "wordPluginBridge/BridgeTestServer.h"
 #include "wordPluginBridge/CitationFieldCode.h"
@@ -229,6 +231,66 @@ private slots:
         QCOMPARE(bridgeMainProgramProduct(checked).value("manualFormatting").toString(),
                  keep ? QStringLiteral("Kim's paper") : QString());
         QCOMPARE(main.readBack(checked).documents(), QList<Document::Pointer> {main.kim});
+    }
+
+    // One hand edit's question on screen holds only the call that asked it:
+    // the bridge's other calls are served meanwhile, and a second hand edit
+    // is refused at once, its field code given back as it was.
+    void bridgeIsServedBesideAnOpenQuestion()
+    {
+        BridgeMainProgram main;
+        PluginServer *server = main.run.server.get();
+        main.run.answerAsTheMainWindow(bridgeMainProgramApaId);
+        QTimer cancelEditor;
+        connect(&cancelEditor, &QTimer::timeout, server, [&main, server] {
+            if (main.editor() && main.editor()->isVisible())
+                server->cancelCitationEditor();
+        });
+        cancelEditor.start(50);
+
+        const QVariantMap formatted {{"formattedCitation", "(Kim, 1999)"},
+                                     {"previouslyFormattedCitation", "(Kim, 1999)"}};
+        const QByteArray handEdit = JsonUtils::formatJson(
+                QVariantMap {{"fieldCode", main.fieldCodeOf(main.kim, formatted)},
+                             {"formattedText", "Kim's paper"}});
+        HttpTestClient asker;
+        QVERIFY(asker.connectAndSend(
+                main.http.port(),
+                HttpTestClient::request("POST", "/citation/update/interactive", main.http.port(),
+                                        "Content-Type: application/json\r\n", handEdit)));
+        QTRY_COMPARE(shownMessageBoxes().size(), 1);
+
+        QTemporaryDir folder;
+        main.bridge.setTempDirectory(folder.path());
+        int served = 0;
+        QStringList refused;
+        const auto check = [&](const char *call, bool ok) {
+            served += ok ? 1 : 0;
+            if (!ok)
+                refused.append(QString::fromLatin1(call));
+        };
+        check("presentation type",
+              main.bridge.getCitationStylePresentationType()
+                      == CslStyles::instance()->selectedPresentationType());
+        check("style dialog",
+              main.bridge.getCitationStyleFromDialog(QString()) == bridgeMainProgramApaId);
+        check("set style",
+              main.bridge.setCitationStyle(bridgeMainProgramApaId) == bridgeMainProgramApaId);
+        const QString lee = main.fieldCodeOf(main.lee);
+        check("editor", main.bridge.getFieldCodeFromCitationEditor(lee) == lee);
+        main.bridge.addCitation(lee, QStringLiteral("(Lee, 2001)"), 0);
+        check("format", main.bridge.formatCitationsAndBibliography());
+        QVERIFY2(served == 5, qPrintable(refused.join(", ")));
+
+        const QString second = main.fieldCodeOf(main.park, formatted);
+        QCOMPARE(main.bridge.checkManualFormatAndGetFieldCode(second,
+                                                              QStringLiteral("Park's paper")),
+                 second);
+        QCOMPARE(shownMessageBoxes().size(), 1);
+        QTest::mouseClick(shownMessageBoxes().first()->button(QMessageBox::Yes), Qt::LeftButton);
+        const HttpTestClient::Response answer = asker.readResponse();
+        QCOMPARE(answer.status(), 200);
+        QVERIFY(clusterToFieldCode(JsonUtils::parseObject(answer.body)).contains("Kim's paper"));
     }
 
     void wholeDocument()

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "PluginServerFixture.h"
+#include "citationFormat/CslStyles.h"
 #include "citationFormat/FakeStyleRepositoryClient.h"
 #include "citationFormat/StylesFetcher.h"
 #include "data/DuplicateDocumentsFinder.h"
@@ -84,6 +85,24 @@ struct FormatterFixture
                                                        lib.store, &lib.log);
         server->setDocumentsModel(lib.model.get());
         makeFormatter();
+    }
+
+    // Answers the plug-in server as the main window does, later in the
+    // event loop: the selected style's presentation type, and `chosen` from
+    // the style dialog.
+    void answerAsTheMainWindow(const QString &chosen)
+    {
+        FormatterTestServer *own = server.get();
+        QObject::connect(
+                own, &PluginServerBase::requestCitationStylePresentationType, own,
+                [own] {
+                    own->returnCitationStylePresentationType(
+                            CslStyles::instance()->selectedPresentationType());
+                },
+                Qt::QueuedConnection);
+        QObject::connect(
+                own, &PluginServerBase::requestCitationStyle, own,
+                [own, chosen] { own->setCitationStyle(chosen); }, Qt::QueuedConnection);
     }
 
     void makeFormatter()

@@ -7,6 +7,7 @@
 #include "httpServer/ForkedPeer.h"
 #include "httpServer/HttpServer.h"
 #include "httpServer/HttpTestClient.h"
+#include "httpServer/QHttpConnection.h"
 #include "httpServer/RootCommand.h"
 #include "wordProcessorIntegration/CitationHttpCommand.h"
 #include "wordProcessorIntegration/DocumentListEdit.h"
@@ -17,11 +18,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <iostream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,6 +170,14 @@ int routesTestEventCount(const FakeEventLog &log, Event::Type type)
     return count;
 }
 
+// The hand edit an answered cluster keeps; empty when it keeps none.
+QString routesTestManualFormatting(const HttpTestClient::Response &answer)
+{
+    return JsonUtils::getValueAtPath(JsonUtils::parseObject(answer.body),
+                                     QStringLiteral("citationCluster.corvanta.manualFormatting"))
+            .toString();
+}
+
 QVariantList routesTestItems(const QVariantMap &reply)
 {
     return reply.value(QStringLiteral("citationCluster"))
@@ -193,6 +204,112 @@ int routesTestDefaultStylesChild(int &argc, char **argv)
     std::cout << response.status() << ' ' << response.body.constData() << std::flush;
     return 0;
 }
+
+// `count` citations of no known document, as `{"id":"1"}` each.
+QByteArray routesTestIdList(int count)
+{
+    QByteArray list;
+    list.reserve(count * 11);
+    for (int i = 0; i < count; ++i)
+        list += i ? ",{\"id\":\"1\"}" : "{\"id\":\"1\"}";
+    return list;
+}
+
+// One citation field of `count` such citations, as JSON in the body.
+QByteArray routesTestInlineField(int count)
+{
+    return "{\"citationCluster\":{\"citationItems\":[" + routesTestIdList(count) + "]}}";
+}
+
+// The same field in a field code, as the bridge sends it.
+QString routesTestFieldCode(int count)
+{
+    return "ADDIN CSL_CITATION {\"citationItems\":[" + QString::fromLatin1(routesTestIdList(count))
+            + "]}";
+}
+
+QByteArray routesTestFieldCodeBody(int count)
+{
+    return JsonUtils::formatJson(QVariantMap {{"fieldCode", routesTestFieldCode(count)}});
+}
+
+// The older field code: the cited documents' uuids.
+QByteArray routesTestUuidFieldCodeBody(int count)
+{
+    QStringList uuids;
+    for (int i = 0; i < count; ++i)
+        uuids.append(QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')));
+    return JsonUtils::formatJson(QVariantMap {
+            {"fieldCode", "ADDIN Corvanta Citation{" + uuids.join(';') + "} Prev{(A)}"}});
+}
+
+QByteArray routesTestMergeOfOneField(int count)
+{
+    return "{\"citationClusters\":[" + routesTestInlineField(count) + "]}";
+}
+
+// A document's fields, without a style: refused 400 once within bounds.
+QByteArray routesTestDocument(int fields, int citationsEach)
+{
+    QVariantList clusters;
+    for (int i = 0; i < fields; ++i) {
+        clusters.append(citationsEach
+                                ? QVariantMap {{"fieldCode", routesTestFieldCode(citationsEach)}}
+                                : QVariantMap());
+    }
+    return JsonUtils::formatJson(QVariantMap {{"citationClusters", clusters}});
+}
+
+// A body whose "x" nests arrays `depth` deep in all, the body's own object
+// counted.
+QByteArray routesTestNested(const QByteArray &members, int depth)
+{
+    return "{" + members + "\"x\":" + QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']') + "}";
+}
+
+// `values` values in all: the body, its list of lists and their numbers.
+QByteArray routesTestValues(int values)
+{
+    QByteArray body = "{\"citationStyleUrl\":\"http://styles.example.org/none\",\"x\":[";
+    int left = values - 3;
+    for (bool first = true; left > 0; first = false) {
+        const int numbers = qMin(left - 1, 999);
+        body += (first ? "[" : ",[") + QByteArray("1,").repeated(numbers).chopped(numbers ? 1 : 0)
+                + "]";
+        left -= numbers + 1;
+    }
+    return body + "]}";
+}
+
+// The growth of this process's peak memory since start(), in bytes.
+class RoutesTestPeak
+{
+public:
+    void start()
+    {
+        m_before = field("VmRSS:");
+        // Lets the peak fall back to what is held now.
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+    }
+    qint64 growth() const { return field("VmHWM:") - m_before; }
+
+private:
+    static qint64 field(const char *name)
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith(name))
+                return line.mid(int(qstrlen(name))).trimmed().split(' ').first().toLongLong()
+                        * 1024;
+        }
+        return 0;
+    }
+    qint64 m_before = 0;
+};
 
 } // namespace
 
@@ -858,13 +975,7 @@ private slots:
         QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
         const HttpTestClient::Response answer = asker.answer();
         QCOMPARE(answer.status(), 200);
-        QCOMPARE(PluginStandIn::json(answer)
-                         .value("citationCluster")
-                         .toMap()
-                         .value("corvanta")
-                         .toMap()
-                         .value("manualFormatting")
-                         .toString(),
+        QCOMPARE(routesTestManualFormatting(answer),
                  QStringLiteral("Kim's enzyme paper"));
         QTRY_COMPARE(RoutesTestBoxWatch::shown().size(), 0);
         QCOMPARE(routes.command->asyncResponse(), nullptr);
@@ -884,6 +995,122 @@ private slots:
         QTest::mouseClick(RoutesTestBoxWatch::shown().first()->button(QMessageBox::No),
                           Qt::LeftButton);
         QCOMPARE(next.answer().status(), 200);
+    }
+
+    // While a hand edit's question is up only its asker waits: the routes
+    // that wait for the main window, a style dialog or the citation editor
+    // are served meanwhile, and the question stays the only one.
+    void aQuestionHoldsOnlyItsAsker_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("the style's presentation type") << "presentation type";
+        QTest::newRow("choosing a style") << "choose a style";
+        QTest::newRow("setting a style") << "set a style";
+        QTest::newRow("editing a citation") << "edit";
+        QTest::newRow("inserting a citation") << "insert";
+    }
+
+    void aQuestionHoldsOnlyItsAsker()
+    {
+        QFETCH(QString, route);
+        Routes routes(QSharedPointer<FormattingErrorHandler>(new MessageBoxErrorHandler));
+        RoutesTestBoxWatch watch(TestTime::scaled(20000));
+        routes.run.answerAsTheMainWindow(routesTestIeeeId);
+        PluginStandIn asker(routes.port());
+        QVERIFY(asker.send("POST", "/citation/update/interactive",
+                           JsonUtils::formatJson(routes.handEdited())));
+        QTRY_COMPARE(RoutesTestBoxWatch::shown().size(), 1);
+
+        PluginStandIn other(routes.port());
+        QVariantMap expected;
+        if (route == "presentation type") {
+            QVERIFY(other.send("GET", "/citationStyle/getCitationStylePresentationType"));
+            expected = {
+                    {"presentationType", int(CslStyles::instance()->selectedPresentationType())}};
+        } else if (route == "choose a style") {
+            QVERIFY(other.post("/citationStyle/choose/interactive",
+                               {{"currentStyleUrl", routesTestApaId}}));
+            expected = {{"citationStyleUrl", routesTestIeeeId}};
+        } else if (route == "set a style") {
+            QVERIFY(other.post("/citationStyle/set", {{"styleId", routesTestApaId}}));
+            expected = {{"citationStyleUrl", routesTestApaId}};
+        } else {
+            QVERIFY(route == "edit" ? other.post("/citation/edit/interactive",
+                                                 routes.citationOf(routes.lee))
+                                    : other.post("/citation/choose/interactive", {}));
+            QTRY_VERIFY(routes.editor() && routes.editor()->isVisible());
+            QTRY_COMPARE(QApplication::focusWidget(), routes.field());
+            QTest::keyClick(routes.field(), Qt::Key_Escape);
+        }
+        const HttpTestClient::Response served = other.answer();
+        QCOMPARE(served.status(), 200);
+        if (!expected.isEmpty())
+            QCOMPARE(PluginStandIn::json(served), expected);
+        QCOMPARE(routes.command->asyncResponse(), nullptr);
+
+        // The question is still up, alone, and answers its asker.
+        QCOMPARE(RoutesTestBoxWatch::shown().size(), 1);
+        QVERIFY(!asker.answer(100).complete);
+        QTest::mouseClick(RoutesTestBoxWatch::shown().first()->button(QMessageBox::Yes),
+                          Qt::LeftButton);
+        const HttpTestClient::Response answer = asker.answer();
+        QCOMPARE(answer.status(), 200);
+        QCOMPARE(routesTestManualFormatting(answer),
+                 QStringLiteral("Kim's enzyme paper"));
+        QCOMPARE(routes.command->questionResponse(), nullptr);
+        QCOMPARE(watch.most(), 1);
+    }
+
+    // A hand edit's question needs no other interaction to end first: it is
+    // asked while the citation editor is up, and each answers its own.
+    void aHandEditIsAskedWhileTheEditorIsOpen()
+    {
+        Routes routes(QSharedPointer<FormattingErrorHandler>(new MessageBoxErrorHandler));
+        PluginStandIn inserter(routes.port());
+        QVERIFY(inserter.post("/citation/choose/interactive", {}));
+        QTRY_VERIFY(routes.editor() && routes.editor()->isVisible());
+        PluginStandIn asker(routes.port());
+        QVERIFY(asker.send("POST", "/citation/update/interactive",
+                           JsonUtils::formatJson(routes.handEdited())));
+        QTRY_COMPARE(RoutesTestBoxWatch::shown().size(), 1);
+        QTest::mouseClick(RoutesTestBoxWatch::shown().first()->button(QMessageBox::No),
+                          Qt::LeftButton);
+        const HttpTestClient::Response answer = asker.answer();
+        QCOMPARE(answer.status(), 200);
+        QVERIFY(routesTestManualFormatting(answer)
+                        .isEmpty());
+        // The floating editor may have gone as the box took the focus: it
+        // answers as cancelled then.
+        if (routes.editor()->isVisible())
+            routes.run.server->cancelCitationEditor();
+        QCOMPARE(inserter.answer().status(), 200);
+        QCOMPARE(routes.command->asyncResponse(), nullptr);
+    }
+
+    // A hand edit as long as a request may carry is asked about without
+    // holding the window: the box shows its start, the answer keeps it all.
+    void aLongHandEditIsShownOnlyAsFarAsItCanBeSeen()
+    {
+        Routes routes(QSharedPointer<FormattingErrorHandler>(new MessageBoxErrorHandler));
+        QVariantMap body = routes.handEdited();
+        const QString edit(CitationHttpCommand::MaxTextLength, QLatin1Char('k'));
+        body.insert("formattedText", edit);
+        PluginStandIn asker(routes.port());
+        RoutesTestStallWatch stalls;
+        QVERIFY(asker.send("POST", "/citation/update/interactive", JsonUtils::formatJson(body)));
+        QTRY_COMPARE(RoutesTestBoxWatch::shown().size(), 1);
+        QTest::qWait(100);
+        const qint64 longest = stalls.longest();
+        QMessageBox *box = RoutesTestBoxWatch::shown().first();
+        QVERIFY(box->informativeText().contains(edit.left(900)));
+        QVERIFY2(box->informativeText().size() < 3000,
+                 QByteArray::number(box->informativeText().size()).constData());
+        QVERIFY2(longest < TestTime::scaled(500), QByteArray::number(longest).constData());
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+        const HttpTestClient::Response answer = asker.answer();
+        QCOMPARE(answer.status(), 200);
+        QCOMPARE(routesTestManualFormatting(answer),
+                 edit);
     }
 
     // Hand-edited updates and merges of fields in another CSL schema, sent
@@ -987,6 +1214,190 @@ private slots:
         QCOMPARE(merged.status(), 413);
         QCOMPARE(PluginStandIn::json(merged), (QVariantMap {{"error", error}}));
         QVERIFY2(longest < TestTime::scaled(100), QByteArray::number(longest).constData());
+    }
+
+    // Every route counts what its body holds before reading it, and says
+    // at the bound what it refused; a body just within is read as before.
+    void routesCountWhatTheyReadBeforeReadingIt_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("within");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("past");
+        QTest::addColumn<QString>("refusal");
+        const int citations = CitationHttpCommand::MaxClusterCitations;
+        const QString tooMany = QStringLiteral("more than %1 citations in one citation field");
+        QTest::newRow("citations of one field")
+                << QByteArray("/citation/undoManualFormat") << routesTestInlineField(citations)
+                << 200 << routesTestInlineField(citations + 1) << tooMany.arg(citations);
+        QTest::newRow("citations of a field code")
+                << QByteArray("/citation/update/interactive") << routesTestFieldCodeBody(citations)
+                << 200 << routesTestFieldCodeBody(citations + 1) << tooMany.arg(citations);
+        QTest::newRow("citations of an older field code")
+                << QByteArray("/citation/undoManualFormat")
+                << routesTestUuidFieldCodeBody(citations) << 200
+                << routesTestUuidFieldCodeBody(citations + 1) << tooMany.arg(citations);
+        const int merged = CitationHttpCommand::MaxMergedCitations;
+        QTest::newRow("citations of one merged field")
+                << QByteArray("/citations/merge") << routesTestMergeOfOneField(merged) << 200
+                << routesTestMergeOfOneField(merged + 1) << tooMany.arg(merged);
+        const QByteArray format("/formattedCitationsAndBibliography/interactive");
+        const int fields = CitationHttpCommand::MaxDocumentClusters;
+        QTest::newRow("fields of a document")
+                << format << routesTestDocument(fields, 0) << 400
+                << routesTestDocument(fields + 1, 0)
+                << QStringLiteral("more than %1 citation fields").arg(fields);
+        const int cited = CitationHttpCommand::MaxDocumentCitations;
+        QTest::newRow("citations of a document")
+                << format << routesTestDocument(cited / citations, citations) << 400
+                << routesTestDocument(cited / citations + 1, citations)
+                << QStringLiteral("more than %1 citations").arg(cited);
+        const int text = CitationHttpCommand::MaxTextLength;
+        const auto shown = [](int length) {
+            return JsonUtils::formatJson(
+                    QVariantMap {{"formattedText", QString(length, QLatin1Char('x'))},
+                                 {"fieldCode", routesTestFieldCode(1)}});
+        };
+        QTest::newRow("characters of a text")
+                << QByteArray("/citation/undoManualFormat") << shown(text) << 200 << shown(text + 1)
+                << QStringLiteral("a text of more than %1 characters").arg(text);
+        const int code = CitationHttpCommand::MaxFieldCodeLength;
+        const auto padded = [](int length) {
+            QString fieldCode = routesTestFieldCode(1);
+            fieldCode.insert(fieldCode.size() - 1, QString(length - fieldCode.size(), ' '));
+            return JsonUtils::formatJson(QVariantMap {{"fieldCode", fieldCode}});
+        };
+        QTest::newRow("characters of a field code")
+                << QByteArray("/citation/undoManualFormat") << padded(code) << 200
+                << padded(code + 1)
+                << QStringLiteral("more than %1 characters in one field code").arg(code);
+        const QByteArray set("\"wordProcessor\":\"Writer\",\"version\":\"7\",");
+        QTest::newRow("nesting of a plain route")
+                << QByteArray("/wordProcessor/set") << routesTestNested(set, 32) << 200
+                << routesTestNested(set, 33) << QStringLiteral("nested more than 32 deep");
+        QTest::newRow("values of a plain route")
+                << QByteArray("/citationStyle/getNameFromUrl") << routesTestValues(10000) << 404
+                << routesTestValues(10001) << QStringLiteral("more than 10000 values");
+        QTest::newRow("the root command's route")
+                << QByteArray("/open") << routesTestNested({}, 32) << 200
+                << routesTestNested({}, 33) << QStringLiteral("nested more than 32 deep");
+    }
+
+    void routesCountWhatTheyReadBeforeReadingIt()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, within);
+        QFETCH(int, status);
+        QFETCH(QByteArray, past);
+        QFETCH(QString, refusal);
+        Routes routes;
+        QCOMPARE(routes.call("POST", path, within).status(), status);
+        const HttpTestClient::Response refused = routes.call("POST", path, past);
+        QCOMPARE(refused.status(), 413);
+        QCOMPARE(PluginStandIn::json(refused),
+                 (QVariantMap {{"error", "Request body too large: " + refusal}}));
+    }
+
+    // The bodies that held the window for seconds and grew the process by
+    // gigabytes: refused at once, a call beside them served meanwhile, the
+    // process grown by a few times the body at most.
+    void floodBodiesAreRefusedAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("refusal");
+        const QString tooMany = QStringLiteral("more than %1 citations in one citation field");
+        const QString inOneField = tooMany.arg(CitationHttpCommand::MaxClusterCitations);
+        const QByteArray fourMiB = routesTestInlineField(381264);
+        QTest::newRow("undo, 4 MiB")
+                << QByteArray("/citation/undoManualFormat") << fourMiB << inOneField;
+        QTest::newRow("update, 4 MiB")
+                << QByteArray("/citation/update/interactive") << fourMiB << inOneField;
+        QTest::newRow("edit, 4 MiB")
+                << QByteArray("/citation/edit/interactive") << fourMiB << inOneField;
+        QTest::newRow("undo, in a field code of 4 MiB")
+                << QByteArray("/citation/undoManualFormat") << routesTestFieldCodeBody(290000)
+                << inOneField;
+        QTest::newRow("merge of one field")
+                << QByteArray("/citations/merge") << routesTestMergeOfOneField(381282)
+                << tooMany.arg(CitationHttpCommand::MaxMergedCitations);
+        // As many as the port takes in one body.
+        const int most = int((QHttpConnection::MaxBodySize - 64) / 11);
+        QTest::newRow("undo, 32 MiB") << QByteArray("/citation/undoManualFormat")
+                                      << routesTestInlineField(most) << inOneField;
+    }
+
+    void floodBodiesAreRefusedAtOnce()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, refusal);
+        QVERIFY(body.size() <= QHttpConnection::MaxBodySize);
+        Routes routes;
+        const QByteArray request = HttpTestClient::request(
+                "POST", path, routes.port(), "Content-Type: application/json\r\n", body);
+        // Another process sends it, and tells how long after its last byte
+        // the answer came, and the answer's head.
+        int pipeEnds[2];
+        QVERIFY(::pipe(pipeEnds) == 0);
+        const sockaddr_in address = ForkedPeer::loopback(routes.port());
+        RoutesTestPeak peak;
+        peak.start();
+        RoutesTestStallWatch stalls;
+        ForkedPeer sender([&] {
+            const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+            char answer[512] = {};
+            qint64 sent = 0;
+            ssize_t read = 0;
+            if (::connect(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
+                && PeerFlood::sendAll(socket, request)) {
+                sent = ForkedPeer::nowMs();
+                read = ::recv(socket, answer, sizeof answer - 1, 0);
+            }
+            const QByteArray report = QByteArray::number(ForkedPeer::nowMs() - sent) + ' '
+                    + QByteArray(answer, int(qMax<ssize_t>(read, 0)));
+            (void)!::write(pipeEnds[1], report.constData(), size_t(report.size()));
+            ::close(pipeEnds[1]);
+        });
+        ::close(pipeEnds[1]);
+        QVERIFY(sender.isRunning());
+        QElapsedTimer beside;
+        beside.start();
+        const HttpTestClient::Response account = routes.call("GET", "/userAccount");
+        const qint64 besideMs = beside.elapsed();
+        // Read in a loop that never sleeps, as the program's own does: a
+        // test's wait sleeps between its passes, which would pace the body.
+        ::fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
+        QByteArray report;
+        QEventLoop loop;
+        QSocketNotifier readable(pipeEnds[0], QSocketNotifier::Read);
+        connect(&readable, &QSocketNotifier::activated, &loop, [&] {
+            char bytes[1024];
+            for (ssize_t got; (got = ::read(pipeEnds[0], bytes, sizeof bytes)) > 0;)
+                report.append(bytes, int(got));
+            if (report.contains("\r\n\r\n"))
+                loop.quit();
+        });
+        QTimer::singleShot(TestTime::scaled(30000), &loop, &QEventLoop::quit);
+        loop.exec();
+        ::close(pipeEnds[0]);
+        const qint64 longest = stalls.longest();
+        const qint64 growth = peak.growth();
+        const qint64 answerMs = report.left(report.indexOf(' ')).toLongLong();
+        const QByteArray answer = report.mid(report.indexOf(' ') + 1);
+        QCOMPARE(account.status(), 200);
+        QVERIFY2(answer.startsWith("HTTP/1.1 413 "), answer.constData());
+        QVERIFY2(answer.endsWith(JsonUtils::formatJson(
+                         QVariantMap {{"error", "Request body too large: " + refusal}})),
+                 answer.constData());
+        QVERIFY2(answerMs < TestTime::scaled(100), QByteArray::number(answerMs).constData());
+        QVERIFY2(besideMs < TestTime::scaled(2000), QByteArray::number(besideMs).constData());
+        QVERIFY2(longest < TestTime::scaled(100), QByteArray::number(longest).constData());
+        // The body as sent, as held by the connection and by the request.
+        QVERIFY2(growth < 6 * request.size() + 64 * 1024 * 1024,
+                 qPrintable(QStringLiteral("%1 MiB for a body of %2 MiB")
+                                    .arg(growth >> 20)
+                                    .arg(request.size() >> 20)));
     }
 
     // A body past what a merge may carry is refused before it is read.
