@@ -49,6 +49,10 @@ void FileDownloader::download(QUrl url)
     m_reply = NetworkReply::create(m_networkAccess->get(request));
     m_reply->setCredentialHeaders(m_headers.rawHeaders.keys());
     watchCurrentHop();
+    // The next hop is watched from its start: its headers and its first
+    // bytes may be all it ever sends.
+    connect(m_reply.data(), &NetworkReply::followedRedirect, this,
+            &FileDownloader::watchCurrentHop);
     connect(m_reply.data(), &NetworkReply::downloadProgress, this, &FileDownloader::dataReady);
     connect(m_reply.data(), &NetworkReply::downloadProgress, this,
             &FileDownloader::downloadProgress);

@@ -1000,33 +1000,58 @@ private slots:
             QCOMPARE(server.requestsTo(files.at(i).url.path().toUtf8()).size(), 1);
     }
 
+    void stalledAnswersHoldOnePlacePerHost_data()
+    {
+        QTest::addColumn<bool>("redirected");
+        QTest::newRow("answered at once") << false;
+        QTest::newRow("after a redirect to the storage host") << true;
+    }
+
     // Answers that stall, one host sending them all: one holds its place
     // until its own deadline, the others end a few seconds into their
-    // silence, and the files after them come meanwhile.
+    // silence, and the files after them come meanwhile, all of them within
+    // seconds of the stall, after the redirect every stored file takes too.
     void stalledAnswersHoldOnePlacePerHost()
     {
+        QFETCH(bool, redirected);
         NetworkReply::RequestLimits limits;
         limits.firstByteMs = 120000;
         limits.stallMs = 120000;
         const ShortDownloadLimits longLimits(limits);
-        TestHttpServer server;
-        server.setHandler([](const TestHttpServer::Request &request) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastStallMs = -1;
+        TestHttpServer storage;
+        storage.setHandler([&](const TestHttpServer::Request &request) {
             if (!request.path().startsWith("/stall"))
                 return TestHttpServer::text(200, "file " + request.path(), "application/pdf");
+            lastStallMs = clock.elapsed();
             TestHttpServer::Response stalled = TestHttpServer::text(200, "x", "application/pdf");
             stalled.contentLength = 100000;
             stalled.keepOpen = true;
             return stalled;
         });
+        TestHttpServer api;
+        api.setHandler([&](const TestHttpServer::Request &request) {
+            return TestHttpServer::redirect(
+                    302, storage.url(QString::fromUtf8(request.path())).toEncoded());
+        });
+        const TestHttpServer &asked = redirected ? api : storage;
         NetworkAccess access;
         auto downloader = std::make_unique<FilesDownloader>(&access);
         downloader->setContinueAfterFailure(true);
         QSignalSpy results(downloader.get(), &FilesDownloader::fileFinished);
+        qint64 othersDoneMs = -1;
+        connect(downloader.get(), &FilesDownloader::fileFinished, this,
+                [&](const FilesDownloader::Result &result) {
+                    if (!result.url.path().startsWith(QLatin1String("/stall")))
+                        othersDoneMs = clock.elapsed();
+                });
         QList<FilesDownloader::File> files;
         for (int i = 0; i < FilesDownloader::MaxRunning; ++i)
-            files.append({server.url(QStringLiteral("/stall%1").arg(i)), QString(), true});
-        for (int i = 0; i < 2 * FilesDownloader::MaxRunning; ++i)
-            files.append({server.url(QStringLiteral("/fast%1").arg(i)), QString(), true});
+            files.append({asked.url(QStringLiteral("/stall%1").arg(i)), QString(), true});
+        for (int i = 0; i < 6 * FilesDownloader::MaxRunning; ++i)
+            files.append({asked.url(QStringLiteral("/fast%1").arg(i)), QString(), true});
         downloader->downloadFiles(files);
         QVERIFY(TestTime::waitFor([&] { return results.count() == files.size() - 1; },
                                   TestTime::scaled(20000)));
@@ -1045,6 +1070,11 @@ private slots:
             }
         }
         QCOMPARE(endedStalls, FilesDownloader::MaxRunning - 1);
+        // The stalled answers' own deadlines are minutes away.
+        QVERIFY(lastStallMs >= 0);
+        QVERIFY2(othersDoneMs - lastStallMs < qMin(TestTime::scaled(10000), 20000),
+                 qPrintable(QStringLiteral("the other files done %1 ms after the last stall")
+                                    .arg(othersDoneMs - lastStallMs)));
         downloader.reset();
     }
 
