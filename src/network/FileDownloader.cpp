@@ -98,6 +98,8 @@ void FileDownloader::watchCurrentHop()
         return;
     m_watchedHop = hop;
     connect(hop, &QIODevice::readyRead, this, &FileDownloader::dataReady);
+    connect(hop, &QIODevice::readyRead, this, &FileDownloader::hopMoved);
+    connect(hop, &QNetworkReply::metaDataChanged, this, &FileDownloader::hopMoved);
     // The headers of a redirect the wrapper follows go with its reply: a
     // caller pacing its calls reads them too (replyHeaderOnEveryAnswer).
     const QPointer<QNetworkReply> watched(hop);
@@ -129,6 +131,25 @@ void FileDownloader::dataReady()
 {
     if (m_reply && m_error.isEmpty())
         watchCurrentHop(); // a redirect brings a new reply
+}
+
+void FileDownloader::hopMoved()
+{
+    const auto *hop = qobject_cast<const QNetworkReply *>(sender());
+    if (hop && m_reply && m_error.isEmpty())
+        emit bytesArrived(hop->url());
+}
+
+QUrl FileDownloader::currentUrl() const
+{
+    const QNetworkReply *hop = m_reply ? m_reply->internalReply() : nullptr;
+    return hop ? hop->url() : m_url;
+}
+
+bool FileDownloader::currentAnswerBegan() const
+{
+    const QNetworkReply *hop = m_reply ? m_reply->internalReply() : nullptr;
+    return hop && hop->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 
 void FileDownloader::replyFinished()

@@ -77,6 +77,16 @@ QStringList downloadFolderFiles()
     return QDir(Locations::downloadLocation()).entryList(QDir::Files | QDir::Hidden);
 }
 
+// Every request to the server is sent on to the same path on storage, as
+// the service sends its stored files from a second host.
+void redirectEveryRequest(TestHttpServer *server, const TestHttpServer &storage)
+{
+    server->setHandler([&storage](const TestHttpServer::Request &request) {
+        return TestHttpServer::redirect(
+                302, storage.url(QString::fromUtf8(request.path())).toEncoded());
+    });
+}
+
 QByteArray uniqueBody(const char *tag)
 {
     return QByteArray(tag) + ' ' + QByteArray::number(QDateTime::currentMSecsSinceEpoch())
@@ -1032,10 +1042,7 @@ private slots:
             return stalled;
         });
         TestHttpServer api;
-        api.setHandler([&](const TestHttpServer::Request &request) {
-            return TestHttpServer::redirect(
-                    302, storage.url(QString::fromUtf8(request.path())).toEncoded());
-        });
+        redirectEveryRequest(&api, storage);
         const TestHttpServer &asked = redirected ? api : storage;
         NetworkAccess access;
         auto downloader = std::make_unique<FilesDownloader>(&access);
@@ -1076,6 +1083,93 @@ private slots:
                  qPrintable(QStringLiteral("the other files done %1 ms after the last stall")
                                     .arg(othersDoneMs - lastStallMs)));
         downloader.reset();
+    }
+
+    void hostPauseFailsNoFile_data()
+    {
+        QTest::addColumn<int>("pauseMs");
+        // How each answer the pause meets begins, one word per file: "mid"
+        // (headers and a part, the rest after the pause) or "slow" (all
+        // after the pause); "+hop" after the redirect of a stored file.
+        QTest::addColumn<QStringList>("answers");
+        QTest::newRow("7 s, every answer mid-body")
+                << 7000 << QStringList {"mid", "mid+hop", "mid", "mid+hop"};
+        QTest::newRow("7 s, every answer slow to begin")
+                << 7000 << QStringList {"slow", "slow+hop", "slow", "slow+hop"};
+        QTest::newRow("25 s, mid-body and slow to begin at once")
+                << 25000 << QStringList {"mid", "mid+hop", "mid", "slow+hop"};
+    }
+
+    // The storage host pauses as a network does: from its first answer on,
+    // nothing comes from it for a while, on any connection. Answers that
+    // had begun pause mid-body, the others begin only after the pause (and
+    // bring their body a moment after their headers); files asked for
+    // meanwhile are answered after it. No answer of the host moves, so none
+    // is taken for a stall: every file comes, each asked for once.
+    void hostPauseFailsNoFile()
+    {
+        QFETCH(int, pauseMs);
+        QFETCH(QStringList, answers);
+        const ShortDownloadLimits defaultLimits {NetworkReply::RequestLimits()};
+        QElapsedTimer clock;
+        clock.start();
+        qint64 pauseEndsMs = -1;
+        const auto contentsOf = [](const QByteArray &path) {
+            return "%PDF-1.4 " + path + ' ' + QByteArray(40000, 'p');
+        };
+        TestHttpServer storage;
+        storage.setHandler([&](const TestHttpServer::Request &request) {
+            const qint64 now = clock.elapsed();
+            if (pauseEndsMs < 0)
+                pauseEndsMs = now + pauseMs;
+            const int left = int(qMax<qint64>(0, pauseEndsMs - now));
+            const QByteArray contents = contentsOf(request.path());
+            TestHttpServer::Response response
+                    = TestHttpServer::text(200, QByteArray(), "application/pdf");
+            if (request.path().startsWith("/mid")) {
+                response.body = contents.left(1000);
+                response.rest = contents.mid(1000);
+                response.restAfterMs = left;
+            } else if (request.path().startsWith("/slow")) {
+                response.delayMs = left;
+                response.rest = contents;
+                response.restAfterMs = 2500;
+            } else {
+                response.body = contents;
+                response.delayMs = left;
+            }
+            return response;
+        });
+        TestHttpServer api;
+        redirectEveryRequest(&api, storage);
+        NetworkAccess access;
+        FilesDownloader downloader(&access);
+        downloader.setContinueAfterFailure(true);
+        QSignalSpy results(&downloader, &FilesDownloader::fileFinished);
+        QSignalSpy finished(&downloader, &FilesDownloader::finished);
+        QList<FilesDownloader::File> files;
+        for (int i = 0; i < answers.size(); ++i) {
+            const QString path = QStringLiteral("/%1%2").arg(answers.at(i).section('+', 0, 0)).arg(i);
+            const bool hop = answers.at(i).endsWith(QLatin1String("+hop"));
+            files.append({(hop ? api : storage).url(path), QString(), true});
+        }
+        for (int i = 0; i < FilesDownloader::MaxRunning; ++i)
+            files.append({api.url(QStringLiteral("/after%1").arg(i)), QString(), true});
+        downloader.downloadFiles(files);
+        QVERIFY(finished.wait(TestTime::scaled(pauseMs + 20000)));
+        QVERIFY(clock.elapsed() >= pauseEndsMs);
+
+        using R = FilesDownloader::Result;
+        QCOMPARE(results.count(), files.size());
+        for (const FilesDownloader::File &file : qAsConst(files)) {
+            const R result = resultOf(results, file.url);
+            const QByteArray path = file.url.path().toUtf8();
+            QVERIFY2(result.outcome == R::Downloaded,
+                     qPrintable(QStringLiteral("%1: %2").arg(file.url.path(), result.error)));
+            QCOMPARE(readFile(result.fileInfo.filePath), contentsOf(path));
+            QFile::remove(result.fileInfo.filePath);
+            QCOMPARE(storage.requestsTo(path).size(), 1);
+        }
     }
 
     // A server that keeps silent holds the files after the first one back
