@@ -761,6 +761,12 @@ void ZoteroApiSync::processFilesToDownload(const QList<ZoteroAttachment> &attach
         endPassWithError(QString());
         return;
     }
+    // Attached in the order above, asked for with what stalled last time
+    // first.
+    std::stable_partition(files.begin(), files.end(), [this](const FilesDownloader::File &file) {
+        return m_stalledDownloads.contains(file.url);
+    });
+    m_stalledDownloads.clear();
 
     m_downloader.reset(new FilesDownloader(m_manager));
     CallDetails::HttpHeaders headers;
@@ -837,8 +843,10 @@ void ZoteroApiSync::fileDownloadFinished(const FilesDownloader::Result &result)
         // A body past the listed size or the limit is a broken answer.
         if (result.tooLarge)
             m_tooLargeDownloads.append(shownUrl);
-        else if (result.hitLimit && !result.bodyTooLong)
+        else if (result.hitLimit && !result.bodyTooLong) {
             m_limitedDownloads.append(shownUrl);
+            m_stalledDownloads.insert(result.url);
+        }
         else
             noteFailedDownload(shownUrl, result.cause);
         break;

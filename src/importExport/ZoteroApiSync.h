@@ -166,6 +166,10 @@ private:
     QStringList m_refusedDownloads;
     // The files of this pass that stalled, fetched at the next.
     QStringList m_limitedDownloads;
+    // The download addresses that stalled (or came too slowly) when last
+    // asked for: the next pass asks for them first, so that their
+    // deadlines run beside the other files instead of after them.
+    QSet<QUrl> m_stalledDownloads;
     // The files of this pass the listing names above the size limit: the
     // same at every pass.
     QStringList m_tooLargeDownloads;

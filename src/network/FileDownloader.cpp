@@ -49,6 +49,10 @@ void FileDownloader::download(QUrl url)
     m_reply = NetworkReply::create(m_networkAccess->get(request));
     m_reply->setCredentialHeaders(m_headers.rawHeaders.keys());
     watchCurrentHop();
+    // The next hop is watched from its start: its headers and its first
+    // bytes may be all it ever sends.
+    connect(m_reply.data(), &NetworkReply::followedRedirect, this,
+            &FileDownloader::watchCurrentHop);
     connect(m_reply.data(), &NetworkReply::downloadProgress, this, &FileDownloader::dataReady);
     connect(m_reply.data(), &NetworkReply::downloadProgress, this,
             &FileDownloader::downloadProgress);
@@ -94,6 +98,8 @@ void FileDownloader::watchCurrentHop()
         return;
     m_watchedHop = hop;
     connect(hop, &QIODevice::readyRead, this, &FileDownloader::dataReady);
+    connect(hop, &QIODevice::readyRead, this, &FileDownloader::hopMoved);
+    connect(hop, &QNetworkReply::metaDataChanged, this, &FileDownloader::hopMoved);
     // The headers of a redirect the wrapper follows go with its reply: a
     // caller pacing its calls reads them too (replyHeaderOnEveryAnswer).
     const QPointer<QNetworkReply> watched(hop);
@@ -125,6 +131,25 @@ void FileDownloader::dataReady()
 {
     if (m_reply && m_error.isEmpty())
         watchCurrentHop(); // a redirect brings a new reply
+}
+
+void FileDownloader::hopMoved()
+{
+    const auto *hop = qobject_cast<const QNetworkReply *>(sender());
+    if (hop && m_reply && m_error.isEmpty())
+        emit bytesArrived(hop->url());
+}
+
+QUrl FileDownloader::currentUrl() const
+{
+    const QNetworkReply *hop = m_reply ? m_reply->internalReply() : nullptr;
+    return hop ? hop->url() : m_url;
+}
+
+bool FileDownloader::currentAnswerBegan() const
+{
+    const QNetworkReply *hop = m_reply ? m_reply->internalReply() : nullptr;
+    return hop && hop->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 
 void FileDownloader::replyFinished()

@@ -64,6 +64,11 @@ public:
     // The MD5 of the bytes that came, when it was checked.
     QString md5() const { return m_md5; }
     QUrl url() const { return m_url; }
+    // The address the download asks now: a redirect's target once it is
+    // followed.
+    QUrl currentUrl() const;
+    // Whether the answer asked for now has begun (its headers came).
+    bool currentAnswerBegan() const;
     FileInfo fileInfo() const { return m_fileInfo; }
     // The status and a header of the last answer, once the download ended:
     // a caller that paces its downloads reads Retry-After and Backoff here.
@@ -91,9 +96,14 @@ signals:
     // The headers of a redirect came, before the request goes on: its
     // waits (replyHeaderOnEveryAnswer) hold from now.
     void redirectHeard();
+    // Headers or body bytes of one of its answers (a redirect's included)
+    // came from the host of that address, as they came: unlike
+    // downloadProgress(), which Qt emits at most every so often.
+    void bytesArrived(const QUrl &from);
 
 private slots:
     void dataReady();
+    void hopMoved();
     void replyFinished();
 
 private:

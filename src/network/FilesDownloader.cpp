@@ -16,6 +16,16 @@ QString filesDownloaderShownUrl(const QUrl &url)
     return url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
 }
 
+// The host an answer comes from, its scheme and port included: a storage
+// host that pauses is not the API host that sent the redirect to it.
+QString answerOrigin(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery
+                        | QUrl::RemoveFragment)
+            .toString()
+            .toLower();
+}
+
 } // namespace
 
 FilesDownloader::FilesDownloader(QNetworkAccessManager *networkAccess, QObject *parent)
@@ -101,7 +111,37 @@ FilesDownloader::Running *FilesDownloader::runningOf(const FileDownloader *downl
 int FilesDownloader::capacity() const
 {
     // A list that ends at its first failure asks for no file after it.
-    return m_continueAfterFailure && m_allSlotsOpen ? MaxRunning : 1;
+    if (!m_continueAfterFailure || !m_allSlotsOpen)
+        return 1;
+    return allQuiet() ? MaxRunning + 1 : MaxRunning;
+}
+
+bool FilesDownloader::allQuiet() const
+{
+    bool began = false;
+    for (const auto &running : m_running) {
+        if (!running->downloader || running->quiet.elapsed() < QuietMs)
+            return false;
+        began = began || running->downloader->currentAnswerBegan();
+    }
+    return began;
+}
+
+void FilesDownloader::bytesArrived(Running *moving, const QUrl &from)
+{
+    moving->quiet.start();
+    moving->outpacedSince.invalidate();
+    // Every other quiet download that asks the same host is outpaced from
+    // now on. Answers last heard about the same time are not: the host may
+    // have paused them all at once.
+    const QString origin = answerOrigin(from);
+    for (const auto &running : m_running) {
+        if (running.get() == moving || !running->downloader || running->outpacedSince.isValid()
+            || running->quiet.elapsed() < QuietMs
+            || answerOrigin(running->downloader->currentUrl()) != origin)
+            continue;
+        running->outpacedSince.start();
+    }
 }
 
 void FilesDownloader::openAllSlots()
@@ -243,15 +283,12 @@ void FilesDownloader::start(Running *running)
     });
     if (!m_allSlotsOpen && m_continueAfterFailure && !m_firstAnswerTimer.isActive())
         m_firstAnswerTimer.start(FirstAnswerWaitMs);
-    running->sinceBytes.start();
-    running->bytes = 0;
-    connect(downloader, &FileDownloader::downloadProgress, this,
-            [this, downloader](qint64 received) {
-                Running *moving = runningOf(downloader);
-                if (moving && received > moving->bytes) {
-                    moving->bytes = received;
-                    moving->sinceBytes.start();
-                }
+    running->quiet.start();
+    running->outpacedSince.invalidate();
+    connect(downloader, &FileDownloader::bytesArrived, this,
+            [this, downloader](const QUrl &from) {
+                if (Running *moving = runningOf(downloader))
+                    bytesArrived(moving, from);
             });
     if (m_continueAfterFailure && !m_stallTimer.isActive())
         m_stallTimer.start();
@@ -289,15 +326,19 @@ void FilesDownloader::endExtraStalls()
     }
     // One stalled answer per host holds its place until its own deadline;
     // another one from the same host ends now, so that the list moves on.
+    // An answer is stalled only when the host's other answers came while
+    // it kept quiet: when none of them moves, the host (or the network) is
+    // paused.
     QSet<QString> stalledHosts;
     QList<QPointer<FileDownloader>> extra;
     for (const auto &running : m_running) {
         // An answer that began and stopped; one not begun yet has the
         // first-byte limit of every request.
-        if (!running->downloader || !running->waitsKept
-            || running->sinceBytes.elapsed() < StallNoticeMs)
+        if (!running->downloader || !running->downloader->currentAnswerBegan()
+            || running->quiet.elapsed() < StallNoticeMs || !running->outpacedSince.isValid()
+            || running->outpacedSince.elapsed() < OutpacedMs)
             continue;
-        const QString host = running->file.url.host().toLower();
+        const QString host = answerOrigin(running->downloader->currentUrl());
         if (stalledHosts.contains(host))
             extra.append(running->downloader);
         else
@@ -312,14 +353,17 @@ void FilesDownloader::endExtraStalls()
         Result result;
         result.url = running->file.url;
         result.hitLimit = true;
-        result.error = tr("%1 sent nothing for %2 seconds while another of its answers stalled "
-                          "too; the file is asked for again later")
+        result.error = tr("%1 sent nothing for %2 seconds while its other answers came and "
+                          "another one stalled too; the file is asked for again later")
                                .arg(filesDownloaderShownUrl(result.url))
                                .arg(StallNoticeMs / 1000);
-        result.cause = tr("%1 stopped sending").arg(result.url.host());
+        result.cause = tr("%1 stopped sending").arg(running->downloader->currentUrl().host());
         LOG << result.error;
         finishFile(running, result);
     }
+    // Nothing moves: one file more may tell a stall from a pause.
+    if (alive && !m_files.isEmpty() && int(m_running.size()) < capacity())
+        processNext();
 }
 
 bool FilesDownloader::waitTooLong(qint64 seconds) const

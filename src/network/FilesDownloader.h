@@ -87,12 +87,23 @@ public:
     // service names there holds the others back), or for FirstAnswerWaitMs.
     static constexpr int MaxRunning = 4;
     static constexpr int FirstAnswerWaitMs = 3000;
-    // Going on after a failure, an answer that began and then brought
-    // nothing for this long is stalled: one per host keeps its place until
-    // its deadline, another from the same host ends at once, as stopped at
-    // a limit.
+    // Going on after a failure, a download that brought nothing for QuietMs
+    // is quiet. An answer that began and then brought nothing for
+    // StallNoticeMs is stalled when another answer from its host came while
+    // it was quiet, the first such OutpacedMs ago or more: one per host
+    // keeps its place until its deadline, another from the same host ends
+    // at once, as stopped at a limit. While no other answer from the host
+    // moves, the host (or the network) is paused, not the answer stalled:
+    // each keeps its place and its own deadlines. The wait after the first
+    // answer that moved lets the others of a pause that ends catch up.
+    static constexpr int QuietMs = 2000;
     static constexpr int StallNoticeMs = 5000;
-    static constexpr int StallCheckMs = 1000;
+    static constexpr int OutpacedMs = 4000;
+    // When every running download is quiet, one of them after its answer
+    // began, one more than MaxRunning may start: whether its answer moves
+    // tells stalled answers from a paused host, and the list goes on
+    // meanwhile.
+    static constexpr int StallCheckMs = 500;
 
     // A file that fails or is refused does not end the list.
     void setContinueAfterFailure(bool goOn) { m_continueAfterFailure = goOn; }
@@ -138,9 +149,11 @@ private:
         FileDownloader *downloader = nullptr;
         // The waits of the current answer are kept already.
         bool waitsKept = false;
-        // The bytes received so far, and since when no more came.
-        qint64 bytes = 0;
-        QElapsedTimer sinceBytes;
+        // Since when nothing came for it, on any of its answers.
+        QElapsedTimer quiet;
+        // Since when answers of others from the host it asks now came
+        // while it kept quiet; invalid while none did.
+        QElapsedTimer outpacedSince;
     };
 
     void processNext();
@@ -149,6 +162,9 @@ private:
     void dropDownloader(Running *running);
     void dropAll();
     int capacity() const;
+    // Every running download is quiet, one of them after its answer began.
+    bool allQuiet() const;
+    void bytesArrived(Running *moving, const QUrl &from);
     void openAllSlots();
     void answerHeard(Running *running);
     void endExtraStalls();

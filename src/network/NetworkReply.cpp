@@ -886,6 +886,7 @@ bool NetworkReply::followRedirect()
         m_originalRequest = current->request();
     ++m_redirectCount;
     setReply(reply);
+    emit followedRedirect();
     return true;
 }
 

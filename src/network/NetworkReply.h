@@ -155,6 +155,9 @@ signals:
     void finished();
     void downloadProgress(qlonglong received, qlonglong total);
     void uploadProgress(qlonglong sent, qlonglong total);
+    // A redirect was followed: internalReply() is the next hop's request
+    // from now on, before anything of its answer came.
+    void followedRedirect();
 
 public slots:
     void cancel();

@@ -204,12 +204,13 @@ void TestHttpServer::serve(QTcpSocket *socket)
                 + reasonPhrase(response.status) + "\r\n";
         for (const auto &header : response.headers)
             out += header.first + ": " + header.second + "\r\n";
-        const int announced
-                = response.contentLength < 0 ? response.body.size() : response.contentLength;
+        const int announced = response.contentLength < 0
+                ? response.body.size() + response.rest.size()
+                : response.contentLength;
         if (response.announceLength)
             out += "Content-Length: " + QByteArray::number(announced) + "\r\n";
         const bool keepAlive = m_keepAlive && response.announceLength && response.trickleMs <= 0
-                && response.contentLength < 0 && !response.keepOpen;
+                && response.contentLength < 0 && !response.keepOpen && response.rest.isEmpty();
         out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
         const int trickleMs = response.trickleMs;
         if (trickleMs <= 0)
@@ -218,10 +219,20 @@ void TestHttpServer::serve(QTcpSocket *socket)
         // Open for the next request, which the client sends on it.
         const bool keepOpen = response.keepOpen || keepAlive;
         const QByteArray body = response.body;
-        auto send = [guard, out, keepOpen, trickleMs, body] {
+        const QByteArray rest = response.rest;
+        const int restAfterMs = response.restAfterMs;
+        auto send = [guard, out, keepOpen, trickleMs, body, rest, restAfterMs] {
             if (!guard)
                 return;
             guard->write(out);
+            if (!rest.isEmpty() && trickleMs <= 0) {
+                QTimer::singleShot(restAfterMs, guard, [guard, rest, keepOpen] {
+                    guard->write(rest);
+                    if (!keepOpen)
+                        guard->disconnectFromHost();
+                });
+                return;
+            }
             if (trickleMs > 0) {
                 auto *timer = new QTimer(guard);
                 auto sent = std::make_shared<int>(0);

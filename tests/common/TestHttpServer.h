@@ -51,6 +51,10 @@ public:
         int delayMs = 0;
         // The body goes out a byte at a time, one every trickleMs.
         int trickleMs = 0;
+        // More of the body, sent restAfterMs after the headers and `body`
+        // went out: an answer that pauses mid-body (counted in the length).
+        QByteArray rest;
+        int restAfterMs = 0;
 
         Response &header(const QByteArray &name, const QByteArray &value)
         {

@@ -1521,6 +1521,60 @@ private slots:
         QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), highestItemVersion(web));
     }
 
+    void stalledFileComesFirstAtTheNextPass_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("trickling") << false;
+        QTest::newRow("silent after its first bytes") << true;
+    }
+
+    // A file whose answer stalled is asked for first at the next pass,
+    // before one that failed ahead of it in the list: its deadline runs
+    // beside the other files, not after them.
+    void stalledFileComesFirstAtTheNextPass()
+    {
+        QFETCH(bool, silent);
+        const ShortDownloadLimits shortLimits(trickleLimits());
+        ZoteroWebLibrary web;
+        const ZoteroApiHost host(web);
+        const QString item = web.addItem(article("Files in turn"));
+        QStringList keys;
+        for (int i = 0; i < 6; ++i)
+            keys.append(web.addStoredFile(item,
+                                          "%PDF-1.4 in turn " + QByteArray::number(i) + ' '
+                                                  + QByteArray(600, 's')));
+        const QByteArray failingPath = "/files/" + keys.at(1).toUtf8();
+        const QByteArray stalledPath = "/files/" + keys.at(4).toUtf8();
+        web.failDownloads(keys.at(1));
+        const QByteArray stalledContents = web.file(keys.at(4));
+        TestHttpServer::Response stalled = trickling(stalledContents, true);
+        if (silent) {
+            stalled = TestHttpServer::text(200, stalledContents.left(10),
+                                           "application/octet-stream");
+            stalled.contentLength = stalledContents.size();
+            stalled.keepOpen = true;
+        }
+        web.storage.script(stalledPath, {stalled});
+
+        ZoteroSyncLibrary library(web);
+        const QString first = library.pass(TestTime::scaled(60000));
+        QVERIFY2(first.startsWith("error: ")
+                         && first.contains("1 Zotero file(s) were stopped at a download limit")
+                         && first.contains("1 file(s) could not be downloaded"),
+                 qPrintable(first));
+        QCOMPARE(library.documentsByKey().value(item)->files().size(), keys.size() - 2);
+
+        web.failDownloads(keys.at(1), false);
+        const int asked = web.storage.requestCount();
+        QCOMPARE(library.pass(TestTime::scaled(30000)), QStringLiteral("success"));
+        QStringList askedNext;
+        for (const TestHttpServer::Request &request : web.storage.requests().mid(asked))
+            askedNext.append(QString::fromUtf8(request.path()));
+        QCOMPARE(askedNext,
+                 (QStringList {QString::fromUtf8(stalledPath), QString::fromUtf8(failingPath)}));
+        QCOMPARE(library.documentsByKey().value(item)->files().size(), keys.size());
+    }
+
     // A cancel while one file trickles and others are on their way or still
     // to come ends the pass at once, asks for nothing more, and the next
     // pass fetches every file.

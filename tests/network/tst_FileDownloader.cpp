@@ -77,6 +77,16 @@ QStringList downloadFolderFiles()
     return QDir(Locations::downloadLocation()).entryList(QDir::Files | QDir::Hidden);
 }
 
+// Every request to the server is sent on to the same path on storage, as
+// the service sends its stored files from a second host.
+void redirectEveryRequest(TestHttpServer *server, const TestHttpServer &storage)
+{
+    server->setHandler([&storage](const TestHttpServer::Request &request) {
+        return TestHttpServer::redirect(
+                302, storage.url(QString::fromUtf8(request.path())).toEncoded());
+    });
+}
+
 QByteArray uniqueBody(const char *tag)
 {
     return QByteArray(tag) + ' ' + QByteArray::number(QDateTime::currentMSecsSinceEpoch())
@@ -1000,33 +1010,55 @@ private slots:
             QCOMPARE(server.requestsTo(files.at(i).url.path().toUtf8()).size(), 1);
     }
 
+    void stalledAnswersHoldOnePlacePerHost_data()
+    {
+        QTest::addColumn<bool>("redirected");
+        QTest::newRow("answered at once") << false;
+        QTest::newRow("after a redirect to the storage host") << true;
+    }
+
     // Answers that stall, one host sending them all: one holds its place
     // until its own deadline, the others end a few seconds into their
-    // silence, and the files after them come meanwhile.
+    // silence, and the files after them come meanwhile, all of them within
+    // seconds of the stall, after the redirect every stored file takes too.
     void stalledAnswersHoldOnePlacePerHost()
     {
+        QFETCH(bool, redirected);
         NetworkReply::RequestLimits limits;
         limits.firstByteMs = 120000;
         limits.stallMs = 120000;
         const ShortDownloadLimits longLimits(limits);
-        TestHttpServer server;
-        server.setHandler([](const TestHttpServer::Request &request) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastStallMs = -1;
+        TestHttpServer storage;
+        storage.setHandler([&](const TestHttpServer::Request &request) {
             if (!request.path().startsWith("/stall"))
                 return TestHttpServer::text(200, "file " + request.path(), "application/pdf");
+            lastStallMs = clock.elapsed();
             TestHttpServer::Response stalled = TestHttpServer::text(200, "x", "application/pdf");
             stalled.contentLength = 100000;
             stalled.keepOpen = true;
             return stalled;
         });
+        TestHttpServer api;
+        redirectEveryRequest(&api, storage);
+        const TestHttpServer &asked = redirected ? api : storage;
         NetworkAccess access;
         auto downloader = std::make_unique<FilesDownloader>(&access);
         downloader->setContinueAfterFailure(true);
         QSignalSpy results(downloader.get(), &FilesDownloader::fileFinished);
+        qint64 othersDoneMs = -1;
+        connect(downloader.get(), &FilesDownloader::fileFinished, this,
+                [&](const FilesDownloader::Result &result) {
+                    if (!result.url.path().startsWith(QLatin1String("/stall")))
+                        othersDoneMs = clock.elapsed();
+                });
         QList<FilesDownloader::File> files;
         for (int i = 0; i < FilesDownloader::MaxRunning; ++i)
-            files.append({server.url(QStringLiteral("/stall%1").arg(i)), QString(), true});
-        for (int i = 0; i < 2 * FilesDownloader::MaxRunning; ++i)
-            files.append({server.url(QStringLiteral("/fast%1").arg(i)), QString(), true});
+            files.append({asked.url(QStringLiteral("/stall%1").arg(i)), QString(), true});
+        for (int i = 0; i < 6 * FilesDownloader::MaxRunning; ++i)
+            files.append({asked.url(QStringLiteral("/fast%1").arg(i)), QString(), true});
         downloader->downloadFiles(files);
         QVERIFY(TestTime::waitFor([&] { return results.count() == files.size() - 1; },
                                   TestTime::scaled(20000)));
@@ -1045,7 +1077,99 @@ private slots:
             }
         }
         QCOMPARE(endedStalls, FilesDownloader::MaxRunning - 1);
+        // The stalled answers' own deadlines are minutes away.
+        QVERIFY(lastStallMs >= 0);
+        QVERIFY2(othersDoneMs - lastStallMs < qMin(TestTime::scaled(10000), 20000),
+                 qPrintable(QStringLiteral("the other files done %1 ms after the last stall")
+                                    .arg(othersDoneMs - lastStallMs)));
         downloader.reset();
+    }
+
+    void hostPauseFailsNoFile_data()
+    {
+        QTest::addColumn<int>("pauseMs");
+        // How each answer the pause meets begins, one word per file: "mid"
+        // (headers and a part, the rest after the pause) or "slow" (all
+        // after the pause); "+hop" after the redirect of a stored file.
+        QTest::addColumn<QStringList>("answers");
+        QTest::newRow("7 s, every answer mid-body")
+                << 7000 << QStringList {"mid", "mid+hop", "mid", "mid+hop"};
+        QTest::newRow("7 s, every answer slow to begin")
+                << 7000 << QStringList {"slow", "slow+hop", "slow", "slow+hop"};
+        QTest::newRow("25 s, mid-body and slow to begin at once")
+                << 25000 << QStringList {"mid", "mid+hop", "mid", "slow+hop"};
+    }
+
+    // The storage host pauses as a network does: from its first answer on,
+    // nothing comes from it for a while, on any connection. Answers that
+    // had begun pause mid-body, the others begin only after the pause (and
+    // bring their body a moment after their headers); files asked for
+    // meanwhile are answered after it. No answer of the host moves, so none
+    // is taken for a stall: every file comes, each asked for once.
+    void hostPauseFailsNoFile()
+    {
+        QFETCH(int, pauseMs);
+        QFETCH(QStringList, answers);
+        const ShortDownloadLimits defaultLimits {NetworkReply::RequestLimits()};
+        QElapsedTimer clock;
+        clock.start();
+        qint64 pauseEndsMs = -1;
+        const auto contentsOf = [](const QByteArray &path) {
+            return "%PDF-1.4 " + path + ' ' + QByteArray(40000, 'p');
+        };
+        TestHttpServer storage;
+        storage.setHandler([&](const TestHttpServer::Request &request) {
+            const qint64 now = clock.elapsed();
+            if (pauseEndsMs < 0)
+                pauseEndsMs = now + pauseMs;
+            const int left = int(qMax<qint64>(0, pauseEndsMs - now));
+            const QByteArray contents = contentsOf(request.path());
+            TestHttpServer::Response response
+                    = TestHttpServer::text(200, QByteArray(), "application/pdf");
+            if (request.path().startsWith("/mid")) {
+                response.body = contents.left(1000);
+                response.rest = contents.mid(1000);
+                response.restAfterMs = left;
+            } else if (request.path().startsWith("/slow")) {
+                response.delayMs = left;
+                response.rest = contents;
+                response.restAfterMs = 2500;
+            } else {
+                response.body = contents;
+                response.delayMs = left;
+            }
+            return response;
+        });
+        TestHttpServer api;
+        redirectEveryRequest(&api, storage);
+        NetworkAccess access;
+        FilesDownloader downloader(&access);
+        downloader.setContinueAfterFailure(true);
+        QSignalSpy results(&downloader, &FilesDownloader::fileFinished);
+        QSignalSpy finished(&downloader, &FilesDownloader::finished);
+        QList<FilesDownloader::File> files;
+        for (int i = 0; i < answers.size(); ++i) {
+            const QString path = QStringLiteral("/%1%2").arg(answers.at(i).section('+', 0, 0)).arg(i);
+            const bool hop = answers.at(i).endsWith(QLatin1String("+hop"));
+            files.append({(hop ? api : storage).url(path), QString(), true});
+        }
+        for (int i = 0; i < FilesDownloader::MaxRunning; ++i)
+            files.append({api.url(QStringLiteral("/after%1").arg(i)), QString(), true});
+        downloader.downloadFiles(files);
+        QVERIFY(finished.wait(TestTime::scaled(pauseMs + 20000)));
+        QVERIFY(clock.elapsed() >= pauseEndsMs);
+
+        using R = FilesDownloader::Result;
+        QCOMPARE(results.count(), files.size());
+        for (const FilesDownloader::File &file : qAsConst(files)) {
+            const R result = resultOf(results, file.url);
+            const QByteArray path = file.url.path().toUtf8();
+            QVERIFY2(result.outcome == R::Downloaded,
+                     qPrintable(QStringLiteral("%1: %2").arg(file.url.path(), result.error)));
+            QCOMPARE(readFile(result.fileInfo.filePath), contentsOf(path));
+            QFile::remove(result.fileInfo.filePath);
+            QCOMPARE(storage.requestsTo(path).size(), 1);
+        }
     }
 
     // A server that keeps silent holds the files after the first one back
