@@ -52,6 +52,13 @@ class ZoteroApiSyncTest : public QObject
     static void cancelAtRequest(ZoteroSyncLibrary &library, TestHttpServer &server,
                                 const QByteArray &path, QElapsedTimer &sinceCancel)
     {
+        cancelAtRequests(library, server, {path}, sinceCancel);
+    }
+
+    // The same once each of the paths has been asked for.
+    static void cancelAtRequests(ZoteroSyncLibrary &library, TestHttpServer &server,
+                                 const QList<QByteArray> &paths, QElapsedTimer &sinceCancel)
+    {
         auto job = std::make_shared<ZoteroApiSyncJob::Pointer>();
         QObject::connect(library.sync.get(), &ZoteroApiSync::synchronising, library.sync.get(),
                          [job](bool running, ZoteroApiSyncJob::Pointer pass) {
@@ -59,9 +66,13 @@ class ZoteroApiSyncTest : public QObject
                                  *job = pass;
                          });
         QObject::connect(&server, &TestHttpServer::requestReceived, library.sync.get(),
-                         [job, &server, path, &sinceCancel] {
-                             if (*job && !sinceCancel.isValid()
-                                 && server.requests().last().path() == path) {
+                         [job, &server, paths, &sinceCancel] {
+                             const bool allAsked = std::all_of(
+                                     paths.cbegin(), paths.cend(), [&server](const QByteArray &path) {
+                                         return !server.requestsTo(path).isEmpty();
+                                     });
+                             if (*job && !sinceCancel.isValid() && allAsked
+                                 && paths.contains(server.requests().last().path())) {
                                  sinceCancel.start();
                                  (*job)->cancel();
                              }
@@ -1372,16 +1383,20 @@ private slots:
         QStringList attachments;
         for (int i = 0; i < 3; ++i)
             attachments.append(web.addStoredFile(item, "%PDF-1.4 slow " + QByteArray::number(i)));
-        // The second file's server never answers.
-        const QByteArray silent = "/files/" + attachments.at(1).toUtf8();
+        // The second and third files' answers never come: the downloads run
+        // side by side, and a third file in before the cancel would rightly
+        // be kept.
+        const QList<QByteArray> silent = {"/files/" + attachments.at(1).toUtf8(),
+                                          "/files/" + attachments.at(2).toUtf8()};
         TestHttpServer::Response hang;
         hang.hang = true;
-        web.storage.script(silent, {hang});
+        for (const QByteArray &path : silent)
+            web.storage.script(path, {hang});
 
         ZoteroSyncLibrary library(web);
-        // The user cancels while the silent download is under way.
+        // The user cancels while the silent downloads are under way.
         QElapsedTimer sinceCancel;
-        cancelAtRequest(library, web.storage, silent, sinceCancel);
+        cancelAtRequests(library, web.storage, silent, sinceCancel);
         QCOMPARE(library.pass(10000), QStringLiteral("error: User Cancelled"));
         QVERIFY(sinceCancel.isValid());
         QVERIFY2(sinceCancel.elapsed() < TestTime::scaled(3000),
@@ -1395,12 +1410,11 @@ private slots:
         QObject::disconnect(&web.storage, &TestHttpServer::requestReceived, nullptr, nullptr);
         QCOMPARE(library.pass(), QStringLiteral("success"));
         QCOMPARE(library.documentsByKey().value(item)->files().size(), 3);
-        int fetched = 0;
-        for (const QString &key : attachments)
-            fetched += web.downloadsOf(key);
         // The file attached before the cancellation was not fetched again;
-        // the one abandoned under way may have been.
-        QVERIFY2(fetched <= 4, qPrintable(QString::number(fetched)));
+        // the ones abandoned under way were fetched at this pass.
+        QCOMPARE(web.downloadsOf(attachments.at(0)), 1);
+        QCOMPARE(web.downloadsOf(attachments.at(1)), 1);
+        QCOMPARE(web.downloadsOf(attachments.at(2)), 1);
         QCOMPARE(library.store->zoteroItemApiMapper()->currentVersion(), highestItemVersion(web));
     }
 
