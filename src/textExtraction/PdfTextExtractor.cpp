@@ -411,6 +411,7 @@ void PdfTextExtractor::closeDocument()
     m_decodedFontFileBytes = 0;
     m_decodedFontFileCount = 0;
     m_contentStoppedAtCap = false;
+    m_metadataStoppedAtCap = false;
     m_streamsReached.clear();
     m_unkeptFontFiles.clear();
     m_passedOverFontFiles.clear();
@@ -469,13 +470,24 @@ QByteArray PdfTextExtractor::catalogMetadata() const
 {
     if (!m_document || !m_document->isOk())
         return QByteArray();
-    const std::unique_ptr<GooString> metadata = m_document->readMetadata();
-    return metadata ? QByteArray(metadata->c_str(), metadata->getLength()) : QByteArray();
+    // As the library reads it, but through a bound: a packet cut short is
+    // no packet.
+    const Object catalog = m_document->getXRef()->getCatalog();
+    const Object metadata = catalog.isDict() ? catalog.dictLookup("Metadata") : Object(objNull);
+    if (!metadata.isStream())
+        return QByteArray();
+    const std::vector<unsigned char> bytes = readUpTo(metadata.getStream(), metadataReadCap);
+    if (bytes.size() > metadataReadCap) {
+        LOG << "PDF metadata decodes to more than" << metadataReadCap << "bytes: not read";
+        m_metadataStoppedAtCap = true;
+        return QByteArray();
+    }
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
 }
 
 bool PdfTextExtractor::stoppedAtReadCap() const
 {
-    return m_contentStoppedAtCap || !m_passedOverFontFiles.empty()
+    return m_contentStoppedAtCap || m_metadataStoppedAtCap || !m_passedOverFontFiles.empty()
             || std::any_of(
                     m_boundedStreams.cbegin(), m_boundedStreams.cend(),
                     [](const auto &placed) { return placed.second->stream()->stoppedAtCap(); });

@@ -51,7 +51,8 @@ public:
     virtual QVector<OldClient::Line> GetLines(int page, int count, int start, bool includeRotated);
 
     void closeDocument();
-    // The XMP packet of the document's catalog, as the file holds it.
+    // The XMP packet of the document's catalog, as the file holds it; none
+    // past metadataReadCap.
     QByteArray catalogMetadata() const;
     // The text of a word's characters as the extractor keeps it.
     static QString wordText(const unsigned int *characters, int length);
@@ -77,6 +78,9 @@ public:
     // The most bytes read of one object stream: the objects past it are
     // missing.
     static constexpr std::size_t objectStreamReadCap = 16 * 1024 * 1024;
+    // The most bytes of the catalog's metadata read: a larger packet is not
+    // read at all.
+    static constexpr std::size_t metadataReadCap = 16 * 1024 * 1024;
     // The bytes of content streams inflated for the last page laid out.
     std::size_t pageContentsInflatedBytes() const { return m_pageContentsInflatedBytes; }
     // The bytes of decoded font files kept for the open document.
@@ -194,6 +198,7 @@ private:
     mutable std::vector<std::pair<ResourceStream, std::vector<unsigned char>>> m_inflatedContents;
     mutable std::size_t m_pageContentsInflatedBytes = 0;
     mutable bool m_contentStoppedAtCap = false;
+    mutable bool m_metadataStoppedAtCap = false;
     std::unique_ptr<PDFDoc> m_document;
     std::unique_ptr<TextOutputDev> m_textOutput;
     mutable QCache<int, CachedPage> m_pageCache;
