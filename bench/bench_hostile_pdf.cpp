@@ -23,26 +23,6 @@ namespace HostilePdfBench {
 
 const quint64 mib = quint64(1) << 20;
 const quint64 gib = quint64(1) << 30;
-const QByteArray plainFont = "/F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
-
-QByteArray textAt(int y, const QByteArray &text, const QByteArray &font = "/F1")
-{
-    return "BT " + font + " 10 Tf 72 " + QByteArray::number(y) + " Td (" + text + ") Tj ET\n";
-}
-
-QByteArray fontWithFile(HostilePdf *pdf, const QByteArray &subtype, const QByteArray &key, int file)
-{
-    const int descriptor = pdf->add("<< /Type /FontDescriptor /FontName /Hostile /Flags 32 "
-                                    "/FontBBox [0 0 500 700] /ItalicAngle 0 /Ascent 700 "
-                                    "/Descent 0 /CapHeight 700 /StemV 80 /"
-                                    + key + ' ' + QByteArray::number(file) + " 0 R >>");
-    return "<< /Type /Font /Subtype /" + subtype
-            + " /BaseFont /Hostile /FirstChar 32 "
-              "/LastChar 126 /Widths ["
-            + QByteArray(95 * 4, ' ').replace("    ", "500 ") + "] /FontDescriptor "
-            + QByteArray::number(descriptor) + " 0 R >>";
-}
-
 enum Shape { Plain, FontFileBomb, SharedTrueTypeFonts, SharedTypeOneFonts, ContentBomb };
 
 bool writeShape(Shape shape, const QString &path)
@@ -51,45 +31,24 @@ bool writeShape(Shape shape, const QString &path)
     pdf.setCrossReferenceStream(true);
     switch (shape) {
     case Plain:
-        pdf.addPage("<< /Font << " + plainFont + " >> >>",
-                    {pdf.addStream("", textAt(700, "plain text"))});
+        pdf.addPage("<< /Font << " + HostilePdf::plainFont() + " >> >>",
+                    {pdf.addStream("", HostilePdf::textAt(700, "plain text"))});
         break;
-    case FontFileBomb: {
-        const int file = pdf.addDeflatedStream("/Length1 0", QByteArray(), 3 * gib);
-        pdf.addPage(
-                "<< /Font << " + plainFont + " /F2 "
-                        + fontWithFile(&pdf, "TrueType", "FontFile2", file) + " >> >>",
-                {pdf.addStream("", textAt(700, "in the font", "/F2") + textAt(680, "plain text"))});
+    case FontFileBomb:
+        pdf.addFontFilePage("TrueType", "FontFile2",
+                            pdf.addDeflatedStream("/Length1 0", QByteArray(), 3 * gib));
         break;
-    }
     case SharedTrueTypeFonts:
-    case SharedTypeOneFonts: {
-        const bool typeOne = shape == SharedTypeOneFonts;
-        QByteArray fonts = plainFont;
-        QByteArray content;
-        for (int i = 0; i < 3; ++i) {
-            const QByteArray header = typeOne ? QByteArray("%!PS-AdobeFont-1.0: Shared\n")
-                                              : QByteArray("\0\1\0\0", 4);
-            const int file = pdf.addDeflatedStream("/Length1 0", header, 5 * mib);
-            const QByteArray name = "/S" + QByteArray::number(i);
-            fonts += ' ' + name + ' '
-                    + QByteArray::number(
-                             pdf.add(fontWithFile(&pdf, typeOne ? "Type1" : "TrueType",
-                                                  typeOne ? "FontFile" : "FontFile2", file)))
-                    + " 0 R";
-            content += textAt(700 - 20 * i, "shared", name);
-        }
-        const int shared = pdf.addStream("", content);
-        for (int page = 0; page < 300; ++page)
-            pdf.addPage(
-                    "<< /Font << " + fonts + " >> >>",
-                    {shared, pdf.addStream("", textAt(600, "page " + QByteArray::number(page)))});
+        pdf.addSharedFontPages(300, "TrueType", "FontFile2", QByteArray("\0\1\0\0", 4), 5 * mib);
         break;
-    }
+    case SharedTypeOneFonts:
+        pdf.addSharedFontPages(300, "Type1", "FontFile", "%!PS-AdobeFont-1.0: Shared\n", 5 * mib);
+        break;
     case ContentBomb:
-        pdf.addPage("<< /Font << " + plainFont + " >> >>",
-                    {pdf.addStream("", textAt(700, "plain text")),
-                     pdf.addDeflatedStream("", QByteArray(), 3 * gib, textAt(660, "after"))});
+        pdf.addPage("<< /Font << " + HostilePdf::plainFont() + " >> >>",
+                    {pdf.addStream("", HostilePdf::textAt(700, "plain text")),
+                     pdf.addDeflatedStream("", QByteArray(), 3 * gib,
+                                           HostilePdf::textAt(660, "after"))});
         break;
     }
     return pdf.write(path);

@@ -67,6 +67,52 @@ QByteArray HostilePdf::deflated(const QByteArray &prefix, quint64 zeros, const Q
     return stream;
 }
 
+QByteArray HostilePdf::plainFont()
+{
+    return "/F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+}
+
+QByteArray HostilePdf::textAt(int y, const QByteArray &text, const QByteArray &font)
+{
+    return "BT " + font + " 10 Tf 72 " + QByteArray::number(y) + " Td (" + text + ") Tj ET\n";
+}
+
+QByteArray HostilePdf::fontWithFile(const QByteArray &subtype, const QByteArray &key, int file)
+{
+    const int descriptor = add("<< /Type /FontDescriptor /FontName /Hostile /Flags 32 "
+                               "/FontBBox [0 0 500 700] /ItalicAngle 0 /Ascent 700 /Descent 0 "
+                               "/CapHeight 700 /StemV 80 /"
+                               + key + ' ' + QByteArray::number(file) + " 0 R >>");
+    return "<< /Type /Font /Subtype /" + subtype
+            + " /BaseFont /Hostile /FirstChar 32 /LastChar 126 /Widths ["
+            + QByteArray(95 * 4, ' ').replace("    ", "500 ") + "] /FontDescriptor "
+            + QByteArray::number(descriptor) + " 0 R >>";
+}
+
+void HostilePdf::addFontFilePage(const QByteArray &subtype, const QByteArray &key, int file)
+{
+    addPage("<< /Font << " + plainFont() + " /F2 " + fontWithFile(subtype, key, file) + " >> >>",
+            {addStream("", textAt(700, "in the font", "/F2") + textAt(680, "plain text"))});
+}
+
+void HostilePdf::addSharedFontPages(int pages, const QByteArray &subtype, const QByteArray &key,
+                                    const QByteArray &header, quint64 zeros)
+{
+    QByteArray fonts = plainFont();
+    QByteArray content;
+    for (int i = 0; i < 3; ++i) {
+        const int file = addDeflatedStream("/Length1 0", header, zeros);
+        const QByteArray name = "/S" + QByteArray::number(i);
+        fonts += ' ' + name + ' ' + QByteArray::number(add(fontWithFile(subtype, key, file)))
+                + " 0 R";
+        content += textAt(700 - 20 * i, "shared", name);
+    }
+    const int shared = addStream("", content);
+    for (int page = 0; page < pages; ++page)
+        addPage("<< /Font << " + fonts + " >> >>",
+                {shared, addStream("", textAt(600, "page " + QByteArray::number(page)))});
+}
+
 int HostilePdf::add(const QByteArray &object)
 {
     m_objects.append(object);

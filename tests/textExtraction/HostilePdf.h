@@ -17,6 +17,12 @@ public:
     static QByteArray deflated(const QByteArray &prefix, quint64 zeros = 0,
                                const QByteArray &suffix = QByteArray());
 
+    // The standard Helvetica as the font resource /F1, for the text outside
+    // the hostile parts.
+    static QByteArray plainFont();
+    // A line of text at that height in the font resource.
+    static QByteArray textAt(int y, const QByteArray &text, const QByteArray &font = "/F1");
+
     // Adds an object written as given; its number.
     int add(const QByteArray &object);
     // Adds a stream of the given dictionary entries and stored bytes, the
@@ -27,6 +33,17 @@ public:
                           const QByteArray &suffix = QByteArray());
     // Adds a page of the resources (a dictionary) and content streams.
     int addPage(const QByteArray &resources, const QList<int> &contents);
+    // A font dictionary of the subtype whose descriptor names the file under
+    // the key (FontFile, FontFile2, FontFile3).
+    QByteArray fontWithFile(const QByteArray &subtype, const QByteArray &key, int file);
+    // Adds a page with a line in the font of that file and a line "plain
+    // text" in /F1.
+    void addFontFilePage(const QByteArray &subtype, const QByteArray &key, int file);
+    // Adds the pages, each with three fonts of the subtype whose files of
+    // the header and that many zero bytes all the pages share, and a line
+    // "page N" of its own.
+    void addSharedFontPages(int pages, const QByteArray &subtype, const QByteArray &key,
+                            const QByteArray &header, quint64 zeros);
     // Keeps the objects (none of them a stream) in one object stream whose
     // data runs on into that many zero bytes; needs a cross-reference stream.
     void compressObjects(const QList<int> &objects, quint64 zerosAfter = 0);

@@ -62,7 +62,8 @@ int readHostilePdf()
     extractor.extractText(&out, 0, -1, {}, nullptr);
     out.flush();
     std::printf(
-            "seconds %.3f\ndecoded %d\nstopped %d\n%s", double(clock.elapsed()) / 1000.0,
+            "seconds %.3f\nmetadata %d\ndecoded %d\nstopped %d\n%s",
+            double(clock.elapsed()) / 1000.0, int(metadata.size()),
             extractor.decodedFontFileCount(), int(extractor.stoppedAtReadCap()),
             (text.size() > 4096 ? text.left(2048) + text.right(2048) : text).toUtf8().constData());
     return 0;
@@ -70,25 +71,11 @@ int readHostilePdf()
 
 CORVANTA_TEST_CHILD(readHostilePdf, readHostilePdf)
 
-const QByteArray plainFont = "/F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+const QByteArray plainFont = HostilePdf::plainFont();
 
 QByteArray textAt(int y, const QByteArray &text, const QByteArray &font = "/F1")
 {
-    return "BT " + font + " 10 Tf 72 " + QByteArray::number(y) + " Td (" + text + ") Tj ET\n";
-}
-
-// A font of the subtype whose descriptor names the file under the key.
-QByteArray fontWithFile(HostilePdf *pdf, const QByteArray &subtype, const QByteArray &key, int file)
-{
-    const int descriptor = pdf->add("<< /Type /FontDescriptor /FontName /Hostile /Flags 32 "
-                                    "/FontBBox [0 0 500 700] /ItalicAngle 0 /Ascent 700 "
-                                    "/Descent 0 /CapHeight 700 /StemV 80 /"
-                                    + key + ' ' + QByteArray::number(file) + " 0 R >>");
-    return "<< /Type /Font /Subtype /" + subtype
-            + " /BaseFont /Hostile /FirstChar 32 "
-              "/LastChar 126 /Widths ["
-            + QByteArray(95 * 4, ' ').replace("    ", "500 ") + "] /FontDescriptor "
-            + QByteArray::number(descriptor) + " 0 R >>";
+    return HostilePdf::textAt(y, text, font);
 }
 
 using Shape = std::function<void(HostilePdf *)>;
@@ -151,23 +138,15 @@ private slots:
         QTest::addColumn<bool>("stopped");
 
         const Shape fontFileBomb = [](HostilePdf *pdf) {
-            const int file = pdf->addDeflatedStream("/Length1 0", QByteArray(), 3 * gib);
-            pdf->addPage(
-                    "<< /Font << " + plainFont + " /F2 "
-                            + fontWithFile(pdf, "TrueType", "FontFile2", file) + " >> >>",
-                    {pdf->addStream(
-                            "", textAt(700, "in the font", "/F2") + textAt(680, "plain text"))});
+            pdf->addFontFilePage("TrueType", "FontFile2",
+                                 pdf->addDeflatedStream("/Length1 0", QByteArray(), 3 * gib));
         };
         const auto typeOneFontBomb = [](const QByteArray &subtype, const QByteArray &key,
                                         const QByteArray &entries) {
             return Shape([=](HostilePdf *pdf) {
-                const int file
-                        = pdf->addDeflatedStream(entries, "%!PS-AdobeFont-1.0: Hostile\n", gib);
-                pdf->addPage("<< /Font << " + plainFont + " /F2 "
-                                     + fontWithFile(pdf, subtype, key, file) + " >> >>",
-                             {pdf->addStream("",
-                                             textAt(700, "in the font", "/F2")
-                                                     + textAt(680, "plain text"))});
+                pdf->addFontFilePage(
+                        subtype, key,
+                        pdf->addDeflatedStream(entries, "%!PS-AdobeFont-1.0: Hostile\n", gib));
             });
         };
         const Shape toUnicodeBomb = [](HostilePdf *pdf) {
@@ -277,7 +256,7 @@ private slots:
                         "/Length1 0", "%!PS-AdobeFont-1.0: F" + QByteArray::number(i) + "\n", 4096);
                 const QByteArray name = "/E" + QByteArray::number(i);
                 fonts += name + ' '
-                        + QByteArray::number(pdf->add(fontWithFile(pdf, "Type1", "FontFile", file)))
+                        + QByteArray::number(pdf->add(pdf->fontWithFile("Type1", "FontFile", file)))
                         + " 0 R ";
                 content += "BT " + name + " 1 Tf 72 700 Td (x) Tj ET\n";
             }
@@ -354,23 +333,8 @@ private slots:
         QFETCH(bool, crossReferenceStream);
         HostilePdf pdf;
         pdf.setCrossReferenceStream(crossReferenceStream);
-        QByteArray fonts = plainFont;
-        QByteArray content;
-        for (int i = 0; i < 3; ++i) {
-            // A TrueType file's first bytes.
-            const int file
-                    = pdf.addDeflatedStream("/Length1 0", QByteArray("\0\1\0\0", 4), 5 * mib);
-            const QByteArray name = "/S" + QByteArray::number(i);
-            fonts += ' ' + name + ' '
-                    + QByteArray::number(pdf.add(fontWithFile(&pdf, "TrueType", "FontFile2", file)))
-                    + " 0 R";
-            content += textAt(700 - 20 * i, "shared", name);
-        }
-        const int shared = pdf.addStream("", content);
-        for (int page = 0; page < 300; ++page)
-            pdf.addPage(
-                    "<< /Font << " + fonts + " >> >>",
-                    {shared, pdf.addStream("", textAt(600, "page " + QByteArray::number(page)))});
+        // A TrueType file's first bytes.
+        pdf.addSharedFontPages(300, "TrueType", "FontFile2", QByteArray("\0\1\0\0", 4), 5 * mib);
         const QString path = m_dir.filePath(QStringLiteral("shared.pdf"));
         QVERIFY(pdf.write(path));
         const Read result = read(path);
