@@ -188,7 +188,7 @@ public:
     using Source = PdfTextExtractor::StreamSource;
     using DecodedSource = std::function<Source(bool decode)>;
     // The bytes read of an undecided stream before it is decoded.
-    static constexpr std::size_t peekBytes = 64 * 1024;
+    static constexpr std::size_t peekBytes = 4096;
 
     BoundedStream(Object original, std::size_t cap, std::size_t *sharedLeft = nullptr,
                   DecodedSource decoded = {})
@@ -226,12 +226,20 @@ public:
     }
     int getChar() override
     {
+        // The content parser reads a byte at a time.
+        if (withinBound()) {
+            const int c = m_decoded ? (m_read < m_decoded->size() ? (*m_decoded)[m_read] : EOF)
+                                    : m_inner->getChar();
+            if (c != EOF)
+                counted(1);
+            return c;
+        }
         unsigned char c = 0;
         return getChars(1, &c) == 1 ? c : EOF;
     }
     int lookChar() override
     {
-        if (allowedOf(1) == 0)
+        if (!withinBound() && allowedOf(1) == 0)
             return EOF;
         if (m_decoded)
             return m_read < m_decoded->size() ? (*m_decoded)[m_read] : EOF;
@@ -267,6 +275,12 @@ private:
         return int(got);
     }
 
+    // Whether the next byte is within every bound, with nothing to decide.
+    bool withinBound() const
+    {
+        return m_read < m_cap && (!m_sharedLeft || *m_sharedLeft > 0)
+                && !(m_undecided && m_read >= peekBytes);
+    }
     void take(Source source)
     {
         m_decoded = std::move(source.bytes);
