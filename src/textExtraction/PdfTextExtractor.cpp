@@ -14,6 +14,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <functional>
 
 #include <Catalog.h>
 #include <GfxState.h>
@@ -61,11 +62,14 @@ bool isUpperCaseWord(const QString &text)
 }
 
 // The stream's bytes inflated by zlib, or nothing where zlib does not reach
-// the stream's end within the limit: the library's inflater then reads it
-// as it always did, whatever it makes of a damaged stream.
-std::vector<unsigned char> inflated(const std::vector<unsigned char> &raw, std::size_t limit)
+// the stream's end within the limit (overLimit then says whether it stopped
+// at the limit rather than at damage): the library's inflater then reads a
+// damaged stream as it always did, whatever it makes of it.
+std::vector<unsigned char> inflated(const std::vector<unsigned char> &raw, std::size_t limit,
+                                    bool *overLimit)
 {
     std::vector<unsigned char> out;
+    *overLimit = false;
     z_stream zlib {};
     if (raw.empty() || inflateInit(&zlib) != Z_OK)
         return out;
@@ -75,8 +79,10 @@ std::vector<unsigned char> inflated(const std::vector<unsigned char> &raw, std::
     int result = Z_OK;
     while (result == Z_OK) {
         if (zlib.total_out == out.size()) {
-            if (out.size() >= limit)
+            if (out.size() >= limit) {
+                *overLimit = true;
                 break;
+            }
             out.resize(std::min(limit, out.size() * 2));
         }
         zlib.next_out = out.data() + zlib.total_out;
@@ -93,9 +99,11 @@ std::vector<unsigned char> inflated(const std::vector<unsigned char> &raw, std::
 
 // The bytes of a stream that is deflated and nothing else, straight from
 // the file (no other filter, no predictor, no encryption between), as zlib
-// inflates them; nothing otherwise, or where zlib does not inflate it.
-std::vector<unsigned char> inflatedByZlib(const Object &stream, std::size_t limit)
+// inflates them; nothing otherwise, or where zlib does not inflate it within
+// the limit (overLimit: it stopped there).
+std::vector<unsigned char> inflatedByZlib(const Object &stream, std::size_t limit, bool *overLimit)
 {
+    *overLimit = false;
     if (!stream.isStream() || stream.getStream()->getKind() != strFlate)
         return {};
     Dict *dict = stream.streamGetDict();
@@ -107,9 +115,39 @@ std::vector<unsigned char> inflatedByZlib(const Object &stream, std::size_t limi
     if (!flateOnly || !dict->lookup("DecodeParms").isNull() || !file
         || file->getKind() != strFile)
         return {};
+    // The raw bytes are no more than the file holds.
     const std::vector<unsigned char> raw = file->toUnsignedChars();
     stream.getStream()->close();
-    return inflated(raw, limit);
+    return inflated(raw, limit, overLimit);
+}
+
+// The stream's decoded bytes as the library's filters give them, up to one
+// byte past the limit: never more is read.
+std::vector<unsigned char> readUpTo(Stream *stream, std::size_t limit)
+{
+    std::vector<unsigned char> out;
+    unsigned char chunk[65536];
+    stream->reset();
+    while (out.size() <= limit) {
+        const std::size_t wanted = std::min(sizeof chunk, limit + 1 - out.size());
+        const int got = stream->doGetChars(int(wanted), chunk);
+        if (got <= 0)
+            break;
+        out.insert(out.end(), chunk, chunk + got);
+    }
+    stream->close();
+    return out;
+}
+
+// Puts the object in the place of the stream in the cross-reference table,
+// as an edited object would be, yet leaves the entry unmarked: a classic
+// table that names an object it cannot read is still rebuilt (and with it
+// the entry read from the file again).
+void placeStream(XRef *xref, const Ref &ref, const Object &object)
+{
+    xref->setModifiedObject(&object, ref);
+    if (XRefEntry *entry = xref->getEntry(ref.num, false))
+        entry->setFlag(XRefEntry::Updated, false);
 }
 
 // Puts the decoded bytes (held by the caller for as long as the entry
@@ -122,12 +160,13 @@ void placeDecodedStream(XRef *xref, const Ref &ref, Dict *streamDict,
     dict->remove("Filter");
     dict->remove("DecodeParms");
     dict->set("Length", Object(int(decoded.size())));
-    Object memory(static_cast<Stream *>(new MemStream(
-            reinterpret_cast<const char *>(decoded.data()), 0, Goffset(decoded.size()), Object(dict))));
-    xref->setModifiedObject(&memory, ref);
+    const Object memory(
+            static_cast<Stream *>(new MemStream(reinterpret_cast<const char *>(decoded.data()), 0,
+                                                Goffset(decoded.size()), Object(dict))));
+    placeStream(xref, ref, memory);
 }
 
-// The table's entry reads from the file again, as before placeDecodedStream.
+// The table's entry reads from the file again, as before placeStream.
 void forgetPlacedStream(XRef *xref, int num)
 {
     if (XRefEntry *entry = xref->getEntry(num, false)) {
@@ -136,7 +175,175 @@ void forgetPlacedStream(XRef *xref, int num)
     }
 }
 
+// A stream of the document that the library reads through a bound: at most
+// cap bytes after each reset, fewer where a budget shared with other streams
+// (a page's content streams, or the forms it draws) runs out first. A font
+// file's bytes may come from the extractor instead: those it decoded once
+// and keeps for the document; it decodes a file only when the library reads
+// past the first bytes it peeks at to tell the file's format.
+class BoundedStream : public Stream
+{
+public:
+    using Decoded = std::shared_ptr<const std::vector<unsigned char>>;
+    using Source = PdfTextExtractor::StreamSource;
+    using DecodedSource = std::function<Source(bool decode)>;
+    // The bytes read of an undecided stream before it is decoded.
+    static constexpr std::size_t peekBytes = 4096;
+
+    BoundedStream(Object original, std::size_t cap, std::size_t *sharedLeft = nullptr,
+                  DecodedSource decoded = {})
+        : m_original(std::move(original))
+        , m_inner(m_original.getStream())
+        , m_cap(cap)
+        , m_readCap(cap)
+        , m_sharedLeft(sharedLeft)
+        , m_decodedSource(std::move(decoded))
+    { }
+
+    Stream *original() const { return m_inner; }
+    const Object &originalObject() const { return m_original; }
+    // Whether a read stopped at the bound with more of the stream left.
+    bool stoppedAtCap() const { return m_stoppedAtCap; }
+
+    StreamKind getKind() const override { return strWeird; }
+    void reset() override
+    {
+        m_read = 0;
+        m_undecided = false;
+        m_decoded.reset();
+        m_cap = m_readCap;
+        if (m_decodedSource)
+            take(m_decodedSource(false));
+        if (!m_decoded)
+            m_inner->reset();
+    }
+    void close() override
+    {
+        if (m_decoded)
+            m_decoded.reset();
+        else
+            m_inner->close();
+    }
+    int getChar() override
+    {
+        // The content parser reads a byte at a time.
+        if (withinBound()) {
+            const int c = m_decoded ? (m_read < m_decoded->size() ? (*m_decoded)[m_read] : EOF)
+                                    : m_inner->getChar();
+            if (c != EOF)
+                counted(1);
+            return c;
+        }
+        unsigned char c = 0;
+        return getChars(1, &c) == 1 ? c : EOF;
+    }
+    int lookChar() override
+    {
+        if (!withinBound() && allowedOf(1) == 0)
+            return EOF;
+        if (m_decoded)
+            return m_read < m_decoded->size() ? (*m_decoded)[m_read] : EOF;
+        return m_inner->lookChar();
+    }
+    int getUnfilteredChar() override { return m_inner->getUnfilteredChar(); }
+    void unfilteredReset() override { m_inner->unfilteredReset(); }
+    Goffset getPos() override { return m_decoded ? Goffset(m_read) : m_inner->getPos(); }
+    void setPos(Goffset pos, int dir = 0) override { m_inner->setPos(pos, dir); }
+    GooString *getPSFilter(int, const char *) override { return nullptr; }
+    bool isBinary(bool last = true) const override { return m_inner->isBinary(last); }
+    BaseStream *getBaseStream() override { return m_inner->getBaseStream(); }
+    Stream *getUndecodedStream() override { return m_inner->getUndecodedStream(); }
+    Dict *getDict() override { return m_inner->getDict(); }
+    Object *getDictObject() override { return m_inner->getDictObject(); }
+    Stream *getNextStream() const override { return m_inner; }
+
+private:
+    bool hasGetChars() override { return true; }
+    int getChars(int nChars, unsigned char *buffer) override
+    {
+        const std::size_t wanted = allowedOf(std::size_t(std::max(nChars, 0)));
+        if (wanted == 0)
+            return 0;
+        std::size_t got = 0;
+        if (m_decoded) {
+            got = std::min(wanted, m_decoded->size() - std::min(m_read, m_decoded->size()));
+            std::copy_n(m_decoded->data() + m_read, got, buffer);
+        } else {
+            got = std::size_t(m_inner->doGetChars(int(wanted), buffer));
+        }
+        counted(got);
+        return int(got);
+    }
+
+    // Whether the next byte is within every bound, with nothing to decide.
+    bool withinBound() const
+    {
+        return m_read < m_cap && (!m_sharedLeft || *m_sharedLeft > 0)
+                && !(m_undecided && m_read >= peekBytes);
+    }
+    void take(Source source)
+    {
+        m_decoded = std::move(source.bytes);
+        m_cap = m_decoded ? m_decoded->size() : source.cap;
+        m_undecided = source.undecided;
+    }
+    std::size_t allowedOf(std::size_t wanted)
+    {
+        if (m_undecided && m_read + wanted > peekBytes) {
+            // Read on past the peek: decoded now, the bytes already read
+            // skipped.
+            take(m_decodedSource(true));
+            if (m_decoded)
+                m_inner->close();
+        }
+        std::size_t left = m_cap - std::min(m_read, m_cap);
+        if (m_sharedLeft)
+            left = std::min(left, *m_sharedLeft);
+        if (left == 0 && wanted > 0 && !m_stoppedAtCap && !m_decoded)
+            // Only a stream with more to give has been cut.
+            m_stoppedAtCap = m_inner->lookChar() != EOF;
+        return std::min(left, wanted);
+    }
+    void counted(std::size_t bytes)
+    {
+        m_read += bytes;
+        if (m_sharedLeft)
+            *m_sharedLeft -= std::min(bytes, *m_sharedLeft);
+    }
+
+    Object m_original;
+    Stream *m_inner;
+    std::size_t m_cap;
+    const std::size_t m_readCap;
+    std::size_t *m_sharedLeft;
+    DecodedSource m_decodedSource;
+    Decoded m_decoded;
+    std::size_t m_read = 0;
+    bool m_undecided = false;
+    bool m_stoppedAtCap = false;
+};
+
+// Whether the table's entry holds a bounded stream placed there.
+bool holdsBoundedStream(XRef *xref, int num)
+{
+    const XRefEntry *entry = xref->getEntry(num, false);
+    return entry && entry->obj.isStream()
+            && dynamic_cast<BoundedStream *>(entry->obj.getStream()) != nullptr;
+}
+
 } // namespace
+
+// A bounded stream placed in the document's table, held for the document's
+// life: the table drops its own hold when it is rebuilt.
+struct PdfTextExtractor::PlacedStream
+{
+    explicit PlacedStream(BoundedStream *placed)
+        : object(static_cast<Stream *>(placed))
+    { }
+    BoundedStream *stream() const { return static_cast<BoundedStream *>(object.getStream()); }
+
+    Object object;
+};
 
 // The lines of a laid-out page, with and without the words of rotated
 // text: the metadata extractors ask for the first pages' lines many times
@@ -209,13 +416,19 @@ void PdfTextExtractor::closeDocument()
     m_pageCache.clear();
     for (auto &page : m_firstPages)
         page.reset();
+    // The placed streams read from the document's file: gone before it.
+    m_boundedStreams.clear();
     m_document.reset();
     m_textOutput.reset();
     m_decodedFontFileIndex.clear();
     m_decodedFontFiles.clear();
     m_decodedFontFileBytes = 0;
+    m_decodedFontFileCount = 0;
+    m_contentStoppedAtCap = false;
+    m_metadataStoppedAtCap = false;
     m_streamsReached.clear();
     m_unkeptFontFiles.clear();
+    m_passedOverFontFiles.clear();
     m_colourSpaceOfProfile.clear();
     m_colourSpaces.clear();
 }
@@ -251,6 +464,7 @@ bool PdfTextExtractor::readDocument()
     // usually follows finds them in the page cache. One line that holds a
     // letter or a digit is text (a title page, a one-line note); a text
     // layer of marks alone or of nothing is a scan's.
+    placeObjectStreams();
     bool text = false;
     const int pages = qMin(pageCount(), pdfImageCheckPages);
     for (int page = 1; page <= pages; ++page) {
@@ -270,8 +484,27 @@ QByteArray PdfTextExtractor::catalogMetadata() const
 {
     if (!m_document || !m_document->isOk())
         return QByteArray();
-    const std::unique_ptr<GooString> metadata = m_document->readMetadata();
-    return metadata ? QByteArray(metadata->c_str(), metadata->getLength()) : QByteArray();
+    // As the library reads it, but through a bound: a packet cut short is
+    // no packet.
+    const Object catalog = m_document->getXRef()->getCatalog();
+    const Object metadata = catalog.isDict() ? catalog.dictLookup("Metadata") : Object(objNull);
+    if (!metadata.isStream())
+        return QByteArray();
+    const std::vector<unsigned char> bytes = readUpTo(metadata.getStream(), metadataReadCap);
+    if (bytes.size() > metadataReadCap) {
+        LOG << "PDF metadata decodes to more than" << metadataReadCap << "bytes: not read";
+        m_metadataStoppedAtCap = true;
+        return QByteArray();
+    }
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
+}
+
+bool PdfTextExtractor::stoppedAtReadCap() const
+{
+    return m_contentStoppedAtCap || m_metadataStoppedAtCap || !m_passedOverFontFiles.empty()
+            || std::any_of(
+                    m_boundedStreams.cbegin(), m_boundedStreams.cend(),
+                    [](const auto &placed) { return placed.second->stream()->stoppedAtCap(); });
 }
 
 int PdfTextExtractor::pageCount() const
@@ -336,32 +569,33 @@ QVector<OldClient::Line> PdfTextExtractor::extractPageContents(int page, bool in
 
 void PdfTextExtractor::prepareResources(int page) const
 {
-    // The decoded file takes the place of the stream in the cross-reference
-    // table, as an edited object would. A table of the classic kind is
-    // rebuilt when an object it names cannot be read, but not once it holds
-    // edited objects: there the fonts are left as they are, so that a damaged
-    // file reads as before. A cross-reference stream is never rebuilt.
+    m_pageReadLeft = pageReadCap;
+    m_formReadLeft = pageReadCap;
     XRef *xref = m_document->getXRef();
-    if (!xref || !xref->isXRefStream())
-        return;
     Page *pdfPage = m_document->getPage(page);
-    if (!pdfPage)
+    if (!xref || !pdfPage)
         return;
     std::vector<ResourceStream> streams;
     streamsOfResources(pdfPage->getResourceDict(), 0, &streams);
+    streamsOfAnnotations(page, &streams);
+    for (const ResourceStream &stream : streams)
+        placeBoundedStream(stream);
+    // The colour spaces built are shared only where the table is a
+    // cross-reference stream, which is never rebuilt.
+    if (!xref->isXRefStream())
+        return;
     for (const ResourceStream &stream : streams) {
-        if (stream.colourProfile)
+        if (stream.role == StreamRole::ColourProfile)
             shareColourProfile(stream);
-        else
-            keepDecodedFontFile(stream);
     }
 }
 
 void PdfTextExtractor::streamsOfResources(Dict *resources, int depth,
                                             std::vector<ResourceStream> *files) const
 {
-    // Forms nest forms; a few levels hold the fonts of any real page.
-    if (!resources || depth > 4)
+    // Forms nest forms; each is looked into once, so the depth only ends
+    // a chain of resources written in place.
+    if (!resources || depth > 32)
         return;
     XRef *xref = m_document->getXRef();
     // A font or a form named by reference is looked into once: what it
@@ -369,16 +603,16 @@ void PdfTextExtractor::streamsOfResources(Dict *resources, int depth,
     // looked into, which ends a form that names itself).
     const auto reached = [this, xref, files](const Object &value, const auto &lookInto) {
         if (!value.isRef()) {
-            lookInto(value.copy(), files);
+            lookInto(value.copy(), nullptr, files);
             return;
         }
-        const int num = value.getRef().num;
-        auto found = m_streamsReached.find(num);
+        const Ref ref = value.getRef();
+        auto found = m_streamsReached.find(ref.num);
         if (found == m_streamsReached.end()) {
-            m_streamsReached.emplace(num, std::vector<ResourceStream>());
+            m_streamsReached.emplace(ref.num, std::vector<ResourceStream>());
             std::vector<ResourceStream> reachedFiles;
-            lookInto(value.fetch(xref), &reachedFiles);
-            found = m_streamsReached.find(num);
+            lookInto(value.fetch(xref), &ref, &reachedFiles);
+            found = m_streamsReached.find(ref.num);
             found->second = std::move(reachedFiles);
         }
         files->insert(files->end(), found->second.cbegin(), found->second.cend());
@@ -394,34 +628,48 @@ void PdfTextExtractor::streamsOfResources(Dict *resources, int depth,
                 continue;
             const Object &profile = space.arrayGetNF(1);
             if (profile.isRef())
-                files->push_back({profile.getRef().num, profile.getRef().gen, true});
+                files->push_back(
+                        {profile.getRef().num, profile.getRef().gen, StreamRole::ColourProfile});
         }
     }
     const Object fonts = resources->lookup("Font");
     if (fonts.isDict()) {
         for (int i = 0; i < fonts.dictGetLength(); ++i) {
-            reached(fonts.dictGetValNF(i), [this, depth](Object font, std::vector<ResourceStream> *out) {
-                if (font.isDict())
-                    streamsOfFont(font.getDict(), depth, out);
-            });
+            reached(fonts.dictGetValNF(i),
+                    [this, depth](Object font, const Ref *, std::vector<ResourceStream> *out) {
+                        if (font.isDict())
+                            streamsOfFont(font.getDict(), depth, out);
+                    });
         }
     }
     const Object forms = resources->lookup("XObject");
     if (!forms.isDict())
         return;
     for (int i = 0; i < forms.dictGetLength(); ++i) {
-        reached(forms.dictGetValNF(i), [this, depth](Object form, std::vector<ResourceStream> *out) {
-            if (!form.isStream() || !form.streamGetDict()->lookup("Subtype").isName("Form"))
-                return;
-            Object formResources = form.streamGetDict()->lookup("Resources");
-            if (formResources.isDict())
-                streamsOfResources(formResources.getDict(), depth + 1, out);
-        });
+        reached(forms.dictGetValNF(i),
+                [this, depth](Object form, const Ref *ref, std::vector<ResourceStream> *out) {
+                    if (!form.isStream() || !form.streamGetDict()->lookup("Subtype").isName("Form"))
+                        return;
+                    if (ref)
+                        out->push_back({ref->num, ref->gen, StreamRole::Form});
+                    Object formResources = form.streamGetDict()->lookup("Resources");
+                    if (formResources.isDict())
+                        streamsOfResources(formResources.getDict(), depth + 1, out);
+                });
     }
 }
 
 void PdfTextExtractor::streamsOfFont(Dict *font, int depth, std::vector<ResourceStream> *files) const
 {
+    const auto streamAt = [files](Dict *dict, const char *key, StreamRole role) {
+        const Object &ref = dict->lookupNF(key);
+        if (ref.isRef())
+            files->push_back({ref.getRef().num, ref.getRef().gen, role});
+    };
+    // The maps the library reads whole as it builds the font.
+    streamAt(font, "ToUnicode", StreamRole::FontData);
+    streamAt(font, "Encoding", StreamRole::FontData);
+    streamAt(font, "CIDToGIDMap", StreamRole::FontData);
     const Object descendants = font->lookup("DescendantFonts");
     if (descendants.isArray() && descendants.arrayGetLength() > 0) {
         Object descendant = descendants.arrayGet(0);
@@ -432,66 +680,162 @@ void PdfTextExtractor::streamsOfFont(Dict *font, int depth, std::vector<Resource
     Object glyphResources = font->lookup("Resources");
     if (glyphResources.isDict())
         streamsOfResources(glyphResources.getDict(), depth + 1, files);
-    const Object descriptor = font->lookup("FontDescriptor");
+    Object descriptor = font->lookup("FontDescriptor");
     if (!descriptor.isDict())
         return;
-    for (const char *key : {"FontFile", "FontFile2", "FontFile3"}) {
-        const Object &ref = descriptor.dictLookupNF(key);
-        if (ref.isRef())
-            files->push_back({ref.getRef().num, ref.getRef().gen});
+    for (const char *key : {"FontFile", "FontFile2", "FontFile3"})
+        streamAt(descriptor.getDict(), key, StreamRole::FontFile);
+}
+
+void PdfTextExtractor::streamsOfAnnotations(int page, std::vector<ResourceStream> *files) const
+{
+    // The library draws every annotation's normal appearance over the page.
+    const Object annotations = m_document->getPage(page)->getAnnotsObject();
+    if (!annotations.isArray())
+        return;
+    const auto appearance = [this, files](const Object &ref, const Object &stream) {
+        if (!ref.isRef() || !stream.isStream())
+            return;
+        files->push_back({ref.getRef().num, ref.getRef().gen, StreamRole::Form});
+        Object resources = stream.streamGetDict()->lookup("Resources");
+        if (resources.isDict())
+            streamsOfResources(resources.getDict(), 1, files);
+    };
+    for (int i = 0; i < annotations.arrayGetLength(); ++i) {
+        const Object annotation = annotations.arrayGet(i);
+        if (!annotation.isDict())
+            continue;
+        const Object appearances = annotation.dictLookup("AP");
+        if (!appearances.isDict())
+            continue;
+        const Object &normalRef = appearances.dictLookupNF("N");
+        const Object normal = appearances.dictLookup("N");
+        if (normal.isStream()) {
+            appearance(normalRef, normal);
+        } else if (normal.isDict()) {
+            for (int j = 0; j < normal.dictGetLength(); ++j)
+                appearance(normal.dictGetValNF(j), normal.dictGetVal(j));
+        }
     }
 }
 
-void PdfTextExtractor::keepDecodedFontFile(ResourceStream file) const
+void PdfTextExtractor::placeBoundedStream(ResourceStream stream) const
 {
-    if (m_unkeptFontFiles.count(file.num))
+    XRef *xref = m_document->getXRef();
+    if (holdsBoundedStream(xref, stream.num))
         return;
-    const auto kept = m_decodedFontFileIndex.find(file.num);
+    const Ref ref {stream.num, stream.gen};
+    Object original = xref->fetch(ref);
+    if (!original.isStream())
+        return;
+    std::size_t cap = fontStreamReadCap;
+    std::size_t *shared = nullptr;
+    BoundedStream::DecodedSource decoded;
+    switch (stream.role) {
+    case StreamRole::FontFile:
+        decoded = [this, num = stream.num](bool decode) { return fontFileSource(num, decode); };
+        break;
+    case StreamRole::Form:
+        cap = pageReadCap;
+        shared = &m_formReadLeft;
+        break;
+    case StreamRole::FontData:
+    case StreamRole::ColourProfile:
+        break;
+    }
+    auto placed = std::make_unique<PlacedStream>(
+            new BoundedStream(std::move(original), cap, shared, std::move(decoded)));
+    placeStream(xref, ref, placed->object);
+    m_boundedStreams[stream.num] = std::move(placed);
+}
+
+void PdfTextExtractor::placeObjectStreams() const
+{
+    // The objects of an object stream are read when the first of them is
+    // fetched, each stream up to its bound; the few the library read as it
+    // opened the document (the catalog, the page tree) came before.
+    XRef *xref = m_document->isOk() ? m_document->getXRef() : nullptr;
+    if (!xref)
+        return;
+    std::unordered_set<int> streams;
+    for (int i = 0; i < xref->getNumObjects(); ++i) {
+        const XRefEntry *entry = xref->getEntry(i, false);
+        if (entry && entry->type == xrefEntryCompressed && entry->offset >= 0
+            && entry->offset < xref->getNumObjects())
+            streams.insert(int(entry->offset));
+    }
+    for (const int num : streams) {
+        const XRefEntry *entry = xref->getEntry(num, false);
+        if (!entry || entry->type != xrefEntryUncompressed || holdsBoundedStream(xref, num))
+            continue;
+        const Ref ref {num, entry->gen};
+        Object original = xref->fetch(ref);
+        if (!original.isStream())
+            continue;
+        auto placed = std::make_unique<PlacedStream>(
+                new BoundedStream(std::move(original), objectStreamReadCap));
+        placeStream(xref, ref, placed->object);
+        m_boundedStreams[num] = std::move(placed);
+    }
+}
+
+PdfTextExtractor::StreamSource PdfTextExtractor::fontFileSource(int num, bool decode) const
+{
+    if (m_passedOverFontFiles.count(num))
+        return {nullptr, BoundedStream::peekBytes, false};
+    if (m_unkeptFontFiles.count(num))
+        return {nullptr, fontStreamReadCap, false};
+    const auto kept = m_decodedFontFileIndex.find(num);
     if (kept != m_decodedFontFileIndex.end()) {
         m_decodedFontFiles.splice(m_decodedFontFiles.begin(), m_decodedFontFiles, kept->second);
-        return;
+        return {kept->second->bytes, 0, false};
     }
-    XRef *xref = m_document->getXRef();
-    const Ref ref {file.num, file.gen};
-    Object stored = xref->fetch(ref);
-    if (!stored.isStream()) {
-        m_unkeptFontFiles.insert(file.num);
-        return;
-    }
-    Stream *stream = stored.getStream();
-    // zlib where it can, a few times faster than the library's inflater.
+    const auto placed = m_boundedStreams.find(num);
+    if (!decode || placed == m_boundedStreams.end())
+        return {nullptr, fontStreamReadCap, placed != m_boundedStreams.end()};
+    const BoundedStream *bounded = placed->second->stream();
+    ++m_decodedFontFileCount;
+    // zlib where it can, a few times faster than the library's inflater;
+    // either stops one byte past the bound.
+    bool overLimit = false;
     std::vector<unsigned char> bytes
-            = inflatedByZlib(stored, std::size_t(decodedFontFileCap) + 1);
-    if (bytes.empty()) {
-        bytes = stream->toUnsignedChars();
-        stream->close();
+            = inflatedByZlib(bounded->originalObject(), fontStreamReadCap + 1, &overLimit);
+    if (bytes.empty() && !overLimit)
+        bytes = readUpTo(bounded->original(), fontStreamReadCap);
+    if (overLimit || bytes.size() > fontStreamReadCap) {
+        LOG << "PDF font file" << num << "decodes to more than" << fontStreamReadCap
+            << "bytes: its text is read without it";
+        m_passedOverFontFiles.insert(num);
+        return {nullptr, BoundedStream::peekBytes, false};
     }
     // Kept for the document's life: no more memory than the bytes counted.
     bytes.shrink_to_fit();
-    // One file past the cap would push out every other: the library
-    // inflates it on each page, as it does without this.
-    if (bytes.empty() || qint64(bytes.size()) > decodedFontFileCap) {
-        m_unkeptFontFiles.insert(file.num);
-        return;
+    auto shared = std::make_shared<const std::vector<unsigned char>>(std::move(bytes));
+    // One file past the cap would push out every other. Kept only where
+    // the table is a cross-reference stream, which is never rebuilt; the
+    // bytes decoded serve this read all the same.
+    if (shared->empty() || qint64(shared->size()) > decodedFontFileCap
+        || !m_document->getXRef()->isXRefStream()) {
+        m_unkeptFontFiles.insert(num);
+        return {shared, 0, false};
     }
     while (!m_decodedFontFiles.empty()
-           && m_decodedFontFileBytes + qint64(bytes.size()) > decodedFontFileCap)
+           && m_decodedFontFileBytes + qint64(shared->size()) > decodedFontFileCap)
         forgetLeastRecentFontFile();
-    m_decodedFontFileBytes += qint64(bytes.size());
-    m_decodedFontFiles.push_front({file, std::move(bytes)});
-    m_decodedFontFileIndex[file.num] = m_decodedFontFiles.begin();
-    // The same dictionary: its subtype tells the font's format.
-    placeDecodedStream(xref, ref, stream->getDict(), m_decodedFontFiles.front().bytes);
+    m_decodedFontFileBytes += qint64(shared->size());
+    m_decodedFontFiles.push_front({num, shared});
+    m_decodedFontFileIndex[num] = m_decodedFontFiles.begin();
+    return {shared, 0, false};
 }
 
 void PdfTextExtractor::forgetLeastRecentFontFile() const
 {
-    // Only between pages, when no font of the library reads the file: the
-    // table's entry reads from the file again, as it did before it was kept.
+    // Pushed out, the file is read through its bound as the library reads
+    // it, never decoded here again.
     const DecodedFontFile &oldest = m_decodedFontFiles.back();
-    forgetPlacedStream(m_document->getXRef(), oldest.ref.num);
-    m_decodedFontFileBytes -= qint64(oldest.bytes.size());
-    m_decodedFontFileIndex.erase(oldest.ref.num);
+    m_unkeptFontFiles.insert(oldest.num);
+    m_decodedFontFileBytes -= qint64(oldest.bytes->size());
+    m_decodedFontFileIndex.erase(oldest.num);
     m_decodedFontFiles.pop_back();
 }
 
@@ -533,9 +877,8 @@ void PdfTextExtractor::shareColourProfile(ResourceStream profile) const
             key += ' ' + QByteArray::number(range.arrayGet(i).getNumWithDefaultValue(0), 'g', 17);
         key += " ]";
     }
-    // As much of the profile as the library reads.
-    const std::vector<unsigned char> bytes = stored.getStream()->toUnsignedChars(65536, 65536);
-    stored.getStream()->close();
+    // As much of the profile as the library reads, through its bound.
+    const std::vector<unsigned char> bytes = readUpTo(stored.getStream(), fontStreamReadCap);
     key += '\n' + QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
     for (std::size_t i = 0; i < m_colourSpaces.size(); ++i) {
         if (m_colourSpaces[i].key == key) {
@@ -569,11 +912,9 @@ void PdfTextExtractor::shareColourProfile(ResourceStream profile) const
 void PdfTextExtractor::inflatePageContents(int page) const
 {
     m_pageContentsInflatedBytes = 0;
-    // As for the font files, only where the table is a cross-reference
-    // stream, which is never rebuilt.
     XRef *xref = m_document->getXRef();
     const Ref *pageRef = m_document->getCatalog()->getPageRef(page);
-    if (!xref || !xref->isXRefStream() || !pageRef)
+    if (!xref || !pageRef)
         return;
     const Object pageObject = xref->fetch(*pageRef);
     if (!pageObject.isDict())
@@ -598,25 +939,44 @@ void PdfTextExtractor::inflatePageContents(int page) const
     }
     // A page's content beyond this, all its streams counted together,
     // streams through the library's inflater rather than standing whole in
-    // memory.
-    std::size_t left = pageContentsInflatedCap;
+    // memory; inflated here only where the table is a cross-reference
+    // stream, as for the font files. Whatever the library reads stops at
+    // the page's bound.
+    std::size_t left = xref->isXRefStream() ? pageContentsInflatedCap : 0;
     for (const Ref &ref : streams) {
-        const Object stream = xref->fetch(ref);
-        std::vector<unsigned char> bytes = inflatedByZlib(stream, left);
-        if (bytes.empty())
+        Object stream = xref->fetch(ref);
+        if (!stream.isStream() || holdsBoundedStream(xref, ref.num))
             continue;
-        left -= bytes.size();
-        m_pageContentsInflatedBytes += bytes.size();
-        m_inflatedContents.emplace_back(ResourceStream {ref.num, ref.gen}, std::move(bytes));
-        placeDecodedStream(xref, ref, stream.streamGetDict(), m_inflatedContents.back().second);
+        bool overLimit = false;
+        std::vector<unsigned char> bytes = left > 0 ? inflatedByZlib(stream, left, &overLimit)
+                                                    : std::vector<unsigned char>();
+        if (!bytes.empty()) {
+            left -= bytes.size();
+            m_pageReadLeft -= std::min(m_pageReadLeft, bytes.size());
+            m_pageContentsInflatedBytes += bytes.size();
+            m_inflatedContents.emplace_back(ResourceStream {ref.num, ref.gen}, std::move(bytes));
+            placeDecodedStream(xref, ref, stream.streamGetDict(), m_inflatedContents.back().second);
+            continue;
+        }
+        const Object bounded(static_cast<Stream *>(
+                new BoundedStream(std::move(stream), pageReadCap, &m_pageReadLeft)));
+        placeStream(xref, ref, bounded);
+        m_inflatedContents.emplace_back(ResourceStream {ref.num, ref.gen},
+                                        std::vector<unsigned char>());
     }
 }
 
 void PdfTextExtractor::restorePageContents() const
 {
     // Laid out, the page holds none of its content streams.
+    XRef *xref = m_document->getXRef();
     for (const auto &content : m_inflatedContents) {
-        forgetPlacedStream(m_document->getXRef(), content.first.num);
+        const XRefEntry *entry = xref->getEntry(content.first.num, false);
+        if (entry && entry->obj.isStream()) {
+            const auto *bounded = dynamic_cast<const BoundedStream *>(entry->obj.getStream());
+            m_contentStoppedAtCap = m_contentStoppedAtCap || (bounded && bounded->stoppedAtCap());
+        }
+        forgetPlacedStream(xref, content.first.num);
     }
     m_inflatedContents.clear();
 }
