@@ -49,12 +49,6 @@ class PluginPortFloodsTest : public QObject
         SlowBody
     };
 
-    static int floodConnections()
-    {
-        const int asked = qEnvironmentVariableIntValue("CORVANTA_FLOOD_CONNECTIONS");
-        return asked > 0 ? asked : 64;
-    }
-
     static const QByteArray &jsonBody()
     {
         static const QByteArray body("{\"wordProcessor\":\"LibreOffice\"}");
@@ -129,25 +123,26 @@ private slots:
         QTest::addColumn<int>("client");
         QTest::addColumn<int>("pauseMs");
         QTest::addColumn<int>("attempts");
+        QTest::addColumn<int>("processes");
         for (const auto &[name, client] :
              {std::make_pair("the bridge", Bridge), std::make_pair("the extension", Extension)}) {
             QTest::addRow("kept GETs 0.9 s apart; %s", name)
-                    << int(KeptRequests) << int(client) << 0 << 5;
+                    << int(KeptRequests) << int(client) << 0 << 5 << 1;
             QTest::addRow("refused heads kept after the 413; %s", name)
-                    << int(RefusedHeads) << int(client) << 0 << 5;
+                    << int(RefusedHeads) << int(client) << 0 << 5 << 1;
             QTest::addRow("silent connects; %s, POST 2 s after the GET", name)
-                    << int(SilentConnects) << int(client) << 2000 << 3;
+                    << int(SilentConnects) << int(client) << 2000 << 3 << 1;
             QTest::addRow("fast silent connects; %s", name)
-                    << int(FastSilentConnects) << int(client) << 0 << 5;
+                    << int(FastSilentConnects) << int(client) << 0 << 5 << 1;
         }
         QTest::newRow("silent connects; a kept connection reused 2 s after its answer")
-                << int(SilentConnects) << int(KeptConnection) << 2000 << 3;
+                << int(SilentConnects) << int(KeptConnection) << 2000 << 3 << 1;
         QTest::newRow("fast silent connects; a POST body 200 ms after its head")
-                << int(FastSilentConnects) << int(SlowBody) << 200 << 5;
+                << int(FastSilentConnects) << int(SlowBody) << 200 << 5 << 1;
         QTest::newRow("a byte of body every 0.9 s; a kept connection reused 2 s after its answer")
-                << int(TrickledBodies) << int(KeptConnection) << 2000 << 3;
+                << int(TrickledBodies) << int(KeptConnection) << 2000 << 3 << 1;
         QTest::newRow("heads again every 0.9 s; a kept connection reused 2 s after its answer")
-                << int(ResentHeads) << int(KeptConnection) << 2000 << 3;
+                << int(ResentHeads) << int(KeptConnection) << 2000 << 3 << 1;
     }
 
     void aClientIsServedInEveryFlood()
@@ -156,7 +151,8 @@ private slots:
         QFETCH(int, client);
         QFETCH(int, pauseMs);
         QFETCH(int, attempts);
-        const int connections = floodConnections();
+        QFETCH(int, processes);
+        const int connections = PeerFlood::size();
         if (connections > QHttpServer::defaultMaxConnections())
             QSKIP(qPrintable(QStringLiteral("this process may hold %1 connections only")
                                      .arg(QHttpServer::defaultMaxConnections())));
@@ -180,8 +176,14 @@ private slots:
         const QByteArray bodyHead = "POST /wordProcessor/set HTTP/1.1\r\nHost: 127.0.0.1:"
                 + QByteArray::number(port.port())
                 + "\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n";
-        std::vector<PeerFlood::Connection> flooding(static_cast<size_t>(connections));
-        std::vector<pollfd> polled(flooding.size());
+        // Each process its share of the connections.
+        const size_t share = static_cast<size_t>(qMax(1, connections / processes));
+        std::vector<std::vector<PeerFlood::Connection>> flooding(static_cast<size_t>(processes));
+        std::vector<std::vector<pollfd>> polled(static_cast<size_t>(processes));
+        for (size_t process = 0; process < flooding.size(); ++process) {
+            flooding[process].resize(share);
+            polled[process].resize(share);
+        }
         std::vector<int> kept(static_cast<size_t>(flood == RefusedHeads ? 4 * connections : 0));
         // The fast flood keeps each silent connection a few tens of
         // milliseconds: on a busy machine the server could otherwise not
@@ -189,13 +191,15 @@ private slots:
         std::vector<int> silent(static_cast<size_t>(
                 flood == FastSilentConnects ? qMax(2 * connections, 1024) : 2 * connections));
         const int seconds = 60;
-        ForkedPeer peer([&] {
+        ForkedFleet peer(processes, [&](int process) {
+            std::vector<PeerFlood::Connection> &mine = flooding[size_t(process)];
+            std::vector<pollfd> &myPolled = polled[size_t(process)];
             switch (flood) {
             case KeptRequests:
-                PeerFlood::requests(address, flooding, polled, kept, get, 900, seconds);
+                PeerFlood::requests(address, mine, myPolled, kept, get, 900, seconds);
                 break;
             case RefusedHeads:
-                PeerFlood::requests(address, flooding, polled, kept, hugeHead, -1, seconds);
+                PeerFlood::requests(address, mine, myPolled, kept, hugeHead, -1, seconds);
                 break;
             case SilentConnects:
                 PeerFlood::silentConnects(address, silent, 1600L * 1000, seconds);
@@ -204,10 +208,10 @@ private slots:
                 PeerFlood::silentConnects(address, silent, 20L * 1000, seconds);
                 break;
             case TrickledBodies:
-                PeerFlood::heldHeads(address, flooding, polled, bodyHead, "x", 900, seconds);
+                PeerFlood::heldHeads(address, mine, myPolled, bodyHead, "x", 900, seconds);
                 break;
             case ResentHeads:
-                PeerFlood::heldHeads(address, flooding, polled, bodyHead, {}, 900, seconds);
+                PeerFlood::heldHeads(address, mine, myPolled, bodyHead, {}, 900, seconds);
                 break;
             }
         });
