@@ -33,7 +33,11 @@ class PluginPortFloodsTest : public QObject
         TrickledBodies,
         // Each connection sends a POST head, and 0.9 s later the same head
         // on a new connection; one cut off connects again at once.
-        ResentHeads
+        ResentHeads,
+        // Each connection sends a whole POST head and its body 0.9 s later,
+        // and the next head once answered, on the same connection; one cut
+        // off connects again at once.
+        SlowBodies
     };
     // Who calls beside the flood.
     enum Client {
@@ -143,6 +147,14 @@ private slots:
                 << int(TrickledBodies) << int(KeptConnection) << 2000 << 3 << 1;
         QTest::newRow("heads again every 0.9 s; a kept connection reused 2 s after its answer")
                 << int(ResentHeads) << int(KeptConnection) << 2000 << 3 << 1;
+        // Kept connections whose bodies follow their heads 0.9 s later,
+        // from one process and spread over many.
+        for (const int processes : {1, 64}) {
+            QTest::addRow("POST bodies 0.9 s after their heads, kept, from %d process%s; a POST "
+                          "body 200 ms after its head",
+                          processes, processes == 1 ? "" : "es")
+                    << int(SlowBodies) << int(SlowBody) << 200 << 3 << processes;
+        }
     }
 
     void aClientIsServedInEveryFlood()
@@ -183,6 +195,8 @@ private slots:
         for (size_t process = 0; process < flooding.size(); ++process) {
             flooding[process].resize(share);
             polled[process].resize(share);
+            for (PeerFlood::Connection &connection : flooding[process])
+                connection.role = PeerFlood::Connection::SlowBodies;
         }
         std::vector<int> kept(static_cast<size_t>(flood == RefusedHeads ? 4 * connections : 0));
         // The fast flood keeps each silent connection a few tens of
@@ -190,6 +204,12 @@ private slots:
         // take them as fast as they are reset, and the port never filled.
         std::vector<int> silent(static_cast<size_t>(
                 flood == FastSilentConnects ? qMax(2 * connections, 1024) : 2 * connections));
+        PeerFlood::Script slowBodies;
+        slowBodies.head = "POST /wordProcessor/set HTTP/1.1\r\nHost: 127.0.0.1:"
+                + QByteArray::number(port.port())
+                + "\r\nContent-Type: application/json\r\nContent-Length: "
+                + QByteArray::number(jsonBody().size()) + "\r\n\r\n";
+        slowBodies.body = jsonBody();
         const int seconds = 60;
         ForkedFleet peer(processes, [&](int process) {
             std::vector<PeerFlood::Connection> &mine = flooding[size_t(process)];
@@ -212,6 +232,9 @@ private slots:
                 break;
             case ResentHeads:
                 PeerFlood::heldHeads(address, mine, myPolled, bodyHead, {}, 900, seconds);
+                break;
+            case SlowBodies:
+                PeerFlood::play(address, mine, myPolled, slowBodies, seconds);
                 break;
             }
         });
