@@ -29,7 +29,7 @@ QAtomicInteger<qint64> httpConnectionHeldBodyBytes(0);
 QAtomicInteger<qint64> httpConnectionWaits(0);
 } // namespace
 
-QHttpConnection::QHttpConnection(QTcpSocket *socket, QObject *parent)
+QHttpConnection::QHttpConnection(QTcpSocket *socket, QObject *parent, qint64 waitedMs)
     : QObject(parent)
     , m_socket(socket)
     , m_idleTimer(new QTimer(this))
@@ -64,17 +64,18 @@ QHttpConnection::QHttpConnection(QTcpSocket *socket, QObject *parent)
     m_idleTimer->start();
     m_waitingSince = httpConnectionWaits.fetchAndAddRelaxed(1);
     m_connected.start();
+    m_waitedMs = std::max<qint64>(0, waitedMs);
 
     // A client connects when it has a request to send, so the first head is
     // timed from the start; later ones from their first byte, the time
     // between requests being the idle time-out's.
     m_headTimer->setSingleShot(true);
-    m_headTimer->setInterval(headTimeout());
+    m_headTimeoutMs = headTimeout();
     connect(m_headTimer, &QTimer::timeout, this, [this] {
         if (!m_stopped)
             closeIdle();
     });
-    m_headTimer->start();
+    m_headTimer->start(int(std::max<qint64>(0, m_headTimeoutMs - m_waitedMs)));
 
     // A body has its own time from the end of its head.
     m_bodyTimer->setSingleShot(true);
@@ -83,6 +84,11 @@ QHttpConnection::QHttpConnection(QTcpSocket *socket, QObject *parent)
         if (!m_stopped)
             closeIdle();
     });
+
+    // What the client sent while it waited for a place may be read already,
+    // and no readyRead comes for it.
+    if (m_socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &QHttpConnection::parseRequest, Qt::QueuedConnection);
 }
 
 QHttpConnection::~QHttpConnection()
@@ -183,23 +189,16 @@ QHttpConnection::GiveWay QHttpConnection::giveWay(const QElapsedTimer &now) cons
     }
     if (m_requestsAwaitingAnswer > 0)
         return GiveWay::Never;
-    // A whole head whose body follows, begun a moment ago, is a client at
-    // work, like one just answered that may be about to reuse its
-    // connection: clients write a head and its body apart. Once some of the
-    // body came and not all of it, it is judged by how far it got: a
-    // client writes the rest of a body at once, one that sends a byte now
-    // and then does not. Let in in the place of one never served, it
-    // outranks no client served before it until it is served itself.
-    if (m_requestUnderWay && m_headComplete && m_bodySize == 0
-        && m_requestBegan.msecsTo(now) <= KeepAliveGraceMs) {
-        return m_inPlaceOfOneNeverAnswered && !m_answered.isValid() ? GiveWay::HeadInPlaceOfUnserved
-                                                                    : GiveWay::JustAnswered;
+    if (m_requestUnderWay) {
+        if (!m_headComplete)
+            return GiveWay::HeadUnderWay;
+        return m_bodySize == 0 && m_headEnded.msecsTo(now) <= BodyAfterHeadMs
+                ? GiveWay::BodyDue
+                : GiveWay::BodyUnderWay;
     }
-    if (m_requestUnderWay)
-        return m_headComplete ? GiveWay::BodyUnderWay : GiveWay::HeadUnderWay;
     if (!m_answered.isValid())
-        return m_connected.msecsTo(now) > FirstBytesGraceMs ? GiveWay::Silent
-                                                            : GiveWay::JustConnected;
+        return m_connected.msecsTo(now) + m_waitedMs > FirstBytesGraceMs ? GiveWay::Silent
+                                                                         : GiveWay::JustConnected;
     return m_answered.msecsTo(now) > KeepAliveGraceMs ? GiveWay::Idle : GiveWay::JustAnswered;
 }
 
@@ -430,7 +429,7 @@ int QHttpConnection::onMessageBegin(http_parser *parser)
     connection->m_requestBegan.start();
     connection->m_headComplete = false;
     if (!connection->m_headTimer->isActive())
-        connection->m_headTimer->start();
+        connection->m_headTimer->start(connection->m_headTimeoutMs);
     connection->m_request = new QHttpRequest(connection);
     return 0;
 }
@@ -468,6 +467,7 @@ int QHttpConnection::onHeadersComplete(http_parser *parser)
     auto *connection = static_cast<QHttpConnection *>(parser->data);
     connection->m_headTimer->stop();
     connection->m_headComplete = true;
+    connection->m_headEnded.start();
     QHttpRequest *request = connection->m_request;
     if (!request)
         return 0;

@@ -53,47 +53,51 @@ public:
     // A new connection silent for less than this has not had the time to
     // send: it makes room after those that began a request and stalled.
     static const int FirstBytesGraceMs = 100;
+    // A client writes a body soon after its head (apart, but within a
+    // moment); a whole head whose body has not begun by then is held.
+    static const int BodyAfterHeadMs = 500;
 
     // How readily a connection makes room for a newcomer, the first to go
-    // first: by how far its client got, not by how old it is. One done
-    // with (refused or closing, its answer sent: lingering while its client
-    // reads it), one that never spoke, a head under way, a new one that may
-    // yet speak, a body under way past its first moment, a whole head whose
-    // body has not begun, let in in the place of one cut before it was ever
-    // served and not yet served itself, a kept-alive one between requests,
-    // one answered a moment ago or whose last answer is still going out
-    // (and any other whole head whose body has not begun a moment after
-    // it). One whose request waits on our answer never goes.
-    // A kept-alive client was served and may come back on its connection
-    // any moment (plug-ins reuse theirs seconds later, and a reuse that
-    // finds it closed fails); a body that has taken longer than a moment,
-    // or came in part, may be a byte now and then that never ends, until
-    // the body time-out. One process that holds requests that never end on
-    // every place and connects again the moment one is cut sets off a chain
-    // of cuts, in which every place is soon a head just let in: those are
-    // the chain's next links, never a client served before them. A client
-    // whose request comes whole is read first and then waits on our answer;
-    // one let in in the place of a served connection (a plug-in whose
-    // connection was cut, writing its head and then its body) ranks as any
-    // other whole head.
+    // first, by how far its client got, never by how long it has been in.
+    // At once: one done with (refused or closing, its answer sent:
+    // lingering while its client reads it), one that never spoke, a head
+    // under way, a body under way (begun and not ended: a client writes the
+    // rest of a body at once) or overdue (not begun a moment after its
+    // head), a new one that may yet speak (what it sent is read first).
+    // Only for a newcomer that has waited in line while nothing went bad
+    // (see QHttpServer): a served kept-alive one between requests, one
+    // answered a moment ago or whose last answer is still going out, a whole
+    // head whose body is due. Never: one whose request waits on our answer.
+    // A flood that holds every place and connects again the moment one is
+    // cut has its own links shed: they are new like a real newcomer, but go
+    // bad (a head held, a body that never comes), while a real client, its
+    // request whole and its body prompt, is served and then waits between
+    // requests as a served one; newcomers wait in line for a place that
+    // goes bad rather than cut it.
     enum class GiveWay {
         Done,
         Silent,
         HeadUnderWay,
-        JustConnected,
         BodyUnderWay,
-        HeadInPlaceOfUnserved,
+        JustConnected,
         Idle,
         JustAnswered,
+        BodyDue,
         Never
     };
+    // The last kind that makes room at once.
+    static const GiveWay LastShedAtOnce = GiveWay::JustConnected;
+    // The last kind that makes room at all.
+    static const GiveWay LastToGiveWay = GiveWay::BodyDue;
 
     // What one connection holds of bytes received and not yet parsed, and of
     // answers not yet sent before it reads the next request.
     static const qint64 MaxUnreadBytes = 81920;
     static const qint64 MaxUnsentBytes = 256 * 1024;
 
-    QHttpConnection(QTcpSocket *socket, QObject *parent);
+    // `waitedMs`: how long the client waited for a place, part of the time
+    // its first head has from the connect.
+    QHttpConnection(QTcpSocket *socket, QObject *parent, qint64 waitedMs = 0);
     // Bodies larger than this are refused with 413 (MaxBodySize unless set).
     void setMaxBodySize(qint64 bytes) { m_maxBodySize = bytes; }
     ~QHttpConnection() override;
@@ -141,8 +145,6 @@ public:
     void closeIdle();
     // Whether it has answered a request (also one it refused).
     bool wasAnswered() const { return m_answered.isValid(); }
-    // It was let in in the place of one cut before it was ever answered.
-    void setInPlaceOfOneNeverAnswered() { m_inPlaceOfOneNeverAnswered = true; }
 
     bool write(const QByteArray &data);
     bool writeHeader(const QByteArray &field, const QByteArray &value);
@@ -185,20 +187,24 @@ private:
     QMetaObject::Connection m_refusalWritten;
     QTimer *m_idleTimer;
     QTimer *m_headTimer;
+    int m_headTimeoutMs = DefaultHeadTimeoutMs;
     QTimer *m_bodyTimer;
     std::function<bool(QHttpConnection *, qint64)> m_bodyRoomMaker;
     // Since its last answer; invalid before the first.
     QElapsedTimer m_answered;
     QElapsedTimer m_connected;
+    // Waited for a place before m_connected began.
+    qint64 m_waitedMs = 0;
     // Since the first byte of the request under way.
     QElapsedTimer m_requestBegan;
     // Between the first byte of a request and its end.
     bool m_requestUnderWay = false;
     // Between the end of a request's head and the end of its body.
     bool m_headComplete = false;
+    // Since the end of the head of the request under way.
+    QElapsedTimer m_headEnded;
     // Its last answer given, it closes once that is sent.
     bool m_closing = false;
-    bool m_inPlaceOfOneNeverAnswered = false;
     qint64 m_waitingSince = 0;
     std::unique_ptr<http_parser> m_parser;
     std::unique_ptr<http_parser_settings> m_parserSettings;

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -65,18 +66,62 @@ private:
     pid_t m_pid;
 };
 
+// One flood from several processes, `body(index)` in each: nothing a server
+// could count per process (its descriptors, its share of the places) tells
+// their connections from a client's.
+class ForkedFleet
+{
+public:
+    template<typename Body>
+    ForkedFleet(int processes, Body body)
+    {
+        for (int index = 0; index < processes; ++index)
+            m_peers.emplace_back(new ForkedPeer([&body, index] { body(index); }));
+    }
+    bool isRunning() const
+    {
+        return std::all_of(m_peers.begin(), m_peers.end(),
+                           [](const std::unique_ptr<ForkedPeer> &peer) { return peer->isRunning(); });
+    }
+
+private:
+    std::vector<std::unique_ptr<ForkedPeer>> m_peers;
+};
+
 // What one local process can do to a server on 127.0.0.1, each for at most
 // the seconds given, closing all it opened then. Run in a ForkedPeer; the
 // buffers are sized before the fork, so the child allocates nothing.
 namespace PeerFlood {
 
+// The connections of a flood, and the port's limit in the tests that fill
+// it: 64 unless CORVANTA_FLOOD_CONNECTIONS asks for more (the program's own
+// limit is 1,024).
+inline int size()
+{
+    const int asked = qEnvironmentVariableIntValue("CORVANTA_FLOOD_CONNECTIONS");
+    return asked > 0 ? asked : 64;
+}
+
 // One connection of a flood that sends requests.
 struct Connection
 {
     enum State { Connecting, Waiting, Pausing };
+    // What it does with its place (see play()).
+    enum Role {
+        // A whole POST head, its body `everyMs` later, and once answered the
+        // next head at once, on the same connection.
+        SlowBodies,
+        // A POST head held `everyMs`, then the same head on a new connection.
+        ResentHeads,
+        // A POST head and a byte of its body every `everyMs`, never ending.
+        TrickledBodies,
+        // One GET, and once answered the connection kept, idle.
+        ServedIdle
+    };
     int socket = -1;
     State state = Connecting;
     qint64 sendAt = 0;
+    Role role = SlowBodies;
 };
 
 inline void reconnect(const sockaddr_in &address, Connection &connection)
@@ -220,6 +265,63 @@ inline void requests(const sockaddr_in &address, std::vector<Connection> &connec
     }
 }
 
+// What the connections of play() send: a POST head, its body, a trickle of
+// it, a GET.
+struct Script
+{
+    QByteArray head;
+    QByteArray body;
+    QByteArray trickle;
+    QByteArray get;
+    int everyMs = 900;
+};
+
+// Each connection plays its role (Connection::Role) with the script's bytes
+// for the seconds given; one cut off connects again at once and starts over.
+inline void play(const sockaddr_in &address, std::vector<Connection> &connections,
+                 std::vector<pollfd> &polled, const Script &script, int seconds)
+{
+    // Far enough never to come within a flood's seconds.
+    const qint64 never = qint64(1) << 50;
+    drive(
+            address, connections, polled, seconds,
+            [&](Connection &connection, qint64 now) {
+                if (connection.role == Connection::ServedIdle) {
+                    connection.state = Connection::Waiting;
+                    return sendAll(connection.socket, script.get);
+                }
+                connection.state = Connection::Pausing;
+                connection.sendAt = now + script.everyMs;
+                return sendAll(connection.socket, script.head);
+            },
+            [&](Connection &connection, qint64 now) {
+                connection.sendAt = now + script.everyMs;
+                switch (connection.role) {
+                case Connection::SlowBodies:
+                    connection.state = Connection::Waiting;
+                    return sendAll(connection.socket, script.body);
+                case Connection::TrickledBodies:
+                    return sendAll(connection.socket, script.trickle);
+                case Connection::ResentHeads:
+                case Connection::ServedIdle:
+                    break;
+                }
+                return false;
+            },
+            [&](Connection &connection, qint64 now) {
+                if (connection.state != Connection::Waiting)
+                    return;
+                connection.state = Connection::Pausing;
+                if (connection.role == Connection::ServedIdle) {
+                    connection.sendAt = never;
+                    return;
+                }
+                connection.sendAt = now + script.everyMs;
+                if (!sendAll(connection.socket, script.head))
+                    connection.sendAt = now;
+            });
+}
+
 // Each connection sends `head` once connected and holds it, its request
 // never ending: every `everyMs` it sends `trickle` on the same connection,
 // or with no `trickle` closes it and sends the head again on a new one.
@@ -228,18 +330,13 @@ inline void heldHeads(const sockaddr_in &address, std::vector<Connection> &conne
                       std::vector<pollfd> &polled, const QByteArray &head,
                       const QByteArray &trickle, int everyMs, int seconds)
 {
-    drive(
-            address, connections, polled, seconds,
-            [&](Connection &connection, qint64 now) {
-                connection.state = Connection::Pausing;
-                connection.sendAt = now + everyMs;
-                return sendAll(connection.socket, head);
-            },
-            [&](Connection &connection, qint64 now) {
-                connection.sendAt = now + everyMs;
-                return !trickle.isEmpty() && sendAll(connection.socket, trickle);
-            },
-            [](Connection &, qint64) {});
+    for (Connection &connection : connections)
+        connection.role = trickle.isEmpty() ? Connection::ResentHeads : Connection::TrickledBodies;
+    Script script;
+    script.head = head;
+    script.trickle = trickle;
+    script.everyMs = everyMs;
+    play(address, connections, polled, script, seconds);
 }
 
 } // namespace PeerFlood

@@ -33,7 +33,11 @@ class PluginPortFloodsTest : public QObject
         TrickledBodies,
         // Each connection sends a POST head, and 0.9 s later the same head
         // on a new connection; one cut off connects again at once.
-        ResentHeads
+        ResentHeads,
+        // Each connection sends a whole POST head and its body 0.9 s later,
+        // and the next head once answered, on the same connection; one cut
+        // off connects again at once.
+        SlowBodies
     };
     // Who calls beside the flood.
     enum Client {
@@ -48,12 +52,6 @@ class PluginPortFloodsTest : public QObject
         // A POST whose body follows its head after the pause.
         SlowBody
     };
-
-    static int floodConnections()
-    {
-        const int asked = qEnvironmentVariableIntValue("CORVANTA_FLOOD_CONNECTIONS");
-        return asked > 0 ? asked : 64;
-    }
 
     static const QByteArray &jsonBody()
     {
@@ -129,25 +127,34 @@ private slots:
         QTest::addColumn<int>("client");
         QTest::addColumn<int>("pauseMs");
         QTest::addColumn<int>("attempts");
+        QTest::addColumn<int>("processes");
         for (const auto &[name, client] :
              {std::make_pair("the bridge", Bridge), std::make_pair("the extension", Extension)}) {
             QTest::addRow("kept GETs 0.9 s apart; %s", name)
-                    << int(KeptRequests) << int(client) << 0 << 5;
+                    << int(KeptRequests) << int(client) << 0 << 5 << 1;
             QTest::addRow("refused heads kept after the 413; %s", name)
-                    << int(RefusedHeads) << int(client) << 0 << 5;
+                    << int(RefusedHeads) << int(client) << 0 << 5 << 1;
             QTest::addRow("silent connects; %s, POST 2 s after the GET", name)
-                    << int(SilentConnects) << int(client) << 2000 << 3;
+                    << int(SilentConnects) << int(client) << 2000 << 3 << 1;
             QTest::addRow("fast silent connects; %s", name)
-                    << int(FastSilentConnects) << int(client) << 0 << 5;
+                    << int(FastSilentConnects) << int(client) << 0 << 5 << 1;
         }
         QTest::newRow("silent connects; a kept connection reused 2 s after its answer")
-                << int(SilentConnects) << int(KeptConnection) << 2000 << 3;
+                << int(SilentConnects) << int(KeptConnection) << 2000 << 3 << 1;
         QTest::newRow("fast silent connects; a POST body 200 ms after its head")
-                << int(FastSilentConnects) << int(SlowBody) << 200 << 5;
+                << int(FastSilentConnects) << int(SlowBody) << 200 << 5 << 1;
         QTest::newRow("a byte of body every 0.9 s; a kept connection reused 2 s after its answer")
-                << int(TrickledBodies) << int(KeptConnection) << 2000 << 3;
+                << int(TrickledBodies) << int(KeptConnection) << 2000 << 3 << 1;
         QTest::newRow("heads again every 0.9 s; a kept connection reused 2 s after its answer")
-                << int(ResentHeads) << int(KeptConnection) << 2000 << 3;
+                << int(ResentHeads) << int(KeptConnection) << 2000 << 3 << 1;
+        // Kept connections whose bodies follow their heads 0.9 s later,
+        // from one process and spread over many.
+        for (const int processes : {1, 64}) {
+            QTest::addRow("POST bodies 0.9 s after their heads, kept, from %d process%s; a POST "
+                          "body 200 ms after its head",
+                          processes, processes == 1 ? "" : "es")
+                    << int(SlowBodies) << int(SlowBody) << 200 << 3 << processes;
+        }
     }
 
     void aClientIsServedInEveryFlood()
@@ -156,7 +163,8 @@ private slots:
         QFETCH(int, client);
         QFETCH(int, pauseMs);
         QFETCH(int, attempts);
-        const int connections = floodConnections();
+        QFETCH(int, processes);
+        const int connections = PeerFlood::size();
         if (connections > QHttpServer::defaultMaxConnections())
             QSKIP(qPrintable(QStringLiteral("this process may hold %1 connections only")
                                      .arg(QHttpServer::defaultMaxConnections())));
@@ -180,22 +188,38 @@ private slots:
         const QByteArray bodyHead = "POST /wordProcessor/set HTTP/1.1\r\nHost: 127.0.0.1:"
                 + QByteArray::number(port.port())
                 + "\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n";
-        std::vector<PeerFlood::Connection> flooding(static_cast<size_t>(connections));
-        std::vector<pollfd> polled(flooding.size());
+        // Each process its share of the connections.
+        const size_t share = static_cast<size_t>(qMax(1, connections / processes));
+        std::vector<std::vector<PeerFlood::Connection>> flooding(static_cast<size_t>(processes));
+        std::vector<std::vector<pollfd>> polled(static_cast<size_t>(processes));
+        for (size_t process = 0; process < flooding.size(); ++process) {
+            flooding[process].resize(share);
+            polled[process].resize(share);
+            for (PeerFlood::Connection &connection : flooding[process])
+                connection.role = PeerFlood::Connection::SlowBodies;
+        }
         std::vector<int> kept(static_cast<size_t>(flood == RefusedHeads ? 4 * connections : 0));
         // The fast flood keeps each silent connection a few tens of
         // milliseconds: on a busy machine the server could otherwise not
         // take them as fast as they are reset, and the port never filled.
         std::vector<int> silent(static_cast<size_t>(
                 flood == FastSilentConnects ? qMax(2 * connections, 1024) : 2 * connections));
+        PeerFlood::Script slowBodies;
+        slowBodies.head = "POST /wordProcessor/set HTTP/1.1\r\nHost: 127.0.0.1:"
+                + QByteArray::number(port.port())
+                + "\r\nContent-Type: application/json\r\nContent-Length: "
+                + QByteArray::number(jsonBody().size()) + "\r\n\r\n";
+        slowBodies.body = jsonBody();
         const int seconds = 60;
-        ForkedPeer peer([&] {
+        ForkedFleet peer(processes, [&](int process) {
+            std::vector<PeerFlood::Connection> &mine = flooding[size_t(process)];
+            std::vector<pollfd> &myPolled = polled[size_t(process)];
             switch (flood) {
             case KeptRequests:
-                PeerFlood::requests(address, flooding, polled, kept, get, 900, seconds);
+                PeerFlood::requests(address, mine, myPolled, kept, get, 900, seconds);
                 break;
             case RefusedHeads:
-                PeerFlood::requests(address, flooding, polled, kept, hugeHead, -1, seconds);
+                PeerFlood::requests(address, mine, myPolled, kept, hugeHead, -1, seconds);
                 break;
             case SilentConnects:
                 PeerFlood::silentConnects(address, silent, 1600L * 1000, seconds);
@@ -204,10 +228,13 @@ private slots:
                 PeerFlood::silentConnects(address, silent, 20L * 1000, seconds);
                 break;
             case TrickledBodies:
-                PeerFlood::heldHeads(address, flooding, polled, bodyHead, "x", 900, seconds);
+                PeerFlood::heldHeads(address, mine, myPolled, bodyHead, "x", 900, seconds);
                 break;
             case ResentHeads:
-                PeerFlood::heldHeads(address, flooding, polled, bodyHead, {}, 900, seconds);
+                PeerFlood::heldHeads(address, mine, myPolled, bodyHead, {}, 900, seconds);
+                break;
+            case SlowBodies:
+                PeerFlood::play(address, mine, myPolled, slowBodies, seconds);
                 break;
             }
         });
