@@ -1,14 +1,18 @@
 #include "RestoreJobCleanupHelper.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QCryptographicHash>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
 #include <QVector>
+
+#include <qplatformdefs.h>
 
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
@@ -16,6 +20,7 @@
 #include "shared/sqlite/ExceptionSqlQuery.h"
 #include "shared/sqlite/SqlTransaction.h"
 #include "shared/sqlite/SqliteQuery.h"
+#include "libCorvanta/RegularFile.h"
 #include "shared/utils/SecureHash.h"
 
 namespace {
@@ -103,32 +108,113 @@ bool restoreCleanupIsInside(const QByteArray &storedUrl, const QStringList &fold
 // the row records. Only who has read the file knows its digest, so a library
 // made elsewhere brings in no file of this disk it did not know already,
 // while the user's own library keeps the files they attached from anywhere.
-// Each file is read once, however many rows name it.
+// The rows record no size, so what is read is bounded in all, not per file:
+// every file is noted first, then read once however many rows or links
+// name it, smallest first, as far as the bound goes; the rest are passed
+// over unread. A forged library may name any disk's worth of files.
 class RestoreCleanupContentCheck
 {
 public:
-    // The row records no size, so a file past the largest attachment a
-    // library holds is not read: a forged row could name any disk's worth.
-    // Over four times the service's limit on an attachment (250 MB).
-    static const qint64 maxFileBytes = 1024 * 1024 * 1024;
+    // Some hundred papers of the usual size, read in about half a second.
+    static const qint64 maxTotalBytes = 128 * 1024 * 1024;
 
-    bool holds(const QByteArray &storedUrl, const QString &hash)
+    // Notes the file a row names, reading nothing.
+    void consider(const QByteArray &storedUrl, const QString &hash)
+    {
+        const QString path = restoreCleanupLocalPath(storedUrl);
+        if (path.isEmpty() || !SecureHash::isValidSha1(hash))
+            return;
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (canonical.isEmpty() || m_nodes.contains(canonical))
+            return;
+        QT_STATBUF status;
+        if (QT_STAT(QFile::encodeName(canonical).constData(), &status) != 0
+            || !S_ISREG(status.st_mode))
+            return;
+        const Node node {quint64(status.st_dev), quint64(status.st_ino)};
+        m_nodes.insert(canonical, node);
+        if (!m_files.contains(node))
+            m_files.insert(node, File {canonical, qint64(status.st_size), QString()});
+    }
+
+    // Reads the files noted, smallest first, while the total stays within
+    // the bound.
+    void read()
+    {
+        QVector<Node> order = m_files.keys().toVector();
+        std::sort(order.begin(), order.end(), [this](const Node &a, const Node &b) {
+            const File &x = m_files[a];
+            const File &y = m_files[b];
+            return x.size != y.size ? x.size < y.size : x.path < y.path;
+        });
+        qint64 total = 0;
+        for (const Node &node : qAsConst(order)) {
+            File &file = m_files[node];
+            if (file.size > maxTotalBytes - total) {
+                ++m_passedOver;
+                continue;
+            }
+            total += file.size;
+            file.digest = digest(node, file);
+        }
+    }
+
+    bool holds(const QByteArray &storedUrl, const QString &hash) const
     {
         const QString path = restoreCleanupLocalPath(storedUrl);
         if (path.isEmpty() || !SecureHash::isValidSha1(hash))
             return false;
-        const QString canonical = QFileInfo(path).canonicalFilePath();
-        if (canonical.isEmpty() || QFileInfo(canonical).size() > maxFileBytes)
+        const auto node = m_nodes.constFind(QFileInfo(path).canonicalFilePath());
+        if (node == m_nodes.constEnd())
             return false;
-        auto digest = m_digests.constFind(canonical);
-        if (digest == m_digests.constEnd())
-            digest = m_digests.insert(canonical,
-                                      SecureHash(QCryptographicHash::Sha1).fileHash(canonical));
-        return !digest->isEmpty() && digest->compare(hash, Qt::CaseInsensitive) == 0;
+        const QString &digest = m_files[*node].digest;
+        return !digest.isEmpty() && digest.compare(hash, Qt::CaseInsensitive) == 0;
     }
 
+    // The files left unread for the bound.
+    int passedOver() const { return m_passedOver; }
+
 private:
-    QHash<QString, QString> m_digests;
+    using Node = QPair<quint64, quint64>;
+    struct File
+    {
+        QString path;
+        qint64 size;
+        QString digest;
+    };
+
+    // The digest of the file noted, read through the descriptor checked to
+    // be that file still and no further than the size noted.
+    static QString digest(const Node &node, const File &file)
+    {
+        RegularFile device(file.path);
+        if (!device.open(QIODevice::ReadOnly))
+            return QString();
+        QT_STATBUF status;
+        if (QT_FSTAT(device.handle(), &status) != 0 || quint64(status.st_dev) != node.first
+            || quint64(status.st_ino) != node.second)
+            return QString();
+        QCryptographicHash digest(QCryptographicHash::Sha1);
+        char buffer[65536];
+        qint64 left = file.size + 1;
+        for (;;) {
+            const qint64 n = device.read(buffer, qMin<qint64>(sizeof(buffer), left));
+            if (n < 0)
+                return QString();
+            if (n == 0)
+                break;
+            digest.addData(buffer, int(n));
+            left -= n;
+            // Grown since it was noted: not the file that was counted.
+            if (left == 0)
+                return QString();
+        }
+        return QString::fromLatin1(digest.result().toHex());
+    }
+
+    QHash<QString, Node> m_nodes;
+    QHash<Node, File> m_files;
+    int m_passedOver = 0;
 };
 
 // The row ids of the rows of the table for which the test given their two
@@ -240,18 +326,31 @@ bool RestoreJobCleanupHelper::dropForeignRows(ExceptionSqlQuery &query,
     int files = 0;
     if (!restoreCleanupNamed(query, QStringLiteral("Files")).isEmpty()) {
         const QStringList folders = restoreCleanupLibraryFolders();
+        // A file the user's library here links already was theirs to
+        // attach, changed since the backup or gone.
+        const auto keptUnread = [&folders, &linkedHere](const QByteArray &stored) {
+            return restoreCleanupIsInside(stored, folders)
+                    || linkedHere.contains(restoreCleanupResolved(restoreCleanupLocalPath(stored)));
+        };
         RestoreCleanupContentCheck content;
-        // The document keeps its file entry, as one not downloaded yet. A
-        // file the user's library here links already was theirs to attach,
-        // changed since the backup or gone.
+        query.exec(QStringLiteral("SELECT hash, localUrl FROM Files"));
+        while (query.next()) {
+            const QByteArray stored = query.value(1).toByteArray();
+            if (!keptUnread(stored))
+                content.consider(stored, query.value(0).toString());
+        }
+        query.finish();
+        content.read();
+        if (content.passedOver() > 0)
+            LOG << "Passed over" << content.passedOver()
+                << "files the restored library names outside its folders, unread: they hold"
+                << "more than" << RestoreCleanupContentCheck::maxTotalBytes << "bytes in all";
+        // The document keeps its file entry, as one not downloaded yet.
         files = restoreCleanupKeepOnly(
                 query, QStringLiteral("Files"), QStringLiteral("hash, localUrl"),
-                [&folders, &content, &linkedHere](const QVariant &hash, const QVariant &url) {
+                [&keptUnread, &content](const QVariant &hash, const QVariant &url) {
                     const QByteArray stored = url.toByteArray();
-                    return restoreCleanupIsInside(stored, folders)
-                            || linkedHere.contains(
-                                    restoreCleanupResolved(restoreCleanupLocalPath(stored)))
-                            || content.holds(stored, hash.toString());
+                    return keptUnread(stored) || content.holds(stored, hash.toString());
                 });
     }
     if (settings < 0 || files < 0)
