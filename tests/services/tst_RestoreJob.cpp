@@ -1237,7 +1237,7 @@ private slots:
                              0);
                 statements.append(
                         QStringLiteral("INSERT INTO Files (hash, localUrl) VALUES ('%1', '%2')")
-                                .arg(QStringLiteral("%1").arg(i * links + j, 40, 16, QChar('e')),
+                                .arg(QStringLiteral("%1").arg(i * links + j, 40, 16, QChar('0')),
                                      urlOf(name)));
             }
         }

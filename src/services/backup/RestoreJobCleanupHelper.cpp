@@ -92,11 +92,48 @@ QString restoreCleanupLocalPath(const QByteArray &storedUrl)
     return url.isLocalFile() ? url.toLocalFile() : QString();
 }
 
-// Whether a stored file URL names a file inside one of the folders; a link
-// inside that leads out counts as outside.
-bool restoreCleanupIsInside(const QByteArray &storedUrl, const QStringList &folders)
+// Resolves the places of many rows, each folder once: a library's files
+// share a few folders, and resolving walks every part of a path.
+class RestoreCleanupResolver
 {
-    const QString path = restoreCleanupResolved(restoreCleanupLocalPath(storedUrl));
+public:
+    QString resolved(const QByteArray &storedUrl)
+    {
+        auto found = m_places.constFind(storedUrl);
+        if (found == m_places.constEnd())
+            found = m_places.insert(storedUrl, resolve(restoreCleanupLocalPath(storedUrl)));
+        return *found;
+    }
+
+private:
+    QString resolve(const QString &path)
+    {
+        const int slash = path.lastIndexOf(QLatin1Char('/'));
+        const QString name = path.mid(slash + 1);
+        if (slash <= 0 || QDir::isRelativePath(path) || name.isEmpty()
+            || name == QLatin1String(".") || name == QLatin1String(".."))
+            return restoreCleanupResolved(path);
+        const QString folder = path.left(slash);
+        auto found = m_folders.constFind(folder);
+        if (found == m_folders.constEnd())
+            found = m_folders.insert(folder, restoreCleanupResolved(folder));
+        const QString place = found->endsWith(QLatin1Char('/')) ? *found + name
+                                                                : *found + QLatin1Char('/') + name;
+        QT_STATBUF status;
+        if (QT_LSTAT(QFile::encodeName(place).constData(), &status) == 0
+            && S_ISLNK(status.st_mode))
+            return restoreCleanupResolved(place);
+        return place;
+    }
+
+    QHash<QByteArray, QString> m_places;
+    QHash<QString, QString> m_folders;
+};
+
+// Whether a path, links resolved, lies inside one of the folders; a link
+// inside that leads out counts as outside.
+bool restoreCleanupIsInside(const QString &path, const QStringList &folders)
+{
     for (const QString &folder : folders) {
         if (!path.isEmpty() && path.startsWith(folder + QLatin1Char('/')))
             return true;
@@ -117,15 +154,13 @@ class RestoreCleanupContentCheck
 public:
     // Some hundred papers of the usual size, read in about half a second.
     static const qint64 maxTotalBytes = 128 * 1024 * 1024;
+    // Opening a file costs too, whatever its size.
+    static const int maxFiles = 1000;
 
-    // Notes the file a row names, reading nothing.
-    void consider(const QByteArray &storedUrl, const QString &hash)
+    // Notes the file at the path, links resolved, reading nothing.
+    void consider(const QString &canonical, const QString &hash)
     {
-        const QString path = restoreCleanupLocalPath(storedUrl);
-        if (path.isEmpty() || !SecureHash::isValidSha1(hash))
-            return;
-        const QString canonical = QFileInfo(path).canonicalFilePath();
-        if (canonical.isEmpty() || m_nodes.contains(canonical))
+        if (canonical.isEmpty() || !SecureHash::isValidSha1(hash) || m_nodes.contains(canonical))
             return;
         QT_STATBUF status;
         if (QT_STAT(QFile::encodeName(canonical).constData(), &status) != 0
@@ -138,7 +173,7 @@ public:
     }
 
     // Reads the files noted, smallest first, while the total stays within
-    // the bound.
+    // the bounds.
     void read()
     {
         QVector<Node> order = m_files.keys().toVector();
@@ -148,23 +183,22 @@ public:
             return x.size != y.size ? x.size < y.size : x.path < y.path;
         });
         qint64 total = 0;
+        int opened = 0;
         for (const Node &node : qAsConst(order)) {
             File &file = m_files[node];
-            if (file.size > maxTotalBytes - total) {
+            if (file.size > maxTotalBytes - total || opened == maxFiles) {
                 ++m_passedOver;
                 continue;
             }
             total += file.size;
+            ++opened;
             file.digest = digest(node, file);
         }
     }
 
-    bool holds(const QByteArray &storedUrl, const QString &hash) const
+    bool holds(const QString &canonical, const QString &hash) const
     {
-        const QString path = restoreCleanupLocalPath(storedUrl);
-        if (path.isEmpty() || !SecureHash::isValidSha1(hash))
-            return false;
-        const auto node = m_nodes.constFind(QFileInfo(path).canonicalFilePath());
+        const auto node = m_nodes.constFind(canonical);
         if (node == m_nodes.constEnd())
             return false;
         const QString &digest = m_files[*node].digest;
@@ -241,8 +275,9 @@ int restoreCleanupKeepOnly(ExceptionSqlQuery &query, const QString &table, const
                            const std::function<bool(const QVariant &, const QVariant &)> &keeps)
 {
     const QVector<qint64> dropped = restoreCleanupFailing(query, table, columns, keeps);
-    for (const qint64 row : dropped) {
+    if (!dropped.isEmpty())
         query.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table));
+    for (const qint64 row : dropped) {
         query.bindValue(0, row);
         query.exec();
     }
@@ -326,31 +361,36 @@ bool RestoreJobCleanupHelper::dropForeignRows(ExceptionSqlQuery &query,
     int files = 0;
     if (!restoreCleanupNamed(query, QStringLiteral("Files")).isEmpty()) {
         const QStringList folders = restoreCleanupLibraryFolders();
+        // Each place is resolved once, however many passes ask.
+        RestoreCleanupResolver resolver;
+        const auto resolve = [&resolver](const QByteArray &stored) {
+            return resolver.resolved(stored);
+        };
         // A file the user's library here links already was theirs to
         // attach, changed since the backup or gone.
-        const auto keptUnread = [&folders, &linkedHere](const QByteArray &stored) {
-            return restoreCleanupIsInside(stored, folders)
-                    || linkedHere.contains(restoreCleanupResolved(restoreCleanupLocalPath(stored)));
+        const auto keptUnread = [&folders, &linkedHere](const QString &path) {
+            return restoreCleanupIsInside(path, folders) || linkedHere.contains(path);
         };
         RestoreCleanupContentCheck content;
         query.exec(QStringLiteral("SELECT hash, localUrl FROM Files"));
         while (query.next()) {
-            const QByteArray stored = query.value(1).toByteArray();
-            if (!keptUnread(stored))
-                content.consider(stored, query.value(0).toString());
+            const QString path = resolve(query.value(1).toByteArray());
+            if (!keptUnread(path))
+                content.consider(path, query.value(0).toString());
         }
         query.finish();
         content.read();
         if (content.passedOver() > 0)
             LOG << "Passed over" << content.passedOver()
-                << "files the restored library names outside its folders, unread: they hold"
-                << "more than" << RestoreCleanupContentCheck::maxTotalBytes << "bytes in all";
+                << "files the restored library names outside its folders, unread: past"
+                << RestoreCleanupContentCheck::maxFiles << "files or"
+                << RestoreCleanupContentCheck::maxTotalBytes << "bytes in all";
         // The document keeps its file entry, as one not downloaded yet.
         files = restoreCleanupKeepOnly(
                 query, QStringLiteral("Files"), QStringLiteral("hash, localUrl"),
-                [&keptUnread, &content](const QVariant &hash, const QVariant &url) {
-                    const QByteArray stored = url.toByteArray();
-                    return keptUnread(stored) || content.holds(stored, hash.toString());
+                [&resolve, &keptUnread, &content](const QVariant &hash, const QVariant &url) {
+                    const QString path = resolve(url.toByteArray());
+                    return keptUnread(path) || content.holds(path, hash.toString());
                 });
     }
     if (settings < 0 || files < 0)
