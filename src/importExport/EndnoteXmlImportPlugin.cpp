@@ -65,13 +65,13 @@ QList<Document::Pointer> EndnoteXmlImportPlugin::importDocuments(ImportJob::Poin
                                       .arg(damaged.line)
                                       .arg(damaged.error));
     if (reader.hasError()) {
-        const QString stopped = QCoreApplication::translate(
-                                        "EndnoteXmlImportPlugin",
-                                        "The file is cut short or not well-formed; reading "
-                                        "stopped at line %1 (%2), after %n record(s).",
-                                        nullptr, reader.recordCount())
-                                        .arg(reader.fileLineNumber())
-                                        .arg(reader.errorString());
+        const QString stopped
+                = QCoreApplication::translate("EndnoteXmlImportPlugin",
+                                              "The file is cut short or not well-formed; reading "
+                                              "stopped at line %1 (%2), after %n record(s).",
+                                              nullptr, reader.recordCount())
+                          .arg(reader.fileLineNumber())
+                          .arg(reader.errorString());
         job->addWarning(stopped);
         job->reportUnreadPart(stopped);
     }

@@ -282,8 +282,7 @@ bool EndnoteXmlReader::readOnAfterDamage()
     const QString nameLimit = QCoreApplication::translate(
             "QXmlStream",
             "Length of XML attribute name exceeds implementation limits (4KiB characters).");
-    if (!m_source || m_source->isSequential() || m_recordsBegun == 0
-        || errorString() != nameLimit)
+    if (!m_source || m_source->isSequential() || m_recordsBegun == 0 || errorString() != nameLimit)
         return false;
     const DamagedRecord damaged {recordCount(), fileLineNumber(), errorString()};
     qint64 breaks = 0;

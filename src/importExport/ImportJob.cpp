@@ -83,8 +83,8 @@ QStringList ImportJob::unreadParts() const
 
 QString ImportJob::shownName() const
 {
-    QString name = m_url.isLocalFile() ? QFileInfo(m_url.toLocalFile()).fileName()
-                                       : m_url.fileName();
+    QString name
+            = m_url.isLocalFile() ? QFileInfo(m_url.toLocalFile()).fileName() : m_url.fileName();
     if (name.isEmpty())
         name = m_friendlyName.isEmpty() ? m_url.toString() : m_friendlyName;
     return name;

@@ -85,8 +85,7 @@ private slots:
                         + "Record 2 on line 3 .*\\. The file is cut short or not well-formed; "
                           "reading stopped at line 5 \\(.*\\), after 4 record\\(s\\)\\.$";
         QTest::newRow("BibTeX, an entry without its closing brace")
-                << "bib"
-                << bibtexEntries(3, "@article{k3, title = {T3},\n  year = {2001}\n\n")
+                << "bib" << bibtexEntries(3, "@article{k3, title = {T3},\n  year = {2001}\n\n")
                 << all
                 << imported.arg("bib")
                         + "Line 6: Entry k3 has no closing brace; it ends where the next entry "

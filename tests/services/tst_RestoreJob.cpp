@@ -1241,8 +1241,9 @@ private slots:
                                      urlOf(name)));
             }
         }
-        statements.append(QStringLiteral("INSERT INTO DocumentFiles (documentId, hash, unlinked) "
-                                         "SELECT Documents.id, Files.hash, 0 FROM Documents, Files"));
+        statements.append(
+                QStringLiteral("INSERT INTO DocumentFiles (documentId, hash, unlinked) "
+                               "SELECT Documents.id, Files.hash, 0 FROM Documents, Files"));
         const QByteArray database = libraryRecording({m_account.profileUuid()}, true, statements);
         QVERIFY(!database.isEmpty());
 

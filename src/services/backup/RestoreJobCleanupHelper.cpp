@@ -110,8 +110,8 @@ private:
     {
         const int slash = path.lastIndexOf(QLatin1Char('/'));
         const QString name = path.mid(slash + 1);
-        if (slash <= 0 || QDir::isRelativePath(path) || name.isEmpty()
-            || name == QLatin1String(".") || name == QLatin1String(".."))
+        if (slash <= 0 || QDir::isRelativePath(path) || name.isEmpty() || name == QLatin1String(".")
+            || name == QLatin1String(".."))
             return restoreCleanupResolved(path);
         const QString folder = path.left(slash);
         auto found = m_folders.constFind(folder);
@@ -120,8 +120,7 @@ private:
         const QString place = found->endsWith(QLatin1Char('/')) ? *found + name
                                                                 : *found + QLatin1Char('/') + name;
         QT_STATBUF status;
-        if (QT_LSTAT(QFile::encodeName(place).constData(), &status) == 0
-            && S_ISLNK(status.st_mode))
+        if (QT_LSTAT(QFile::encodeName(place).constData(), &status) == 0 && S_ISLNK(status.st_mode))
             return restoreCleanupResolved(place);
         return place;
     }
@@ -363,9 +362,8 @@ bool RestoreJobCleanupHelper::dropForeignRows(ExceptionSqlQuery &query,
         const QStringList folders = restoreCleanupLibraryFolders();
         // Each place is resolved once, however many passes ask.
         RestoreCleanupResolver resolver;
-        const auto resolve = [&resolver](const QByteArray &stored) {
-            return resolver.resolved(stored);
-        };
+        const auto resolve
+                = [&resolver](const QByteArray &stored) { return resolver.resolved(stored); };
         // A file the user's library here links already was theirs to
         // attach, changed since the backup or gone.
         const auto keptUnread = [&folders, &linkedHere](const QString &path) {
