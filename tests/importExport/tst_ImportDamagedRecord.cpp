@@ -6,6 +6,7 @@
 #include "importExport/BibtexImportPlugin.h"
 #include "importExport/EndnoteXmlImportPlugin.h"
 #include "importExport/ImportJobCollection.h"
+#include "importExport/PubmedNbibImportPlugin.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -55,8 +56,11 @@ private slots:
         QTest::addColumn<QString>("plugin");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QStringList>("titles");
-        // What the user is told after the file's name, as a pattern.
+        // What the user is told, as a pattern: in the window, for a part
+        // that could not be read, or in the job's warnings, for a record
+        // whose end was missing and that was read whole.
         QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("inWindow");
 
         const QStringList all {"T1", "T2", "T3", "T4", "T5"};
         const QString imported = QStringLiteral("^\"damaged\\.%1\" was imported in part: ");
@@ -66,36 +70,57 @@ private slots:
                 << "xml" << damagedEndnoteXml({{3, longName}}) << all
                 << imported.arg("xml")
                         + "Record 3 on line 4 could not be read whole \\(.*\\); the records "
-                          "after it were\\.$";
+                          "after it were\\.$"
+                << true;
         QTest::newRow("EndNote XML, records 2 and 4")
                 << "xml" << damagedEndnoteXml({{2, longName}, {4, longName}}) << all
                 << imported.arg("xml")
                         + "Record 2 on line 3 could not be read whole \\(.*\\); the records "
                           "after it were\\. Record 4 on line 5 could not be read whole \\(.*\\); "
-                          "the records after it were\\.$";
+                          "the records after it were\\.$"
+                << true;
         QTest::newRow("EndNote XML, cut short in record 4")
                 << "xml" << damagedEndnoteXml({}, 4) << QStringList {"T1", "T2", "T3", "T4"}
                 << imported.arg("xml")
                         + "The file is cut short or not well-formed; reading stopped at line 5 "
-                          "\\(.*\\), after 4 record\\(s\\)\\.$";
+                          "\\(.*\\), after 4 record\\(s\\)\\.$"
+                << true;
         QTest::newRow("EndNote XML, cut short after a damaged record")
                 << "xml" << damagedEndnoteXml({{2, longName}}, 4)
                 << QStringList {"T1", "T2", "T3", "T4"}
                 << imported.arg("xml")
                         + "Record 2 on line 3 .*\\. The file is cut short or not well-formed; "
-                          "reading stopped at line 5 \\(.*\\), after 4 record\\(s\\)\\.$";
+                          "reading stopped at line 5 \\(.*\\), after 4 record\\(s\\)\\.$"
+                << true;
         QTest::newRow("BibTeX, an entry without its closing brace")
                 << "bib" << bibtexEntries(3, "@article{k3, title = {T3},\n  year = {2001}\n\n")
                 << all
                 << imported.arg("bib")
                         + "Line 6: Entry k3 has no closing brace; it ends where the next entry "
-                          "begins\\.$";
+                          "begins\\.$"
+                << true;
         QTest::newRow("BibTeX, a value that breaks an entry")
                 << "bib" << bibtexEntries(3, "@article{k3, title = {T3}, year = 2001 \"x,\n}\n")
                 << all
                 << imported.arg("bib")
                         + "Line 3: Entry k3: expected a comma or a closing brace; the rest of "
-                          "the entry was skipped\\.$";
+                          "the entry was skipped\\.$"
+                << true;
+        const auto nbib = [](bool blankAfterThird) {
+            QByteArray file;
+            for (int i = 1; i <= 5; ++i) {
+                const QByteArray n = QByteArray::number(i);
+                file += "PMID- " + n + "\nTI  - T" + n + "\n";
+                if (i != 3 || blankAfterThird)
+                    file += "\n";
+            }
+            return file;
+        };
+        QTest::newRow("nbib, a record without the blank line after it")
+                << "nbib" << nbib(false) << all
+                << "^The PubMed record before line 9 has no blank line after it; it ends "
+                   "there\\.$"
+                << false;
     }
 
     // Through the collection, as a file dropped on the library is imported:
@@ -107,6 +132,7 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QStringList, titles);
         QFETCH(QString, told);
+        QFETCH(bool, inWindow);
 
         QTemporaryDir dir;
         const QString path = writeImportSource(QDir(dir.path()), "damaged." + plugin, content);
@@ -114,6 +140,8 @@ private slots:
         std::unique_ptr<ImportPlugin> importer;
         if (plugin == "xml")
             importer = std::make_unique<EndnoteXmlImportPlugin>();
+        else if (plugin == "nbib")
+            importer = std::make_unique<PubmedNbibImportPlugin>();
         else
             importer = std::make_unique<BibtexImportPlugin>();
         CollectionsFixture fixture;
@@ -141,9 +169,10 @@ private slots:
             filedTitles.append(document->fieldValue<QString>(DocumentEnums::TitleField));
         filedTitles.sort();
         QCOMPARE(filedTitles, titles);
-        QCOMPARE(messages.size(), 1);
-        QVERIFY2(QRegularExpression(told).match(messages.first()).hasMatch(),
-                 qPrintable(messages.first()));
+        const QStringList said = inWindow ? messages : job->warnings();
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(QRegularExpression(told).match(said.first()).hasMatch(),
+                 qPrintable(said.first()));
     }
 };
 
