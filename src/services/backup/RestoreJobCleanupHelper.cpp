@@ -1,6 +1,5 @@
 #include "RestoreJobCleanupHelper.h"
 
-#include <algorithm>
 #include <functional>
 
 #include <QDir>
@@ -144,17 +143,16 @@ bool restoreCleanupIsInside(const QString &path, const QStringList &folders)
 // the row records. Only who has read the file knows its digest, so a library
 // made elsewhere brings in no file of this disk it did not know already,
 // while the user's own library keeps the files they attached from anywhere.
-// The rows record no size, so what is read is bounded in all, not per file:
-// every file is noted first, then read once however many rows or links
-// name it, smallest first, as far as the bound goes; the rest are passed
-// over unread. A forged library may name any disk's worth of files.
+// Each file is read once, however many rows or links name it. The rows
+// record no size, so a file past the largest attachment a library holds is
+// not read: a forged row could name any disk's worth. There is no bound in
+// all: the files the user attached where they lie may run to many GiB, and
+// each is theirs to keep.
 class RestoreCleanupContentCheck
 {
 public:
-    // Some hundred papers of the usual size, read in about half a second.
-    static const qint64 maxTotalBytes = 128 * 1024 * 1024;
-    // Opening a file costs too, whatever its size.
-    static const int maxFiles = 1000;
+    // Over four times the service's limit on an attachment (250 MB).
+    static const qint64 maxFileBytes = 1024 * 1024 * 1024;
 
     // Notes the file at the path, links resolved, reading nothing.
     void consider(const QString &canonical, const QString &hash)
@@ -171,27 +169,15 @@ public:
             m_files.insert(node, File {canonical, qint64(status.st_size), QString()});
     }
 
-    // Reads the files noted, smallest first, while the total stays within
-    // the bounds.
+    // Reads each file noted once, up to the bound of one file.
     void read()
     {
-        QVector<Node> order = m_files.keys().toVector();
-        std::sort(order.begin(), order.end(), [this](const Node &a, const Node &b) {
-            const File &x = m_files[a];
-            const File &y = m_files[b];
-            return x.size != y.size ? x.size < y.size : x.path < y.path;
-        });
-        qint64 total = 0;
-        int opened = 0;
-        for (const Node &node : qAsConst(order)) {
-            File &file = m_files[node];
-            if (file.size > maxTotalBytes - total || opened == maxFiles) {
+        for (auto file = m_files.begin(); file != m_files.end(); ++file) {
+            if (file->size > maxFileBytes) {
                 ++m_passedOver;
                 continue;
             }
-            total += file.size;
-            ++opened;
-            file.digest = digest(node, file);
+            file->digest = digest(file.key(), *file);
         }
     }
 
@@ -204,7 +190,7 @@ public:
         return !digest.isEmpty() && digest.compare(hash, Qt::CaseInsensitive) == 0;
     }
 
-    // The files left unread for the bound.
+    // The files left unread for their size.
     int passedOver() const { return m_passedOver; }
 
 private:
@@ -380,9 +366,8 @@ bool RestoreJobCleanupHelper::dropForeignRows(ExceptionSqlQuery &query,
         content.read();
         if (content.passedOver() > 0)
             LOG << "Passed over" << content.passedOver()
-                << "files the restored library names outside its folders, unread: past"
-                << RestoreCleanupContentCheck::maxFiles << "files or"
-                << RestoreCleanupContentCheck::maxTotalBytes << "bytes in all";
+                << "files the restored library names outside its folders, unread: over"
+                << RestoreCleanupContentCheck::maxFileBytes << "bytes each";
         // The document keeps its file entry, as one not downloaded yet.
         files = restoreCleanupKeepOnly(
                 query, QStringLiteral("Files"), QStringLiteral("hash, localUrl"),
