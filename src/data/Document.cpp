@@ -22,6 +22,7 @@
 #include "shared/text/DateUtils.h"
 #include "shared/text/DoiText.h"
 #include "shared/text/NameParser.h"
+#include "shared/text/ShownText.h"
 #include "shared/utils/SecureHash.h"
 
 namespace {
@@ -895,8 +896,9 @@ QVariant Document::lineWrapTooltip(const QString &text)
     if (text.isEmpty())
         return QVariant();
     // The text comes from imports and the web service: shown as rich text,
-    // its markup must stay text.
-    return QString(QLatin1String("<font>") + text.toHtmlEscaped() + QLatin1String("</font>"));
+    // its markup must stay text. A tip shows a real title whole.
+    return QString(QLatin1String("<font>") + ShownText::bounded(text).toHtmlEscaped()
+                   + QLatin1String("</font>"));
 }
 
 QString Document::peopleLine() const

@@ -5,6 +5,7 @@
 #include "entryView/Entry.h"
 #include "entryView/EntryDelegateFactory.h"
 #include "entryView/EntryProvider.h"
+#include "shared/text/ShownText.h"
 
 EntryModel::EntryModel(QObject *parent)
     : QAbstractTableModel(parent)
@@ -102,7 +103,8 @@ QVariant EntryModel::data(const QModelIndex &index, int role) const
         const Entry &entry = m_provider->getEntry(row);
         if (column < 0 || column >= entry.columnCount())
             return QVariant();
-        return entry.data(column);
+        // What delegates lay out; an edit starts from the entry's whole text.
+        return ShownText::bounded(entry.data(column));
     }
     case Qt::ToolTipRole:
         return m_provider->tooltip(row, column);

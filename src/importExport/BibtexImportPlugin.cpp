@@ -232,6 +232,8 @@ QList<Document::Pointer> BibtexImportPlugin::importDocuments(ImportJob::Pointer 
     if (job) {
         for (const QString &warning : parser.warnings())
             job->addWarning(warning);
+        for (const QString &damaged : parser.damagedEntries())
+            job->reportUnreadPart(damaged);
     }
 
     resolveCrossReferences(entries);

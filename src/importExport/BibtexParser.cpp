@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QTextCodec>
 
+#include <utility>
+
 #include "data/BibtexCitationKeys.h"
 #include "importExport/BibtexTextDecoder.h"
 
@@ -42,8 +44,10 @@ BibtexParser::Entry BibtexParser::next()
     Entry result = m_entry;
     m_hasEntry = false;
     while (m_token.type != EndOfFile) {
-        skipToEntry();
-        nextToken();
+        if (!std::exchange(m_entryBegun, false)) {
+            skipToEntry();
+            nextToken();
+        }
         switch (m_token.type) {
         case AtString:
             parseStringEntry();
@@ -230,7 +234,7 @@ int BibtexParser::currentLine()
     return m_countedLines;
 }
 
-void BibtexParser::warn(const QString &message)
+void BibtexParser::warn(const QString &message, bool damagedEntry)
 {
     // Hostile input could make one per byte; the first ones tell the story.
     const int maximumWarnings = 200;
@@ -239,6 +243,8 @@ void BibtexParser::warn(const QString &message)
     m_warnings.append(QCoreApplication::translate("BibtexParser", "Line %1: %2")
                               .arg(currentLine())
                               .arg(message));
+    if (damagedEntry)
+        m_damagedEntries.append(m_warnings.last());
 }
 
 void BibtexParser::skipToEntry()
@@ -461,7 +467,18 @@ BibtexParser::Entry BibtexParser::parseRecordEntry()
         else
             entry.fields.replace(field.first, value);
     }
-    if (m_token.type != CloseBrace) {
+    const bool nextEntry = m_token.type == AtEntry || m_token.type == AtString
+            || m_token.type == AtPreamble || m_token.type == AtComment;
+    if (nextEntry) {
+        // The entry lost its closing brace: the next one begins here, and
+        // is read as such rather than skipped as the rest of this one.
+        m_entryBegun = true;
+        warn(QCoreApplication::translate("BibtexParser",
+                                         "Entry %1 has no closing brace; it ends where the next "
+                                         "entry begins.")
+                     .arg(entry.key),
+             true);
+    } else if (m_token.type != CloseBrace) {
         LOG << "Expected right brace";
         warn(m_token.type == EndOfFile
                      ? QCoreApplication::translate("BibtexParser",
@@ -471,7 +488,8 @@ BibtexParser::Entry BibtexParser::parseRecordEntry()
                                "BibtexParser",
                                "Entry %1: expected a comma or a closing brace; the rest of the "
                                "entry was skipped.")
-                               .arg(entry.key));
+                               .arg(entry.key),
+             true);
     }
     return entry;
 }

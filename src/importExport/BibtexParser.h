@@ -82,6 +82,9 @@ public:
     // What could not be read as written, each with its line number, in
     // the order found.
     QStringList warnings() const { return m_warnings; }
+    // The warnings of entries read in part: one cut off, one whose rest
+    // was skipped, one without its closing brace.
+    QStringList damagedEntries() const { return m_damagedEntries; }
 
     // The most bytes one value, key or name may hold: far beyond any real
     // file's longest field.
@@ -137,7 +140,7 @@ private:
     bool equalsFollows();
     // Whether a brace or parenthesis opens an entry next, without moving.
     bool entryBodyFollows();
-    void warn(const QString &message);
+    void warn(const QString &message, bool damagedEntry = false);
     int currentLine();
     QString parseValue();
     QString parseSingleValue();
@@ -148,10 +151,13 @@ private:
     Entry m_entry;
     // Whether m_entry was read and not handed out yet.
     bool m_hasEntry = false;
+    // The token read last began the next entry, which is still to read.
+    bool m_entryBegun = false;
     QTextCodec *m_codec = nullptr;
     QHash<QString, QString> m_strings;
     LatexCommandParser m_latexParser;
     QStringList m_warnings;
+    QStringList m_damagedEntries;
     // Lines counted up to m_countedPosition, so warnings count only anew.
     qint64 m_countedPosition = 0;
     int m_overflowLine = 0;

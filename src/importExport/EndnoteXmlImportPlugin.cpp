@@ -32,7 +32,7 @@ QList<Document::Pointer> EndnoteXmlImportPlugin::importDocuments(ImportJob::Poin
             job->refuse(QCoreApplication::translate("EndnoteXmlImportPlugin",
                                                     "the text or tag on line %1 is longer than "
                                                     "%L2 bytes.")
-                                .arg(reader.lineNumber())
+                                .arg(reader.fileLineNumber())
                                 .arg(XmlTokenFeed::maxTokenBytes));
         return {};
     }
@@ -55,15 +55,26 @@ QList<Document::Pointer> EndnoteXmlImportPlugin::importDocuments(ImportJob::Poin
                         .arg(ImportUtilities::countedNames(unexpected)));
     if (!skipped.isEmpty())
         job->addWarning(skipped.join(QLatin1Char(' ')));
-    // The records before the error are kept, but the user must learn that
-    // the rest of the file was not read.
-    if (reader.hasError())
-        job->addWarning(QCoreApplication::translate(
-                                "EndnoteXmlImportPlugin",
-                                "The file is cut short or not well-formed; reading stopped at "
-                                "line %1 (%2).")
-                                .arg(reader.lineNumber())
-                                .arg(reader.errorString()));
+    // The records around a damaged one are kept, but the user must learn
+    // which one, and where the rest of the file was not read.
+    for (const EndnoteXmlReader::DamagedRecord &damaged : reader.damagedRecords())
+        job->reportUnreadPart(QCoreApplication::translate("EndnoteXmlImportPlugin",
+                                                          "Record %1 on line %2 could not be read "
+                                                          "whole (%3); the records after it were.")
+                                      .arg(damaged.number)
+                                      .arg(damaged.line)
+                                      .arg(damaged.error));
+    if (reader.hasError()) {
+        const QString stopped
+                = QCoreApplication::translate("EndnoteXmlImportPlugin",
+                                              "The file is cut short or not well-formed; reading "
+                                              "stopped at line %1 (%2), after %n record(s).",
+                                              nullptr, reader.recordCount())
+                          .arg(reader.fileLineNumber())
+                          .arg(reader.errorString());
+        job->addWarning(stopped);
+        job->reportUnreadPart(stopped);
+    }
     return documents;
 }
 

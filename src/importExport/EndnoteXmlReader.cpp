@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstring>
 
 #include "importExport/EndnoteXmlImportPlugin.h"
 #include "importExport/ImportPlugin.h"
@@ -173,6 +174,74 @@ int endnoteYear(const QString &text)
     return text.toInt(nullptr, 10);
 }
 
+// The source from where it stands on, behind a head of its own: what a
+// reader that starts there must see first.
+class EndnoteXmlPart : public QIODevice
+{
+public:
+    EndnoteXmlPart(const QByteArray &head, QIODevice *source)
+        : m_head(head)
+        , m_source(source)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_headRead < m_head.size()) {
+            const qint64 n = qMin<qint64>(maxSize, m_head.size() - m_headRead);
+            memcpy(data, m_head.constData() + m_headRead, size_t(n));
+            m_headRead += int(n);
+            return n;
+        }
+        const qint64 n = m_source->read(data, maxSize);
+        return n == 0 && m_source->atEnd() ? -1 : n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_head;
+    int m_headRead = 0;
+    QIODevice *m_source;
+};
+
+// Where the nth record start tag lies from the offset on, and the line
+// breaks before it; -1 when there are fewer. Tags in comments count too:
+// a record found so is only read, as any other.
+qint64 endnoteRecordStart(QIODevice *source, qint64 from, int nth, qint64 *lineBreaks)
+{
+    static const QByteArray tag("<record");
+    // A tag is known by the byte after it: the last bytes of a chunk wait
+    // for the next one.
+    const int kept = tag.size();
+    if (!source->seek(from))
+        return -1;
+    QByteArray data;
+    qint64 dataStart = from;
+    qint64 breaks = 0;
+    int found = 0;
+    for (;;) {
+        const QByteArray chunk = source->read(1024 * 1024);
+        if (chunk.isEmpty())
+            return -1;
+        data += chunk;
+        const int done = qMax(0, data.size() - kept);
+        for (int at = data.indexOf(tag); at >= 0 && at < done; at = data.indexOf(tag, at + 1)) {
+            const char next = data.at(at + tag.size());
+            if ((next == '>' || next == '/' || QChar::fromLatin1(next).isSpace())
+                && ++found == nth) {
+                *lineBreaks = breaks + data.left(at).count('\n');
+                return dataStart + at;
+            }
+        }
+        breaks += data.left(done).count('\n');
+        dataStart += done;
+        data.remove(0, done);
+    }
+}
+
 } // namespace
 
 EndnoteXmlReader::EndnoteXmlReader() = default;
@@ -185,22 +254,66 @@ QList<Document::Pointer> EndnoteXmlReader::read(QIODevice *device, ImportJob::Po
     m_sourceFolder = sourceFile.isEmpty() ? QString() : QFileInfo(sourceFile).absolutePath();
     m_sourceSize = device && !device->isSequential() ? device->size() : -1;
 
+    m_source = device;
+
     QList<Document::Pointer> documents;
+    readPart(&documents);
+    while (hasError() && !tokenTooLong() && readOnAfterDamage())
+        readPart(&documents);
+    m_job.reset();
+    return documents;
+}
+
+void EndnoteXmlReader::readPart(QList<Document::Pointer> *documents)
+{
     while (!atEnd()) {
         readNext();
         if (isEndElement())
             break;
         if (isStartElement())
-            readRecords(&documents);
+            readRecords(documents);
     }
-    m_job.reset();
-    return documents;
+}
+
+bool EndnoteXmlReader::readOnAfterDamage()
+{
+    // Only past the XML reader's own limit on a name, which a well-formed
+    // file can pass; a file that is not well-formed ends the reading.
+    const QString nameLimit = QCoreApplication::translate(
+            "QXmlStream",
+            "Length of XML attribute name exceeds implementation limits (4KiB characters).");
+    if (!m_source || m_source->isSequential() || m_recordsBegun == 0 || errorString() != nameLimit)
+        return false;
+    const DamagedRecord damaged {recordCount(), fileLineNumber(), errorString()};
+    qint64 breaks = 0;
+    const qint64 next = endnoteRecordStart(m_source, m_partStart, m_recordsBegun + 1, &breaks);
+    if (next < 0 || !m_source->seek(next))
+        return false;
+    m_damaged.append(damaged);
+    const QString encoding = documentEncoding().toString();
+    QByteArray head = "<?xml version=\"1.0\" encoding=\""
+            + (encoding.isEmpty() ? QByteArray("UTF-8") : encoding.toLatin1()) + "\"?>";
+    for (const QString &name : qAsConst(m_recordContainers))
+        head += '<' + name.toUtf8() + '>';
+    // The head on a line of its own, before the part's first line.
+    head += '\n';
+    m_partBreaks += breaks;
+    // The head's line comes first.
+    m_lineOffset = m_partBreaks - 1;
+    m_partStart = next;
+    m_recordsBefore += m_recordsBegun;
+    m_recordsBegun = 0;
+    m_containers.clear();
+    m_part = std::make_unique<EndnoteXmlPart>(head, m_source);
+    setDevice(m_part.get());
+    return true;
 }
 
 void EndnoteXmlReader::readRecords(QList<Document::Pointer> *documents)
 {
     const QStringRef element = name();
     if (endnoteNameIs(element, "xml") || endnoteNameIs(element, "records")) {
+        m_containers.append(element.toString());
         while (!atEnd()) {
             readNext();
             if (isEndElement())
@@ -208,6 +321,8 @@ void EndnoteXmlReader::readRecords(QList<Document::Pointer> *documents)
             if (isStartElement())
                 readRecords(documents);
         }
+        if (!m_containers.isEmpty())
+            m_containers.removeLast();
         return;
     }
     if (!endnoteNameIs(element, "record")) {
@@ -219,10 +334,12 @@ void EndnoteXmlReader::readRecords(QList<Document::Pointer> *documents)
     document->setFieldValue(DocumentEnums::ImporterField,
                             QVariant::fromValue(DocumentEnums::EndNoteImporter));
     beginRecord();
+    ++m_recordsBegun;
+    m_recordContainers = m_containers;
     readChildElements(&EndnoteXmlReader::readRecord, document);
     documents->append(document);
 
-    QIODevice *source = device();
+    QIODevice *source = m_source;
     if (m_job && source) {
         const qint64 size = m_sourceSize >= 0 ? m_sourceSize : source->size();
         if (size > 0)

@@ -2,6 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 #include "data/Document.h"
 #include "importExport/ImportJob.h"
@@ -17,9 +20,23 @@ class EndnoteXmlReader : public XmlStreamReader
 public:
     EndnoteXmlReader();
 
-    // The documents in the order their records ended. Reading stops at the
-    // first XML error; hasError() and lineNumber() then tell where.
+    // The documents in the order their records ended. A record with a name
+    // past the XML reader's limit ends its reading: in a file that can be
+    // read again, reading goes on from the next record. Any other error
+    // stops the reading; hasError() and fileLineNumber() then tell where.
     QList<Document::Pointer> read(QIODevice *device, ImportJob::Pointer job);
+    // The line of the file being read, whichever part of it.
+    qint64 fileLineNumber() const { return m_lineOffset + lineNumber(); }
+    // Each record read past, with its number, line and the reader's error.
+    struct DamagedRecord
+    {
+        int number;
+        qint64 line;
+        QString error;
+    };
+    QList<DamagedRecord> damagedRecords() const { return m_damaged; }
+    // The records begun, the damaged ones included.
+    int recordCount() const { return m_recordsBefore + m_recordsBegun; }
     // One element outside records.
     void readRecords(QList<Document::Pointer> *documents);
 
@@ -50,6 +67,12 @@ public:
                                const QString &text);
 
 private:
+    void readPart(QList<Document::Pointer> *documents);
+    // After a name past the limit: reads on from the record after the one
+    // begun last, inside the elements that held it; false for any other
+    // error, when there is no such record or the source cannot be read
+    // again.
+    bool readOnAfterDamage();
     QString elementText();
     void readPerson(const Document::Pointer &document, DocumentEnums::Field field);
     void readDatabase();
@@ -73,4 +96,17 @@ private:
     // it after every record costs a system call each time. -1 for a stream,
     // whose size is what it holds so far and is asked anew.
     qint64 m_sourceSize = -1;
+    QIODevice *m_source = nullptr;
+    // The part of the source read after a damaged record, behind the start
+    // tags of the elements that held it.
+    std::unique_ptr<QIODevice> m_part;
+    QStringList m_containers;
+    QStringList m_recordContainers;
+    // Where the part being read starts in the source, in bytes and lines.
+    qint64 m_partStart = 0;
+    qint64 m_partBreaks = 0;
+    qint64 m_lineOffset = 0;
+    int m_recordsBefore = 0;
+    int m_recordsBegun = 0;
+    QList<DamagedRecord> m_damaged;
 };

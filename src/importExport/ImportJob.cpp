@@ -69,6 +69,36 @@ QString ImportJob::refusal() const
     return m_refusal;
 }
 
+void ImportJob::reportUnreadPart(const QString &part)
+{
+    std::lock_guard<std::mutex> lock(m_refusalMutex);
+    m_unreadParts.append(part);
+}
+
+QStringList ImportJob::unreadParts() const
+{
+    std::lock_guard<std::mutex> lock(m_refusalMutex);
+    return m_unreadParts;
+}
+
+QString ImportJob::shownName() const
+{
+    QString name
+            = m_url.isLocalFile() ? QFileInfo(m_url.toLocalFile()).fileName() : m_url.fileName();
+    if (name.isEmpty())
+        name = m_friendlyName.isEmpty() ? m_url.toString() : m_friendlyName;
+    return name;
+}
+
+QString ImportJob::unreadText() const
+{
+    const QStringList parts = unreadParts();
+    if (parts.isEmpty())
+        return QString();
+    const QString name = shownName();
+    return tr("\"%1\" was imported in part: %2").arg(name, parts.join(QLatin1Char(' ')));
+}
+
 void ImportJob::reportProgress(int offset, int span, int done, int total)
 {
     // Nothing to do counts as done, rather than dividing by zero.
@@ -254,16 +284,17 @@ void ImportJob::run()
         return;
     }
     emit importCompleted(m_documents);
-    LOG << "Finished importing" << m_url.toString();
+    const QStringList unread = unreadParts();
+    if (unread.isEmpty())
+        LOG << "Finished importing" << m_url.toString();
+    else
+        LOG << "Finished importing" << m_url.toString() << "in part:" << unread.join(' ');
     emit finished();
 }
 
 QString ImportJob::errorText(Error error) const
 {
-    QString name = m_url.isLocalFile() ? QFileInfo(m_url.toLocalFile()).fileName()
-                                       : m_url.fileName();
-    if (name.isEmpty())
-        name = m_friendlyName.isEmpty() ? m_url.toString() : m_friendlyName;
+    const QString name = shownName();
     switch (error) {
     case NoError:
         break;

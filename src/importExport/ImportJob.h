@@ -96,6 +96,14 @@ public:
     // on the import thread; the reason ends the errorText of Refused.
     void refuse(const QString &reason);
     QString refusal() const;
+    // A plug-in that could not read a part of the source (a damaged record)
+    // and read on says which; the rest is imported and the user is told,
+    // with the import's failures, by unreadText(). Called on the import
+    // thread.
+    void reportUnreadPart(const QString &part);
+    QStringList unreadParts() const;
+    // Empty when every part was read.
+    QString unreadText() const;
 
     // For plug-ins that count progress up to 100 themselves.
     void reportProgress(int offset, int span, int done, int total);
@@ -130,6 +138,8 @@ protected:
     virtual QStringList documentsWithContentHash(const QString &contentHash) const;
 
 private:
+    // The file by name, as the user is told of it.
+    QString shownName() const;
     void normalizeDocuments();
     void answerExistingDocuments(const QStringList &uuids);
     // Runs the call on the manager's thread and waits for its answer; an
@@ -159,6 +169,7 @@ private:
     // Written on the import thread, read on the one that shows the error.
     mutable std::mutex m_refusalMutex;
     QString m_refusal;
+    QStringList m_unreadParts;
 };
 
 inline uint qHash(const ImportJob::Pointer &job, uint seed = 0)

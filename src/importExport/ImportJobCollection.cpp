@@ -200,6 +200,9 @@ void ImportJobCollection::watchedJobImportCompleted(const ImportJob::Pointer &jo
 {
     ImportTask task;
     if (job) {
+        const QString unread = job->unreadText();
+        if (!unread.isEmpty())
+            m_failures.append(unread);
         task.url = job->url(false);
         // A job without a manager reports without waiting: recorded now,
         // still before anything of it is filed.

@@ -1,5 +1,7 @@
 #include "importExport/PubmedNbibFileParser.h"
 
+#include <QCoreApplication>
+
 #include "importExport/RisTextStream.h"
 
 PubmedNbibFileParser::PubmedNbibFileParser(ImportJob::Pointer job)
@@ -30,6 +32,21 @@ RisFileParser::Entry PubmedNbibFileParser::parseEntry(RisTextStream *stream) con
     Entry entry;
     QStringList leftOut;
     while (!stream->atEnd()) {
+        // Each record begins with its PMID: a second one begins the next
+        // record, which the blank line before it would have ended.
+        if (!entry.firstValue(QStringLiteral("PMID")).isNull()) {
+            const int start = stream->pos();
+            const int line = stream->lineNumber();
+            const bool nextRecord = parseTag(stream->readLine()) == QLatin1String("PMID");
+            stream->seek(start);
+            if (nextRecord) {
+                addWarning(QCoreApplication::translate("PubmedNbibFileParser",
+                                                       "The PubMed record before line %1 has no "
+                                                       "blank line after it; it ends there.")
+                                   .arg(line));
+                break;
+            }
+        }
         const QPair<QString, QString> field = parseField(stream, StopAtEmptyLine);
         if (field.first.isEmpty())
             break;

@@ -876,6 +876,12 @@ void DocumentTest::tooltip_data()
     QTest::newRow("title, markup kept as text")
             << DocumentEnums::TitleField << QVariant(QStringLiteral("a <img src=x> & b"))
             << QVariant(QStringLiteral("<font>a &lt;img src=x&gt; &amp; b</font>"));
+    // A tip shows a real title whole; one past any line is laid out only
+    // as far as the tip can show, its first characters and an ellipsis.
+    QTest::newRow("title of 16 Mi - 1 characters")
+            << DocumentEnums::TitleField << QVariant(QString(16 * 1024 * 1024 - 1, 'w'))
+            << QVariant(QLatin1String("<font>") + QString(4096, 'w') + QChar(0x2026)
+                        + QLatin1String("</font>"));
     QTest::newRow("publication unset")
             << DocumentEnums::PublicationField << QVariant() << QVariant();
     QTest::newRow("authors") << DocumentEnums::AuthorsField

@@ -2,9 +2,14 @@
 
 #include "EntryTableFixture.h"
 #include "entryView/CellDelegatePool.h"
+#include "entryView/EntryModel.h"
 #include "entryView/EntryViewDelegate.h"
+#include "shared/text/ShownText.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProxyStyle>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QStandardItemModel>
@@ -43,6 +48,27 @@ bool isUniform(const QImage &image, const QRect &rect)
     }
     return true;
 }
+
+// The longest text of an item the style is asked to draw or measure.
+class TextLengthStyle : public QProxyStyle
+{
+public:
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option))
+            longest = qMax(longest, item->text.size());
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override
+    {
+        if (const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option))
+            longest = qMax(longest, item->text.size());
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+    mutable int longest = 0;
+};
 
 // Records what a delegate writes back.
 class RecordingModel : public QStandardItemModel
@@ -159,6 +185,55 @@ private slots:
                          row == 1);
             }
         }
+    }
+
+    // A value imported whole, of any length: the cell lays out no more of
+    // it than a line can show, while its entry keeps the whole of it.
+    void aLongValueIsLaidOutAsFarAsALineShows_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::newRow("a pooled column without cell delegates") << 2;
+        QTest::newRow("a column without a pool") << 3;
+    }
+
+    void aLongValueIsLaidOutAsFarAsALineShows()
+    {
+        QFETCH(int, column);
+        const int length = 16 * 1024 * 1024 - 1;
+        EntryTableFixture fixture(pooledColumns(), 3);
+        QStringList texts = fixture.provider.entries()[0].data();
+        texts[column] = QString(length, QLatin1Char('w'));
+        fixture.provider.entries()[0] = Entry();
+        fixture.provider.entries()[0].init(texts, QIcon(), 1000);
+        QVERIFY(fixture.start());
+        EntryView *view = fixture.view();
+        EntryViewDelegate *delegate = view->entryDelegate();
+        if (column == 3)
+            delegate->setColumnDelegates(3, QString(), QString(), nullptr);
+        TextLengthStyle style;
+        view->setStyle(&style);
+        const auto restoreStyle = qScopeGuard([view] { view->setStyle(nullptr); });
+        QCoreApplication::processEvents();
+
+        QElapsedTimer timer;
+        timer.start();
+        QImage cell(300, 30, QImage::Format_ARGB32);
+        QPainter painter(&cell);
+        QStyleOptionViewItem option;
+        option.initFrom(view->viewport());
+        option.widget = view;
+        option.rect = cell.rect();
+        delegate->paint(&painter, option, fixture.index(0, column));
+        painter.end();
+        const qint64 elapsed = timer.elapsed();
+        QVERIFY2(style.longest <= ShownText::maxCharacters + 1,
+                 qPrintable(QString::number(style.longest)));
+        // Seconds when the whole value was laid out; a wide margin for a
+        // loaded machine.
+        QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
+
+        const Entry entry = fixture.index(0, column).data(EntryModel::EntryRole).value<Entry>();
+        QCOMPARE(entry.data(column).size(), length);
     }
 
     void scrollingByOneRowHandsOneRowPerPooledColumn()

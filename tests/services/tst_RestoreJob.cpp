@@ -26,6 +26,7 @@
 #include "shared/sqlite/SqliteUtils.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
@@ -42,6 +43,7 @@
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <zlib.h>
 
@@ -55,6 +57,20 @@ QByteArray restoreTestRead(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What this process has read through read() and its kin so far, every
+// thread included, as the kernel counts it.
+qint64 restoreTestBytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
 }
 
 void restoreTestWrite(const QString &path, const QByteArray &data)
@@ -1177,6 +1193,74 @@ private slots:
         // What the library reads of its files.
         const QStringList files = selected(libraryPath(), "SELECT localUrl FROM Files");
         QCOMPARE(files, outcome == "kept" ? QStringList {url} : QStringList());
+    }
+
+    // What a forged library makes the restore read: one file under many
+    // names is read once. The user's own small file among them is still
+    // read and kept.
+    void aFileUnderManyNamesIsReadOnce_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("links");
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("8 hard links to a file of 1 GiB - 1") << 1 << 8 << gibibyte - 1;
+    }
+
+    void aFileUnderManyNamesIsReadOnce()
+    {
+        QFETCH(int, files);
+        QFETCH(int, links);
+        QFETCH(qint64, size);
+        const QString papers = QDir::home().filePath("Forged");
+        QVERIFY(QDir().mkpath(papers));
+        const auto removePapers = qScopeGuard([&papers] { QDir(papers).removeRecursively(); });
+        const QString own = QDir(papers).filePath("own.pdf");
+        restoreTestWrite(own, "%PDF-1.4 the user's own paper");
+        const auto urlOf = [](const QString &path) {
+            return QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded());
+        };
+        QStringList statements {
+                QStringLiteral("INSERT INTO Files (hash, localUrl) VALUES ('%1', '%2')")
+                        .arg(SecureHash(QCryptographicHash::Sha1).fileHash(own), urlOf(own))};
+        for (int i = 0; i < files; ++i) {
+            // Sparse: no room taken on the disk, yet every byte is read.
+            const QString path = QDir(papers).filePath(QStringLiteral("big%1.pdf").arg(i));
+            QFile big(path);
+            QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(size));
+            big.close();
+            for (int j = 0; j < links; ++j) {
+                const QString name = j == 0 ? path : QStringLiteral("%1.link%2").arg(path).arg(j);
+                if (j > 0)
+                    QCOMPARE(::link(QFile::encodeName(path).constData(),
+                                    QFile::encodeName(name).constData()),
+                             0);
+                statements.append(
+                        QStringLiteral("INSERT INTO Files (hash, localUrl) VALUES ('%1', '%2')")
+                                .arg(QStringLiteral("%1").arg(i * links + j, 40, 16, QChar('0')),
+                                     urlOf(name)));
+            }
+        }
+        statements.append(
+                QStringLiteral("INSERT INTO DocumentFiles (documentId, hash, unlinked) "
+                               "SELECT Documents.id, Files.hash, 0 FROM Documents, Files"));
+        const QByteArray database = libraryRecording({m_account.profileUuid()}, true, statements);
+        QVERIFY(!database.isEmpty());
+
+        const qint64 readBefore = restoreTestBytesRead();
+        QElapsedTimer clock;
+        clock.start();
+        RestoreObserverRecorder *observer = restoreLibrary(database);
+        const qint64 elapsed = clock.elapsed();
+        const qint64 read = restoreTestBytesRead() - readBefore;
+        qInfo() << "Read" << read << "bytes in" << elapsed << "ms";
+        QVERIFY2(observer->outcomes == QStringList {"succeeded"},
+                 qPrintable(observer->messages.join('|')));
+        QCOMPARE(selected(libraryPath(), "SELECT localUrl FROM Files"), QStringList {urlOf(own)});
+        // Each file once, the backup and the library on top, against the
+        // many GiB the rows name; the time with a wide margin for a loaded
+        // machine.
+        QVERIFY2(read < files * size + 256 * 1024 * 1024LL, qPrintable(QString::number(read)));
+        QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
     }
 
     // The journal of imports cut short comes from this machine's runs only:

@@ -4,11 +4,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QCryptographicHash>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
 #include <QVector>
+
+#include <qplatformdefs.h>
 
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
@@ -16,6 +19,7 @@
 #include "shared/sqlite/ExceptionSqlQuery.h"
 #include "shared/sqlite/SqlTransaction.h"
 #include "shared/sqlite/SqliteQuery.h"
+#include "libCorvanta/RegularFile.h"
 #include "shared/utils/SecureHash.h"
 
 namespace {
@@ -87,11 +91,47 @@ QString restoreCleanupLocalPath(const QByteArray &storedUrl)
     return url.isLocalFile() ? url.toLocalFile() : QString();
 }
 
-// Whether a stored file URL names a file inside one of the folders; a link
-// inside that leads out counts as outside.
-bool restoreCleanupIsInside(const QByteArray &storedUrl, const QStringList &folders)
+// Resolves the places of many rows, each folder once: a library's files
+// share a few folders, and resolving walks every part of a path.
+class RestoreCleanupResolver
 {
-    const QString path = restoreCleanupResolved(restoreCleanupLocalPath(storedUrl));
+public:
+    QString resolved(const QByteArray &storedUrl)
+    {
+        auto found = m_places.constFind(storedUrl);
+        if (found == m_places.constEnd())
+            found = m_places.insert(storedUrl, resolve(restoreCleanupLocalPath(storedUrl)));
+        return *found;
+    }
+
+private:
+    QString resolve(const QString &path)
+    {
+        const int slash = path.lastIndexOf(QLatin1Char('/'));
+        const QString name = path.mid(slash + 1);
+        if (slash <= 0 || QDir::isRelativePath(path) || name.isEmpty() || name == QLatin1String(".")
+            || name == QLatin1String(".."))
+            return restoreCleanupResolved(path);
+        const QString folder = path.left(slash);
+        auto found = m_folders.constFind(folder);
+        if (found == m_folders.constEnd())
+            found = m_folders.insert(folder, restoreCleanupResolved(folder));
+        const QString place = found->endsWith(QLatin1Char('/')) ? *found + name
+                                                                : *found + QLatin1Char('/') + name;
+        QT_STATBUF status;
+        if (QT_LSTAT(QFile::encodeName(place).constData(), &status) == 0 && S_ISLNK(status.st_mode))
+            return restoreCleanupResolved(place);
+        return place;
+    }
+
+    QHash<QByteArray, QString> m_places;
+    QHash<QString, QString> m_folders;
+};
+
+// Whether a path, links resolved, lies inside one of the folders; a link
+// inside that leads out counts as outside.
+bool restoreCleanupIsInside(const QString &path, const QStringList &folders)
+{
     for (const QString &folder : folders) {
         if (!path.isEmpty() && path.startsWith(folder + QLatin1Char('/')))
             return true;
@@ -103,32 +143,97 @@ bool restoreCleanupIsInside(const QByteArray &storedUrl, const QStringList &fold
 // the row records. Only who has read the file knows its digest, so a library
 // made elsewhere brings in no file of this disk it did not know already,
 // while the user's own library keeps the files they attached from anywhere.
-// Each file is read once, however many rows name it.
+// Each file is read once, however many rows or links name it. The rows
+// record no size, so a file past the largest attachment a library holds is
+// not read: a forged row could name any disk's worth. There is no bound in
+// all: the files the user attached where they lie may run to many GiB, and
+// each is theirs to keep.
 class RestoreCleanupContentCheck
 {
 public:
-    // The row records no size, so a file past the largest attachment a
-    // library holds is not read: a forged row could name any disk's worth.
     // Over four times the service's limit on an attachment (250 MB).
     static const qint64 maxFileBytes = 1024 * 1024 * 1024;
 
-    bool holds(const QByteArray &storedUrl, const QString &hash)
+    // Notes the file at the path, links resolved, reading nothing.
+    void consider(const QString &canonical, const QString &hash)
     {
-        const QString path = restoreCleanupLocalPath(storedUrl);
-        if (path.isEmpty() || !SecureHash::isValidSha1(hash))
-            return false;
-        const QString canonical = QFileInfo(path).canonicalFilePath();
-        if (canonical.isEmpty() || QFileInfo(canonical).size() > maxFileBytes)
-            return false;
-        auto digest = m_digests.constFind(canonical);
-        if (digest == m_digests.constEnd())
-            digest = m_digests.insert(canonical,
-                                      SecureHash(QCryptographicHash::Sha1).fileHash(canonical));
-        return !digest->isEmpty() && digest->compare(hash, Qt::CaseInsensitive) == 0;
+        if (canonical.isEmpty() || !SecureHash::isValidSha1(hash) || m_nodes.contains(canonical))
+            return;
+        QT_STATBUF status;
+        if (QT_STAT(QFile::encodeName(canonical).constData(), &status) != 0
+            || !S_ISREG(status.st_mode))
+            return;
+        const Node node {quint64(status.st_dev), quint64(status.st_ino)};
+        m_nodes.insert(canonical, node);
+        if (!m_files.contains(node))
+            m_files.insert(node, File {canonical, qint64(status.st_size), QString()});
     }
 
+    // Reads each file noted once, up to the bound of one file.
+    void read()
+    {
+        for (auto file = m_files.begin(); file != m_files.end(); ++file) {
+            if (file->size > maxFileBytes) {
+                ++m_passedOver;
+                continue;
+            }
+            file->digest = digest(file.key(), *file);
+        }
+    }
+
+    bool holds(const QString &canonical, const QString &hash) const
+    {
+        const auto node = m_nodes.constFind(canonical);
+        if (node == m_nodes.constEnd())
+            return false;
+        const QString &digest = m_files[*node].digest;
+        return !digest.isEmpty() && digest.compare(hash, Qt::CaseInsensitive) == 0;
+    }
+
+    // The files left unread for their size.
+    int passedOver() const { return m_passedOver; }
+
 private:
-    QHash<QString, QString> m_digests;
+    using Node = QPair<quint64, quint64>;
+    struct File
+    {
+        QString path;
+        qint64 size;
+        QString digest;
+    };
+
+    // The digest of the file noted, read through the descriptor checked to
+    // be that file still and no further than the size noted.
+    static QString digest(const Node &node, const File &file)
+    {
+        RegularFile device(file.path);
+        if (!device.open(QIODevice::ReadOnly))
+            return QString();
+        QT_STATBUF status;
+        if (QT_FSTAT(device.handle(), &status) != 0 || quint64(status.st_dev) != node.first
+            || quint64(status.st_ino) != node.second)
+            return QString();
+        QCryptographicHash digest(QCryptographicHash::Sha1);
+        char buffer[65536];
+        qint64 left = file.size + 1;
+        for (;;) {
+            const qint64 n = device.read(buffer, qMin<qint64>(sizeof(buffer), left));
+            if (n < 0)
+                return QString();
+            if (n == 0)
+                break;
+            digest.addData(buffer, int(n));
+            left -= n;
+            // Grown since it was noted: not the file that was counted.
+            if (left == 0)
+                return QString();
+        }
+        return QString::fromLatin1(digest.result().toHex());
+    }
+
+    QHash<QString, Node> m_nodes;
+    QHash<Node, File> m_files;
+    int m_passedOver = 0;
 };
 
 // The row ids of the rows of the table for which the test given their two
@@ -155,8 +260,9 @@ int restoreCleanupKeepOnly(ExceptionSqlQuery &query, const QString &table, const
                            const std::function<bool(const QVariant &, const QVariant &)> &keeps)
 {
     const QVector<qint64> dropped = restoreCleanupFailing(query, table, columns, keeps);
-    for (const qint64 row : dropped) {
+    if (!dropped.isEmpty())
         query.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table));
+    for (const qint64 row : dropped) {
         query.bindValue(0, row);
         query.exec();
     }
@@ -240,18 +346,34 @@ bool RestoreJobCleanupHelper::dropForeignRows(ExceptionSqlQuery &query,
     int files = 0;
     if (!restoreCleanupNamed(query, QStringLiteral("Files")).isEmpty()) {
         const QStringList folders = restoreCleanupLibraryFolders();
+        // Each place is resolved once, however many passes ask.
+        RestoreCleanupResolver resolver;
+        const auto resolve
+                = [&resolver](const QByteArray &stored) { return resolver.resolved(stored); };
+        // A file the user's library here links already was theirs to
+        // attach, changed since the backup or gone.
+        const auto keptUnread = [&folders, &linkedHere](const QString &path) {
+            return restoreCleanupIsInside(path, folders) || linkedHere.contains(path);
+        };
         RestoreCleanupContentCheck content;
-        // The document keeps its file entry, as one not downloaded yet. A
-        // file the user's library here links already was theirs to attach,
-        // changed since the backup or gone.
+        query.exec(QStringLiteral("SELECT hash, localUrl FROM Files"));
+        while (query.next()) {
+            const QString path = resolve(query.value(1).toByteArray());
+            if (!keptUnread(path))
+                content.consider(path, query.value(0).toString());
+        }
+        query.finish();
+        content.read();
+        if (content.passedOver() > 0)
+            LOG << "Passed over" << content.passedOver()
+                << "files the restored library names outside its folders, unread: over"
+                << RestoreCleanupContentCheck::maxFileBytes << "bytes each";
+        // The document keeps its file entry, as one not downloaded yet.
         files = restoreCleanupKeepOnly(
                 query, QStringLiteral("Files"), QStringLiteral("hash, localUrl"),
-                [&folders, &content, &linkedHere](const QVariant &hash, const QVariant &url) {
-                    const QByteArray stored = url.toByteArray();
-                    return restoreCleanupIsInside(stored, folders)
-                            || linkedHere.contains(
-                                    restoreCleanupResolved(restoreCleanupLocalPath(stored)))
-                            || content.holds(stored, hash.toString());
+                [&resolve, &keptUnread, &content](const QVariant &hash, const QVariant &url) {
+                    const QString path = resolve(url.toByteArray());
+                    return keptUnread(path) || content.holds(path, hash.toString());
                 });
     }
     if (settings < 0 || files < 0)

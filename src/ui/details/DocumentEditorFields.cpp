@@ -556,9 +556,13 @@ void DocumentEditor::setEditorFieldValue(Document::Field field, const QVariant &
             people->setLineType(m_peopleLineTypes);
             people->setStoredPeople(value.value<QList<QStringList>>());
         }
-        // Plain: a value is never read as markup.
+        // Plain: a value is never read as markup. A field that holds only
+        // so much is given no more: laying out a value imported whole (a
+        // title of millions of characters) would hold the window first.
+        const auto *expanding = qobject_cast<ExpandingTextEdit *>(editor);
+        const int held = expanding ? expanding->maxLength() : 0;
         if (changed)
-            textEdit->setPlainText(text);
+            textEdit->setPlainText(held > 0 ? text.left(held) : text);
         break;
     }
     case FieldDescriptor::NoteEditor:

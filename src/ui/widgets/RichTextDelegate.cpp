@@ -8,6 +8,7 @@
 
 #include "libCorvanta/CocoaTextPainter.h"
 #include "libCorvanta/MacStyle.h"
+#include "shared/text/ShownText.h"
 #include "shared/xml/XmlUtils.h"
 #include "ui/widgets/ItemViewEditState.h"
 
@@ -181,8 +182,8 @@ FormattedText *RichTextDelegate::getTextItem(const QStyleOptionViewItem &option,
                                              const QModelIndex &index, const QRect &rect,
                                              QRect *textRect) const
 {
-    FormattedText *text
-            = cachedText(richTextForIndex(index), DisplayHints(itemDisplayHints(index)));
+    FormattedText *text = cachedText(ShownText::boundedMarkup(richTextForIndex(index)),
+                                     DisplayHints(itemDisplayHints(index)));
     *textRect = QRect(QPoint(0, 0), rect.size());
     // Whole lines sit centred; the part of a line left over is split above
     // and below. A cell or a font without height has nothing to centre.

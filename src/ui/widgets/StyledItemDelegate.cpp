@@ -8,6 +8,7 @@
 #include "libCorvanta/ProxyStyle.h"
 #include "libCorvanta/TableView.h"
 #include "shared/system/Platform.h"
+#include "shared/text/ShownText.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ void StyledItemDelegate::initStyleOption(QStyleOptionViewItem *option,
                                          const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
+    option->text = ShownText::bounded(option->text);
     if (m_useSmallFont)
         option->font = m_smallFont;
     if (index.data(GroupChildRole).toBool())

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <thread>
@@ -288,6 +289,38 @@ private slots:
             QCOMPARE(document->tags(), QStringList {typed.left(maximum)});
         else
             QCOMPARE(document->fieldValue<QVariant>(key).toString(), typed.left(maximum));
+    }
+
+    // A value imported whole, longer than its field holds (a title of
+    // 16 Mi characters): the field shows what it holds at once, as it did
+    // after laying the whole value out, and the document keeps the value.
+    void aLongImportedValueIsShownAsFarAsTheFieldHolds_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::newRow("title") << int(Document::TitleField);
+        QTest::newRow("abstract") << int(Document::AbstractField);
+    }
+
+    void aLongImportedValueIsShownAsFarAsTheFieldHolds()
+    {
+        QFETCH(int, field);
+        const auto key = Document::Field(field);
+        const QString value(16 * 1024 * 1024 - 1, QLatin1Char('w'));
+        DocumentEditorValuesForm form;
+        QVERIFY(form.show());
+        Document::Pointer document = form.add(Document::JournalArticle);
+        QVERIFY(document->setFieldValue(key, value));
+        QElapsedTimer timer;
+        timer.start();
+        form.editor->setDocument(document);
+        QCoreApplication::processEvents();
+        const qint64 elapsed = timer.elapsed();
+        auto *editor = qobject_cast<QTextEdit *>(form.editor->fieldEditor(key));
+        QVERIFY(editor);
+        QCOMPARE(editor->toPlainText(), value.left(FieldDescriptor::maxLength(key)));
+        QCOMPARE(document->fieldValue<QString>(key).size(), value.size());
+        // Seconds when the whole value was laid out first; a wide margin.
+        QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
     }
 
     // A tag at its length takes no more letters, but the list goes on with

@@ -8,6 +8,7 @@
 #include "ui/widgets/RichTextDelegate.h"
 
 #include <QCompleter>
+#include <QElapsedTimer>
 #include <QListView>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -282,6 +283,27 @@ private slots:
         QVERIFY(delegate.isElided(option, item->index(), QRect(0, 0, 40, 20)));
         QVERIFY(!delegate.isElided(option, item->index(), QRect(0, 0, 800, 20)));
         QVERIFY(!delegate.isElided(option, item->index(), QRect(0, 0, 40, 0)));
+    }
+
+    // A citation of a title imported whole, 16 Mi characters long: the cell
+    // parses and lays out only what a line shows, its markup kept whole.
+    void aLongTextIsLaidOutAsFarAsTheCellShows()
+    {
+        QStandardItemModel model;
+        const QString title(16 * 1024 * 1024 - 1, QLatin1Char('w'));
+        auto *item = new QStandardItem(QStringLiteral("<i>In <b>") + title
+                                       + QStringLiteral("</b></i>, 2020"));
+        model.appendRow(item);
+        OpenRichTextDelegate delegate;
+        const QStyleOptionViewItem option = richTextTestOption(QRect(0, 0, 300, 20));
+        QElapsedTimer timer;
+        timer.start();
+        const QImage image = richTextTestPaint(delegate, option, item->index());
+        const qint64 elapsed = timer.elapsed();
+        QVERIFY(richTextTestInkCount(image, image.rect()) > 0);
+        QVERIFY(delegate.isElided(option, item->index(), option.rect));
+        // Seconds when the whole text was parsed; a wide margin.
+        QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
     }
 
     void citationNumberShowsTheRowNumber()
