@@ -603,6 +603,14 @@ void LocalDataStore::endTransaction()
     m_database->endTransaction();
 }
 
+void LocalDataStore::whenTransactionEnds(std::function<void(bool committed)> callback)
+{
+    if (m_database)
+        m_database->whenTransactionEnds(std::move(callback));
+    else
+        DataStore::whenTransactionEnds(std::move(callback));
+}
+
 void LocalDataStore::commitAutoTransaction()
 {
     m_database->commitAutoTransaction();

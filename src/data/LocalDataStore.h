@@ -101,6 +101,7 @@ public:
     QStringList documentsModifiedSince(const QDateTime &time, QueryFlags flags) override;
     void startTransaction() override;
     void endTransaction() override;
+    void whenTransactionEnds(std::function<void(bool committed)> callback) override;
     void startModificationBatch() override;
     void endModificationBatch() override;
     QString key() const override;
