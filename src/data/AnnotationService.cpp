@@ -1,6 +1,10 @@
 #include "data/AnnotationService.h"
 
+#include <QPointer>
+#include <QTimer>
 #include <QtDebug>
+
+#include <utility>
 
 #include "data/AnnotationMapper.h"
 #include "data/DocumentFile.h"
@@ -13,6 +17,11 @@
 #include "shared/sqlite/SqlTransaction.h"
 
 namespace {
+
+// How soon an annotation a failed commit kept is saved again, and the
+// longest wait between tries while the disk stays full.
+const int keptAnnotationsFirstDelayMs = 2000;
+const int keptAnnotationsLastDelayMs = 60000;
 
 using ConnectionPair = QPair<const char *, const char *>;
 
@@ -146,6 +155,58 @@ void AnnotationService::addAnnotation(const Document::Pointer &document,
     m_annotations.insert(annotation->uuid(), annotation);
     m_documentIds.insert(annotation->uuid(), int(document->id()));
     emit annotationAdded(annotation, document);
+    keepIfNotSaved(annotation->uuid(), KeptAdded);
+}
+
+void AnnotationService::keepIfNotSaved(const QString &uuid, int change)
+{
+    if (!DataStore::onOwnThread(m_store))
+        return;
+    const QPointer<AnnotationService> self(this);
+    m_store->whenTransactionEnds([self, uuid, change](bool committed) {
+        if (committed || !self)
+            return;
+        self->m_kept[uuid] |= change;
+        LOG << "Kept annotation" << uuid << "to save again: the library could not save it";
+        if (!self->m_keptTimer) {
+            self->m_keptTimer = new QTimer(self);
+            self->m_keptTimer->setSingleShot(true);
+            self->m_keptTimer->setInterval(keptAnnotationsFirstDelayMs);
+            connect(self->m_keptTimer, &QTimer::timeout, self.data(),
+                    &AnnotationService::saveKeptAnnotations);
+        }
+        if (!self->m_keptTimer->isActive())
+            self->m_keptTimer->start();
+    });
+}
+
+void AnnotationService::saveKeptAnnotations()
+{
+    const QHash<QString, int> kept = std::exchange(m_kept, {});
+    {
+        const DataStore::Transaction transaction(DataStore::onOwnThread(m_store));
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+            const Annotation::Pointer annotation = m_annotations.value(it.key());
+            if (!annotation)
+                continue;
+            // An addition whose row never reached the file writes it whole,
+            // with the changes made since.
+            if (it.value() & KeptAdded)
+                m_mapper->save(annotation, m_documentIds.value(it.key()));
+            else if (annotation->type() == Annotation::NoteType
+                     || annotation->type() == Annotation::HighlightType)
+                m_mapper->saveUpdatedNote(annotation);
+            if (m_syncEngine)
+                m_syncEngine->saveSyncDataAgain(annotation);
+            keepIfNotSaved(it.key(), it.value());
+        }
+    }
+    if (m_kept.isEmpty()) {
+        LOG << "Saved" << kept.size() << "kept annotations";
+        m_keptTimer->setInterval(keptAnnotationsFirstDelayMs);
+    } else {
+        m_keptTimer->setInterval(qMin(keptAnnotationsLastDelayMs, m_keptTimer->interval() * 2));
+    }
 }
 
 void AnnotationService::removeLocalData(const QString &uuid)
@@ -184,6 +245,7 @@ void AnnotationService::annotationModified(const QString &uuid, Annotation::Chan
         || annotation->type() == Annotation::HighlightType)
         m_mapper->saveUpdatedNote(annotation);
     emit annotationModified(annotation);
+    keepIfNotSaved(uuid, KeptModified);
 }
 
 void AnnotationService::annotationRemoved(const QString &uuid)
