@@ -1,7 +1,6 @@
 #include "data/AnnotationService.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QtDebug>
 
 #include <utility>
@@ -12,6 +11,7 @@
 #include "data/sync/AnnotationSyncEngine.h"
 #include "localData/PdfHighlight.h"
 #include "localData/PdfNote.h"
+#include "shared/eventloop/RetryTimer.h"
 #include "shared/eventloop/SignalMethodConnectionList.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/sqlite/SqlTransaction.h"
@@ -168,15 +168,11 @@ void AnnotationService::keepIfNotSaved(const QString &uuid, int change)
             return;
         self->m_kept[uuid] |= change;
         LOG << "Kept annotation" << uuid << "to save again: the library could not save it";
-        if (!self->m_keptTimer) {
-            self->m_keptTimer = new QTimer(self);
-            self->m_keptTimer->setSingleShot(true);
-            self->m_keptTimer->setInterval(keptAnnotationsFirstDelayMs);
-            connect(self->m_keptTimer, &QTimer::timeout, self.data(),
-                    &AnnotationService::saveKeptAnnotations);
-        }
-        if (!self->m_keptTimer->isActive())
-            self->m_keptTimer->start();
+        if (!self->m_keptRetry)
+            self->m_keptRetry = new RetryTimer(
+                    keptAnnotationsFirstDelayMs, keptAnnotationsLastDelayMs,
+                    [service = self.data()] { service->saveKeptAnnotations(); }, self);
+        self->m_keptRetry->schedule();
     });
 }
 
@@ -201,12 +197,10 @@ void AnnotationService::saveKeptAnnotations()
             keepIfNotSaved(it.key(), it.value());
         }
     }
-    if (m_kept.isEmpty()) {
+    if (m_kept.isEmpty())
         LOG << "Saved" << kept.size() << "kept annotations";
-        m_keptTimer->setInterval(keptAnnotationsFirstDelayMs);
-    } else {
-        m_keptTimer->setInterval(qMin(keptAnnotationsLastDelayMs, m_keptTimer->interval() * 2));
-    }
+    if (m_keptRetry)
+        m_keptRetry->tried(m_kept.isEmpty());
 }
 
 void AnnotationService::removeLocalData(const QString &uuid)

@@ -19,7 +19,7 @@ class StickyNoteConflictResolver;
 // annotation mapper and applies what the sync engine brings from the
 // server. Views ask it for the annotations of a document or of a file and
 // follow its signals. GUI thread only.
-class QTimer;
+class RetryTimer;
 
 class AnnotationService : public QObject, public AnnotationObserver
 {
@@ -97,5 +97,5 @@ private:
     QHash<QString, Annotation::Pointer> m_annotations;
     QHash<QString, int> m_documentIds;
     QHash<QString, int> m_kept;
-    QTimer *m_keptTimer = nullptr;
+    RetryTimer *m_keptRetry = nullptr;
 };

@@ -35,6 +35,7 @@
 #include "services/annotations/AnnotationsService.h"
 #include "shared/eventloop/SignalMethodConnectionList.h"
 #include "shared/eventloop/StatusMessage.h"
+#include "shared/eventloop/RetryTimer.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/sqlite/DatabaseSettingStore.h"
 #include "shared/sqlite/LocalDatabaseHandler.h"
@@ -819,15 +820,11 @@ void LocalDataStore::keepIfNotSaved(const QHash<Document::Pointer, QSet<int>> &c
             self->m_keptChanges[it.key()].unite(it.value());
         LOG << "Kept the changes of" << changes.size()
             << "documents to save again: the library could not save them";
-        if (!self->m_keptChangesTimer) {
-            self->m_keptChangesTimer = new QTimer(self);
-            self->m_keptChangesTimer->setSingleShot(true);
-            self->m_keptChangesTimer->setInterval(keptChangesFirstDelayMs);
-            connect(self->m_keptChangesTimer, &QTimer::timeout, self.data(),
-                    &LocalDataStore::saveKeptChanges);
-        }
-        if (!self->m_keptChangesTimer->isActive())
-            self->m_keptChangesTimer->start();
+        if (!self->m_keptChangesRetry)
+            self->m_keptChangesRetry = new RetryTimer(
+                    keptChangesFirstDelayMs, keptChangesLastDelayMs,
+                    [store = self.data()] { store->saveKeptChanges(); }, self);
+        self->m_keptChangesRetry->schedule();
     });
 }
 
@@ -859,16 +856,10 @@ void LocalDataStore::saveKeptChanges()
             }
         }
     }
-    if (!m_keptChangesTimer)
-        return;
-    if (m_keptChanges.isEmpty()) {
+    if (m_keptChanges.isEmpty())
         LOG << "Saved the kept changes of" << kept.size() << "documents";
-        m_keptChangesTimer->setInterval(keptChangesFirstDelayMs);
-    } else {
-        // A disk that stays full is not asked every moment.
-        m_keptChangesTimer->setInterval(
-                qMin(keptChangesLastDelayMs, m_keptChangesTimer->interval() * 2));
-    }
+    if (m_keptChangesRetry)
+        m_keptChangesRetry->tried(m_keptChanges.isEmpty());
 }
 
 void LocalDataStore::saveDocumentModifications(DocumentEnums::Field field,

@@ -24,7 +24,7 @@
 #include "data/Notification.h"
 
 class AnnotationMapper;
-class QTimer;
+class RetryTimer;
 class AnnotationService;
 class DatabaseSettingStore;
 class EventLog;
@@ -248,7 +248,7 @@ protected:
     QVector<PendingChange> m_pendingChanges;
     // The fields of each document whose change is still to be saved.
     QHash<Document::Pointer, QSet<int>> m_keptChanges;
-    QTimer *m_keptChangesTimer = nullptr;
+    RetryTimer *m_keptChangesRetry = nullptr;
     bool m_closing = false;
     DatabaseLoader::OpenError m_openError;
     // The load made the library file (a new library).
