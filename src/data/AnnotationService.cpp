@@ -1,6 +1,9 @@
 #include "data/AnnotationService.h"
 
+#include <QPointer>
 #include <QtDebug>
+
+#include <utility>
 
 #include "data/AnnotationMapper.h"
 #include "data/DocumentFile.h"
@@ -8,11 +11,17 @@
 #include "data/sync/AnnotationSyncEngine.h"
 #include "localData/PdfHighlight.h"
 #include "localData/PdfNote.h"
+#include "shared/eventloop/RetryTimer.h"
 #include "shared/eventloop/SignalMethodConnectionList.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/sqlite/SqlTransaction.h"
 
 namespace {
+
+// How soon an annotation a failed commit kept is saved again, and the
+// longest wait between tries while the disk stays full.
+const int keptAnnotationsFirstDelayMs = 2000;
+const int keptAnnotationsLastDelayMs = 60000;
 
 using ConnectionPair = QPair<const char *, const char *>;
 
@@ -146,6 +155,52 @@ void AnnotationService::addAnnotation(const Document::Pointer &document,
     m_annotations.insert(annotation->uuid(), annotation);
     m_documentIds.insert(annotation->uuid(), int(document->id()));
     emit annotationAdded(annotation, document);
+    keepIfNotSaved(annotation->uuid(), KeptAdded);
+}
+
+void AnnotationService::keepIfNotSaved(const QString &uuid, int change)
+{
+    if (!DataStore::onOwnThread(m_store))
+        return;
+    const QPointer<AnnotationService> self(this);
+    m_store->whenTransactionEnds([self, uuid, change](bool committed) {
+        if (committed || !self)
+            return;
+        self->m_kept[uuid] |= change;
+        LOG << "Kept annotation" << uuid << "to save again: the library could not save it";
+        if (!self->m_keptRetry)
+            self->m_keptRetry = new RetryTimer(
+                    keptAnnotationsFirstDelayMs, keptAnnotationsLastDelayMs,
+                    [service = self.data()] { service->saveKeptAnnotations(); }, self);
+        self->m_keptRetry->schedule();
+    });
+}
+
+void AnnotationService::saveKeptAnnotations()
+{
+    const QHash<QString, int> kept = std::exchange(m_kept, {});
+    {
+        const DataStore::Transaction transaction(DataStore::onOwnThread(m_store));
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+            const Annotation::Pointer annotation = m_annotations.value(it.key());
+            if (!annotation)
+                continue;
+            // An addition whose row never reached the file writes it whole,
+            // with the changes made since.
+            if (it.value() & KeptAdded)
+                m_mapper->save(annotation, m_documentIds.value(it.key()));
+            else if (annotation->type() == Annotation::NoteType
+                     || annotation->type() == Annotation::HighlightType)
+                m_mapper->saveUpdatedNote(annotation);
+            if (m_syncEngine)
+                m_syncEngine->saveSyncDataAgain(annotation);
+            keepIfNotSaved(it.key(), it.value());
+        }
+    }
+    if (m_kept.isEmpty())
+        LOG << "Saved" << kept.size() << "kept annotations";
+    if (m_keptRetry)
+        m_keptRetry->tried(m_kept.isEmpty());
 }
 
 void AnnotationService::removeLocalData(const QString &uuid)
@@ -184,6 +239,7 @@ void AnnotationService::annotationModified(const QString &uuid, Annotation::Chan
         || annotation->type() == Annotation::HighlightType)
         m_mapper->saveUpdatedNote(annotation);
     emit annotationModified(annotation);
+    keepIfNotSaved(uuid, KeptModified);
 }
 
 void AnnotationService::annotationRemoved(const QString &uuid)

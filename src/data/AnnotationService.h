@@ -19,6 +19,8 @@ class StickyNoteConflictResolver;
 // annotation mapper and applies what the sync engine brings from the
 // server. Views ask it for the annotations of a document or of a file and
 // follow its signals. GUI thread only.
+class RetryTimer;
+
 class AnnotationService : public QObject, public AnnotationObserver
 {
     Q_OBJECT
@@ -59,6 +61,9 @@ public:
     // Null detaches the engine.
     void setSyncEngine(AnnotationSyncEngine *engine);
     AnnotationSyncEngine *syncEngine() const { return m_syncEngine; }
+    // Whether an annotation a failed commit kept out of the file waits to
+    // be saved again.
+    bool hasKeptAnnotations() const { return !m_kept.isEmpty(); }
 
     void annotationModified(const QString &uuid, Annotation::ChangeDetails changeDetails) override;
     void annotationRemoved(const QString &uuid) override;
@@ -79,9 +84,18 @@ private slots:
     void removedOnServer(const QString &uuid);
 
 private:
+    enum KeptChange { KeptAdded = 0x1, KeptModified = 0x2 };
+    // Called inside the transaction that carries the change: one whose
+    // commit fails stays in memory, shown, and is saved again a little
+    // later, then less often while the disk stays full.
+    void keepIfNotSaved(const QString &uuid, int change);
+    void saveKeptAnnotations();
+
     AnnotationMapper *m_mapper;
     LocalDataStore *m_store;
     AnnotationSyncEngine *m_syncEngine = nullptr;
     QHash<QString, Annotation::Pointer> m_annotations;
     QHash<QString, int> m_documentIds;
+    QHash<QString, int> m_kept;
+    RetryTimer *m_keptRetry = nullptr;
 };

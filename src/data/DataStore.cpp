@@ -46,6 +46,12 @@ void DataStore::startTransaction() { }
 
 void DataStore::endTransaction() { }
 
+void DataStore::whenTransactionEnds(std::function<void(bool committed)> callback)
+{
+    if (callback)
+        callback(true);
+}
+
 bool DataStore::addGroupForTests(Group *)
 {
     return false;

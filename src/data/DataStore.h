@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <functional>
+
 #include "data/Document.h"
 #include "data/DocumentFile.h"
 #include "shared/account/Account.h"
@@ -72,6 +74,11 @@ public:
     virtual QStringList documentsModifiedSince(const QDateTime &time, QueryFlags flags) = 0;
     virtual void startTransaction();
     virtual void endTransaction();
+    // Runs once the outermost transaction open now has ended, with whether
+    // its changes reached the library file (see
+    // SqliteDatabase::whenTransactionEnds); at once, as committed, when none
+    // is open or the store keeps no file.
+    virtual void whenTransactionEnds(std::function<void(bool committed)> callback);
     // Stores that can take a group from a test return true.
     virtual bool addGroupForTests(Group *group);
     virtual void startModificationBatch();

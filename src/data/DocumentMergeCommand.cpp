@@ -12,6 +12,7 @@
 #include "localData/EventUtils.h"
 #include "localData/PdfNote.h"
 #include "services/annotations/AnnotationsService.h"
+#include "shared/log/ApplicationLog.h"
 
 #include <memory>
 
@@ -57,8 +58,18 @@ void DocumentMergeCommand::redo()
             DocumentsMerger::mergedNameSpellings(m_newDocument, m_duplicates));
 
     std::unique_ptr<DataStore::Transaction> transaction;
-    if (m_store)
+    if (m_store) {
         transaction.reset(new DataStore::Transaction(m_store));
+        // First, so that a failed commit runs it last: after the store has
+        // kept the merge's changes to save again, which it then overwrites.
+        const std::weak_ptr<bool> alive = m_alive;
+        const bool held = m_newDocument->group() != nullptr;
+        const bool pending = m_newDocument->fieldValue<bool>(DocumentEnums::DeletionPendingField);
+        m_store->whenTransactionEnds([this, alive, held, pending](bool committed) {
+            if (!committed && !alive.expired())
+                notSaved(held, pending);
+        });
+    }
 
     QDateTime earliest;
     for (const Document::Pointer &duplicate : qAsConst(m_duplicates)) {
@@ -95,6 +106,27 @@ void DocumentMergeCommand::redo()
     }
     if (m_model)
         m_model->redoneUsed(m_duplicates.size());
+}
+
+void DocumentMergeCommand::notSaved(bool newDocumentWasHeld, bool newDocumentWasPending)
+{
+    LOG << "The merge of" << m_duplicates.size() << "documents could not be saved";
+    for (const Document::Pointer &duplicate : qAsConst(m_duplicates)) {
+        duplicate->setFieldValue(DocumentEnums::DeletionPendingField, false);
+        duplicate->setFieldValue(DocumentEnums::DeduplicatedField, false);
+    }
+    if (newDocumentWasHeld) {
+        m_newDocument->setFieldValue(DocumentEnums::DeletionPendingField, newDocumentWasPending);
+    } else if (Group *group = m_newDocument->group()) {
+        // It never reached the file.
+        group->removeDocuments({m_newDocument});
+    }
+    if (m_model) {
+        m_model->appendDuplicate(m_newDocument, m_duplicates, m_mergedFields);
+        m_model->undoneUsed(m_duplicates.size());
+    }
+    // Off the undo stack: there is nothing to undo.
+    setObsolete(true);
 }
 
 void DocumentMergeCommand::undo()

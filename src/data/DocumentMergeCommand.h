@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QUndoCommand>
 
+#include <memory>
+
 #include "data/DeduplicationItem.h"
 #include "data/DeduplicationTreeModel.h"
 #include "data/Document.h"
@@ -37,6 +39,9 @@ public:
 private:
     void mergeAnnotations();
     void mergeZoteroRelationships();
+    // The commit of the merge failed: nothing of it is in the file, and the
+    // documents shown go back to what the file has.
+    void notSaved(bool newDocumentWasHeld, bool newDocumentWasPending);
 
     Document::Pointer m_newDocument;
     QList<Document::Pointer> m_duplicates;
@@ -47,4 +52,6 @@ private:
     bool m_manualMerge;
     // Undo keeps the copies: a later redo must not add them a second time.
     bool m_annotationsMerged = false;
+    // Gone with the command, for a commit that ends after it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

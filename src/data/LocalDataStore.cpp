@@ -35,6 +35,7 @@
 #include "services/annotations/AnnotationsService.h"
 #include "shared/eventloop/SignalMethodConnectionList.h"
 #include "shared/eventloop/StatusMessage.h"
+#include "shared/eventloop/RetryTimer.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/sqlite/DatabaseSettingStore.h"
 #include "shared/sqlite/LocalDatabaseHandler.h"
@@ -46,6 +47,11 @@
 #include "shared/text/DateUtils.h"
 
 namespace {
+
+// How soon a change a failed commit kept is saved again, and the longest
+// wait between tries while the disk stays full.
+const int keptChangesFirstDelayMs = 2000;
+const int keptChangesLastDelayMs = 60000;
 
 // The folder links read from the library, found by document id: the rows
 // sorted by document id (each document's in row order), each look-up
@@ -273,6 +279,8 @@ void LocalDataStore::endLoad()
 
 LocalDataStore::~LocalDataStore()
 {
+    // A synced store saved them through its own path already, if it could.
+    saveKeptChangesAtClose();
     if (!m_loadCancelled)
         removeUnusedFiles();
 
@@ -603,6 +611,14 @@ void LocalDataStore::endTransaction()
     m_database->endTransaction();
 }
 
+void LocalDataStore::whenTransactionEnds(std::function<void(bool committed)> callback)
+{
+    if (m_database)
+        m_database->whenTransactionEnds(std::move(callback));
+    else
+        DataStore::whenTransactionEnds(std::move(callback));
+}
+
 void LocalDataStore::commitAutoTransaction()
 {
     m_database->commitAutoTransaction();
@@ -732,10 +748,16 @@ void LocalDataStore::onDocumentModified(const Document::Pointer &document,
                                         DocumentEnums::Field field, const QVariant &value)
 {
     const int id = m_documentIdMap.value(document);
-    if (m_inModificationBatch)
+    if (m_inModificationBatch) {
         m_pendingChanges.append({id, value, field});
-    else
+        // What a deriving store writes with it now (a synced store's base
+        // value) goes with the transaction open around the change.
+        keepIfNotSaved({{document, {int(field)}}});
+    } else {
+        const Transaction transaction(onOwnThread(this));
         saveDocumentModifications(field, {qMakePair(id, value)});
+        keepIfNotSaved({{document, {int(field)}}});
+    }
     if (field != DocumentEnums::ModifiedField)
         emit documentsChanged({document});
 }
@@ -777,6 +799,67 @@ void LocalDataStore::savePendingModifications()
     }
     if (!group.isEmpty())
         saveDocumentModifications(groupField, group);
+    QHash<Document::Pointer, QSet<int>> saved;
+    for (const PendingChange &change : qAsConst(changes)) {
+        const Document::Pointer document = documentFromId(change.documentId);
+        if (document)
+            saved[document].insert(int(change.field));
+    }
+    keepIfNotSaved(saved);
+}
+
+void LocalDataStore::keepIfNotSaved(const QHash<Document::Pointer, QSet<int>> &changes)
+{
+    if (!m_database || changes.isEmpty() || !onOwnThread(this) || !keepsFailedChanges())
+        return;
+    const QPointer<LocalDataStore> self(this);
+    m_database->whenTransactionEnds([self, changes](bool committed) {
+        if (committed || !self)
+            return;
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+            self->m_keptChanges[it.key()].unite(it.value());
+        LOG << "Kept the changes of" << changes.size()
+            << "documents to save again: the library could not save them";
+        if (!self->m_keptChangesRetry)
+            self->m_keptChangesRetry = new RetryTimer(
+                    keptChangesFirstDelayMs, keptChangesLastDelayMs,
+                    [store = self.data()] { store->saveKeptChanges(); }, self);
+        self->m_keptChangesRetry->schedule();
+    });
+}
+
+void LocalDataStore::saveKeptChangesAtClose()
+{
+    m_closing = true;
+    saveKeptChanges();
+    if (!m_keptChanges.isEmpty())
+        LOG << "The changes of" << m_keptChanges.size()
+            << "documents could not be saved before the library closed";
+}
+
+void LocalDataStore::saveKeptChanges()
+{
+    if (m_keptChanges.isEmpty() || m_loadCancelled)
+        return;
+    // Written as the edit was, through the store's own path (a synced
+    // store marks them to send); one that fails again is kept again.
+    const QHash<Document::Pointer, QSet<int>> kept = std::exchange(m_keptChanges, {});
+    {
+        const Transaction transaction(onOwnThread(this));
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+            if (!m_documentIdMap.containsKey(it.key()))
+                continue;
+            for (const int field : it.value()) {
+                const auto documentField = DocumentEnums::Field(field);
+                onDocumentModified(it.key(), documentField,
+                                   it.key()->fieldValue<QVariant>(documentField));
+            }
+        }
+    }
+    if (m_keptChanges.isEmpty())
+        LOG << "Saved the kept changes of" << kept.size() << "documents";
+    if (m_keptChangesRetry)
+        m_keptChangesRetry->tried(m_keptChanges.isEmpty());
 }
 
 void LocalDataStore::saveDocumentModifications(DocumentEnums::Field field,
@@ -823,6 +906,10 @@ void LocalDataStore::handleError(const SqlQuery &query)
                                           "There was a problem saving changes to your local "
                                           "database. %1")
                       .arg(SqlQuery::errorString(query.errorType()));
+    if (m_closing) {
+        LOG << text;
+        return;
+    }
     emit databaseError(Notification::Pointer(new Notification(QIcon(), text, false)));
 }
 

@@ -24,6 +24,7 @@
 #include "data/Notification.h"
 
 class AnnotationMapper;
+class RetryTimer;
 class AnnotationService;
 class DatabaseSettingStore;
 class EventLog;
@@ -101,6 +102,7 @@ public:
     QStringList documentsModifiedSince(const QDateTime &time, QueryFlags flags) override;
     void startTransaction() override;
     void endTransaction() override;
+    void whenTransactionEnds(std::function<void(bool committed)> callback) override;
     void startModificationBatch() override;
     void endModificationBatch() override;
     QString key() const override;
@@ -138,6 +140,8 @@ public:
 
     void commitAutoTransaction();
     bool isOpen() const;
+    // Whether a change of a document waits to be saved again.
+    bool hasKeptChanges() const { return !m_keptChanges.isEmpty(); }
     DatabaseLoader::OpenError openError() const;
 
     EventLog *eventLog();
@@ -218,6 +222,17 @@ protected:
 
     void removeAnnotationLinksTo(const QList<int> &documentIds);
     void savePendingModifications();
+    // Changes of documents a failed commit kept out of the file: still
+    // shown, and saved again a little later, then less and less often, and
+    // at the close. Called inside the transaction that carries them.
+    void keepIfNotSaved(const QHash<Document::Pointer, QSet<int>> &changes);
+    void saveKeptChanges();
+    // The last try, as the store closes: what fails then is logged, not
+    // signalled to receivers that may be going too.
+    void saveKeptChangesAtClose();
+    // Whether the changes made now are the user's, to keep when they fail;
+    // a synced store's applying of the server's is redone by its sync.
+    virtual bool keepsFailedChanges() const { return true; }
     void saveDocumentModifications(DocumentEnums::Field field,
                                    const QVector<QPair<int, QVariant>> &values);
     void unlinkAnnotationsForRemovedFiles(int documentId);
@@ -231,6 +246,10 @@ protected:
     QString m_key;
     bool m_inModificationBatch = false;
     QVector<PendingChange> m_pendingChanges;
+    // The fields of each document whose change is still to be saved.
+    QHash<Document::Pointer, QSet<int>> m_keptChanges;
+    RetryTimer *m_keptChangesRetry = nullptr;
+    bool m_closing = false;
     DatabaseLoader::OpenError m_openError;
     // The load made the library file (a new library).
     bool m_databaseCreated = false;

@@ -31,6 +31,8 @@
 #include "shared/sqlite/SqlTransaction.h"
 #include "shared/utils/Prefetch.h"
 
+#include <QPointer>
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -163,6 +165,8 @@ RemoteDataStore::RemoteDataStore(const QString &path, const Account &account, QO
 
 RemoteDataStore::~RemoteDataStore()
 {
+    // With their marks to send, while this store is whole.
+    saveKeptChangesAtClose();
     m_autoSyncTimer->stop();
     // No step may run against a half-destroyed store.
     if (m_syncManager) {
@@ -464,7 +468,22 @@ void RemoteDataStore::onDocumentModified(const Document::Pointer &document,
     }
     if (isZoteroApiImport(document))
         return;
+    const RemoteEnums::RemoteStatusType statusBefore = documentStatus(localId);
     markDocumentAsModified(document);
+    // A commit that fails takes the mark and the base value back with the
+    // value: the change, kept to be saved again, then writes them anew.
+    const QPointer<RemoteDataStore> self(this);
+    whenTransactionEnds(
+            [self, localId, field, statusBefore, hadValueBefore, valueBefore](bool committed) {
+                if (committed || !self)
+                    return;
+                self->m_documentStatus.insert(localId, statusBefore);
+                if (hadValueBefore) {
+                    const std::lock_guard<std::mutex> locker(self->m_valuesBeforeChangeMutex);
+                    if (!self->m_valuesBeforeChange.contains({localId, int(field)}))
+                        self->m_valuesBeforeChange.insert({localId, int(field)}, valueBefore);
+                }
+            });
 }
 
 void RemoteDataStore::recordWebIndexMarksClearedOnLoad()

@@ -93,6 +93,7 @@ public:
     void onDocumentModified(const Document::Pointer &document, DocumentEnums::Field field,
                             const QVariant &value) override;
     void documentsAboutToBeRemoved(const QList<Document::Pointer> &documents) override;
+    bool keepsFailedChanges() const override { return m_applyingServerChanges == 0; }
     void addDocuments(const QList<Document::Pointer> &documents, Group *group);
     void markDocumentAsModified(int localId);
     void markDocumentAsModified(const Document::Pointer &document);

@@ -151,9 +151,20 @@ void ImportJobCollection::closeRecordIfDone(qint64 record)
                                state.merged, state.quit);
         return;
     }
-    LOG << "Filed the import of" << state.source << ":" << state.filed << "documents";
+    // Filed only once the commit that carries the entry's removal, and with
+    // it the last slice's documents, is made: one that fails leaves the
+    // entry in the file, and here, to be closed again.
+    const PendingRecord closed = state;
+    const DataStore::Transaction transaction(m_store);
     m_journal->remove(record);
     m_records.remove(record);
+    const QPointer<ImportJobCollection> self(this);
+    m_store->whenTransactionEnds([self, record, closed](bool committed) {
+        if (committed)
+            LOG << "Filed the import of" << closed.source << ":" << closed.filed << "documents";
+        else if (self)
+            self->m_records.insert(record, closed);
+    });
 }
 
 bool ImportJobCollection::mayBeInLibrary(const Document::Pointer &document, qint64 record,
@@ -578,8 +589,11 @@ void ImportJobCollection::fileSlice(const QList<Document::Pointer> &slice,
                                     const QList<qint64> &records)
 {
     // The documents and the journal's counts of them in one commit: a kill
-    // between the two would leave the counts behind the file.
-    const DataStore::Transaction transaction(m_journal ? m_store : nullptr);
+    // between the two would leave the counts behind the file. They count as
+    // filed only once that commit is made, which may be an outer
+    // transaction's later.
+    DataStore *store = m_journal ? m_store : DataStore::onOwnThread(m_store);
+    const DataStore::Transaction transaction(store);
     QVector<bool> held(slice.size());
     for (int i = 0; i < slice.size(); ++i)
         held[i] = slice.at(i)->group() != nullptr;
@@ -587,22 +601,75 @@ void ImportJobCollection::fileSlice(const QList<Document::Pointer> &slice,
     addToFilter(slice, WorkerJob::Pointer(), nullptr);
     addToNamedFolders(slice);
     QList<qint64> touched;
+    QHash<qint64, SliceCounts> counted;
     for (int i = 0; i < slice.size(); ++i) {
         const bool unchecked = m_uncheckedWaiting.remove(slice.at(i));
         const qint64 record = records.value(i);
+        SliceCounts &counts = counted[record];
+        ++counts.documents;
         const auto found = m_records.find(record);
         if (found == m_records.end())
             continue;
         ++found->filed;
-        if (held.at(i))
+        ++counts.filed;
+        if (held.at(i)) {
             ++found->merged;
-        if (unchecked)
+            ++counts.merged;
+        }
+        if (unchecked) {
             ++found->filedUnchecked;
+            ++counts.filedUnchecked;
+        }
         if (!touched.contains(record))
             touched.append(record);
     }
+    if (store) {
+        QList<Document::Pointer> added;
+        for (int i = 0; i < slice.size(); ++i) {
+            if (!held.at(i))
+                added.append(slice.at(i));
+        }
+        // Before the records' own: undone after them.
+        const QPointer<ImportJobCollection> self(this);
+        store->whenTransactionEnds([self, counted, added](bool committed) {
+            if (!committed && self)
+                self->sliceNotFiled(counted, added);
+        });
+    }
     for (const qint64 record : qAsConst(touched))
         closeRecordIfDone(record);
+}
+
+void ImportJobCollection::sliceNotFiled(const QHash<qint64, SliceCounts> &counted,
+                                        const QList<Document::Pointer> &added)
+{
+    // The journal's entries in the file kept their earlier counts; so do
+    // they here, and the next start offers what is missing.
+    for (auto it = counted.cbegin(); it != counted.cend(); ++it) {
+        const auto found = m_records.find(it.key());
+        QString source;
+        if (found != m_records.end()) {
+            found->filed -= it->filed;
+            found->merged -= it->merged;
+            found->filedUnchecked -= it->filedUnchecked;
+            source = found->source;
+        }
+        LOG << it->documents << "documents from"
+            << (source.isEmpty() ? QStringLiteral("an import") : source)
+            << "were not filed: the library could not save them"
+            << (source.isEmpty() ? "" : "; the import's record keeps them for the next start");
+        m_notSaved[source] += it->documents;
+        emit documentsNotSaved(it->documents);
+    }
+    // What the list shows is what the file holds: the new documents never
+    // reached it.
+    QHash<Group *, QList<Document::Pointer>> byGroup;
+    for (const Document::Pointer &document : added) {
+        if (document->group() && !document->group()->isReadOnly())
+            byGroup[document->group()].append(document);
+    }
+    for (auto it = byGroup.cbegin(); it != byGroup.cend(); ++it)
+        it.key()->removeDocuments(it.value());
 }
 
 void ImportJobCollection::takeFoldedValues(const QList<Document::Pointer> &slice)
@@ -712,6 +779,20 @@ void ImportJobCollection::emitIfAllFinished()
 {
     if (!allTasksFinished())
         return;
+    for (auto it = m_notSaved.cbegin(); it != m_notSaved.cend(); ++it) {
+        const QString count
+                = it.value() == 1 ? tr("1 document") : tr("%1 documents").arg(it.value());
+        if (it.key().isEmpty()) {
+            m_failures.append(
+                    tr("%1 of the import could not be saved in your library.").arg(count));
+        } else {
+            m_failures.append(
+                    tr("%1 from %2 could not be saved in your library. The next start "
+                       "offers to import them again.")
+                            .arg(count, QUrl(it.key()).toDisplayString(QUrl::PreferLocalFile)));
+        }
+    }
+    m_notSaved.clear();
     if (!m_failures.isEmpty())
         emit importsFailed(std::exchange(m_failures, {}));
     emit allJobsFinished(m_documents.values());

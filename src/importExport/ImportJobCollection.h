@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -110,6 +111,9 @@ signals:
     // Once all jobs have ended: one text per file that gave nothing, naming
     // it and saying why.
     void importsFailed(const QStringList &messages);
+    // Documents of a slice whose commit failed: not in the library, which
+    // no longer shows them; their import's record keeps them.
+    void documentsNotSaved(int count);
 
 private slots:
     void finishedDuplicateSearch();
@@ -143,6 +147,17 @@ private:
     void takeFoldedValues(const QList<Document::Pointer> &slice);
     // Files one slice; the journal learns of it in the same transaction.
     void fileSlice(const QList<Document::Pointer> &slice, const QList<qint64> &records);
+    // What one slice counted of each record it filed documents of.
+    struct SliceCounts
+    {
+        int documents = 0;
+        int filed = 0;
+        int merged = 0;
+        int filedUnchecked = 0;
+    };
+    // The slice's commit failed: its counts are taken back.
+    void sliceNotFiled(const QHash<qint64, SliceCounts> &counted,
+                       const QList<Document::Pointer> &added);
 
     // The journal's side of one job's import.
     struct PendingRecord
@@ -187,6 +202,9 @@ private:
     SearchEngineDuplicateFinder *m_duplicateFinder = nullptr;
     QHash<DuplicateFinderJob::Pointer, ImportTask> m_duplicateTasks;
     QStringList m_failures;
+    // Documents of each import's source that could not be saved; an empty
+    // source for documents of no record.
+    QMap<QString, int> m_notSaved;
     QList<Document::Pointer> m_waitingDocuments;
     // Beside each waiting document, the journal record it belongs to.
     QList<qint64> m_waitingRecords;

@@ -8,7 +8,9 @@
 #include "data/TestLibraryStore.h"
 #include "data/sync/AnnotationSyncEngine.h"
 #include "localData/PdfNote.h"
+#include "shared/sqlite/SqliteWriteFaults.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -83,6 +85,61 @@ class AnnotationServiceTest : public QObject
 
 private slots:
     void initTestCase() { Document::initClass(); }
+
+    // A note whose commit fails (a failing device) is never taken for
+    // saved: it stays with its text, and is saved again, with the row that
+    // sends it, once the writes go through. Each commit of adding a note
+    // and editing its text fails in turn, counted by a run where none does.
+    void aNoteWhoseCommitFailedIsSavedAgain()
+    {
+        QVERIFY(SqliteWriteFaults::install());
+        const auto disarm = qScopeGuard([] { SqliteWriteFaults::clear(); });
+        const QString uuid = QStringLiteral("kept");
+        const QString text = QStringLiteral("edited text");
+        const auto write
+                = [&](AnnotationServiceFixture &fixture, const Document::Pointer &document) {
+                      const Annotation::Pointer note = annotationServiceNote(uuid);
+                      fixture.service()->addAnnotation(document, note);
+                      note->setNote(text);
+                  };
+        int commits = 0;
+        {
+            AnnotationServiceFixture fixture;
+            const Document::Pointer document
+                    = annotationServiceDocument(fixture.library.store.data());
+            SqliteWriteFaults::failTransaction(fixture.library.path(), 0,
+                                               SqliteWriteFaults::Error::IoError, false);
+            write(fixture, document);
+            commits = SqliteWriteFaults::transactionsWritten();
+            SqliteWriteFaults::clear();
+        }
+        QVERIFY2(commits >= 2, qPrintable(QString::number(commits)));
+
+        for (int nth = 1; nth <= commits; ++nth) {
+            const QString at = QStringLiteral("commit %1 of %2").arg(nth).arg(commits);
+            AnnotationServiceFixture fixture;
+            const Document::Pointer document
+                    = annotationServiceDocument(fixture.library.store.data());
+            SqliteWriteFaults::failTransaction(fixture.library.path(), nth,
+                                               SqliteWriteFaults::Error::IoError, false);
+            write(fixture, document);
+            if (SqliteWriteFaults::transactionsFailed() == 0)
+                continue;
+            QVERIFY2(fixture.service()->hasKeptAnnotations(), qPrintable(at));
+            QCOMPARE(fixture.service()->fetch(uuid)->note(), text);
+            QTRY_VERIFY_WITH_TIMEOUT(!fixture.service()->hasKeptAnnotations(), 20000);
+
+            // The next start.
+            fixture.service()->setSyncEngine(nullptr);
+            fixture.library.reopen();
+            const Annotation::Pointer read = fixture.service()->fetch(uuid);
+            QVERIFY2(read, qPrintable(at));
+            QCOMPARE(read->note(), text);
+            QVERIFY2(fixture.syncStatus(uuid) == QLatin1String("ObjectCreated"),
+                     qPrintable(at + QLatin1Char(' ') + fixture.syncStatus(uuid)));
+            fixture.attachNewEngine();
+        }
+    }
 
     void refusesBadAdditions()
     {

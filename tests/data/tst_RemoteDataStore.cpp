@@ -26,7 +26,9 @@
 #include "shared/sqlite/LocalDatabaseHandler.h"
 #include "shared/settings/Settings.h"
 #include "shared/sqlite/SqliteUtils.h"
+#include "shared/sqlite/SqliteWriteFaults.h"
 
+#include <QDir>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -103,6 +105,10 @@ public:
         return SqliteUtils::queryResultOneData(connection(), sql);
     }
     bool exec(const QString &sql) const { return SqliteUtils::exec(connection(), sql); }
+    QString path() const
+    {
+        return QDir(m_dir.path()).filePath(m_account.newDatabaseKey() + QStringLiteral(".sqlite"));
+    }
 
     Document::Pointer add(const QString &title, int groupId = 0)
     {
@@ -788,6 +794,90 @@ private slots:
                          .toString(),
                  QStringLiteral("ObjectModified"));
         QCOMPARE(store->documentStatus(other), RemoteEnums::ObjectCreated);
+    }
+
+    // An edit whose commit fails (a full disk, a failing device) is never
+    // taken for saved: it is said, stays in the document shown, and is kept
+    // to be saved again, with the mark that sends it, once the writes go
+    // through, or at the close when the disk had room only then. Each
+    // commit of the edits fails in turn, counted by a run where none fails.
+    void aFailedEditIsKeptAndSavedAgain_data()
+    {
+        QTest::addColumn<bool>("persistent");
+        QTest::newRow("one write of the device failing") << false;
+        QTest::newRow("disk full until the close") << true;
+    }
+
+    void aFailedEditIsKeptAndSavedAgain()
+    {
+        QFETCH(bool, persistent);
+        QVERIFY(SqliteWriteFaults::install());
+        const auto disarm = qScopeGuard([] { SqliteWriteFaults::clear(); });
+        const QString title = QStringLiteral("Edited title");
+        const QString abstract = QStringLiteral("Edited abstract");
+        const QStringList tags {QStringLiteral("edited"), QStringLiteral("kept")};
+        const auto edit = [&](RemoteDataStore *store, const Document::Pointer &document) {
+            document->setFieldValue(DocumentEnums::TitleField, title);
+            store->startModificationBatch();
+            document->setFieldValue(DocumentEnums::AbstractField, abstract);
+            document->setTags(tags);
+            store->endModificationBatch();
+        };
+
+        int commits = 0;
+        {
+            SyncedLibrary library;
+            RemoteDataStore *store = library.open();
+            const Document::Pointer document
+                    = library.addSynced(QStringLiteral("Old"), QStringLiteral("u1"));
+            SqliteWriteFaults::failTransaction(library.path(), 0,
+                                               SqliteWriteFaults::Error::DiskFull, false);
+            edit(store, document);
+            commits = SqliteWriteFaults::transactionsWritten();
+            SqliteWriteFaults::clear();
+        }
+        QVERIFY2(commits >= 2, qPrintable(QString::number(commits)));
+
+        for (int nth = 1; nth <= commits; ++nth) {
+            const QString at = QStringLiteral("commit %1 of %2").arg(nth).arg(commits);
+            SyncedLibrary library;
+            RemoteDataStore *store = library.open();
+            const Document::Pointer document
+                    = library.addSynced(QStringLiteral("Old"), QStringLiteral("u1"));
+            const int id = store->idFromDocument(document);
+            QSignalSpy said(store, &LocalDataStore::databaseError);
+            SqliteWriteFaults::failTransaction(library.path(), nth,
+                                               persistent ? SqliteWriteFaults::Error::DiskFull
+                                                          : SqliteWriteFaults::Error::IoError,
+                                               persistent);
+            edit(store, document);
+            const int failed = SqliteWriteFaults::transactionsFailed();
+            if (failed == 0)
+                continue;
+            QVERIFY2(said.count() > 0, qPrintable(at));
+            QVERIFY2(store->hasKeptChanges(), qPrintable(at));
+            // Still what the editor shows.
+            QCOMPARE(document->fieldValue<QString>(DocumentEnums::TitleField), title);
+            QCOMPARE(document->fieldValue<QString>(DocumentEnums::AbstractField), abstract);
+            QCOMPARE(document->tags(), tags);
+            if (persistent) {
+                // Tried again, and kept again.
+                QTRY_VERIFY_WITH_TIMEOUT(SqliteWriteFaults::transactionsFailed() > failed, 20000);
+                QVERIFY2(store->hasKeptChanges(), qPrintable(at));
+                SqliteWriteFaults::clear();
+            } else {
+                QTRY_VERIFY_WITH_TIMEOUT(!store->hasKeptChanges(), 20000);
+            }
+
+            // The next start.
+            store = library.open();
+            const Document::Pointer reopened = store->documentFromId(id);
+            QVERIFY2(reopened, qPrintable(at));
+            QCOMPARE(reopened->fieldValue<QString>(DocumentEnums::TitleField), title);
+            QCOMPARE(reopened->fieldValue<QString>(DocumentEnums::AbstractField), abstract);
+            QCOMPARE(reopened->tags(), tags);
+            QVERIFY2(store->documentStatus(id) == RemoteEnums::ObjectModified, qPrintable(at));
+        }
     }
 
     // What a change to a field of a document records for the next upload.

@@ -12,6 +12,7 @@
 #include "importExport/ImportJobCollection.h"
 #include "importExport/PendingImportJournal.h"
 #include "shared/sqlite/SqliteQuery.h"
+#include "shared/sqlite/SqliteWriteFaults.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -207,6 +208,137 @@ private slots:
         Document::initClass();
         qRegisterMetaType<QList<Group *>>("QList<Group*>");
         QVERIFY(m_dir.isValid());
+        // Before any library opens: its connections go through it.
+        QVERIFY(SqliteWriteFaults::install());
+    }
+
+    void cleanup() { SqliteWriteFaults::clear(); }
+
+    // A write that fails at any commit of an import, as a full disk or a
+    // failing device makes it, is never reported as filed: at the next
+    // start the library holds what the import did not say it lost, the
+    // list showed no more than that, and the import's record holds the
+    // rest, which its next run brings in. Each of the import's commits
+    // fails in turn, counted by a first run where none fails.
+    void aFailedCommitOfAnImportIsNeverFiled_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("persistent");
+        QTest::newRow("disk full from that commit on")
+                << int(SqliteWriteFaults::Error::DiskFull) << true;
+        QTest::newRow("one write of the device failing")
+                << int(SqliteWriteFaults::Error::IoError) << false;
+    }
+
+    void aFailedCommitOfAnImportIsNeverFiled()
+    {
+        QFETCH(int, error);
+        QFETCH(bool, persistent);
+        const int records = 150;
+        const QString path
+                = writeFile(QStringLiteral("failing-%1.ris").arg(error),
+                            CutImportFixture::risRecords(records, QStringLiteral("Rock pool %1")));
+        const QString source = QUrl::fromLocalFile(path).toString();
+        ImportExportManager manager;
+
+        struct Outcome
+        {
+            int notSaved = 0;
+            QStringList messages;
+            bool finished = false;
+        };
+        const auto runImport = [&](CutImportFixture &fixture, int nth) {
+            Outcome outcome;
+            SearchEngineFixture::indexAllOf(fixture.engine);
+            SqliteWriteFaults::failTransaction(fixture.store.path(), nth,
+                                               SqliteWriteFaults::Error(error), persistent);
+            const ImportJob::Pointer job = manager.importFromFile(path, true);
+            if (!job)
+                return outcome;
+            std::unique_ptr<ImportJobCollection> collection = fixture.collect(job);
+            connect(collection.get(), &ImportJobCollection::documentsNotSaved, this,
+                    [&outcome](int count) { outcome.notSaved += count; });
+            connect(collection.get(), &ImportJobCollection::importsFailed, this,
+                    [&outcome](const QStringList &messages) { outcome.messages += messages; });
+            connect(collection.get(), &ImportJobCollection::allJobsFinished, this,
+                    [&outcome] { outcome.finished = true; });
+            QElapsedTimer waited;
+            waited.start();
+            while (!outcome.finished && waited.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            return outcome;
+        };
+
+        int commits = 0;
+        {
+            CutImportFixture fixture;
+            const Outcome outcome = runImport(fixture, 0);
+            QVERIFY(outcome.finished);
+            commits = SqliteWriteFaults::transactionsWritten();
+            QCOMPARE(outcome.notSaved, 0);
+            QCOMPARE(fixture.library->documents().size(), records);
+        }
+        QVERIFY2(commits >= 4, qPrintable(QString::number(commits)));
+
+        for (int nth = 1; nth <= commits; ++nth) {
+            const QString at = QStringLiteral("commit %1 of %2").arg(nth).arg(commits);
+            CutImportFixture fixture;
+            const Outcome outcome = runImport(fixture, nth);
+            const int failed = SqliteWriteFaults::transactionsFailed();
+            SqliteWriteFaults::clear();
+            QVERIFY2(outcome.finished, qPrintable(at));
+            // The import's commits may come in another order on another run.
+            if (failed == 0)
+                continue;
+            const int shown = fixture.library->documents().size();
+
+            // The next start.
+            fixture.store.openAs<CutLibraryStore>();
+            fixture.library = qobject_cast<LibraryGroup *>(fixture.store->groupFromId(0));
+            const int stored = fixture.libraryTitles().size();
+            QVERIFY2(stored == records - outcome.notSaved,
+                     qPrintable(QStringLiteral("%1: %2 stored, %3 said not saved")
+                                        .arg(at)
+                                        .arg(stored)
+                                        .arg(outcome.notSaved)));
+            QVERIFY2(shown == stored,
+                     qPrintable(QStringLiteral("%1: %2 shown, %3 stored")
+                                        .arg(at)
+                                        .arg(shown)
+                                        .arg(stored)));
+            const QList<PendingImportJournal::Entry> entries
+                    = PendingImportJournal(fixture.store.store.data()).entries();
+            if (outcome.notSaved > 0) {
+                const QString said = outcome.messages.join(QLatin1Char(' '));
+                QVERIFY2(said.contains(QStringLiteral("could not be saved")),
+                         qPrintable(at + said));
+                if (entries.isEmpty()) {
+                    // Its record was lost with the first commit: nothing to
+                    // offer, and nothing promised.
+                    QVERIFY2(!said.contains(QStringLiteral("next start")), qPrintable(at + said));
+                } else {
+                    QCOMPARE(entries.size(), 1);
+                    QCOMPARE(entries.first().source, source);
+                    QVERIFY2(entries.first().filed == stored,
+                             qPrintable(QStringLiteral("%1: the record counts %2 filed, %3 stored")
+                                                .arg(at)
+                                                .arg(entries.first().filed)
+                                                .arg(stored)));
+                    QVERIFY2(said.contains(path) && said.contains(QStringLiteral("next start")),
+                             qPrintable(at + said));
+                }
+            }
+            if (entries.isEmpty())
+                continue;
+            // The offer taken: every record once.
+            fixture.reopenAndImportAgain(&manager);
+            const QStringList titles = fixture.libraryTitles();
+            QVERIFY2(titles.size() == records,
+                     qPrintable(QStringLiteral("%1: %2 after the import ran again")
+                                        .arg(at)
+                                        .arg(titles.size())));
+            QCOMPARE(QSet<QString>(titles.begin(), titles.end()).size(), records);
+        }
     }
 
     // A kill at any moment after "Finished importing" leaves every reported

@@ -12,6 +12,7 @@
 #include "importExport/PendingImportJournal.h"
 #include "importExport/ZoteroScenario.h"
 #include "importExport/ZoteroTestDatabase.h"
+#include "shared/sqlite/SqliteWriteFaults.h"
 #include "ui/deduplication/DeduplicationFilterPresenter.h"
 #include "ui/details/DocumentEditor.h"
 #include "ui/details/DocumentForm.h"
@@ -539,6 +540,45 @@ private slots:
         }
         QVERIFY(f.waitForImports());
         QTRY_COMPARE(statusBar->message(), message);
+    }
+
+    // An import whose commits fail (the disk full) is no success: the
+    // status line counts its documents out of the imported ones, a
+    // notification says what was not saved, and the list shows what the
+    // file holds.
+    void aFailedCommitOfAnImportIsNotCalledASuccess()
+    {
+        QVERIFY(SqliteWriteFaults::install());
+        const auto disarm = qScopeGuard([] { SqliteWriteFaults::clear(); });
+        const int records = 40;
+        MainWindowImportFixture f;
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        auto *statusBar = f.fixture.find<StatusBar>("statusBar");
+        statusBar->showMessage(QString(), 0);
+        const QString path = f.writeFile(QStringLiteral("full.ris"), madeUpRecords(records));
+        SqliteWriteFaults::failTransaction(f.fixture.library.path(), 1,
+                                           SqliteWriteFaults::Error::DiskFull, true);
+        window->importUrls({QUrl::fromLocalFile(path)}, QStringLiteral("test"));
+        QVERIFY(f.waitForImports());
+        QTRY_COMPARE(
+                statusBar->message(),
+                QStringLiteral("%1 documents could not be saved in your library").arg(records));
+        QVERIFY(SqliteWriteFaults::transactionsFailed() > 0);
+        const auto told = [window] {
+            for (NotificationBar *bar : window->findChildren<NotificationBar *>()) {
+                if (bar->currentNotification()
+                    && bar->currentNotification()->text().contains(
+                            QLatin1String("could not be saved in your library")))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(told());
+        QCOMPARE(window->libraryGroup()->documents().size(), 0);
+        SqliteWriteFaults::clear();
+        f.fixture.close();
+        QCOMPARE(documentsInFile(f), 0);
     }
 
     // A list whose entry links a paper the library holds already (a

@@ -11,6 +11,7 @@
 #include "shared/sqlite/SqliteDatabase.h"
 #include "shared/sqlite/SqliteQuery.h"
 #include "shared/sqlite/SqliteUtils.h"
+#include "shared/sqlite/SqliteWriteFaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -580,6 +581,109 @@ private slots:
         QVERIFY(db->endTransaction());
         QCOMPARE(trace.statements.last(), QStringLiteral("COMMIT"));
         QVERIFY(!db->endTransaction()); // unbalanced
+    }
+
+    // What a transaction's writes did is known at the COMMIT of its
+    // outermost level: each waiting callback learns it then, in order when
+    // it committed, last-first when a write of the commit failed (a full
+    // disk, a failing device). The file holds only what committed, and the
+    // connection commits again once the writes go through.
+    void transactionEndTellsWhetherTheWritesReachedTheFile_data()
+    {
+        QTest::addColumn<bool>("failing");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("nested");
+        const int full = int(SqliteWriteFaults::Error::DiskFull);
+        const int device = int(SqliteWriteFaults::Error::IoError);
+        QTest::newRow("committed") << false << full << false;
+        QTest::newRow("committed by the outer level") << false << full << true;
+        QTest::newRow("disk full") << true << full << false;
+        QTest::newRow("disk full at the outer level") << true << full << true;
+        QTest::newRow("device failing at the outer level") << true << device << true;
+    }
+
+    void transactionEndTellsWhetherTheWritesReachedTheFile()
+    {
+        QFETCH(bool, failing);
+        QFETCH(int, error);
+        QFETCH(bool, nested);
+        QVERIFY(SqliteWriteFaults::install());
+        const auto disarm = qScopeGuard([] { SqliteWriteFaults::clear(); });
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("outcome.sqlite"));
+        const SqlDatabaseKey key(Corvanta::Uuid::createUuid());
+        SqliteDatabase::Pointer db = SqliteDatabase::create(path, workingFlags, &key);
+        createTable(db);
+        SqliteWriteFaults::failTransaction(path, failing ? 1 : 0, SqliteWriteFaults::Error(error),
+                                           false);
+
+        QStringList heard;
+        const auto listen = [&heard](const QString &name) {
+            return [&heard, name](bool committed) {
+                heard.append(
+                        name
+                        + (committed ? QStringLiteral(" committed") : QStringLiteral(" failed")));
+            };
+        };
+        db->startTransaction();
+        if (nested)
+            db->startTransaction();
+        QVERIFY(SqliteUtils::exec(
+                db, QStringLiteral("INSERT INTO Documents (title) VALUES ('carried')")));
+        db->whenTransactionEnds(listen(QStringLiteral("inner")));
+        if (nested) {
+            QVERIFY(db->endTransaction());
+            QVERIFY(heard.isEmpty());
+        }
+        db->whenTransactionEnds(listen(QStringLiteral("outer")));
+        QCOMPARE(db->endTransaction(), !failing);
+        QCOMPARE(heard,
+                 failing ? QStringList({"outer failed", "inner failed"})
+                         : QStringList({"inner committed", "outer committed"}));
+        QCOMPARE(SqliteWriteFaults::transactionsWritten(), 1);
+        QCOMPARE(SqliteWriteFaults::transactionsFailed(), failing ? 1 : 0);
+        QVERIFY(!db->hasActiveTransaction());
+
+        // With none open the writes have gone their own way already.
+        heard.clear();
+        db->whenTransactionEnds(listen(QStringLiteral("after")));
+        QCOMPARE(heard, QStringList({"after committed"}));
+
+        db->startTransaction();
+        QVERIFY(SqliteUtils::exec(
+                db, QStringLiteral("INSERT INTO Documents (title) VALUES ('later')")));
+        QVERIFY(db->endTransaction());
+        db.reset();
+        SqliteDatabase::Pointer reopened = SqliteDatabase::create(path, workingFlags, &key);
+        QVERIFY(reopened->isReallyOpen());
+        QCOMPARE(SqliteUtils::countRows(reopened, QStringLiteral("Documents")), failing ? 2 : 3);
+    }
+
+    // A disk that stays full fails every commit from the first one on, and
+    // the count goes on over them.
+    void aDiskThatStaysFullFailsEveryLaterCommit()
+    {
+        QVERIFY(SqliteWriteFaults::install());
+        const auto disarm = qScopeGuard([] { SqliteWriteFaults::clear(); });
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("full.sqlite"));
+        SqliteDatabase::Pointer db = SqliteDatabase::create(path, workingFlags, nullptr);
+        createTable(db);
+        SqliteWriteFaults::failTransaction(path, 2, SqliteWriteFaults::Error::DiskFull, true);
+        QList<bool> committed;
+        for (int i = 0; i < 4; ++i) {
+            db->startTransaction();
+            QVERIFY(SqliteUtils::exec(
+                    db, QStringLiteral("INSERT INTO Documents (title) VALUES ('%1')").arg(i)));
+            committed.append(db->endTransaction());
+        }
+        QCOMPARE(committed, QList<bool>({true, false, false, false}));
+        QCOMPARE(SqliteWriteFaults::transactionsWritten(), 4);
+        QCOMPARE(SqliteWriteFaults::transactionsFailed(), 3);
+        SqliteWriteFaults::clear();
+        QVERIFY(SqliteUtils::exec(
+                db, QStringLiteral("INSERT INTO Documents (title) VALUES ('room again')")));
+        QCOMPARE(SqliteUtils::countRows(db, QStringLiteral("Documents")), 3);
     }
 
     void failedCommitIsAFailure()

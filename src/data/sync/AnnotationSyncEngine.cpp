@@ -236,6 +236,18 @@ void AnnotationSyncEngine::notifyAdded(Annotation::Pointer annotation)
     m_annotationMapper->saveNewSyncInfo(annotation, RemoteEnums::ObjectCreated);
 }
 
+void AnnotationSyncEngine::saveSyncDataAgain(const Annotation::Pointer &annotation)
+{
+    const auto found = m_syncData.constFind(annotation->uuid());
+    if (found == m_syncData.cend())
+        return;
+    m_annotationMapper->removeSyncInfo(annotation->uuid(), annotation->type());
+    m_annotationMapper->saveNewSyncInfo(annotation, found->status);
+    if (found->revision != 0)
+        m_annotationMapper->saveSyncInfo(annotation->uuid(), annotation->type(), found->status,
+                                         found->revision);
+}
+
 void AnnotationSyncEngine::notifyModified(Annotation::Pointer annotation)
 {
     const QString uuid = annotation->uuid();

@@ -84,6 +84,9 @@ public:
     AnnotationService *annotationService() const { return m_annotationService; }
     // Forgets the record and its row: the document took the annotation along.
     void notifyDocumentRemoved(Annotation::Pointer annotation);
+    // Writes the record it holds of the annotation anew: the commit that
+    // carried its row failed.
+    void saveSyncDataAgain(const Annotation::Pointer &annotation);
 
 public slots:
     void notifyAdded(Annotation::Pointer annotation);

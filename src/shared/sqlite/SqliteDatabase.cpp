@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 const QString SqliteDatabase::MEMORY_DATABASE_FILE_NAME = QStringLiteral(":memory:");
 
@@ -536,6 +537,30 @@ bool SqliteDatabase::endTransaction()
     if (--m_transactionDepth > 0)
         return true;
 
+    const bool committed = finishOutermostTransaction();
+    std::vector<std::function<void(bool)>> callbacks = std::exchange(m_transactionEndCallbacks, {});
+    if (committed) {
+        for (const auto &callback : callbacks)
+            callback(true);
+    } else {
+        for (auto it = callbacks.rbegin(); it != callbacks.rend(); ++it)
+            (*it)(false);
+    }
+    return committed;
+}
+
+void SqliteDatabase::whenTransactionEnds(std::function<void(bool committed)> callback)
+{
+    if (!callback)
+        return;
+    if (m_transactionDepth > 0)
+        m_transactionEndCallbacks.push_back(std::move(callback));
+    else
+        callback(true);
+}
+
+bool SqliteDatabase::finishOutermostTransaction()
+{
     if (m_beginFailed) {
         // Nothing was begun; the statements ran on their own.
         m_beginFailed = false;

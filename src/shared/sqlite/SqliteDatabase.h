@@ -8,7 +8,9 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "libCorvanta/Uuid.h"
 
@@ -108,6 +110,13 @@ public:
     // back and gives false, as does a requested rollback.
     bool endTransaction();
     void rollbackTransaction() { m_rollbackRequested = true; }
+    // Runs once the outermost level open now has ended, with whether its
+    // changes reached the file: what a write inside a transaction did is
+    // known only at the COMMIT that carries it, which may be an outer
+    // level's long after. Those of a failed level run last-first, so that
+    // each undoes its own part as a stack. At once, as committed, when no
+    // transaction is open. On the thread that ends the transaction.
+    void whenTransactionEnds(std::function<void(bool committed)> callback);
     // Told when a BEGIN or COMMIT fails, so a write lost at its commit (a
     // full disk) reaches the user as a failed statement would; null for none.
     void setErrorHandler(SqlErrorHandler *handler) { m_errorHandler = handler; }
@@ -163,6 +172,7 @@ private:
     void finalizeIdleQueries();
     // The outermost level's BEGIN: immediate on a writable connection.
     bool beginTransaction();
+    bool finishOutermostTransaction();
     bool execWithoutRows(const char *operation, const QString &sql);
     // A reported statement's failure goes to the error handler too.
     bool execTransactionStatement(const QString &sql, bool reported = false);
@@ -180,6 +190,7 @@ private:
     std::atomic<int> m_transactionDepth {0};
     bool m_rollbackRequested = false;
     bool m_beginFailed = false;
+    std::vector<std::function<void(bool)>> m_transactionEndCallbacks;
     OpenFlags m_openFlags = OpenFlags(ReadWrite | Create);
     bool m_openedWithKey = false;
     // A page cache of its own even without a key (see openCommittedReader).

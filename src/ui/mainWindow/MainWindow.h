@@ -354,6 +354,8 @@ private:
     int m_importedDocumentsCount = 0;
     // Of those, the ones folded into documents that held their file.
     int m_foldedDocumentsCount = 0;
+    // Of the imported ones, those whose commit failed.
+    int m_notSavedDocumentsCount = 0;
     // What the status line shows that only the user's commands change: the
     // collection and the duplicates view (the collection's count is not).
     struct StatusView

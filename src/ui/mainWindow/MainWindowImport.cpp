@@ -248,6 +248,8 @@ void MainWindow::importCollectionCreated(ImportJobCollection *collection)
             });
     connect(collection, &ImportJobCollection::documentsFoldedIntoHeldFiles, this,
             [this](int count) { m_foldedDocumentsCount += count; });
+    connect(collection, &ImportJobCollection::documentsNotSaved, this,
+            [this](int count) { m_notSavedDocumentsCount += count; });
     connect(collection, &ImportJobCollection::allJobsFinished, this, &MainWindow::showImportSummary);
     connect(collection, &ImportJobCollection::allJobsFinished, collection,
             &ImportJobCollection::releaseLater);
@@ -277,8 +279,15 @@ void MainWindow::showImportSummary()
     // An entry folded into the document that held its file adds nothing to
     // the library: told apart from the documents the import added.
     const int folded = qMin(m_foldedDocumentsCount, m_importedDocumentsCount);
-    const int added = m_importedDocumentsCount - folded;
+    // What a failed commit kept out of the library is no success; the
+    // import's notification says which file's documents they were.
+    const int notSaved = qMin(m_notSavedDocumentsCount, m_importedDocumentsCount - folded);
+    const int added = m_importedDocumentsCount - folded - notSaved;
     QStringList parts;
+    if (notSaved == 1)
+        parts.append(tr("1 document could not be saved in your library"));
+    else if (notSaved > 1)
+        parts.append(tr("%1 documents could not be saved in your library").arg(notSaved));
     if (added == 1)
         parts.append(tr("1 document successfully imported"));
     else if (added > 1)
@@ -296,6 +305,7 @@ void MainWindow::showImportSummary()
     ui->statusBar->showMessage(parts.join(QLatin1String(", ")), 0);
     m_importedDocumentsCount = 0;
     m_foldedDocumentsCount = 0;
+    m_notSavedDocumentsCount = 0;
     // The lists catch up with the import for a moment more; their count
     // takes the line once the summary has been read.
     holdImportSummary();

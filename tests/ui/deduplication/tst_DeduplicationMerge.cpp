@@ -4,6 +4,7 @@
 #include "ui/delegates/DeduplicationItemActionDelegate.h"
 
 #include "data/AnnotationService.h"
+#include "data/DocumentMapper.h"
 #include "data/DocumentMergeCommand.h"
 #include "data/Folder.h"
 #include "data/NameSpellings.h"
@@ -11,12 +12,14 @@
 #include "localData/PdfHighlight.h"
 #include "localData/PdfNote.h"
 #include "shared/account/Account.h"
+#include "shared/sqlite/SqliteWriteFaults.h"
 #include "shared/utils/Singleton.h"
 #include "remote/OAuth2Authentication.h"
 
 #include <QFontMetrics>
 #include <QJsonDocument>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSet>
 #include <QLabel>
 #include <QPushButton>
@@ -637,6 +640,68 @@ private slots:
                         .one("SELECT nameParts FROM DocumentContributors WHERE documentId=" + id
                              + " AND lastName='Lee'")
                         .isNull());
+    }
+
+    // A merge whose commit fails (a failing device) is not taken for done:
+    // the duplicates stay in the library as they were, the merged document
+    // leaves it, nothing is left to undo, and the next start finds the
+    // library as before. Each commit of the merge fails in turn, counted by
+    // a run where none does.
+    void aMergeWhoseCommitFailedLeavesTheDuplicates()
+    {
+        QVERIFY(SqliteWriteFaults::install());
+        const auto disarm = qScopeGuard([] { SqliteWriteFaults::clear(); });
+        const QString title = QStringLiteral("Longshore drift on shingle beaches");
+        const auto merge = [&title](DeduplicationViewFixture &fixture, QUndoStack &stack,
+                                    const QList<Document::Pointer> &set, int nth) {
+            const Document::Pointer merged = Document::create();
+            merged->setFieldValue(Document::TitleField, title);
+            SqliteWriteFaults::failTransaction(fixture.library.path(), nth,
+                                               SqliteWriteFaults::Error::IoError, false);
+            stack.push(new DocumentMergeCommand(merged, set, nullptr, {},
+                                                fixture.library.store.data(), {}, false));
+            return merged;
+        };
+        int commits = 0;
+        {
+            DeduplicationViewFixture fixture;
+            QUndoStack stack;
+            merge(fixture, stack, fixture.titled(2, title), 0);
+            commits = SqliteWriteFaults::transactionsWritten();
+            SqliteWriteFaults::clear();
+            QCOMPARE(stack.count(), 1);
+        }
+        QVERIFY2(commits >= 1, qPrintable(QString::number(commits)));
+
+        for (int nth = 1; nth <= commits; ++nth) {
+            const QString at = QStringLiteral("commit %1 of %2").arg(nth).arg(commits);
+            DeduplicationViewFixture fixture;
+            QUndoStack stack;
+            const QList<Document::Pointer> set = fixture.titled(2, title);
+            const Document::Pointer merged = merge(fixture, stack, set, nth);
+            if (SqliteWriteFaults::transactionsFailed() == 0)
+                continue;
+            QVERIFY2(stack.count() == 0, qPrintable(at));
+            for (const Document::Pointer &duplicate : set)
+                QVERIFY2(!duplicate->fieldValue<bool>(Document::DeletionPendingField),
+                         qPrintable(at));
+            QVERIFY2(!fixture.library->groupFromId(0)->documents().contains(merged),
+                     qPrintable(at));
+            QTRY_VERIFY_WITH_TIMEOUT(!fixture.library->hasKeptChanges(), 20000);
+
+            // What the next start reads.
+            const auto count = [&fixture](const QString &where) {
+                return fixture.library.one(QStringLiteral("SELECT count(*) FROM Documents") + where)
+                        .toInt();
+            };
+            const auto set1 = [](DocumentEnums::Field field) {
+                return QStringLiteral(" WHERE %1 = 1").arg(DocumentMapper::fieldColumnName(field));
+            };
+            QVERIFY2(count(QString()) == 2,
+                     qPrintable(at + QStringLiteral(": %1 held").arg(count(QString()))));
+            QVERIFY2(count(set1(DocumentEnums::DeletionPendingField)) == 0, qPrintable(at));
+            QVERIFY2(count(set1(DocumentEnums::DeduplicatedField)) == 0, qPrintable(at));
+        }
     }
 
     void commandWithoutStoreOrModel_data()
