@@ -1,9 +1,12 @@
 #include "PdfnetBoundedReads.h"
 
 #include <algorithm>
+#include <cstring>
+#include <unordered_set>
 
 #include <poppler/Object.h>
 #include <poppler/PDFDoc.h>
+#include <poppler/Page.h>
 #include <poppler/Stream.h>
 #include <poppler/XRef.h>
 
@@ -110,6 +113,75 @@ QByteArray catalogMetadata(PDFDoc *document, bool *overLimit)
         return QByteArray();
     }
     return QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
+}
+
+int oversizedFontFile(PDFDoc *document)
+{
+    if (!document || !document->isOk())
+        return -1;
+    XRef *xref = document->getXRef();
+    std::unordered_set<int> reached;
+    std::size_t decoded = 0;
+    // What the pages draw, walked from their resources and their
+    // annotations' appearances by every reference (fonts, forms, patterns,
+    // Type 3 glyphs, soft masks), each object once: the objects no page
+    // draws (outlines, links, structure) are never parsed.
+    std::vector<Object> pending;
+    const auto follow = [&](const Object &value) {
+        if (value.isRef()) {
+            if (reached.insert(value.getRef().num).second)
+                pending.push_back(xref->fetch(value.getRef()));
+        } else if (value.isDict() || value.isArray() || value.isStream()) {
+            pending.push_back(value.copy());
+        }
+    };
+    for (int number = 1; number <= document->getNumPages(); ++number) {
+        Page *page = document->getPage(number);
+        if (!page)
+            continue;
+        follow(*page->getResourceDictObject());
+        const Object annotations = page->getAnnotsObject();
+        for (int i = 0; annotations.isArray() && i < annotations.arrayGetLength(); ++i) {
+            const Object annotation = annotations.arrayGet(i);
+            if (annotation.isDict())
+                follow(annotation.getDict()->lookupNF("AP"));
+        }
+        while (!pending.empty()) {
+            const Object object = std::move(pending.back());
+            pending.pop_back();
+            if (object.isArray()) {
+                for (int i = 0; i < object.arrayGetLength(); ++i)
+                    follow(object.arrayGetNF(i));
+                continue;
+            }
+            Dict *dict = object.isDict() ? object.getDict()
+                    : object.isStream()  ? object.streamGetDict()
+                                         : nullptr;
+            for (int i = 0; dict && i < dict->getLength(); ++i) {
+                const char *key = dict->getKey(i);
+                const Object &value = dict->getValNF(i);
+                // Back up the page tree, or to a page: not what a page draws.
+                if (!std::strcmp(key, "Parent") || !std::strcmp(key, "P"))
+                    continue;
+                const bool fontFile = !std::strcmp(key, "FontFile")
+                        || !std::strcmp(key, "FontFile2") || !std::strcmp(key, "FontFile3");
+                if (!fontFile) {
+                    follow(value);
+                    continue;
+                }
+                if (!value.isRef() || !reached.insert(value.getRef().num).second)
+                    continue;
+                const Object file = xref->fetch(value.getRef());
+                if (!file.isStream())
+                    continue;
+                bool overLimit = false;
+                decoded += decodedUpTo(file, fontFileCap, &overLimit).size();
+                if (overLimit || decoded > fontFilesCheckedCap)
+                    return value.getRef().num;
+            }
+        }
+    }
+    return -1;
 }
 
 } // namespace PdfnetBoundedReads

@@ -19,6 +19,9 @@ constexpr std::size_t fontFileCap = 64 * 1024 * 1024;
 // The most bytes of the catalog's metadata read: a larger packet is not
 // read at all.
 constexpr std::size_t metadataCap = 16 * 1024 * 1024;
+// The most bytes of all a document's font files decoded to check them.
+constexpr std::size_t fontFilesCheckedCap = 512 * 1024 * 1024;
+
 // The stream's bytes inflated by zlib, or nothing where zlib does not reach
 // the stream's end within the limit (overLimit then says whether it stopped
 // at the limit rather than at damage).
@@ -41,5 +44,11 @@ std::vector<unsigned char> decodedUpTo(const Object &stream, std::size_t limit, 
 // The catalog's XMP packet with its filters undone; empty where there is
 // none or it decodes to more than metadataCap (overLimit then set).
 QByteArray catalogMetadata(PDFDoc *document, bool *overLimit = nullptr);
+
+// The object number of the first font file (FontFile, FontFile2, FontFile3)
+// reached from the pages that decodes to more than fontFileCap, or
+// of the one that takes the files checked past fontFilesCheckedCap; -1 when
+// there is none. Each file is decoded once, never past the caps.
+int oversizedFontFile(PDFDoc *document);
 
 } // namespace PdfnetBoundedReads
