@@ -10,6 +10,7 @@
 #include <poppler/qt5/poppler-qt5.h>
 
 #include "libCorvanta/RegularFile.h"
+#include "pdfnet/PdfnetBoundedReads.h"
 #include "pdfViewer/PdfPasswordProvider.h"
 #include "pdfnet/PdfnetException.h"
 #include "pdfnet/PdfnetLibraryHold.h"
@@ -116,6 +117,8 @@ PdfnetDocument *PdfnetDocument::openFile(const QString &path, PdfPasswordProvide
         if (document->unlockWithPassword(password))
             result = NoError;
     }
+    if (document->m_oversizedFontFile)
+        result = OversizedFontFileError;
     if (error)
         *error = result;
     return document.release();
@@ -164,6 +167,16 @@ void PdfnetDocument::openParsedFile(const QByteArray &password)
     if (reachable < announced)
         LOG << "The page tree names" << announced << "pages, of which" << reachable
             << "can be reached";
+    // The renderer and the text layout read a font file whole, however far
+    // it inflates: a file holding one past the bound is not shown at all.
+    const int oversized = PdfnetBoundedReads::oversizedFontFile(document.get());
+    if (oversized >= 0) {
+        LOG << "PDF font file" << oversized << "decodes to more than"
+            << PdfnetBoundedReads::fontFileCap << "bytes: the document is not shown";
+        m_oversizedFontFile = true;
+        m_popplerDocument.reset();
+        return;
+    }
     m_pageCount = reachable;
     m_pdfDoc = std::move(document);
 }
@@ -199,10 +212,12 @@ QByteArray PdfnetDocument::catalogMetadata() const
     const Locker locker(this);
     if (!m_pdfDoc)
         return QByteArray();
-    const std::unique_ptr<GooString> metadata = m_pdfDoc->readMetadata();
-    if (!metadata)
-        return QByteArray();
-    return QByteArray(metadata->c_str(), metadata->getLength());
+    bool overLimit = false;
+    const QByteArray packet = PdfnetBoundedReads::catalogMetadata(m_pdfDoc.get(), &overLimit);
+    if (overLimit)
+        LOG << "PDF metadata decodes to more than" << PdfnetBoundedReads::metadataCap
+            << "bytes: not read";
+    return packet;
 }
 
 static Page *pdfnetPage(PDFDoc *document, int pageNumber)

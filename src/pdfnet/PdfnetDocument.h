@@ -22,7 +22,15 @@ class Document;
 class PdfnetDocument
 {
 public:
-    enum OpenError { NoError = 0, OpenFailedError = 1, PasswordError = 2, FileNotFoundError = 3 };
+    enum OpenError {
+        NoError = 0,
+        OpenFailedError = 1,
+        PasswordError = 2,
+        FileNotFoundError = 3,
+        // A font file decodes past PdfnetBoundedReads::fontFileCap: the
+        // document is opened empty, without pages.
+        OversizedFontFileError = 4
+    };
 
     // The most pixels one render may have (128 MiB of 32-bit pixels): a larger
     // request is rendered at the resolution that fits, so an odd page size
@@ -118,4 +126,5 @@ private:
     std::unique_ptr<PDFDoc> m_pdfDoc;
     QHash<int, QRectF> m_mediaBoxes;
     int m_pageCount = 0;
+    bool m_oversizedFontFile = false;
 };

@@ -46,6 +46,9 @@ bool PdfnetPdfBackend::openFile(const QString &path, PdfPasswordProvider *provid
         else if (openError == PdfnetDocument::PasswordError)
             emit error(
                     PdfBackend::tr("Unable to display PDF - It may be protected with a password"));
+        else if (openError == PdfnetDocument::OversizedFontFileError)
+            emit error(PdfBackend::tr(
+                    "Unable to display PDF - It holds a font too large to be shown."));
         else if (openError == PdfnetDocument::OpenFailedError)
             emit error(PdfBackend::tr("Unable to display PDF - The file cannot be read."));
     } catch (const PdfnetException &exception) {

@@ -1,6 +1,7 @@
 #include "PdfTextExtractor.h"
 
 #include "libCorvanta/RegularFile.h"
+#include "pdfnet/PdfnetBoundedReads.h"
 #include "pdfnet/PdfnetLibraryHold.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/xml/XmlUtils.h"
@@ -61,83 +62,8 @@ bool isUpperCaseWord(const QString &text)
     return true;
 }
 
-// The stream's bytes inflated by zlib, or nothing where zlib does not reach
-// the stream's end within the limit (overLimit then says whether it stopped
-// at the limit rather than at damage): the library's inflater then reads a
-// damaged stream as it always did, whatever it makes of it.
-std::vector<unsigned char> inflated(const std::vector<unsigned char> &raw, std::size_t limit,
-                                    bool *overLimit)
-{
-    std::vector<unsigned char> out;
-    *overLimit = false;
-    z_stream zlib {};
-    if (raw.empty() || inflateInit(&zlib) != Z_OK)
-        return out;
-    out.resize(std::min(limit, std::max<std::size_t>(raw.size() * 4, 4096)));
-    zlib.next_in = const_cast<Bytef *>(raw.data());
-    zlib.avail_in = uInt(raw.size());
-    int result = Z_OK;
-    while (result == Z_OK) {
-        if (zlib.total_out == out.size()) {
-            if (out.size() >= limit) {
-                *overLimit = true;
-                break;
-            }
-            out.resize(std::min(limit, out.size() * 2));
-        }
-        zlib.next_out = out.data() + zlib.total_out;
-        zlib.avail_out = uInt(out.size() - zlib.total_out);
-        result = inflate(&zlib, Z_NO_FLUSH);
-    }
-    const std::size_t size = zlib.total_out;
-    inflateEnd(&zlib);
-    if (result != Z_STREAM_END)
-        return {};
-    out.resize(size);
-    return out;
-}
-
-// The bytes of a stream that is deflated and nothing else, straight from
-// the file (no other filter, no predictor, no encryption between), as zlib
-// inflates them; nothing otherwise, or where zlib does not inflate it within
-// the limit (overLimit: it stopped there).
-std::vector<unsigned char> inflatedByZlib(const Object &stream, std::size_t limit, bool *overLimit)
-{
-    *overLimit = false;
-    if (!stream.isStream() || stream.getStream()->getKind() != strFlate)
-        return {};
-    Dict *dict = stream.streamGetDict();
-    const Object filter = dict->lookup("Filter");
-    const bool flateOnly = filter.isName("FlateDecode")
-            || (filter.isArray() && filter.arrayGetLength() == 1
-                && filter.arrayGet(0).isName("FlateDecode"));
-    Stream *file = stream.getStream()->getNextStream();
-    if (!flateOnly || !dict->lookup("DecodeParms").isNull() || !file
-        || file->getKind() != strFile)
-        return {};
-    // The raw bytes are no more than the file holds.
-    const std::vector<unsigned char> raw = file->toUnsignedChars();
-    stream.getStream()->close();
-    return inflated(raw, limit, overLimit);
-}
-
-// The stream's decoded bytes as the library's filters give them, up to one
-// byte past the limit: never more is read.
-std::vector<unsigned char> readUpTo(Stream *stream, std::size_t limit)
-{
-    std::vector<unsigned char> out;
-    unsigned char chunk[65536];
-    stream->reset();
-    while (out.size() <= limit) {
-        const std::size_t wanted = std::min(sizeof chunk, limit + 1 - out.size());
-        const int got = stream->doGetChars(int(wanted), chunk);
-        if (got <= 0)
-            break;
-        out.insert(out.end(), chunk, chunk + got);
-    }
-    stream->close();
-    return out;
-}
+using PdfnetBoundedReads::inflatedByZlib;
+using PdfnetBoundedReads::readUpTo;
 
 // Puts the object in the place of the stream in the cross-reference table,
 // as an edited object would be, yet leaves the entry unmarked: a classic
@@ -484,19 +410,13 @@ QByteArray PdfTextExtractor::catalogMetadata() const
 {
     if (!m_document || !m_document->isOk())
         return QByteArray();
-    // As the library reads it, but through a bound: a packet cut short is
-    // no packet.
-    const Object catalog = m_document->getXRef()->getCatalog();
-    const Object metadata = catalog.isDict() ? catalog.dictLookup("Metadata") : Object(objNull);
-    if (!metadata.isStream())
-        return QByteArray();
-    const std::vector<unsigned char> bytes = readUpTo(metadata.getStream(), metadataReadCap);
-    if (bytes.size() > metadataReadCap) {
+    bool overLimit = false;
+    const QByteArray packet = PdfnetBoundedReads::catalogMetadata(m_document.get(), &overLimit);
+    if (overLimit) {
         LOG << "PDF metadata decodes to more than" << metadataReadCap << "bytes: not read";
         m_metadataStoppedAtCap = true;
-        return QByteArray();
     }
-    return QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
+    return packet;
 }
 
 bool PdfTextExtractor::stoppedAtReadCap() const
@@ -798,11 +718,9 @@ PdfTextExtractor::StreamSource PdfTextExtractor::fontFileSource(int num, bool de
     // zlib where it can, a few times faster than the library's inflater;
     // either stops one byte past the bound.
     bool overLimit = false;
-    std::vector<unsigned char> bytes
-            = inflatedByZlib(bounded->originalObject(), fontStreamReadCap + 1, &overLimit);
-    if (bytes.empty() && !overLimit)
-        bytes = readUpTo(bounded->original(), fontStreamReadCap);
-    if (overLimit || bytes.size() > fontStreamReadCap) {
+    std::vector<unsigned char> bytes = PdfnetBoundedReads::decodedUpTo(
+            bounded->originalObject(), fontStreamReadCap, &overLimit);
+    if (overLimit) {
         LOG << "PDF font file" << num << "decodes to more than" << fontStreamReadCap
             << "bytes: its text is read without it";
         m_passedOverFontFiles.insert(num);

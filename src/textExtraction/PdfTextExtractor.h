@@ -1,6 +1,7 @@
 #pragma once
 
 #include "old-metadata-extraction/Line.h"
+#include "pdfnet/PdfnetBoundedReads.h"
 #include "textExtraction/TextExtractor.h"
 
 #include <QAtomicInt>
@@ -70,7 +71,7 @@ public:
     // The most bytes read of one font file, ToUnicode map, CMap or colour
     // profile: a font file larger than this is passed over for the whole
     // document (its text read without it), the others are read this far.
-    static constexpr std::size_t fontStreamReadCap = 64 * 1024 * 1024;
+    static constexpr std::size_t fontStreamReadCap = PdfnetBoundedReads::fontFileCap;
     // The most bytes of content a page's layout reads from its content
     // streams, and again from the forms and appearances it draws, counted
     // together each time they are drawn. The rest is not read.
@@ -80,7 +81,7 @@ public:
     static constexpr std::size_t objectStreamReadCap = 16 * 1024 * 1024;
     // The most bytes of the catalog's metadata read: a larger packet is not
     // read at all.
-    static constexpr std::size_t metadataReadCap = 16 * 1024 * 1024;
+    static constexpr std::size_t metadataReadCap = PdfnetBoundedReads::metadataCap;
     // The bytes of content streams inflated for the last page laid out.
     std::size_t pageContentsInflatedBytes() const { return m_pageContentsInflatedBytes; }
     // The bytes of decoded font files kept for the open document.

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <vector>
@@ -215,4 +216,38 @@ bool HostilePdf::write(const QString &path) const
     pdf += "startxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size();
+}
+
+void HostilePdf::addDeflatedFontFilePage(const QByteArray &subtype, const QByteArray &key,
+                                         const QByteArray &entries, const QByteArray &prefix,
+                                         quint64 zeros)
+{
+    addFontFilePage(subtype, key, addDeflatedStream(entries, prefix, zeros));
+}
+
+void HostilePdf::addPlainPage()
+{
+    addPage("<< /Font << " + plainFont() + " >> >>", {addStream("", textAt(700, "plain text"))});
+}
+
+void HostilePdf::setDeflatedMetadata(quint64 zeros)
+{
+    setCatalogEntries("/Metadata "
+                      + QByteArray::number(addDeflatedStream("/Type /Metadata /Subtype /XML",
+                                                             "<?xpacket begin=''?>", zeros))
+                      + " 0 R");
+}
+
+void HostilePdf::boundAddressSpace(quint64 extra)
+{
+    quint64 held = 0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmSize:"))
+                held = line.mid(7).trimmed().split(' ').value(0).toULongLong() * 1024;
+        }
+    }
+    const rlimit limit {held + extra, held + extra};
+    setrlimit(RLIMIT_AS, &limit);
 }

@@ -12,6 +12,9 @@
 class HostilePdf
 {
 public:
+    static constexpr quint64 mib = quint64(1) << 20;
+    static constexpr quint64 gib = quint64(1) << 30;
+
     // A zlib stream that inflates to the prefix, that many zero bytes and
     // the suffix; a gigabyte of zeros takes about a megabyte.
     static QByteArray deflated(const QByteArray &prefix, quint64 zeros = 0,
@@ -39,6 +42,16 @@ public:
     // Adds a page with a line in the font of that file and a line "plain
     // text" in /F1.
     void addFontFilePage(const QByteArray &subtype, const QByteArray &key, int file);
+    // The same for a deflated file of the entries that inflates as
+    // deflated() says.
+    void addDeflatedFontFilePage(const QByteArray &subtype, const QByteArray &key,
+                                 const QByteArray &entries, const QByteArray &prefix,
+                                 quint64 zeros);
+    // Adds a page with the line "plain text" in /F1 alone.
+    void addPlainPage();
+    // Gives the catalog a metadata packet that inflates to its start and
+    // that many zero bytes.
+    void setDeflatedMetadata(quint64 zeros);
     // Adds the pages, each with three fonts of the subtype whose files of
     // the header and that many zero bytes all the pages share, and a line
     // "page N" of its own.
@@ -55,6 +68,11 @@ public:
     void setCrossReferenceZeros(quint64 zeros) { m_crossReferenceZeros = zeros; }
 
     bool write(const QString &path) const;
+
+    // Bounds the address space of this process (a test's child) to what it
+    // holds now and that many bytes more: a reader that holds what it
+    // inflates dies there rather than eating the machine.
+    static void boundAddressSpace(quint64 extra);
 
 private:
     QList<QByteArray> m_objects {QByteArray(), QByteArray()};

@@ -10,8 +10,6 @@
 #include <QTextStream>
 #include <QtTest>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <functional>
 
@@ -22,32 +20,19 @@
 namespace {
 
 const char pdfVariable[] = "CORVANTA_HOSTILE_PDF";
-const quint64 gib = quint64(1) << 30;
-const quint64 mib = quint64(1) << 20;
+const quint64 gib = HostilePdf::gib;
+const quint64 mib = HostilePdf::mib;
 
 // The extra address space the child may take beyond what it holds before
 // it opens the file.
 const quint64 childMemory = 512 * mib;
-
-quint64 addressSpace()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmSize:"))
-            return line.mid(7).trimmed().split(' ').value(0).toULongLong() * 1024;
-    }
-    return 0;
-}
 
 // Reads the file named by the environment and prints what it read:
 // "seconds S", "metadata bytes", "decoded N", "stopped B", then the text (its two ends where
 // it is long).
 int readHostilePdf()
 {
-    const rlimit limit {addressSpace() + childMemory, addressSpace() + childMemory};
-    setrlimit(RLIMIT_AS, &limit);
+    HostilePdf::boundAddressSpace(childMemory);
     QElapsedTimer clock;
     clock.start();
     QFile file(qEnvironmentVariable(pdfVariable));
@@ -144,9 +129,8 @@ private slots:
         const auto typeOneFontBomb = [](const QByteArray &subtype, const QByteArray &key,
                                         const QByteArray &entries) {
             return Shape([=](HostilePdf *pdf) {
-                pdf->addFontFilePage(
-                        subtype, key,
-                        pdf->addDeflatedStream(entries, "%!PS-AdobeFont-1.0: Hostile\n", gib));
+                pdf->addDeflatedFontFilePage(subtype, key, entries,
+                                             "%!PS-AdobeFont-1.0: Hostile\n", gib);
             });
         };
         const Shape toUnicodeBomb = [](HostilePdf *pdf) {
@@ -224,13 +208,8 @@ private slots:
                          {pdf->addStream("", textAt(700, "plain text"))});
         };
         const Shape metadataBomb = [](HostilePdf *pdf) {
-            pdf->setCatalogEntries(
-                    "/Metadata "
-                    + QByteArray::number(pdf->addDeflatedStream("/Type /Metadata /Subtype /XML",
-                                                                "<?xpacket begin=''?>", 3 * gib))
-                    + " 0 R");
-            pdf->addPage("<< /Font << " + plainFont + " >> >>",
-                         {pdf->addStream("", textAt(700, "plain text"))});
+            pdf->setDeflatedMetadata(3 * gib);
+            pdf->addPlainPage();
         };
         const Shape crossReferenceBomb = [](HostilePdf *pdf) {
             pdf->setCrossReferenceZeros(3 * gib);
