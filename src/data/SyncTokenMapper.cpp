@@ -17,9 +17,16 @@ SyncTokenMapper::create(SqliteDatabase::Pointer database, SqlErrorHandler *error
 
 SyncTokenMapper::SyncTokenMapper(SqliteDatabase::Pointer database, SqlErrorHandler *errorHandler)
     : MapperBase(database, errorHandler)
+    , m_failedCommitsSeen(database ? database->failedCommits() : 0)
 { }
 
 SyncTokenMapper::~SyncTokenMapper() = default;
+
+void SyncTokenMapper::takeTokensFromNow()
+{
+    if (database())
+        m_failedCommitsSeen = database()->failedCommits();
+}
 
 SyncTokenMapper::SyncToken SyncTokenMapper::lastSyncToken(int groupId, TokenType type)
 {
@@ -81,6 +88,11 @@ void SyncTokenMapper::setSyncTokenFromISODate(int groupId, TokenType type, const
     if (!time.isValid()) {
         LOG << "Sync Token " << isoDate << " of type " << int(type) << " and groupId = " << groupId
             << " is not a valid iso8601 date";
+        return;
+    }
+    if (database() && database()->failedCommits() != m_failedCommitsSeen) {
+        LOG << "Sync token of type" << int(type) << "and groupId =" << groupId
+            << "kept: a commit failed since the sync started";
         return;
     }
     CORVANTA_LOG_AT(DebugLog::Verbose) << "Saving sync Token " << isoDate << " of type "

@@ -47,6 +47,10 @@ public:
     // Stores the time of an HTTP "date" header.
     virtual void setSyncTokenFromDateHeader(int groupId, TokenType type, const QString &dateHeader);
 
+    // A token says everything before it was had: it is not moved on once a
+    // commit failed, which may have carried what it counts, until the sync
+    // that will fetch that again starts from here.
+    void takeTokensFromNow();
     // Stores an ISO-8601 time as the token, normalised to UTC with
     // milliseconds; a text that is no such time is logged and stores nothing.
     virtual void setSyncTokenFromISODate(int groupId, TokenType type, const QString &isoDate);
@@ -62,4 +66,7 @@ public:
     // 0 for the empty uuid (the personal library), -1 for an unknown one.
     int localGroupId(const QString &groupUuid);
     static bool isDefaultToken(const SyncToken &token);
+
+private:
+    int m_failedCommitsSeen = 0;
 };
