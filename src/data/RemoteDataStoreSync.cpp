@@ -113,7 +113,6 @@ void RemoteDataStore::countFailedCommitsFromNow()
     if (!isOpen())
         return;
     m_failedCommitsAtSyncStart = m_database->failedCommits();
-    m_syncTokenMapper->takeTokensFromNow();
 }
 
 // What the steps of a run applied (the server's documents, folders, groups,

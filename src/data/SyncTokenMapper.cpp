@@ -17,16 +17,9 @@ SyncTokenMapper::create(SqliteDatabase::Pointer database, SqlErrorHandler *error
 
 SyncTokenMapper::SyncTokenMapper(SqliteDatabase::Pointer database, SqlErrorHandler *errorHandler)
     : MapperBase(database, errorHandler)
-    , m_failedCommitsSeen(database ? database->failedCommits() : 0)
 { }
 
 SyncTokenMapper::~SyncTokenMapper() = default;
-
-void SyncTokenMapper::takeTokensFromNow()
-{
-    if (database())
-        m_failedCommitsSeen = database()->failedCommits();
-}
 
 SyncTokenMapper::SyncToken SyncTokenMapper::lastSyncToken(int groupId, TokenType type)
 {
@@ -90,9 +83,13 @@ void SyncTokenMapper::setSyncTokenFromISODate(int groupId, TokenType type, const
             << " is not a valid iso8601 date";
         return;
     }
-    if (database() && database()->failedCommits() != m_failedCommitsSeen) {
+    // A token says everything before it was had. Once a commit of this
+    // connection failed, what it carried is in memory only, and no later run
+    // writes it again (it finds nothing new to apply): the tokens stay until
+    // the library is opened again, whose first run fetches it anew.
+    if (database() && database()->failedCommits() > 0) {
         LOG << "Sync token of type" << int(type) << "and groupId =" << groupId
-            << "kept: a commit failed since the sync started";
+            << "kept: a commit of the library failed since it was opened";
         return;
     }
     CORVANTA_LOG_AT(DebugLog::Verbose) << "Saving sync Token " << isoDate << " of type "

@@ -47,10 +47,6 @@ public:
     // Stores the time of an HTTP "date" header.
     virtual void setSyncTokenFromDateHeader(int groupId, TokenType type, const QString &dateHeader);
 
-    // A token says everything before it was had: it is not moved on once a
-    // commit failed, which may have carried what it counts, until the sync
-    // that will fetch that again starts from here.
-    void takeTokensFromNow();
     // Stores an ISO-8601 time as the token, normalised to UTC with
     // milliseconds; a text that is no such time is logged and stores nothing.
     virtual void setSyncTokenFromISODate(int groupId, TokenType type, const QString &isoDate);
@@ -67,6 +63,4 @@ public:
     int localGroupId(const QString &groupUuid);
     static bool isDefaultToken(const SyncToken &token);
 
-private:
-    int m_failedCommitsSeen = 0;
 };

@@ -944,13 +944,16 @@ private slots:
     void aSyncWhoseCommitFailedIsDoneAgain_data()
     {
         QTest::addColumn<bool>("persistent");
-        QTest::newRow("one write of the device failing") << false;
-        QTest::newRow("disk full to the end of the sync") << true;
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("one write of the device failing") << false << true;
+        QTest::newRow("disk full to the end of the sync") << true << true;
+        QTest::newRow("one write failing, next sync without a restart") << false << false;
     }
 
     void aSyncWhoseCommitFailedIsDoneAgain()
     {
         QFETCH(bool, persistent);
+        QFETCH(bool, restart);
         QVERIFY(SqliteWriteFaults::install());
         const auto disarm = qScopeGuard([] { SqliteWriteFaults::clear(); });
         const QString written = QStringLiteral("Written here");
@@ -998,27 +1001,37 @@ private slots:
             // Failed writes of the sync's steps, before the sync is judged;
             // only its clearing of the repair mark comes after.
             int failedInSteps = -1;
-            connect(l.store->syncManager(), &SyncManager::synchronising, this,
+            const QMetaObject::Connection judged = connect(
+                    l.store->syncManager(), &SyncManager::synchronising, this,
                     [&failedInSteps](bool running) {
                         if (!running)
                             failedInSteps = SqliteWriteFaults::transactionsFailed();
                     });
             const bool succeeded = l.sync(SyncManager::FullSync);
+            disconnect(judged);
             const int failed = SqliteWriteFaults::transactionsFailed();
             SqliteWriteFaults::clear();
             if (failed == 0)
                 continue;
             QVERIFY2(failedInSteps >= 0, qPrintable(at));
 
-            // The next start, and its sync.
-            l.open();
+            // The next start, or the same, and its sync.
+            if (restart)
+                l.open();
             QVERIFY2(l.sync(SyncManager::FullSync), qPrintable(at));
+            if (!restart) {
+                // What the failed run applied is in memory only, and the run
+                // after it finds nothing new to write; the tokens kept back
+                // bring it into the file at the next start's sync.
+                l.open();
+                QVERIFY2(l.sync(SyncManager::FullSync), qPrintable(at));
+            }
             for (int start = 1; start <= 2; ++start) {
                 const QString when = at + (start == 1 ? " after the sync" : " at the start after");
                 QCOMPARE(l.documentCount(), 4);
                 QCOMPARE(l.title("d1"), retitled);
                 QCOMPARE(l.title("d3"), added);
-                for (const QString &id : {"d1", "d2", "d3"})
+                for (const char *id : {"d1", "d2", "d3"})
                     QVERIFY2(l.remoteRows(id) == 1, qPrintable(when + " " + id));
                 QCOMPARE(l.byRemote("d2")->fieldValue<QString>(DocumentEnums::AbstractField),
                          edited);
