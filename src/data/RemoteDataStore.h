@@ -175,6 +175,7 @@ public:
     SyncNotification::Severity
     processError(const QSharedPointer<SyncNotification> &notification) override;
     void reportNonFatalError(const SyncError &error) override;
+    Option<SyncError> unsavedSyncChanges() override;
 
 public slots:
     void syncAll();
@@ -308,6 +309,8 @@ public:
 
 private:
     void unmarkForRepairAfterStop();
+    // A run counts the commits that fail from its start on.
+    void countFailedCommitsFromNow();
     void processModifiedFolder(const QHash<QString, Folder *> &index,
                                const RemoteFolder &serverFolder);
     // True when the server folder turned out to be a local one whose
@@ -368,6 +371,8 @@ protected:
     QHash<QString, Group *> m_remoteUuidToGroup;
     QSharedPointer<SyncManager> m_syncManager;
     QHash<QString, quint64> m_foldersPendingUpdate;
+    // The library's failed commits as the running sync began.
+    int m_failedCommitsAtSyncStart = 0;
     QSharedPointer<FilesSyncProcessorPerGroup> m_filesSyncProcessor;
     QTimer *m_autoSyncTimer = nullptr;
     int m_autoSyncRemainingTime = 0;

@@ -14,6 +14,7 @@
 #include "remote/ServiceStatusRequest.h"
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Settings.h"
+#include "shared/sqlite/SqlTransaction.h"
 
 namespace {
 
@@ -49,9 +50,16 @@ void RemoteDataStore::sync(const SyncManager::SyncType &type)
     if (m_recentlyReadService)
         m_recentlyReadService->sync();
     m_foldersPendingUpdate.clear();
+    // A request made while a sync runs joins it, with what failed so far.
+    if (!isSyncing())
+        countFailedCommitsFromNow();
     // Cleared only after a sync that succeeded: a library left marked is
-    // repaired when it is next opened.
-    DataCleaner::markForRepair(m_database);
+    // repaired when it is next opened. Committed on its own, so that a mark
+    // that never reached the file fails the sync as its other writes do.
+    {
+        SqlTransaction transaction(m_database);
+        DataCleaner::markForRepair(m_database);
+    }
     m_syncManager->sync(type);
 }
 
@@ -89,9 +97,42 @@ void RemoteDataStore::syncHasFinished()
         log->sendEventLog();
     if (syncEveryHour())
         resumeAutoHourlySync(true);
-    if (m_syncManager && m_syncManager->syncSucceeded())
+    if (m_syncManager && m_syncManager->syncSucceeded()) {
+        // Said when it fails, as any write; the library is then repaired
+        // once more at its next opening, and nothing is lost.
+        SqlTransaction transaction(m_database);
         DataCleaner::unmarkForRepair(m_database);
+    }
+    // A run that follows (one asked for meanwhile) starts afresh.
+    countFailedCommitsFromNow();
     emit syncFinished();
+}
+
+void RemoteDataStore::countFailedCommitsFromNow()
+{
+    if (!isOpen())
+        return;
+    m_failedCommitsAtSyncStart = m_database->failedCommits();
+}
+
+// What the steps of a run applied (the server's documents, folders, groups,
+// the links and versions of what they sent) is in the file only once its
+// commit was made: a run with a commit that failed is no success, its "since"
+// tokens stayed where they were (see SyncTokenMapper), and the next run
+// fetches and sends again what the failed commit took along. The server's
+// records carry the local uuids of the documents sent, so a creation whose
+// answer was lost is taken up again by the next run's download.
+Option<SyncError> RemoteDataStore::unsavedSyncChanges()
+{
+    if (!isOpen())
+        return {};
+    commitAutoTransaction();
+    if (m_database->failedCommits() == m_failedCommitsAtSyncStart)
+        return {};
+    // The mark set as the run began may have gone with the failed commit.
+    SqlTransaction transaction(m_database);
+    DataCleaner::markForRepair(m_database);
+    return SyncError(QStringLiteral("changes of the sync were not saved to the local database"));
 }
 
 void RemoteDataStore::cancelSync()

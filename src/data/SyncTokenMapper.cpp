@@ -83,6 +83,15 @@ void SyncTokenMapper::setSyncTokenFromISODate(int groupId, TokenType type, const
             << " is not a valid iso8601 date";
         return;
     }
+    // A token says everything before it was had. Once a commit of this
+    // connection failed, what it carried is in memory only, and no later run
+    // writes it again (it finds nothing new to apply): the tokens stay until
+    // the library is opened again, whose first run fetches it anew.
+    if (database() && database()->failedCommits() > 0) {
+        LOG << "Sync token of type" << int(type) << "and groupId =" << groupId
+            << "kept: a commit of the library failed since it was opened";
+        return;
+    }
     CORVANTA_LOG_AT(DebugLog::Verbose) << "Saving sync Token " << isoDate << " of type "
                                        << int(type) << " and groupId = " << groupId;
     SqlQuery *query

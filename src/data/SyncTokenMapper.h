@@ -62,4 +62,5 @@ public:
     // 0 for the empty uuid (the personal library), -1 for an unknown one.
     int localGroupId(const QString &groupUuid);
     static bool isDefaultToken(const SyncToken &token);
+
 };

@@ -178,6 +178,13 @@ void SyncQueue::checkForSyncEnd()
         m_finishedActions.clear();
         m_syncing = false;
     }
+    if (m_errorHandler) {
+        const Option<SyncError> unsaved = m_errorHandler->unsavedSyncChanges();
+        if (unsaved.hasValue()) {
+            abortSync(unsaved.value());
+            return;
+        }
+    }
     finishSync(Succeeded, Option<SyncError>());
 }
 

@@ -562,8 +562,10 @@ void SqliteDatabase::whenTransactionEnds(std::function<void(bool committed)> cal
 bool SqliteDatabase::finishOutermostTransaction()
 {
     if (m_beginFailed) {
-        // Nothing was begun; the statements ran on their own.
+        // Nothing was begun; the statements ran on their own, and what
+        // became of each is not known here.
         m_beginFailed = false;
+        ++m_failedCommits;
         return false;
     }
     if (m_rollbackRequested) {
@@ -577,6 +579,7 @@ bool SqliteDatabase::finishOutermostTransaction()
     // A COMMIT that fails (another connection holding the file, a full disk)
     // leaves the transaction open: undo it rather than leave it dangling or
     // take it for a success.
+    ++m_failedCommits;
     logError("commit transaction", errorText(), m_filePath);
     if (sqlite3_get_autocommit(sqliteDatabaseHandle()) == 0) {
         if (!execTransactionStatement(QStringLiteral("ROLLBACK")))

@@ -117,6 +117,12 @@ public:
     // each undoes its own part as a stack. At once, as committed, when no
     // transaction is open. On the thread that ends the transaction.
     void whenTransactionEnds(std::function<void(bool committed)> callback);
+    // Outermost COMMITs that failed since the connection was made, and write
+    // statements refused for the file's sake (a full disk, a failing device,
+    // a lock not had): a caller that saw the count move knows some write it
+    // made never reached the file.
+    int failedCommits() const { return m_failedCommits.load(); }
+    void countRefusedWrite() { ++m_failedCommits; }
     // Told when a BEGIN or COMMIT fails, so a write lost at its commit (a
     // full disk) reaches the user as a failed statement would; null for none.
     void setErrorHandler(SqlErrorHandler *handler) { m_errorHandler = handler; }
@@ -191,6 +197,7 @@ private:
     bool m_rollbackRequested = false;
     bool m_beginFailed = false;
     std::vector<std::function<void(bool)>> m_transactionEndCallbacks;
+    std::atomic<int> m_failedCommits {0};
     OpenFlags m_openFlags = OpenFlags(ReadWrite | Create);
     bool m_openedWithKey = false;
     // A page cache of its own even without a key (see openCommittedReader).

@@ -241,9 +241,31 @@ bool SqliteQuery::exec()
         m_pendingStepResult = m_lastResult;
         return true;
     }
+    if (sqlite3_stmt_readonly(m_statement) == 0 && isWriteRefused(m_lastResult))
+        m_database->countRefusedWrite();
     resetAfterFailedStep();
     m_database->checkResult("execute query", m_lastResult, -1, m_sql);
     return false;
+}
+
+// The file, not the statement, stood in the way: a constraint a caller
+// expects to meet is no lost write.
+bool SqliteQuery::isWriteRefused(int result)
+{
+    switch (result & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_CANTOPEN:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_PERM:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // A step refused for another connection's lock leaves its statement in

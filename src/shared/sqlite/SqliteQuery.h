@@ -151,6 +151,7 @@ private:
 
     bool makeBindable();
     void resetAfterFailedStep();
+    static bool isWriteRefused(int result);
     bool bindAt(int index, const QVariant &value);
     // At the connection's close nothing is reported (its lock is held then,
     // with the list of queries), and the query keeps its text and bound

@@ -7,6 +7,7 @@
 #include "data/MergeDataMapper.h"
 #include "data/SharedGroup.h"
 #include "remote/OApiRequestDocuments.h"
+#include "shared/sqlite/SqliteWriteFaults.h"
 
 #include <QPointer>
 
@@ -933,6 +934,119 @@ private slots:
         QCOMPARE(l.service.documentChanges.last().second.keys(), (QStringList {"notes", "title"}));
         QCOMPARE(l.store->documentStatus(l.id(document)), RemoteEnums::ObjectUnchanged);
         QCOMPARE(l.service.documents().size(), 1);
+    }
+
+    // A sync whose commit failed (a full disk, a failing device) is no
+    // success, and what it took along is fetched and sent again by the next
+    // one: after a restart and a sync every change of both machines is in
+    // the library once and on the server once. Each commit of the sync
+    // fails in turn, counted by a run where none fails.
+    void aSyncWhoseCommitFailedIsDoneAgain_data()
+    {
+        QTest::addColumn<bool>("persistent");
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("one write of the device failing") << false << true;
+        QTest::newRow("disk full to the end of the sync") << true << true;
+        QTest::newRow("one write failing, next sync without a restart") << false << false;
+    }
+
+    void aSyncWhoseCommitFailedIsDoneAgain()
+    {
+        QFETCH(bool, persistent);
+        QFETCH(bool, restart);
+        QVERIFY(SqliteWriteFaults::install());
+        const auto disarm = qScopeGuard([] { SqliteWriteFaults::clear(); });
+        const QString written = QStringLiteral("Written here");
+        const QString edited = QStringLiteral("Edited here");
+        const QString retitled = QStringLiteral("Retitled elsewhere");
+        const QString added = QStringLiteral("Added elsewhere");
+        // Synced once; then a creation and an edit here, a change and an
+        // addition on a second machine. The local uuid of the creation.
+        const auto prepare = [&](Library &l) {
+            l.service.putDocument(serverDocument("d1", "First paper"));
+            l.service.putDocument(serverDocument("d2", "Second paper"));
+            if (!l.sync(SyncManager::FullSync) || !l.byRemote("d2"))
+                return QString();
+            const Document::Pointer created = l.addLocal(written);
+            l.byRemote("d2")->setFieldValue(DocumentEnums::AbstractField, edited);
+            l.service.changeDocument("d1", {{"title", retitled}});
+            l.service.putDocument(serverDocument("d3", added));
+            l.store->commitAutoTransaction();
+            return bare(created->fieldValue<QString>(DocumentEnums::UuidField));
+        };
+        const auto path = [](Library &l) { return LibraryFile::database(l.store.data())->filePath(); };
+
+        int commits = 0;
+        {
+            Library l;
+            QVERIFY(!prepare(l).isEmpty());
+            SqliteWriteFaults::failTransaction(path(l), 0, SqliteWriteFaults::Error::DiskFull,
+                                               false);
+            QVERIFY(l.sync(SyncManager::FullSync));
+            commits = SqliteWriteFaults::transactionsWritten();
+            SqliteWriteFaults::clear();
+        }
+        QVERIFY2(commits >= 2, qPrintable(QString::number(commits)));
+
+        for (int nth = 1; nth <= commits; ++nth) {
+            const QString at = QStringLiteral("commit %1 of %2").arg(nth).arg(commits);
+            Library l;
+            const QString createdUuid = prepare(l);
+            QVERIFY2(!createdUuid.isEmpty(), qPrintable(at));
+            QSignalSpy said(l.store.data(), &LocalDataStore::databaseError);
+            SqliteWriteFaults::failTransaction(path(l), nth,
+                                               persistent ? SqliteWriteFaults::Error::DiskFull
+                                                          : SqliteWriteFaults::Error::IoError,
+                                               persistent);
+            // Failed writes of the sync's steps, before the sync is judged;
+            // only its clearing of the repair mark comes after.
+            int failedInSteps = -1;
+            const QMetaObject::Connection judged = connect(
+                    l.store->syncManager(), &SyncManager::synchronising, this,
+                    [&failedInSteps](bool running) {
+                        if (!running)
+                            failedInSteps = SqliteWriteFaults::transactionsFailed();
+                    });
+            const bool succeeded = l.sync(SyncManager::FullSync);
+            disconnect(judged);
+            const int failed = SqliteWriteFaults::transactionsFailed();
+            SqliteWriteFaults::clear();
+            if (failed == 0)
+                continue;
+            QVERIFY2(failedInSteps >= 0, qPrintable(at));
+
+            // The next start, or the same, and its sync.
+            if (restart)
+                l.open();
+            QVERIFY2(l.sync(SyncManager::FullSync), qPrintable(at));
+            if (!restart) {
+                // What the failed run applied is in memory only, and the run
+                // after it finds nothing new to write; the tokens kept back
+                // bring it into the file at the next start's sync.
+                l.open();
+                QVERIFY2(l.sync(SyncManager::FullSync), qPrintable(at));
+            }
+            for (int start = 1; start <= 2; ++start) {
+                const QString when = at + (start == 1 ? " after the sync" : " at the start after");
+                QCOMPARE(l.documentCount(), 4);
+                QCOMPARE(l.title("d1"), retitled);
+                QCOMPARE(l.title("d3"), added);
+                for (const char *id : {"d1", "d2", "d3"})
+                    QVERIFY2(l.remoteRows(id) == 1, qPrintable(when + " " + id));
+                QCOMPARE(l.byRemote("d2")->fieldValue<QString>(DocumentEnums::AbstractField),
+                         edited);
+                QCOMPARE(l.onServer("d2").value("abstract").toString(), edited);
+                const QStringList sent = l.service.idsOfLocalDocument(createdUuid);
+                QVERIFY2(sent.size() == 1, qPrintable(when + ": " + sent.join(',')));
+                QCOMPARE(l.title(sent.first()), written);
+                QVERIFY2(l.store->modifiedDocumentIds().isEmpty(), qPrintable(when));
+                QVERIFY2(l.store->addedDocumentIds().isEmpty(), qPrintable(when));
+                l.open();
+            }
+            // Said, and not called a success when a step's write failed.
+            QVERIFY2(said.count() > 0, qPrintable(at));
+            QVERIFY2(succeeded == (failedInSteps == 0), qPrintable(at));
+        }
     }
 };
 
