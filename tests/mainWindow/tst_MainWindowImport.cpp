@@ -576,6 +576,12 @@ private slots:
         };
         QTRY_VERIFY(told());
         QCOMPARE(window->libraryGroup()->documents().size(), 0);
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES")) {
+            // Once the bar has slid in.
+            QTest::qWait(1500);
+            window->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                + QStringLiteral("/import-not-saved.png"));
+        }
         SqliteWriteFaults::clear();
         f.fixture.close();
         QCOMPARE(documentsInFile(f), 0);
