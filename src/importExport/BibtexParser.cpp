@@ -462,10 +462,24 @@ BibtexParser::Entry BibtexParser::parseRecordEntry()
             value = BibtexTextDecoder::decode(value, field.first != QLatin1String("pages"));
         else if (field.first == QLatin1String("year"))
             value = BibtexTextDecoder::removeBraces(value).trimmed();
-        if (m_keepMultipleValuesFields.contains(field.first))
+        if (m_keepMultipleValuesFields.contains(field.first)) {
             entry.fields.insert(field.first, value);
-        else
+            continue;
+        }
+        const auto kept = entry.fields.constFind(field.first);
+        if (kept == entry.fields.cend() || kept.value().isEmpty()) {
             entry.fields.replace(field.first, value);
+        } else if (kept.value() != value) {
+            // BibTeX itself takes the first; the other is named so that it
+            // is not lost without a word.
+            static const int shownLength = 80;
+            const QString shown
+                    = value.size() > shownLength ? value.left(shownLength) + QChar(0x2026) : value;
+            warn(QCoreApplication::translate("BibtexParser",
+                                             "Entry %1 gives the field %2 twice; the first value "
+                                             "is kept, the other (\"%3\") is not imported.")
+                         .arg(entry.key, field.first, shown));
+        }
     }
     const bool nextEntry = m_token.type == AtEntry || m_token.type == AtString
             || m_token.type == AtPreamble || m_token.type == AtComment;
