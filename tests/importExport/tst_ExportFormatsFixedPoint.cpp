@@ -476,6 +476,21 @@ private slots:
                               "Doe, Jane</author></translated-authors></contributors><titles>"
                               "<title>T</title></titles></record></records></xml>")
                 << QStringList {"authors=Max/Roe", "translators=Jane/Doe"};
+        QTest::newRow("EndNote XML record of these shapes")
+                << "endnote"
+                << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><xml><records><record>"
+                              "<ref-type name=\"Book\">6</ref-type><contributors><authors>"
+                              "<author>Roe, Max</author></authors><translated-authors><author>"
+                              "Doe, Jane</author></translated-authors></contributors>"
+                              "<auth-address>Dept X</auth-address><titles><title>T</title>"
+                              "</titles><pages>S43-S55</pages><keywords><keyword>Trials, "
+                              "Randomized</keyword><keyword>Humans</keyword></keywords>"
+                              "<custom3>Cited By :9</custom3><notes>Read twice\n\nSection: 3"
+                              "</notes></record></records></xml>")
+                << QStringList {"translators=Jane/Doe", "pages=S43-S55",
+                                "keywords=Humans|Trials, Randomized",
+                                "note=Author address: Dept X\nCustom 3: Cited By :9\nRead "
+                                "twice\n\nSection: 3"};
     }
 
     void valuesHoldOverPassesAndFormats()
