@@ -240,6 +240,12 @@ BibtexParser::Entry BibtexExportPlugin::entryFor(const Document::Pointer &docume
     QStringList keywords = document->keywords() + tags;
     std::sort(keywords.begin(), keywords.end());
     keywords.erase(std::unique(keywords.begin(), keywords.end()), keywords.end());
+    // Keywords are separated by commas; one that holds a comma is braced,
+    // as BibTeX groups text.
+    for (QString &keyword : keywords) {
+        if (keyword.contains(QLatin1Char(',')))
+            keyword = QLatin1Char('{') + keyword + QLatin1Char('}');
+    }
     set("keywords", keywords.join(QLatin1Char(',')));
     set("corvanta-tags", tags.join(QLatin1Char(',')));
     set("corvanta-groups", folderPaths(document));

@@ -55,6 +55,21 @@ void BibtexGenerator::writeField(const QString &name, const QString &value)
         // The reader takes links, paths and identifiers as written (links
         // but for the escaped specials other writers put there).
         text = value;
+    } else if (name == QLatin1String("keywords") && value.contains(QLatin1Char('{'))) {
+        // A braced keyword's braces group it: only its text is encoded.
+        QStringList pieces = BibtexTextDecoder::splitOutsideBraces(value, QLatin1Char(','));
+        for (QString &piece : pieces) {
+            const bool grouped = piece.size() > 1 && piece.startsWith(QLatin1Char('{'))
+                    && piece.endsWith(QLatin1Char('}'))
+                    && BibtexTextDecoder::splitOutsideBraces(piece.mid(1, piece.size() - 2),
+                                                             QLatin1Char(','))
+                                    .size()
+                            > 1;
+            piece = grouped ? QLatin1Char('{') + encodeValue(piece.mid(1, piece.size() - 2), true)
+                            + QLatin1Char('}')
+                            : encodeValue(piece, true);
+        }
+        text = pieces.join(QLatin1Char(','));
     } else {
         text = encodeValue(value, name != QLatin1String("pages"));
     }

@@ -474,11 +474,12 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     if (!keywordValues.isEmpty()) {
         QStringList keywords;
         // "a, b" is the usual way to write a list: the blank after the
-        // comma belongs to no keyword.
+        // comma belongs to no keyword. A keyword that holds a comma is
+        // braced ("{Trials, Randomized}").
         for (const QString &value : keywordValues) {
             for (const QString &piece :
-                 BibtexTextDecoder::removeBraces(value).split(QLatin1Char(','))) {
-                const QString keyword = piece.trimmed();
+                 BibtexTextDecoder::splitOutsideBraces(value, QLatin1Char(','))) {
+                const QString keyword = BibtexTextDecoder::removeBraces(piece).trimmed();
                 if (!keyword.isEmpty())
                     keywords.append(keyword);
             }

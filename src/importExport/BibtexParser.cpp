@@ -1,5 +1,6 @@
 #include "importExport/BibtexParser.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QIODevice>
 #include <QLocale>
@@ -19,8 +20,15 @@
 QStringList BibtexParser::m_keepMultipleValuesFields;
 
 BibtexParser::BibtexParser(QIODevice *device)
-    : m_device(device)
 {
+    // A buffer's bytes are shared, not copied: the import reads the whole
+    // file into one.
+    if (const auto *buffer = qobject_cast<QBuffer *>(device)) {
+        m_input.setBytes(buffer->data());
+    } else {
+        device->seek(0);
+        m_input.setBytes(device->readAll());
+    }
     if (m_keepMultipleValuesFields.isEmpty())
         m_keepMultipleValuesFields.append(QStringLiteral("keywords"));
     // The special characters are decoded whatever the library's setting
@@ -28,7 +36,6 @@ BibtexParser::BibtexParser(QIODevice *device)
     m_latexParser.addStandardMappings(LatexCommandParser::NeverEscape);
     addPredefinedStrings();
     m_codec = QTextCodec::codecForName("UTF-8");
-    m_device->seek(0);
     next();
 }
 
@@ -77,21 +84,21 @@ BibtexParser::Entry BibtexParser::next()
 
 qint64 BibtexParser::position() const
 {
-    return m_device->pos();
+    return m_input.pos();
 }
 
 BibtexParser::Token BibtexParser::readToken()
 {
     Token token;
     skipWhitespace();
-    if (m_device->atEnd()) {
+    if (m_input.atEnd()) {
         token.type = EndOfFile;
         return token;
     }
 
     QVarLengthArray<char, 256> number;
     char c = 0;
-    while (m_device->getChar(&c)) {
+    while (m_input.getChar(&c)) {
         const uchar byte = uchar(c);
         if (c == '@') {
             m_text = readUntil(BibtexCitationKeys::CharsNotAllowedInKeyNames, false, true);
@@ -119,12 +126,12 @@ BibtexParser::Token BibtexParser::readToken()
             if (!mayHold(number.size()))
                 break;
             number.append(c);
-            if (m_device->atEnd())
+            if (m_input.atEnd())
                 break;
             continue;
         }
         if (!number.isEmpty()) {
-            m_device->ungetChar(c);
+            m_input.ungetChar(c);
             break;
         }
         switch (c) {
@@ -176,9 +183,9 @@ BibtexParser::Token BibtexParser::nextToken()
 
 BibtexParser::Token BibtexParser::peekToken()
 {
-    const qint64 start = m_device->pos();
+    const qint64 start = m_input.pos();
     m_token = readToken();
-    m_device->seek(start);
+    m_input.seek(start);
     return m_token;
 }
 
@@ -199,37 +206,37 @@ BibtexParser::Token BibtexParser::eatToken(TokenType expected)
 
 bool BibtexParser::equalsFollows()
 {
-    const qint64 start = m_device->pos();
+    const qint64 start = m_input.pos();
     skipWhitespace();
     char c = 0;
-    const bool found = m_device->getChar(&c) && c == '=';
-    m_device->seek(start);
+    const bool found = m_input.getChar(&c) && c == '=';
+    m_input.seek(start);
     return found;
 }
 
 bool BibtexParser::entryBodyFollows()
 {
-    const qint64 start = m_device->pos();
+    const qint64 start = m_input.pos();
     skipWhitespace();
     char c = 0;
-    const bool found = m_device->getChar(&c) && (c == '{' || c == '(');
-    m_device->seek(start);
+    const bool found = m_input.getChar(&c) && (c == '{' || c == '(');
+    m_input.seek(start);
     return found;
 }
 
 int BibtexParser::currentLine()
 {
-    const qint64 position = m_device->pos();
+    const qint64 position = m_input.pos();
     if (position < m_countedPosition) {
         m_countedPosition = 0;
         m_countedLines = 1;
     }
     if (position > m_countedPosition) {
-        m_device->seek(m_countedPosition);
-        const QByteArray passed = m_device->read(position - m_countedPosition);
+        m_input.seek(m_countedPosition);
+        const QByteArray passed = m_input.read(position - m_countedPosition);
         m_countedLines += int(passed.count('\n'));
         m_countedPosition = position;
-        m_device->seek(position);
+        m_input.seek(position);
     }
     return m_countedLines;
 }
@@ -255,17 +262,17 @@ void BibtexParser::skipToEntry()
     char previous = 0;
     qint64 window = 256;
     for (;; window = qMin<qint64>(window * 4, 64 * 1024)) {
-        const QByteArray ahead = m_device->peek(window);
+        const QByteArray ahead = m_input.peek(window);
         if (ahead.isEmpty())
             return;
         for (int at = ahead.indexOf('@'); at >= 0; at = ahead.indexOf('@', at + 1)) {
             if ((at > 0 ? ahead.at(at - 1) : previous) != '\\') {
-                m_device->skip(at);
+                m_input.skip(at);
                 return;
             }
         }
         previous = ahead.at(ahead.size() - 1);
-        m_device->skip(ahead.size());
+        m_input.skip(ahead.size());
     }
 }
 
@@ -274,7 +281,7 @@ bool BibtexParser::holdsTooMuch()
     if (m_overflowLine == 0) {
         m_overflowLine = currentLine();
         // Every read from here on finds the end.
-        m_device->seek(m_device->size());
+        m_input.seek(m_input.size());
     }
     return false;
 }
@@ -290,9 +297,9 @@ QString BibtexParser::overflowText() const
 void BibtexParser::skipWhitespace()
 {
     char c = 0;
-    while (m_device->getChar(&c)) {
+    while (m_input.getChar(&c)) {
         if (!QChar::fromLatin1(c).isSpace()) {
-            m_device->ungetChar(c);
+            m_input.ungetChar(c);
             return;
         }
     }
@@ -313,11 +320,11 @@ void BibtexParser::readBytesUntil(const QString &terminators, bool consumeTermin
         skipWhitespace();
     const int first = bytes->size();
     char c = 0;
-    while (m_device->getChar(&c)) {
+    while (m_input.getChar(&c)) {
         const bool escaped = bytes->size() > first && bytes->last() == '\\';
         if (!escaped && terminators.contains(QChar::fromLatin1(c))) {
             if (!consumeTerminator)
-                m_device->ungetChar(c);
+                m_input.ungetChar(c);
             break;
         }
         if (!mayHold(bytes->size()))
@@ -338,7 +345,7 @@ QString BibtexParser::readUntilNested(QChar open, QChar close)
     QVarLengthArray<char, 256> bytes;
     int depth = 1;
     char c = 0;
-    while (m_device->getChar(&c)) {
+    while (m_input.getChar(&c)) {
         if (c == openByte) {
             ++depth;
         } else if (c == closeByte) {
@@ -398,11 +405,11 @@ BibtexParser::Entry BibtexParser::parseRecordEntry()
     // Google Scholar writes a letter's TeX accent into the key
     // ("m{\"u}ller2019uber"): a braced group that closes before the key
     // would end is part of it.
-    for (char next = 0; m_device->getChar(&next);) {
-        m_device->ungetChar(next);
+    for (char next = 0; m_input.getChar(&next);) {
+        m_input.ungetChar(next);
         if (next != '{')
             break;
-        const QByteArray ahead = m_device->peek(64);
+        const QByteArray ahead = m_input.peek(64);
         int depth = 0;
         int end = -1;
         for (int i = 0; i < ahead.size() && end < 0; ++i) {
@@ -420,7 +427,7 @@ BibtexParser::Entry BibtexParser::parseRecordEntry()
             || QByteArray(" \n\t\r=}{").contains(ahead.at(end + 1))
             || (entry.key.isEmpty() && ahead.at(end + 1) == ','))
             break;
-        entry.key += m_codec->toUnicode(m_device->read(end + 1));
+        entry.key += m_codec->toUnicode(m_input.read(end + 1));
         entry.key += readUntil(QStringLiteral(" \n\t\r,(){}="), false, false);
     }
     for (;;) {
@@ -462,10 +469,24 @@ BibtexParser::Entry BibtexParser::parseRecordEntry()
             value = BibtexTextDecoder::decode(value, field.first != QLatin1String("pages"));
         else if (field.first == QLatin1String("year"))
             value = BibtexTextDecoder::removeBraces(value).trimmed();
-        if (m_keepMultipleValuesFields.contains(field.first))
+        if (m_keepMultipleValuesFields.contains(field.first)) {
             entry.fields.insert(field.first, value);
-        else
+            continue;
+        }
+        const auto kept = entry.fields.constFind(field.first);
+        if (kept == entry.fields.cend() || kept.value().isEmpty()) {
             entry.fields.replace(field.first, value);
+        } else if (kept.value() != value) {
+            // BibTeX itself takes the first; the other is named so that it
+            // is not lost without a word.
+            static const int shownLength = 80;
+            const QString shown
+                    = value.size() > shownLength ? value.left(shownLength) + QChar(0x2026) : value;
+            warn(QCoreApplication::translate("BibtexParser",
+                                             "Entry %1 gives the field %2 twice; the first value "
+                                             "is kept, the other (\"%3\") is not imported.")
+                         .arg(entry.key, field.first, shown));
+        }
     }
     const bool nextEntry = m_token.type == AtEntry || m_token.type == AtString
             || m_token.type == AtPreamble || m_token.type == AtComment;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QChar>
 #include <QDateTime>
 #include <QMultiHash>
@@ -145,7 +146,58 @@ private:
     QString parseValue();
     QString parseSingleValue();
 
-    QIODevice *m_device;
+    // The device's bytes, read from memory: through the device, a call per
+    // byte was a sixth of an import.
+    class Input
+    {
+    public:
+        void setBytes(const QByteArray &bytes)
+        {
+            m_bytes = bytes;
+            m_pos = 0;
+        }
+        bool getChar(char *c)
+        {
+            if (m_pos >= m_bytes.size())
+                return false;
+            *c = m_bytes.at(int(m_pos++));
+            return true;
+        }
+        void ungetChar(char)
+        {
+            if (m_pos > 0)
+                --m_pos;
+        }
+        bool atEnd() const { return m_pos >= m_bytes.size(); }
+        qint64 pos() const { return m_pos; }
+        qint64 size() const { return m_bytes.size(); }
+        bool seek(qint64 position)
+        {
+            if (position < 0 || position > m_bytes.size())
+                return false;
+            m_pos = position;
+            return true;
+        }
+        QByteArray peek(qint64 length) const { return m_bytes.mid(int(m_pos), int(length)); }
+        QByteArray read(qint64 length)
+        {
+            const QByteArray bytes = peek(length);
+            m_pos += bytes.size();
+            return bytes;
+        }
+        qint64 skip(qint64 length)
+        {
+            const qint64 skipped = qMin(length, m_bytes.size() - m_pos);
+            m_pos += skipped;
+            return skipped;
+        }
+
+    private:
+        QByteArray m_bytes;
+        qint64 m_pos = 0;
+    };
+
+    Input m_input;
     Token m_token;
     QString m_text;
     Entry m_entry;

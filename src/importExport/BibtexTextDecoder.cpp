@@ -306,6 +306,28 @@ bool isLetter(QChar c)
 
 } // namespace BibtexTextDecoding
 
+QStringList BibtexTextDecoder::splitOutsideBraces(const QString &text, QChar separator)
+{
+    QStringList pieces;
+    int depth = 0;
+    int start = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\')) {
+            ++i; // An escaped brace groups nothing.
+        } else if (c == QLatin1Char('{')) {
+            ++depth;
+        } else if (c == QLatin1Char('}')) {
+            depth = qMax(0, depth - 1);
+        } else if (c == separator && depth == 0) {
+            pieces.append(text.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    pieces.append(text.mid(start));
+    return pieces;
+}
+
 QString BibtexTextDecoder::removeBraces(const QString &text)
 {
     using namespace BibtexTextDecoding;

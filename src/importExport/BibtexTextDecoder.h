@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Turns what the LaTeX command tables leave in a BibTeX value into plain
 // text: accents on any letter (also the dotless i), text-style commands,
@@ -21,6 +22,9 @@ public:
     // become plain ones. Maths and the commands decode leaves stay as
     // written, braces and all, so no command is glued to its argument.
     static QString removeBraces(const QString &text);
+    // The pieces between the separators that stand outside braces: a
+    // braced group ("{Trials, Randomized}") holds its separators.
+    static QStringList splitOutsideBraces(const QString &text, QChar separator);
     // "\_", "\%", "\&", "\#", "\$" and "\~" as the plain characters: for
     // links and identifiers, whose other characters are taken as written.
     static QString unescapeSpecials(const QString &text);

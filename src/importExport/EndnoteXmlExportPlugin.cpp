@@ -146,11 +146,15 @@ void EndnoteXmlExportPlugin::writeContributors(const Document::Pointer &document
     QVector<QVariantMap> editorParts;
     const QList<QStringList> authors = people(DocumentEnums::AuthorsField, &authorParts);
     const QList<QStringList> editors = people(DocumentEnums::EditorsField, &editorParts);
-    if (authors.isEmpty() && editors.isEmpty())
+    QVector<QVariantMap> translatorParts;
+    const QList<QStringList> translators
+            = people(DocumentEnums::TranslatorsField, &translatorParts);
+    if (authors.isEmpty() && editors.isEmpty() && translators.isEmpty())
         return;
     m_writer.writeStartElement(QStringLiteral("contributors"));
     writePeople(QStringLiteral("authors"), authors, authorParts);
     writePeople(QStringLiteral("secondary-authors"), editors, editorParts);
+    writePeople(QStringLiteral("translated-authors"), translators, translatorParts);
     m_writer.writeEndElement();
 }
 

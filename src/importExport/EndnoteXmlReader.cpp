@@ -536,11 +536,12 @@ void EndnoteXmlReader::readContributors(const Document::Pointer &document)
 {
     const QStringRef element = name();
     if (endnoteNameIs(element, "authors") || endnoteNameIs(element, "tertiary-authors")
-        || endnoteNameIs(element, "subsidiary-authors")
-        || endnoteNameIs(element, "translated-authors"))
+        || endnoteNameIs(element, "subsidiary-authors"))
         readChildElements(&EndnoteXmlReader::readAuthor, document);
     else if (endnoteNameIs(element, "secondary-authors"))
         readChildElements(&EndnoteXmlReader::readEditor, document);
+    else if (endnoteNameIs(element, "translated-authors"))
+        readChildElements(&EndnoteXmlReader::readTranslator, document);
     else
         skipUnexpectedElement();
 }
@@ -553,6 +554,11 @@ void EndnoteXmlReader::readAuthor(const Document::Pointer &document)
 void EndnoteXmlReader::readEditor(const Document::Pointer &document)
 {
     readPerson(document, DocumentEnums::EditorsField);
+}
+
+void EndnoteXmlReader::readTranslator(const Document::Pointer &document)
+{
+    readPerson(document, DocumentEnums::TranslatorsField);
 }
 
 void EndnoteXmlReader::readPerson(const Document::Pointer &document, DocumentEnums::Field field)

@@ -45,6 +45,7 @@ public:
     void readContributors(const Document::Pointer &document);
     void readAuthor(const Document::Pointer &document);
     void readEditor(const Document::Pointer &document);
+    void readTranslator(const Document::Pointer &document);
     void readTitles(const Document::Pointer &document);
     void readPeriodical(const Document::Pointer &document);
     void readKeyword(const Document::Pointer &document);

@@ -78,10 +78,17 @@ QPair<QString, QString> RisExportPlugin::formatPages(const QString &pages)
     const int dashAt = cleaned.indexOf(dash);
     if (dashAt > 0 && dashAt < cleaned.size() - 1)
         return {cleaned.left(dashAt), cleaned.mid(dashAt + 1)};
-    const int hyphen = cleaned.indexOf(QLatin1Char('-'));
-    if (hyphen < 0 || hyphen == cleaned.size() - 1)
+    // LaTeX's range dash ("S43--S55", as BibTeX files give pages) is one
+    // separator, and the hyphens of page ids beside it ("M-1--M-4") are no
+    // range's.
+    const int doubled = cleaned.indexOf(QLatin1String("--"));
+    const int hyphen = doubled > 0 ? doubled : cleaned.indexOf(QLatin1Char('-'));
+    int after = hyphen + 1;
+    while (after < cleaned.size() && cleaned.at(after) == QLatin1Char('-'))
+        ++after;
+    if (hyphen < 0 || after >= cleaned.size())
         return {cleaned, cleaned};
-    return {cleaned.left(hyphen), cleaned.mid(hyphen + 1)};
+    return {cleaned.left(hyphen), cleaned.mid(after)};
 }
 
 void RisExportPlugin::writeDocument(const Document::Pointer &document)
@@ -112,6 +119,7 @@ void RisExportPlugin::writeDocument(const Document::Pointer &document)
     };
     writePeople(QStringLiteral("A1"), DocumentEnums::AuthorsField);
     writePeople(QStringLiteral("ED"), DocumentEnums::EditorsField);
+    writePeople(QStringLiteral("A4"), DocumentEnums::TranslatorsField);
     const int year = document->fieldValue<int>(DocumentEnums::YearField);
     const int month = document->fieldValue<int>(DocumentEnums::MonthField);
     // The day too, where there is a month: the reader takes it from "Y1".
@@ -193,18 +201,12 @@ void RisExportPlugin::writeNote(const Document::Pointer &document)
         return;
     }
     const QStringList lines = note.split(QLatin1Char('\n'));
-    int paragraph = int(lines.size());
-    while (paragraph > 0 && !lines.at(paragraph - 1).trimmed().isEmpty())
-        --paragraph;
-    int labelled = paragraph;
-    QString value;
-    while (labelled < lines.size()
-           && RisImportPlugin::noteLineTag(lines.at(labelled), &value).isEmpty())
-        ++labelled;
-    if (labelled == lines.size()) {
+    const int labelled = labelledLinesStart(lines);
+    if (labelled < 0) {
         writeField(QStringLiteral("N1"), note);
         return;
     }
+    QString value;
     // The lines after a labelled one are its continuation lines ("Author
     // address" on two lines), which the reader joins to it again.
     QString tag;
@@ -227,8 +229,24 @@ void RisExportPlugin::writeNote(const Document::Pointer &document)
     flush();
     // The blank line the reader put between the notes and its labelled
     // lines goes with them; the notes keep the rest as they are.
-    int end = labelled;
-    if (end == paragraph && end > 0)
-        --end;
-    writeField(QStringLiteral("N1"), lines.mid(0, end).join(QLatin1Char('\n')));
+    writeField(QStringLiteral("N1"), lines.mid(0, qMax(0, labelled - 1)).join(QLatin1Char('\n')));
+}
+
+int RisExportPlugin::labelledLinesStart(const QStringList &lines)
+{
+    // The reader puts its labelled lines in one paragraph after the notes,
+    // each line a tag's value; a value may hold blank lines of its own
+    // ("Cited By: 9", a blank line, "Export Date: ..."), so the paragraphs
+    // after the first labelled one begin with such continuation lines. A
+    // labelled line inside a paragraph of other lines is the user's: tags
+    // written from there would read back with a blank line before them.
+    const auto blank = [&lines](int i) { return lines.at(i).trimmed().isEmpty(); };
+    QString value;
+    for (int start = int(lines.size()) - 1; start >= 0; --start) {
+        if (blank(start) || (start > 0 && !blank(start - 1)))
+            continue;
+        if (!RisImportPlugin::noteLineTag(lines.at(start), &value).isEmpty())
+            return start;
+    }
+    return -1;
 }

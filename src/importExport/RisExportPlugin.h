@@ -34,6 +34,8 @@ private:
     void writeField(const QString &tag, const QString &value);
     // The note as N1 and the lines a reader labelled under their own tags.
     void writeNote(const Document::Pointer &document);
+    // The first of the note's lines that the reader labelled, or -1.
+    static int labelledLinesStart(const QStringList &lines);
 
     // The export's stream, only while it runs.
     QTextStream *m_stream = nullptr;

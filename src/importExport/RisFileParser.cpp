@@ -242,13 +242,16 @@ QPair<QString, QString> RisFileParser::parseField(RisTextStream *stream,
             break;
         }
         // A RIS keyword line's further lines are keywords of their own, as
-        // writers that keep keywords one a line put them.
+        // writers that keep keywords one a line put them; an indented one
+        // is the rest of a keyword its writer wrapped.
+        const bool keywords = policy == KeepEmptyLines && tag == QLatin1String("KW");
         if (lineFeedJoin < 0)
             lineFeedJoin = tag == QLatin1String("N1") || tag == QLatin1String("N2")
                     || tag == QLatin1String("RN")
-                    || (policy == KeepEmptyLines
-                        && (tag == QLatin1String("KW") || RisImportPlugin::noteTagRow(tag) >= 0));
-        value.append(lineFeedJoin ? QLatin1Char('\n') : QLatin1Char(' '));
+                    || (policy == KeepEmptyLines && RisImportPlugin::noteTagRow(tag) >= 0);
+        const bool wrapped
+                = keywords && !next.isEmpty() && next.at(0).isSpace() && !next.trimmed().isEmpty();
+        value.append((lineFeedJoin || keywords) && !wrapped ? QLatin1Char('\n') : QLatin1Char(' '));
         value.append(next.trimmed());
         nextLineStart += consumed;
     }

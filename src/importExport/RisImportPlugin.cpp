@@ -31,7 +31,6 @@ const char *const RisImportPlugin::RIS_REFERENCE_TYPES[]
 const RisImportPlugin::NoteTag RisImportPlugin::NOTE_TAGS[] = {
         {"AD", "Author address"},
         {"A3", "Tertiary author"},
-        {"A4", "Subsidiary author"},
         {"TA", "Translated author"},
         {"AN", "Accession number"},
         {"CN", "Call number"},
@@ -367,6 +366,8 @@ void RisImportPlugin::convertAuthorFields(const RisFileParser::Entry &entry,
     };
     setPeople(DocumentEnums::AuthorsField, {QStringLiteral("A1"), QStringLiteral("AU")});
     setPeople(DocumentEnums::EditorsField, {QStringLiteral("A2"), QStringLiteral("ED")});
+    // RIS's subsidiary author is a book's translator.
+    setPeople(DocumentEnums::TranslatorsField, {QStringLiteral("A4")});
 }
 
 void RisImportPlugin::convertYearNotesAbstractFields(const RisFileParser::Entry &entry,
@@ -489,8 +490,20 @@ void RisImportPlugin::convertPeriodicalFields(const RisFileParser::Entry &entry,
             DocumentEnums::IssueField,
             entry.firstValue(QStringList {QStringLiteral("IS"), QStringLiteral("CP")}));
 
-    const QString start = entry.firstValue(QStringLiteral("SP")).trimmed();
-    const QString end = entry.firstValue(QStringLiteral("EP")).trimmed();
+    QString start = entry.firstValue(QStringLiteral("SP")).trimmed();
+    QString end = entry.firstValue(QStringLiteral("EP")).trimmed();
+    // A range in SP alone, with LaTeX's dash ("S43--S55", as BibTeX gives
+    // it): its ends, as numbers' ranges ("43--55") are read.
+    const int latexDash = end.isEmpty() ? start.indexOf(QLatin1String("--")) : -1;
+    if (latexDash > 0) {
+        int after = latexDash + 2;
+        while (after < start.size() && start.at(after) == QLatin1Char('-'))
+            ++after;
+        if (after < start.size()) {
+            end = start.mid(after).trimmed();
+            start = start.left(latexDash).trimmed();
+        }
+    }
     QString pages;
     // Writers put a single page or article number in both tags.
     // Page ids that hold hyphens themselves ("M-1") are joined by a dash,

@@ -148,6 +148,30 @@ QString RisTextStream::readLine(int *consumed)
     QString line;
     int terminator = 0;
     while (!atEnd()) {
+        // A run of the line's characters at once, as far as the limits
+        // allow: one at a time, most of an import went into appending them.
+        const int index = m_pos - m_bufferStart;
+        const bool inBuffer = index < m_buffer.size();
+        const int room = inBuffer
+                ? maxLineCharacters - line.size()
+                : qMin(maxLineCharacters - line.size(), maxFieldCharacters - m_buffer.size());
+        const QChar *run
+                = inBuffer ? m_buffer.constData() + index : m_ahead.constData() + m_aheadPos;
+        const int available
+                = qMin(room, inBuffer ? m_buffer.size() - index : m_ahead.size() - m_aheadPos);
+        int length = 0;
+        while (length < available && run[length] != QLatin1Char('\n')
+               && run[length] != QLatin1Char('\r'))
+            ++length;
+        if (length > 0) {
+            line.append(run, length);
+            if (!inBuffer) {
+                m_buffer.append(run, length);
+                m_aheadPos += length;
+            }
+            m_pos += length;
+            continue;
+        }
         const QChar c = getChar();
         if (c == QLatin1Char('\n')) {
             terminator = 1;

@@ -56,6 +56,14 @@ QString StringUtils::escapeQuotes(const QString &text)
 
 QString StringUtils::xhtmlEscape(const QString &text)
 {
+    // Most texts hold nothing to escape: they are shared, not copied.
+    const auto escaped = [](QChar c) {
+        const ushort code = c.unicode();
+        return code == '&' || code == '<' || code == '>' || code == '"'
+                || code == QChar::LineSeparator;
+    };
+    if (std::none_of(text.cbegin(), text.cend(), escaped))
+        return text;
     QString result;
     result.reserve(text.size());
     for (QChar c : text) {

@@ -9,10 +9,10 @@
 #include <QUrl>
 
 // The value of one document field as the import tests' tables spell it:
-// "type", "importer", "date" (year-month-day), "authors" and "editors"
-// (given names then surname joined by "/", people by "|"), "keywords",
-// "tags", "urls", "files" (local paths) and "pmid", or any field by its key without
-// "Field" ("title", "issn").
+// "type", "importer", "date" (year-month-day), "authors", "editors" and
+// "translators" (given names then surname joined by "/", people by "|"),
+// "keywords", "tags", "urls", "files" (local paths) and "pmid", or any
+// field by its key without "Field" ("title", "issn").
 inline QString documentFieldText(const Document::Pointer &document, const QString &field)
 {
     if (field == QLatin1String("type"))
@@ -42,11 +42,13 @@ inline QString documentFieldText(const Document::Pointer &document, const QStrin
             paths.append(file.localFilePath());
         return paths.join(QLatin1Char('|'));
     }
-    if (field == QLatin1String("authors") || field == QLatin1String("editors")) {
+    if (field == QLatin1String("authors") || field == QLatin1String("editors")
+        || field == QLatin1String("translators")) {
         QStringList people;
         for (const QStringList &person : document->fieldValue<QList<QStringList>>(
-                     field == QLatin1String("authors") ? DocumentEnums::AuthorsField
-                                                       : DocumentEnums::EditorsField))
+                     field == QLatin1String("authors")           ? DocumentEnums::AuthorsField
+                             : field == QLatin1String("editors") ? DocumentEnums::EditorsField
+                                                                 : DocumentEnums::TranslatorsField))
             people.append(person.join(QLatin1Char('/')));
         return people.join(QLatin1Char('|'));
     }

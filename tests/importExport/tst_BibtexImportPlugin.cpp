@@ -516,6 +516,52 @@ private slots:
         QVERIFY(warnings.isEmpty());
     }
 
+    // A field given twice keeps its first value, as BibTeX does; the other
+    // is named in the import's warnings, never dropped without a word.
+    void fieldGivenTwice_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("warned");
+        QTest::newRow("two titles") << QByteArray("@article{paper, title = {First}, year = 2001,\n"
+                                                  "  title = {Second thoughts}}\n")
+                                    << "title"
+                                    << "First" << QStringList {"paper", "title", "Second thoughts"};
+        QTest::newRow("two DOIs") << QByteArray("@article{k, doi = {10.1/a}, doi = {10.1/b}}\n")
+                                  << "doi"
+                                  << "10.1/a" << QStringList {"doi", "10.1/b"};
+        QTest::newRow("the same value twice")
+                << QByteArray("@article{k, volume = {3}, volume = {3}}\n") << "volume"
+                << "3" << QStringList();
+        QTest::newRow("an empty value, then one")
+                << QByteArray("@article{k, volume = {}, volume = {4}}\n") << "volume"
+                << "4" << QStringList();
+        QTest::newRow("keywords twice")
+                << QByteArray("@article{k, keywords = {b}, keywords = {a}}\n") << "keywords"
+                << "a|b" << QStringList();
+    }
+
+    void fieldGivenTwice()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QStringList, warned);
+        QStringList warnings;
+        const QList<Document::Pointer> documents = importBibtexFileThroughJob(
+                writeFile(QStringLiteral("twice.bib"), bytes), nullptr, &warnings);
+        QCOMPARE(documents.size(), 1);
+        QCOMPARE(documentFieldText(documents.at(0), field), value);
+        if (warned.isEmpty()) {
+            QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+            return;
+        }
+        QCOMPARE(warnings.size(), 1);
+        for (const QString &text : warned)
+            QVERIFY2(warnings.at(0).contains(text), qPrintable(warnings.at(0)));
+    }
+
     // Every field goes where the library has a place for it, or into a
     // labelled line of the note, or is named in the import's warnings.
     void fieldsNotDropped_data()

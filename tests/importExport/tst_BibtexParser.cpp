@@ -164,8 +164,9 @@ private slots:
         QStringList keywords = entries.first().fields.values(QStringLiteral("keywords"));
         keywords.sort();
         QCOMPARE(keywords, QStringList({QStringLiteral("one"), QStringLiteral("two")}));
+        // The first, as BibTeX takes it; the import names the other.
         QCOMPARE(entries.first().fields.values(QStringLiteral("title")),
-                 QStringList({QStringLiteral("Last")}));
+                 QStringList({QStringLiteral("First")}));
     }
 
     void trailingCommaIsLogged()

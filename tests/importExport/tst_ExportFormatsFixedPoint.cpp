@@ -84,9 +84,10 @@ class ExportFormatsFixedPointTest : public QObject
     {
         QMap<QString, QString> values;
         for (const char *field :
-             {"type", "title", "authors", "editors", "publication", "pages", "volume", "issue",
-              "doi", "publisher", "city", "abstract", "urls", "keywords", "date", "isbn",
-              "issn", "medium", "institution", "series", "edition"})
+             {"type",     "title",       "authors",  "editors", "translators", "publication",
+              "pages",    "volume",      "issue",    "doi",     "publisher",   "city",
+              "abstract", "urls",        "keywords", "date",    "isbn",        "issn",
+              "medium",   "institution", "series",   "edition"})
             values.insert(QLatin1String(field), documentFieldText(document, QLatin1String(field)));
         values.insert(QStringLiteral("note"),
                       NoteFormatter::noteToPlainText(
@@ -411,6 +412,132 @@ private slots:
         for (const QString &text : absent)
             QVERIFY2(!written.contains(text), qPrintable(written));
         checkFixedPoint(format, file, QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    // Each shape's values, as its first reading holds them, come back the
+    // same over three passes of its format and through another format:
+    // none grows, moves to another field or comes twice.
+    void valuesHoldOverPassesAndFormats_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("fields");
+        const auto ris = [](const QByteArray &type, const QByteArray &lines) {
+            return "TY  - " + type + "\nT1  - T\n" + lines + "ER  - \n";
+        };
+        QTest::newRow("RIS value with blank lines before an address")
+                << "ris"
+                << ris("JOUR",
+                       "U3  - Cited By :9\n\nExport Date: 5 May 2020\n\nArticle\nAD  - Dept X\n")
+                << QStringList {"note=User 3: Cited By :9\n\nExport Date: 5 May "
+                                "2020\n\nArticle\nAuthor address: Dept X"};
+        QTest::newRow("RIS note, then a value with blank lines")
+                << "ris"
+                << ris("JOUR", "N1  - Read twice\nU3  - Cited By :9\n\nArticle\nAD  - Dept X\n")
+                << QStringList {"note=Read twice\n\nUser 3: Cited By :9\n\nArticle\nAuthor "
+                                "address: Dept X"};
+        QTest::newRow("RIS note of one paragraph with labelled lines")
+                << "ris"
+                << ris("JOUR", "N1  - First line\nSection: 3\nCaption: Figure 2\nLast line\n")
+                << QStringList {"note=First line\nSection: 3\nCaption: Figure 2\nLast line"};
+        QTest::newRow("RIS keyword wrapped on an indented line")
+                << "ris"
+                << ris("JOUR", "KW  - Randomized Controlled Trials as\n      Topic\nKW  - Humans\n")
+                << QStringList {"keywords=Humans|Randomized Controlled Trials as Topic"};
+        QTest::newRow("RIS keyword holding a comma")
+                << "ris" << ris("JOUR", "KW  - Trials, Randomized\nKW  - Humans\n")
+                << QStringList {"keywords=Humans|Trials, Randomized"};
+        QTest::newRow("BibTeX braced keyword holding a comma")
+                << "bibtex"
+                << QByteArray("@article{K,\ntitle = {T},\nkeywords = {{Trials, Randomized}, "
+                              "Humans,caf\\'e}\n}\n")
+                << QStringList {"keywords=Humans|Trials, Randomized|café"};
+        QTest::newRow("RIS page range with LaTeX's dash")
+                << "ris" << ris("JOUR", "SP  - S43--S55\n") << QStringList {"pages=S43-S55"};
+        QTest::newRow("RIS page ids with hyphens and LaTeX's dash")
+                << "ris" << ris("JOUR", "SP  - M-1--M-4\n")
+                << QStringList {QString::fromUtf8("pages=M-1\u2013M-4")};
+        QTest::newRow("BibTeX page range of ids")
+                << "bibtex" << QByteArray("@article{K,\ntitle = {T},\npages = {S43--S55}\n}\n")
+                << QStringList {QString::fromUtf8("pages=S43\u2013S55")};
+        QTest::newRow("RIS translator")
+                << "ris" << ris("BOOK", "AU  - Roe, Max\nA4  - Doe, Jane\n")
+                << QStringList {"authors=Max/Roe", "translators=Jane/Doe", "note="};
+        QTest::newRow("BibTeX translator")
+                << "bibtex"
+                << QByteArray("@book{K,\nauthor = {Roe, Max},\ntitle = {T},\ntranslator = {Doe, "
+                              "Jane}\n}\n")
+                << QStringList {"authors=Max/Roe", "translators=Jane/Doe"};
+        QTest::newRow("EndNote XML translator")
+                << "endnote"
+                << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><xml><records><record>"
+                              "<ref-type name=\"Book\">6</ref-type><contributors><authors>"
+                              "<author>Roe, Max</author></authors><translated-authors><author>"
+                              "Doe, Jane</author></translated-authors></contributors><titles>"
+                              "<title>T</title></titles></record></records></xml>")
+                << QStringList {"authors=Max/Roe", "translators=Jane/Doe"};
+        QTest::newRow("EndNote XML record of these shapes")
+                << "endnote"
+                << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><xml><records><record>"
+                              "<ref-type name=\"Book\">6</ref-type><contributors><authors>"
+                              "<author>Roe, Max</author></authors><translated-authors><author>"
+                              "Doe, Jane</author></translated-authors></contributors>"
+                              "<auth-address>Dept X</auth-address><titles><title>T</title>"
+                              "</titles><pages>S43-S55</pages><keywords><keyword>Trials, "
+                              "Randomized</keyword><keyword>Humans</keyword></keywords>"
+                              "<custom3>Cited By :9</custom3><notes>Read twice\n\nSection: 3"
+                              "</notes></record></records></xml>")
+                << QStringList {"translators=Jane/Doe", "pages=S43-S55",
+                                "keywords=Humans|Trials, Randomized",
+                                "note=Author address: Dept X\nCustom 3: Cited By :9\nRead "
+                                "twice\n\nSection: 3"};
+    }
+
+    void valuesHoldOverPassesAndFormats()
+    {
+        QFETCH(QString, format);
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, fields);
+        const auto differing = [&fields](const QList<Document::Pointer> &documents,
+                                         const QString &path) {
+            if (documents.size() != 1)
+                return QStringList {
+                        QStringLiteral("%1: %2 records").arg(path).arg(documents.size())};
+            QStringList differences;
+            for (const QString &check : fields) {
+                const int equals = check.indexOf(QLatin1Char('='));
+                const QString value = documentFieldPlainText(documents.at(0), check.left(equals));
+                if (value != check.mid(equals + 1))
+                    differences.append(QStringLiteral("%1: %2 is \"%3\"")
+                                               .arg(path, check.left(equals), value));
+            }
+            return differences;
+        };
+        const QList<Document::Pointer> read = imported(format, file);
+        QStringList differences = differing(read, QStringLiteral("read"));
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+
+        QList<Document::Pointer> current = read;
+        QByteArray previous;
+        for (int pass = 1; pass <= 3; ++pass) {
+            const QByteArray text = exported(format, current);
+            current = imported(format, text);
+            const QString name = QStringLiteral("%1 pass %2").arg(format).arg(pass);
+            differences = differing(current, name) + heldDifferences(read, current, name);
+            QVERIFY2(differences.isEmpty(),
+                     qPrintable(differences.join(QLatin1Char('\n')) + "\n" + text));
+            QVERIFY2(pass == 1 || text == previous,
+                     qPrintable(name + " changed the text, " + firstDifference(previous, text)));
+            previous = text;
+        }
+
+        const QString other
+                = format == QLatin1String("ris") ? QStringLiteral("bibtex") : QStringLiteral("ris");
+        const QByteArray through = exported(other, read);
+        const QByteArray back = exported(format, imported(other, through));
+        differences = differing(imported(format, back), format + " > " + other + " > " + format);
+        QVERIFY2(differences.isEmpty(),
+                 qPrintable(differences.join(QLatin1Char('\n')) + "\n" + through + "\n" + back));
     }
 
     // BibTeX's and biblatex's entry types, and a few other tools'.

@@ -219,6 +219,9 @@ bool NoteFormatter::isPlainLines(const QString &html)
 
 QString NoteFormatter::fromPlainText(const QString &text)
 {
+    // A line of its own, as most imported notes are: nothing to split.
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return StringUtils::xhtmlEscape(text);
     QString lines = text;
     lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
