@@ -1,12 +1,15 @@
 #include "common/TestRegistry.h"
 #include "data/CollectionsFixture.h"
 #include "importExport/ImportJobFixture.h"
+#include "importExport/ZoteroTestDatabase.h"
 
 #include "data/DocumentCopyMovePolicy.h"
 #include "importExport/BibtexImportPlugin.h"
 #include "importExport/EndnoteXmlImportPlugin.h"
 #include "importExport/ImportJobCollection.h"
+#include "importExport/OvidMedlarsImportPlugin.h"
 #include "importExport/PubmedNbibImportPlugin.h"
+#include "importExport/ZoteroImportPlugin.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -40,6 +43,37 @@ QByteArray bibtexEntries(int damaged, const QByteArray &damagedEntry)
         bib += i == damaged ? damagedEntry : "@article{k" + n + ", title = {T" + n + "}}\n";
     }
     return bib;
+}
+
+// Five Ovid records titled T1 to T5; the third one's number line as given.
+QByteArray ovidRecords(const QByteArray &thirdNumberLine)
+{
+    QByteArray file;
+    for (int i = 1; i <= 5; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        file += i == 3 ? thirdNumberLine : "<" + n + ">\n";
+        file += "UI  - " + n + "\nTI  - T" + n + "\nAU  - Author " + n + "\n\n";
+    }
+    return file;
+}
+
+// A Zotero database of five items titled T1 to T5 (item ids 1 to 5), and
+// the statement that damages it.
+bool writeDamagedZoteroDatabase(const QString &path, const QByteArray &damage)
+{
+    ZoteroTestDatabase database(path, ZoteroTestDatabase::ParentItemForm);
+    database.begin();
+    for (int i = 1; i <= 5; ++i) {
+        ZoteroTestItem item;
+        item.id = i;
+        item.fields = {{"title", QStringLiteral("T%1").arg(i)}, {"date", "2001"}};
+        database.addItem(item);
+    }
+    if (!database.commit())
+        return false;
+    // Damage its own checks would refuse.
+    return database.exec(QStringLiteral("PRAGMA foreign_keys = OFF"), {})
+            && database.exec(QString::fromUtf8(damage), {});
 }
 
 } // namespace
@@ -116,6 +150,27 @@ private slots:
             }
             return file;
         };
+        // A record has one title: a second one is the next record.
+        QTest::newRow("Ovid, record 3 without its number line")
+                << "ovid" << ovidRecords("") << all
+                << "^The Ovid record on line 11 has no number line; it is read as a record of "
+                   "its own\\.$"
+                << false;
+        QTest::newRow("Ovid, record 3 with a damaged number line")
+                << "ovid" << ovidRecords("<3x>\n") << all
+                << "^The Ovid record on line 12 has no number line; it is read as a record of "
+                   "its own\\.$"
+                << false;
+        QTest::newRow("Zotero database, item 3 of an item type it does not list")
+                << "sqlite" << QByteArray("UPDATE items SET itemTypeID = 9999 WHERE itemID = 3")
+                << all
+                << "^Zotero item 3 has an item type the database does not list \\(9999\\); it "
+                   "is imported as a document\\.$"
+                << false;
+        QTest::newRow("Zotero database, item 3 whose title is missing")
+                << "sqlite" << QByteArray("DELETE FROM itemDataValues WHERE value = 'T3'")
+                << QStringList {"No Title", "T1", "T2", "T4", "T5"}
+                << "^Zotero item 3: the value of its field title is missing\\.$" << false;
         QTest::newRow("nbib, a record without the blank line after it")
                 << "nbib" << nbib(false) << all
                 << "^The PubMed record before line 9 has no blank line after it; it ends "
@@ -135,13 +190,23 @@ private slots:
         QFETCH(bool, inWindow);
 
         QTemporaryDir dir;
-        const QString path = writeImportSource(QDir(dir.path()), "damaged." + plugin, content);
+        QString path;
+        if (plugin == "sqlite") {
+            path = QDir(dir.path()).filePath("zotero.sqlite");
+            QVERIFY(writeDamagedZoteroDatabase(path, content));
+        } else {
+            path = writeImportSource(QDir(dir.path()), "damaged." + plugin, content);
+        }
         QVERIFY(!path.isEmpty());
         std::unique_ptr<ImportPlugin> importer;
         if (plugin == "xml")
             importer = std::make_unique<EndnoteXmlImportPlugin>();
         else if (plugin == "nbib")
             importer = std::make_unique<PubmedNbibImportPlugin>();
+        else if (plugin == "ovid")
+            importer = std::make_unique<OvidMedlarsImportPlugin>();
+        else if (plugin == "sqlite")
+            importer = std::make_unique<ZoteroImportPlugin>();
         else
             importer = std::make_unique<BibtexImportPlugin>();
         CollectionsFixture fixture;
