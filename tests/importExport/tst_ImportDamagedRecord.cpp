@@ -9,6 +9,7 @@
 #include "importExport/ImportJobCollection.h"
 #include "importExport/OvidMedlarsImportPlugin.h"
 #include "importExport/PubmedNbibImportPlugin.h"
+#include "importExport/RisImportPlugin.h"
 #include "importExport/ZoteroImportPlugin.h"
 
 #include <QRegularExpression>
@@ -171,6 +172,23 @@ private slots:
                 << "sqlite" << QByteArray("DELETE FROM itemDataValues WHERE value = 'T3'")
                 << QStringList {"No Title", "T1", "T2", "T4", "T5"}
                 << "^Zotero item 3: the value of its field title is missing\\.$" << false;
+        // As long as the tagged-line reader takes a line.
+        const QByteArray longTitle(16 * 1024 * 1024 - 1 - 6, 'w');
+        QByteArray ris;
+        for (int i = 1; i <= 5; ++i)
+            ris += "TY  - JOUR\nTI  - " + (i == 3 ? longTitle : "T" + QByteArray::number(i))
+                    + "\nER  - \n\n";
+        const QString leftOut = "Record 3 \\(\"w{40}\u2026\"\\) was left out: its title has "
+                                "%1 characters, more than the 65536 a title may have\\.$";
+        QTest::newRow("RIS, a title of 16 Mi - 7 characters in record 3")
+                << "ris" << ris << QStringList {"T1", "T2", "T4", "T5"}
+                << imported.arg("ris") + leftOut.arg(longTitle.size()) << true;
+        QTest::newRow("BibTeX, a title of 16 Mi - 1 characters in entry 3")
+                << "bib"
+                << bibtexEntries(3, "@article{k3, title = {" + QByteArray(16 * 1024 * 1024 - 1, 'w')
+                                            + "}}\n")
+                << QStringList {"T1", "T2", "T4", "T5"}
+                << imported.arg("bib") + leftOut.arg(16 * 1024 * 1024 - 1) << true;
         QTest::newRow("nbib, a record without the blank line after it")
                 << "nbib" << nbib(false) << all
                 << "^The PubMed record before line 9 has no blank line after it; it ends "
@@ -207,6 +225,8 @@ private slots:
             importer = std::make_unique<OvidMedlarsImportPlugin>();
         else if (plugin == "sqlite")
             importer = std::make_unique<ZoteroImportPlugin>();
+        else if (plugin == "ris")
+            importer = std::make_unique<RisImportPlugin>();
         else
             importer = std::make_unique<BibtexImportPlugin>();
         CollectionsFixture fixture;
@@ -238,6 +258,34 @@ private slots:
         QCOMPARE(said.size(), 1);
         QVERIFY2(QRegularExpression(told).match(said.first()).hasMatch(),
                  qPrintable(said.first()));
+    }
+
+    // Titles as long as real ones run, and far beyond, up to the bound: each
+    // imported whole, and nothing said.
+    void titlesUpToTheBoundComeInWhole_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("581 characters, the longest of the bibliographies tried") << 581;
+        QTest::newRow("64 Ki characters") << 64 * 1024;
+    }
+
+    void titlesUpToTheBoundComeInWhole()
+    {
+        QFETCH(int, length);
+        const QString title(length, QLatin1Char('t'));
+        QTemporaryDir dir;
+        const QString path = writeImportSource(
+                QDir(dir.path()), "long.ris", "TY  - JOUR\nTI  - " + title.toUtf8() + "\nER  - \n");
+        RisImportPlugin importer;
+        const ImportJob::Pointer job
+                = ImportJob::create(&importer, new QFile(path), QUrl::fromLocalFile(path));
+        QList<Document::Pointer> filed;
+        connect(job.data(), &ImportJob::importCompleted, this,
+                [&filed](const QList<Document::Pointer> &documents) { filed = documents; });
+        runImportJobsOnTaskThread({job});
+        QCOMPARE(filed.size(), 1);
+        QCOMPARE(filed.first()->fieldValue<QString>(DocumentEnums::TitleField), title);
+        QCOMPARE(job->unreadParts(), QStringList());
     }
 };
 
