@@ -1227,91 +1227,22 @@ private slots:
     }
 
     // What a forged library makes the restore read: one file under many
-    // names is read once. The user's own small file among them is still
-    // read and kept.
+    // names is read once, and the files not the user's own (the system's,
+    // another account's, one mostly holes) take a small budget together.
+    // The user's own small file among them is still read and kept.
     void aFileUnderManyNamesIsReadOnce_data()
     {
         QTest::addColumn<int>("files");
         QTest::addColumn<int>("links");
         QTest::addColumn<qint64>("size");
-        QTest::newRow("8 hard links to a file of 1 GiB - 1") << 1 << 8 << gibibyte - 1;
-    }
-
-    void aFileUnderManyNamesIsReadOnce()
-    {
-        QFETCH(int, files);
-        QFETCH(int, links);
-        QFETCH(qint64, size);
-        const QString papers = QDir::home().filePath("Forged");
-        QVERIFY(QDir().mkpath(papers));
-        const auto removePapers = qScopeGuard([&papers] { QDir(papers).removeRecursively(); });
-        const QString own = QDir(papers).filePath("own.pdf");
-        restoreTestWrite(own, "%PDF-1.4 the user's own paper");
-        const auto urlOf = [](const QString &path) {
-            return QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded());
-        };
-        QStringList statements {
-                QStringLiteral("INSERT INTO Files (hash, localUrl) VALUES ('%1', '%2')")
-                        .arg(SecureHash(QCryptographicHash::Sha1).fileHash(own), urlOf(own))};
-        for (int i = 0; i < files; ++i) {
-            // Sparse: no room taken on the disk, yet every byte is read.
-            const QString path = QDir(papers).filePath(QStringLiteral("big%1.pdf").arg(i));
-            QFile big(path);
-            QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(size));
-            big.close();
-            for (int j = 0; j < links; ++j) {
-                const QString name = j == 0 ? path : QStringLiteral("%1.link%2").arg(path).arg(j);
-                if (j > 0)
-                    QCOMPARE(::link(QFile::encodeName(path).constData(),
-                                    QFile::encodeName(name).constData()),
-                             0);
-                statements.append(
-                        QStringLiteral("INSERT INTO Files (hash, localUrl) VALUES ('%1', '%2')")
-                                .arg(QStringLiteral("%1").arg(i * links + j, 40, 16, QChar('0')),
-                                     urlOf(name)));
-            }
-        }
-        statements.append(
-                QStringLiteral("INSERT INTO DocumentFiles (documentId, hash, unlinked) "
-                               "SELECT Documents.id, Files.hash, 0 FROM Documents, Files"));
-        const QByteArray database = libraryRecording({m_account.profileUuid()}, true, statements);
-        QVERIFY(!database.isEmpty());
-
-        const qint64 readBefore = restoreTestBytesRead();
-        QElapsedTimer clock;
-        clock.start();
-        RestoreObserverRecorder *observer = restoreLibrary(database);
-        const qint64 elapsed = clock.elapsed();
-        const qint64 read = restoreTestBytesRead() - readBefore;
-        qInfo() << "Read" << read << "bytes in" << elapsed << "ms";
-        QVERIFY2(observer->outcomes == QStringList {"succeeded"},
-                 qPrintable(observer->messages.join('|')));
-        QCOMPARE(selected(libraryPath(), "SELECT localUrl FROM Files"), QStringList {urlOf(own)});
-        // Each file once, the backup and the library on top, against the
-        // many GiB the rows name; the time with a wide margin for a loaded
-        // machine.
-        QVERIFY2(read < files * size + 256 * 1024 * 1024LL, qPrintable(QString::number(read)));
-        QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
-    }
-
-    // What a forged library makes the restore read in all: the files it
-    // names that are not the user's own (the system's, another account's,
-    // one mostly holes) take a small budget together, each read once. The
-    // user's own small file among them is still read and kept.
-    void aRestoreReadsNoMoreThanTheUsersOwnFilesHold_data()
-    {
-        QTest::addColumn<int>("files");
-        QTest::addColumn<int>("links");
-        QTest::addColumn<qint64>("size");
         QTest::addColumn<bool>("others");
+        QTest::newRow("8 hard links to a file of 1 GiB - 1") << 1 << 8 << gibibyte - 1 << false;
         // The shape of every public file under /usr/lib named by a row.
         QTest::newRow("72,310 rows naming 7,231 files of another owner")
                 << 7231 << 10 << qint64(32 * 1024) << true;
-        QTest::newRow("8 hard links to a sparse file of 1 GiB - 1 of the user's")
-                << 1 << 8 << gibibyte - 1 << false;
     }
 
-    void aRestoreReadsNoMoreThanTheUsersOwnFilesHold()
+    void aFileUnderManyNamesIsReadOnce()
     {
         QFETCH(int, files);
         QFETCH(int, links);
@@ -1332,7 +1263,7 @@ private slots:
                         .arg(SecureHash(QCryptographicHash::Sha1).fileHash(own), urlOf(own))};
         QStringList values;
         for (int i = 0; i < files; ++i) {
-            const QString path = QDir(papers).filePath(QStringLiteral("f%1.pdf").arg(i));
+            const QString path = QDir(papers).filePath(QStringLiteral("big%1.pdf").arg(i));
             if (others) {
                 restoreTestWriteDense(path, size, char('a' + i % 26));
                 QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
@@ -1373,11 +1304,16 @@ private slots:
         QVERIFY2(observer->outcomes == QStringList {"succeeded"},
                  qPrintable(observer->messages.join('|')));
         QCOMPARE(selected(libraryPath(), "SELECT localUrl FROM Files"), QStringList {urlOf(own)});
-        // The budget, and the backup read ten times over by the unpacking,
-        // the loader, its checks and the clean-up, against what the rows name.
+        // Each file once, the backup and the library on top, against the
+        // many GiB the rows name; the time with a wide margin for a loaded
+        // machine.
+        QVERIFY2(read < files * size + 256 * 1024 * 1024LL, qPrintable(QString::number(read)));
+        QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
+        // In all: the budget of the files not the user's own (a file mostly
+        // holes among them), and the backup read ten times over by the
+        // unpacking, the loader, its checks and the clean-up.
         const qint64 bound = 64 * 1024 * 1024 + 12 * qint64(database.size()) + 16 * 1024 * 1024;
         QVERIFY2(read < bound, qPrintable(QStringLiteral("%1 of %2").arg(read).arg(bound)));
-        QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
     }
 
     // The journal of imports cut short comes from this machine's runs only:
