@@ -262,6 +262,7 @@ void ImportJob::run()
         return;
     }
 
+    dropRecordsPastTheirBounds();
     normalizeDocuments();
     m_device->close();
     if (m_documents.isEmpty()) {
@@ -304,6 +305,8 @@ QString ImportJob::errorText(Error error) const
         return tr("\"%1\" was not imported: it is not a %2 file.")
                 .arg(name, m_plugin ? m_plugin->title() : QString());
     case NoRecords:
+        if (!unreadParts().isEmpty())
+            return tr("\"%1\" was not imported: %2").arg(name, unreadParts().join(QLatin1Char(' ')));
         return tr("\"%1\" was not imported: it holds nothing to import.").arg(name);
     case Refused:
         return tr("\"%1\" was not imported: %2").arg(name, refusal());
@@ -316,6 +319,32 @@ QString ImportJob::storedNote(QString note)
     note.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     note.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return NoteFormatter::format(note);
+}
+
+void ImportJob::dropRecordsPastTheirBounds()
+{
+    // A title is laid out, compared, indexed, looked up and synced whole
+    // wherever the record goes, many times on the window's thread; one past
+    // any real title is a damaged record, not a title to cut.
+    QList<Document::Pointer> kept;
+    kept.reserve(m_documents.size());
+    for (int i = 0; i < m_documents.size(); ++i) {
+        const Document::Pointer &document = m_documents.at(i);
+        const QString title = document->fieldValue<QString>(DocumentEnums::TitleField);
+        if (title.size() <= maxTitleCharacters) {
+            kept.append(document);
+            continue;
+        }
+        QString start = title.left(40);
+        if (start.at(start.size() - 1).isHighSurrogate())
+            start.chop(1);
+        start += QChar(0x2026);
+        reportUnreadPart(tr("Record %1 (\"%2\") was left out: its title has %3 characters, "
+                            "more than the %4 a title may have.")
+                                 .arg(QString::number(i + 1), start, QString::number(title.size()),
+                                      QString::number(maxTitleCharacters)));
+    }
+    m_documents = kept;
 }
 
 void ImportJob::normalizeDocuments()

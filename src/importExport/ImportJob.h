@@ -105,6 +105,11 @@ public:
     // Empty when every part was read.
     QString unreadText() const;
 
+    // The longest title a record may bring: a hundred times the longest of
+    // the real bibliographies tried (581 characters). A record with a longer
+    // one is left out and named with the parts not read.
+    static const int maxTitleCharacters = 64 * 1024;
+
     // For plug-ins that count progress up to 100 themselves.
     void reportProgress(int offset, int span, int done, int total);
 
@@ -140,6 +145,7 @@ protected:
 private:
     // The file by name, as the user is told of it.
     QString shownName() const;
+    void dropRecordsPastTheirBounds();
     void normalizeDocuments();
     void answerExistingDocuments(const QStringList &uuids);
     // Runs the call on the manager's thread and waits for its answer; an

@@ -1,5 +1,6 @@
 #include "importExport/OvidMedlarsFileParser.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QRegExp>
 #include <QStringList>
@@ -250,11 +251,25 @@ RisFileParser::Entry OvidMedlarsFileParser::parseEntry(RisTextStream *stream) co
 {
     stream->skipWhiteSpace();
     Entry entry;
-    // Whatever comes before the record's number line (a header) is skipped.
-    bool numbered = false;
-    // Line by line: a long header is no field to hold.
+    // Whatever comes before the record's number line (a header) is skipped;
+    // a record found without one, as the last one ended, begins at once.
+    bool numbered = m_recordWithoutNumber;
+    m_recordWithoutNumber = false;
+    // Line by line: a long header is no field to hold. After a record, a
+    // field's line is a record whose number line is missing or damaged.
     while (!numbered && !stream->atEnd()) {
-        numbered = startsRecord(stream->readLine());
+        const int start = stream->pos();
+        const int line = stream->lineNumber();
+        const QString text = stream->readLine();
+        numbered = startsRecord(text);
+        if (!numbered && m_afterRecord) {
+            const QString tag = parseTag(text);
+            if (!tag.isEmpty() && isValidTagName(tag) && stream->seek(start)) {
+                numbered = true;
+                warnOfRecordWithoutNumber(line);
+                break;
+            }
+        }
         stream->clearBuffer();
     }
     if (!numbered)
@@ -278,6 +293,11 @@ RisFileParser::Entry OvidMedlarsFileParser::parseEntry(RisTextStream *stream) co
             field.second += QLatin1String("\n\n") + readParagraph(stream);
             continue;
         }
+        if (!field.first.isEmpty() && beginsAnotherRecord(stream, entry, field.first)) {
+            m_recordWithoutNumber = true;
+            warnOfRecordWithoutNumber(stream->lineNumber());
+            break;
+        }
         if (!field.first.isEmpty()) {
             noteTag(field.first, &leftOut);
             entry.insert(field.first, field.second);
@@ -291,7 +311,31 @@ RisFileParser::Entry OvidMedlarsFileParser::parseEntry(RisTextStream *stream) co
         entry.insert(field.first, field.second);
     }
     countTagsLeftOut(leftOut);
+    // A record refused at its first line is skipped to the next number line,
+    // as its warning says.
+    m_afterRecord = !entry.isEmpty();
     return entry;
+}
+
+void OvidMedlarsFileParser::warnOfRecordWithoutNumber(int line) const
+{
+    addWarning(QCoreApplication::translate("OvidMedlarsFileParser",
+                                           "The Ovid record on line %1 has no number line; it "
+                                           "is read as a record of its own.")
+                       .arg(line));
+}
+
+bool OvidMedlarsFileParser::beginsAnotherRecord(RisTextStream *stream, const Entry &entry,
+                                                const QString &openTag) const
+{
+    // A record has one identifier and one title: a second one is the next
+    // record, whose number line is missing.
+    const int start = stream->pos();
+    const QString tag = parseTag(stream->readLine());
+    stream->seek(start);
+    if (tag != QLatin1String("UI") && tag != QLatin1String("TI"))
+        return false;
+    return tag == openTag || !entry.firstValue(tag).isNull();
 }
 
 QString OvidMedlarsFileParser::readParagraph(RisTextStream *stream) const

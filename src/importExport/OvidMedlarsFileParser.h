@@ -33,4 +33,15 @@ private:
     bool nextLineIsField(RisTextStream *stream) const;
     // The lines up to the next blank line, field or record, joined.
     QString readParagraph(RisTextStream *stream) const;
+    // Whether the line ahead repeats a tag a record holds once, so that a
+    // record without its number line begins there; does not move.
+    bool beginsAnotherRecord(RisTextStream *stream, const Entry &entry,
+                             const QString &openTag) const;
+
+    void warnOfRecordWithoutNumber(int line) const;
+
+    // The record ended where the next one, without its number line, begins.
+    mutable bool m_recordWithoutNumber = false;
+    // A record was read: what follows is no header.
+    mutable bool m_afterRecord = false;
 };

@@ -40,11 +40,13 @@ const char itemIdName[] = ":itemId";
 // A top-level stored, browser-saved or linked PDF is a document of its own,
 // as a PDF added on its own would be. "%2" keeps the user library's items only.
 const char regularCurrent[]
-        = "(typeName NOT IN (\"note\",\"attachment\",\"annotation\") OR items.itemID IN "
+        = "(ifnull(typeName,'') NOT IN (\"note\",\"attachment\",\"annotation\") OR "
+          "items.itemID IN "
           "(SELECT itemID FROM itemAttachments WHERE %1 IS NULL AND linkMode IN (0,1,2) AND "
           "path LIKE '%.pdf')) AND dateDeleted IS NULL%2";
 const char regularLegacy[]
-        = "(typeName NOT IN (\"note\",\"attachment\") OR items.itemID IN (SELECT itemID FROM "
+        = "(ifnull(typeName,'') NOT IN (\"note\",\"attachment\") OR items.itemID IN (SELECT "
+          "itemID FROM "
           "itemAttachments WHERE %1 IS NULL AND linkMode IN (0,1,2) AND path LIKE '%.pdf'))";
 const char itemsFromCurrent[]
         = " FROM items LEFT JOIN itemTypes ON items.itemTypeID=itemTypes.itemTypeID LEFT JOIN "
@@ -860,12 +862,22 @@ ZoteroImportPlugin::GatheredRecord ZoteroImportPlugin::gatherRecord(int zoteroId
     const auto item = m_items.constFind(zoteroId);
     const int itemTypeId = item != m_items.constEnd() ? item.value().second : 0;
     const QString itemTypeName = m_itemTypeNames.value(itemTypeId);
+    // A damaged row loses only what it holds, and says so; the item stays.
+    if (item != m_items.constEnd() && !m_itemTypeNames.contains(itemTypeId))
+        addWarning(QStringLiteral("Zotero item %1 has an item type the database does not list "
+                                  "(%2); it is imported as a document.")
+                           .arg(zoteroId)
+                           .arg(itemTypeId));
     const auto pairs = m_itemFields.constFind(zoteroId);
     QString extra;
     if (pairs != m_itemFields.constEnd()) {
         static const QString extraName = QStringLiteral("extra");
         for (const auto &pair : pairs.value()) {
             const QString name = m_fieldNames.value(pair.first);
+            if (!values.contains(pair.second))
+                addWarning(QStringLiteral("Zotero item %1: the value of its field %2 is missing.")
+                                   .arg(zoteroId)
+                                   .arg(name.isEmpty() ? QString::number(pair.first) : name));
             if (name == extraName) {
                 extra = values.value(pair.second);
                 continue;

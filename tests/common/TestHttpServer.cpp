@@ -171,12 +171,17 @@ void TestHttpServer::incomingConnection(qintptr descriptor)
 void TestHttpServer::serve(QTcpSocket *socket)
 {
     auto buffer = std::make_shared<QByteArray>();
+    // How far the buffer holds no head's end: a large body that follows
+    // no head it belongs to is looked through once, not at every read.
+    auto searched = std::make_shared<int>(0);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer, searched] {
         buffer->append(socket->readAll());
-        const int headerEnd = buffer->indexOf("\r\n\r\n");
-        if (headerEnd < 0)
+        const int headerEnd = buffer->indexOf("\r\n\r\n", qMax(0, *searched - 3));
+        if (headerEnd < 0) {
+            *searched = buffer->size();
             return;
+        }
         Request request;
         const QList<QByteArray> lines = buffer->left(headerEnd).split('\n');
         const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
@@ -194,6 +199,7 @@ void TestHttpServer::serve(QTcpSocket *socket)
         request.body = buffer->mid(headerEnd + 4, length);
         request.receivedMs = m_clock.elapsed();
         buffer->clear();
+        *searched = 0;
         m_requests.append(request);
         QList<Response> &scripted = m_scripts[request.path()];
         const Response response = scripted.isEmpty() ? m_handler(request) : scripted.takeFirst();

@@ -1,12 +1,16 @@
 #include "common/TestRegistry.h"
 #include "data/CollectionsFixture.h"
 #include "importExport/ImportJobFixture.h"
+#include "importExport/ZoteroTestDatabase.h"
 
 #include "data/DocumentCopyMovePolicy.h"
 #include "importExport/BibtexImportPlugin.h"
 #include "importExport/EndnoteXmlImportPlugin.h"
 #include "importExport/ImportJobCollection.h"
+#include "importExport/OvidMedlarsImportPlugin.h"
 #include "importExport/PubmedNbibImportPlugin.h"
+#include "importExport/RisImportPlugin.h"
+#include "importExport/ZoteroImportPlugin.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -40,6 +44,37 @@ QByteArray bibtexEntries(int damaged, const QByteArray &damagedEntry)
         bib += i == damaged ? damagedEntry : "@article{k" + n + ", title = {T" + n + "}}\n";
     }
     return bib;
+}
+
+// Five Ovid records titled T1 to T5; the third one's number line as given.
+QByteArray ovidRecords(const QByteArray &thirdNumberLine)
+{
+    QByteArray file;
+    for (int i = 1; i <= 5; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        file += i == 3 ? thirdNumberLine : "<" + n + ">\n";
+        file += "UI  - " + n + "\nTI  - T" + n + "\nAU  - Author " + n + "\n\n";
+    }
+    return file;
+}
+
+// A Zotero database of five items titled T1 to T5 (item ids 1 to 5), and
+// the statement that damages it.
+bool writeDamagedZoteroDatabase(const QString &path, const QByteArray &damage)
+{
+    ZoteroTestDatabase database(path, ZoteroTestDatabase::ParentItemForm);
+    database.begin();
+    for (int i = 1; i <= 5; ++i) {
+        ZoteroTestItem item;
+        item.id = i;
+        item.fields = {{"title", QStringLiteral("T%1").arg(i)}, {"date", "2001"}};
+        database.addItem(item);
+    }
+    if (!database.commit())
+        return false;
+    // Damage its own checks would refuse.
+    return database.exec(QStringLiteral("PRAGMA foreign_keys = OFF"), {})
+            && database.exec(QString::fromUtf8(damage), {});
 }
 
 } // namespace
@@ -116,6 +151,44 @@ private slots:
             }
             return file;
         };
+        // A record has one title: a second one is the next record.
+        QTest::newRow("Ovid, record 3 without its number line")
+                << "ovid" << ovidRecords("") << all
+                << "^The Ovid record on line 11 has no number line; it is read as a record of "
+                   "its own\\.$"
+                << false;
+        QTest::newRow("Ovid, record 3 with a damaged number line")
+                << "ovid" << ovidRecords("<3x>\n") << all
+                << "^The Ovid record on line 12 has no number line; it is read as a record of "
+                   "its own\\.$"
+                << false;
+        QTest::newRow("Zotero database, item 3 of an item type it does not list")
+                << "sqlite" << QByteArray("UPDATE items SET itemTypeID = 9999 WHERE itemID = 3")
+                << all
+                << "^Zotero item 3 has an item type the database does not list \\(9999\\); it "
+                   "is imported as a document\\.$"
+                << false;
+        QTest::newRow("Zotero database, item 3 whose title is missing")
+                << "sqlite" << QByteArray("DELETE FROM itemDataValues WHERE value = 'T3'")
+                << QStringList {"No Title", "T1", "T2", "T4", "T5"}
+                << "^Zotero item 3: the value of its field title is missing\\.$" << false;
+        // As long as the tagged-line reader takes a line.
+        const QByteArray longTitle(16 * 1024 * 1024 - 1 - 6, 'w');
+        QByteArray ris;
+        for (int i = 1; i <= 5; ++i)
+            ris += "TY  - JOUR\nTI  - " + (i == 3 ? longTitle : "T" + QByteArray::number(i))
+                    + "\nER  - \n\n";
+        const QString leftOut = "Record 3 \\(\"w{40}\u2026\"\\) was left out: its title has "
+                                "%1 characters, more than the 65536 a title may have\\.$";
+        QTest::newRow("RIS, a title of 16 Mi - 7 characters in record 3")
+                << "ris" << ris << QStringList {"T1", "T2", "T4", "T5"}
+                << imported.arg("ris") + leftOut.arg(longTitle.size()) << true;
+        QTest::newRow("BibTeX, a title of 16 Mi - 1 characters in entry 3")
+                << "bib"
+                << bibtexEntries(3, "@article{k3, title = {" + QByteArray(16 * 1024 * 1024 - 1, 'w')
+                                            + "}}\n")
+                << QStringList {"T1", "T2", "T4", "T5"}
+                << imported.arg("bib") + leftOut.arg(16 * 1024 * 1024 - 1) << true;
         QTest::newRow("nbib, a record without the blank line after it")
                 << "nbib" << nbib(false) << all
                 << "^The PubMed record before line 9 has no blank line after it; it ends "
@@ -135,13 +208,25 @@ private slots:
         QFETCH(bool, inWindow);
 
         QTemporaryDir dir;
-        const QString path = writeImportSource(QDir(dir.path()), "damaged." + plugin, content);
+        QString path;
+        if (plugin == "sqlite") {
+            path = QDir(dir.path()).filePath("zotero.sqlite");
+            QVERIFY(writeDamagedZoteroDatabase(path, content));
+        } else {
+            path = writeImportSource(QDir(dir.path()), "damaged." + plugin, content);
+        }
         QVERIFY(!path.isEmpty());
         std::unique_ptr<ImportPlugin> importer;
         if (plugin == "xml")
             importer = std::make_unique<EndnoteXmlImportPlugin>();
         else if (plugin == "nbib")
             importer = std::make_unique<PubmedNbibImportPlugin>();
+        else if (plugin == "ovid")
+            importer = std::make_unique<OvidMedlarsImportPlugin>();
+        else if (plugin == "sqlite")
+            importer = std::make_unique<ZoteroImportPlugin>();
+        else if (plugin == "ris")
+            importer = std::make_unique<RisImportPlugin>();
         else
             importer = std::make_unique<BibtexImportPlugin>();
         CollectionsFixture fixture;
@@ -173,6 +258,34 @@ private slots:
         QCOMPARE(said.size(), 1);
         QVERIFY2(QRegularExpression(told).match(said.first()).hasMatch(),
                  qPrintable(said.first()));
+    }
+
+    // Titles as long as real ones run, and far beyond, up to the bound: each
+    // imported whole, and nothing said.
+    void titlesUpToTheBoundComeInWhole_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("581 characters, the longest of the bibliographies tried") << 581;
+        QTest::newRow("64 Ki characters") << 64 * 1024;
+    }
+
+    void titlesUpToTheBoundComeInWhole()
+    {
+        QFETCH(int, length);
+        const QString title(length, QLatin1Char('t'));
+        QTemporaryDir dir;
+        const QString path = writeImportSource(
+                QDir(dir.path()), "long.ris", "TY  - JOUR\nTI  - " + title.toUtf8() + "\nER  - \n");
+        RisImportPlugin importer;
+        const ImportJob::Pointer job
+                = ImportJob::create(&importer, new QFile(path), QUrl::fromLocalFile(path));
+        QList<Document::Pointer> filed;
+        connect(job.data(), &ImportJob::importCompleted, this,
+                [&filed](const QList<Document::Pointer> &documents) { filed = documents; });
+        runImportJobsOnTaskThread({job});
+        QCOMPARE(filed.size(), 1);
+        QCOMPARE(filed.first()->fieldValue<QString>(DocumentEnums::TitleField), title);
+        QCOMPARE(job->unreadParts(), QStringList());
     }
 };
 

@@ -45,6 +45,61 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <time.h>
+
+#include "common/ResidentMemoryWatch.h"
+
+namespace {
+
+// The processor time of the calling thread, in nanoseconds.
+qint64 importThreadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The longest time the window's thread spent away from a timer ticking
+// every 5 ms, on the clock and in its own processor time (what a busy
+// machine's other work cannot add).
+class WindowHoldWatch : public QObject
+{
+public:
+    WindowHoldWatch()
+    {
+        m_ticker.setInterval(5);
+        m_ticker.setTimerType(Qt::PreciseTimer);
+        connect(&m_ticker, &QTimer::timeout, this, [this] {
+            const qint64 wall = m_clock.nsecsElapsed();
+            const qint64 cpu = importThreadCpuNs();
+            longestWallNs = qMax(longestWallNs, wall - m_lastWall);
+            longestCpuNs = qMax(longestCpuNs, cpu - m_lastCpu);
+            m_lastWall = wall;
+            m_lastCpu = cpu;
+        });
+        m_clock.start();
+        m_lastCpu = importThreadCpuNs();
+        m_ticker.start();
+    }
+    // Measures from now on.
+    void restart()
+    {
+        longestWallNs = longestCpuNs = 0;
+        m_lastWall = m_clock.nsecsElapsed();
+        m_lastCpu = importThreadCpuNs();
+    }
+
+    qint64 longestWallNs = 0;
+    qint64 longestCpuNs = 0;
+
+private:
+    QTimer m_ticker;
+    QElapsedTimer m_clock;
+    qint64 m_lastWall = 0;
+    qint64 m_lastCpu = 0;
+};
+
+} // namespace
 
 // The window's import commands over a real library file, the real import
 // framework (PDF and RIS plug-ins), the clipboard, drops on the document
@@ -227,6 +282,68 @@ private slots:
         QVERIFY2(shown.contains(QStringLiteral("Scanning Folders")), qPrintable(shown.join('|')));
         f.fixture.close();
         QCOMPARE(f.documentsInFolder(QStringLiteral("Reading")), 3);
+    }
+
+    // A record whose title is as long as the readers take (a line of 16 Mi
+    // - 1 characters) in a file dropped on the list, beside a plain one: the
+    // window goes on answering while the file is read and filed, its list
+    // drawn and the document shown, and again for a second such file; the
+    // process holds a few times the file at most.
+    void aTitleAsLongAsTheReadersTakeHoldsTheWindowBriefly()
+    {
+        MainWindowImportFixture f;
+        // The longest line the tagged-line reader takes, its tag included.
+        const QString title(16 * 1024 * 1024 - 1 - 6, QLatin1Char('w'));
+        const auto write = [&f, &title](const QString &name, const QString &plain) {
+            return f.writeFile(name, MainWindowImportFixture::risRecord(plain) + "\n"
+                                             + MainWindowImportFixture::risRecord(title));
+        };
+        const QString first = write(QStringLiteral("long.ris"), QStringLiteral("Tidal gardens"));
+        const QString second = write(QStringLiteral("long2.ris"), QStringLiteral("Salt marshes"));
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        QAbstractItemView *list = MainWindowImportFixture::visibleDocumentList(window);
+        QVERIFY(list);
+
+        ResidentMemoryWatch memory;
+        WindowHoldWatch hold;
+        const auto stage = [&](const char *name, const std::function<void()> &action) {
+            hold.restart();
+            action();
+            // The work handed back to the window after the action, too.
+            QTest::qWait(300);
+            qInfo("%s: the window held %.1f ms (%.1f ms of its own processor time)", name,
+                  hold.longestWallNs / 1e6, hold.longestCpuNs / 1e6);
+            return hold.longestCpuNs;
+        };
+        const auto drop = [&](const QString &path) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(path)});
+            MainWindowImportFixture::dropOn(list, &data);
+            QVERIFY(f.waitForImports());
+        };
+        qint64 longest = 0;
+        longest = qMax(longest, stage("import", [&] { drop(first); }));
+        QCOMPARE(documentsInFile(f), 1);
+        longest = qMax(longest, stage("repaint of the list", [&] {
+            list->viewport()->repaint();
+        }));
+        longest = qMax(longest, stage("selection and details", [&] {
+            list->clearSelection();
+            QTest::qWait(100);
+            list->selectionModel()->setCurrentIndex(list->model()->index(0, 0),
+                                                    QItemSelectionModel::ClearAndSelect
+                                                            | QItemSelectionModel::Rows);
+        }));
+        longest = qMax(longest, stage("a second such file", [&] { drop(second); }));
+        QCOMPARE(documentsInFile(f), 2);
+        const qint64 grown = memory.stop();
+        const qint64 fileSize = QFileInfo(first).size();
+        qInfo("the process grew by %.1f MiB for a file of %.1f MiB", grown / 1048576.0,
+              fileSize / 1048576.0);
+        // The window's own processor time: what a loaded machine cannot add.
+        QVERIFY2(longest < 100 * qint64(1000000), qPrintable(QString::number(longest / 1e6)));
+        QVERIFY2(grown < 12 * fileSize, qPrintable(QString::number(grown)));
     }
 
     void importTargets_data()

@@ -73,6 +73,16 @@ qint64 restoreTestBytesRead()
     return -1;
 }
 
+// A file written out whole, every block on the disk.
+void restoreTestWriteDense(const QString &path, qint64 size, char fill)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    const QByteArray block(1024 * 1024, fill);
+    for (qint64 left = size; left > 0; left -= block.size())
+        file.write(block.constData(), qMin<qint64>(left, block.size()));
+}
+
 void restoreTestWrite(const QString &path, const QByteArray &data)
 {
     QFile file(path);
@@ -986,24 +996,44 @@ private slots:
     {
         QTest::addColumn<bool>("libraryHere");
         QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<int>("largeOwnFiles");
         QTest::newRow("over the library it was made of")
-                << true << QStringList {"own", "changed", "gone", "fetched"};
-        QTest::newRow("where that library is gone") << false << QStringList {"own", "fetched"};
+                << true << QStringList {"own", "changed", "gone", "fetched"} << 0;
+        QTest::newRow("where that library is gone")
+                << false << QStringList {"own", "fetched"} << 0;
+        // More than any budget for files not the user's own, and a document
+        // of the system's attached where it lies, within that budget.
+        QTest::newRow("where that library is gone, 160 MiB of their files where they lie")
+                << false << QStringList {"own", "fetched", "large0", "large1", "large2", "large3",
+                                         "large4", "system"}
+                << 5;
     }
 
     void aRestoreOfTheUsersOwnBackupKeepsTheirFiles()
     {
         QFETCH(bool, libraryHere);
         QFETCH(QStringList, kept);
+        QFETCH(int, largeOwnFiles);
         const QString papers = QDir::home().filePath("Papers");
         QVERIFY(QDir().mkpath(papers));
-        const QMap<QString, QString> paths {
+        QMap<QString, QString> paths {
                 {"own", QDir(papers).filePath("own.pdf")},
                 {"changed", QDir(papers).filePath("changed.pdf")},
                 {"gone", QDir(papers).filePath("gone.pdf")},
                 {"fetched", QDir(Locations::downloadLocation()).filePath("fetched.pdf")}};
-        for (const QString &path : paths)
+        for (const QString &path : qAsConst(paths))
             restoreTestWrite(path, "%PDF-1.4 " + QFileInfo(path).baseName().toUtf8());
+        for (int i = 0; i < largeOwnFiles; ++i) {
+            const QString name = QStringLiteral("large%1").arg(i);
+            paths.insert(name, QDir(papers).filePath(name + ".pdf"));
+            restoreTestWriteDense(paths[name], 32 * 1024 * 1024, char('a' + i));
+        }
+        if (largeOwnFiles > 0) {
+            paths.insert("system", QDir(papers).filePath("system.pdf"));
+            restoreTestWrite(paths["system"], "%PDF-1.4 a manual of the system's");
+            if (::geteuid() == 0)
+                QCOMPARE(::chown(QFile::encodeName(paths["system"]).constData(), 65534, 65534), 0);
+        }
         const QString zip = m_scratch.filePath(QStringLiteral("own-backup.zip"));
         QMap<QString, QString> uuids;
         {
@@ -1036,7 +1066,8 @@ private slots:
             IDatabaseService::instance()->setDatabase({});
             IDatabaseService::instance()->setDataStore({});
         }
-        QCOMPARE(selected(libraryPath(), "SELECT count(*) FROM Files"), QStringList {"4"});
+        QCOMPARE(selected(libraryPath(), "SELECT count(*) FROM Files"),
+                 QStringList {QString::number(paths.size())});
         // Annotated in another reader, and deleted.
         restoreTestWrite(paths["changed"], "%PDF-1.4 changed, with the user's marks");
         QVERIFY(QFile::remove(paths["gone"]));
@@ -1196,14 +1227,19 @@ private slots:
     }
 
     // What a forged library makes the restore read: one file under many
-    // names is read once. The user's own small file among them is still
-    // read and kept.
+    // names is read once, and the files not the user's own (the system's,
+    // another account's, one mostly holes) take a small budget together.
+    // The user's own small file among them is still read and kept.
     void aFileUnderManyNamesIsReadOnce_data()
     {
         QTest::addColumn<int>("files");
         QTest::addColumn<int>("links");
         QTest::addColumn<qint64>("size");
-        QTest::newRow("8 hard links to a file of 1 GiB - 1") << 1 << 8 << gibibyte - 1;
+        QTest::addColumn<bool>("others");
+        QTest::newRow("8 hard links to a file of 1 GiB - 1") << 1 << 8 << gibibyte - 1 << false;
+        // The shape of every public file under /usr/lib named by a row.
+        QTest::newRow("72,310 rows naming 7,231 files of another owner")
+                << 7231 << 10 << qint64(32 * 1024) << true;
     }
 
     void aFileUnderManyNamesIsReadOnce()
@@ -1211,6 +1247,9 @@ private slots:
         QFETCH(int, files);
         QFETCH(int, links);
         QFETCH(qint64, size);
+        QFETCH(bool, others);
+        if (others && ::geteuid() != 0)
+            QSKIP("Giving a file another owner takes the superuser");
         const QString papers = QDir::home().filePath("Forged");
         QVERIFY(QDir().mkpath(papers));
         const auto removePapers = qScopeGuard([&papers] { QDir(papers).removeRecursively(); });
@@ -1222,24 +1261,32 @@ private slots:
         QStringList statements {
                 QStringLiteral("INSERT INTO Files (hash, localUrl) VALUES ('%1', '%2')")
                         .arg(SecureHash(QCryptographicHash::Sha1).fileHash(own), urlOf(own))};
+        QStringList values;
         for (int i = 0; i < files; ++i) {
-            // Sparse: no room taken on the disk, yet every byte is read.
             const QString path = QDir(papers).filePath(QStringLiteral("big%1.pdf").arg(i));
-            QFile big(path);
-            QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(size));
-            big.close();
+            if (others) {
+                restoreTestWriteDense(path, size, char('a' + i % 26));
+                QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+            } else {
+                // Sparse: no room taken on the disk, yet every byte is read.
+                QFile big(path);
+                QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(size));
+            }
             for (int j = 0; j < links; ++j) {
                 const QString name = j == 0 ? path : QStringLiteral("%1.link%2").arg(path).arg(j);
                 if (j > 0)
                     QCOMPARE(::link(QFile::encodeName(path).constData(),
                                     QFile::encodeName(name).constData()),
                              0);
-                statements.append(
-                        QStringLiteral("INSERT INTO Files (hash, localUrl) VALUES ('%1', '%2')")
-                                .arg(QStringLiteral("%1").arg(i * links + j, 40, 16, QChar('0')),
-                                     urlOf(name)));
+                values.append(QStringLiteral("('%1', '%2')")
+                                      .arg(QStringLiteral("%1").arg(i * links + j, 40, 16,
+                                                                    QChar('0')),
+                                           urlOf(name)));
             }
         }
+        for (int i = 0; i < values.size(); i += 500)
+            statements.append(QStringLiteral("INSERT INTO Files (hash, localUrl) VALUES %1")
+                                      .arg(values.mid(i, 500).join(", ")));
         statements.append(
                 QStringLiteral("INSERT INTO DocumentFiles (documentId, hash, unlinked) "
                                "SELECT Documents.id, Files.hash, 0 FROM Documents, Files"));
@@ -1252,7 +1299,8 @@ private slots:
         RestoreObserverRecorder *observer = restoreLibrary(database);
         const qint64 elapsed = clock.elapsed();
         const qint64 read = restoreTestBytesRead() - readBefore;
-        qInfo() << "Read" << read << "bytes in" << elapsed << "ms";
+        qInfo() << "Read" << read << "bytes in" << elapsed << "ms; the backup holds"
+                << database.size() << "bytes";
         QVERIFY2(observer->outcomes == QStringList {"succeeded"},
                  qPrintable(observer->messages.join('|')));
         QCOMPARE(selected(libraryPath(), "SELECT localUrl FROM Files"), QStringList {urlOf(own)});
@@ -1261,6 +1309,11 @@ private slots:
         // machine.
         QVERIFY2(read < files * size + 256 * 1024 * 1024LL, qPrintable(QString::number(read)));
         QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
+        // In all: the budget of the files not the user's own (a file mostly
+        // holes among them), and the backup read ten times over by the
+        // unpacking, the loader, its checks and the clean-up.
+        const qint64 bound = 64 * 1024 * 1024 + 12 * qint64(database.size()) + 16 * 1024 * 1024;
+        QVERIFY2(read < bound, qPrintable(QStringLiteral("%1 of %2").arg(read).arg(bound)));
     }
 
     // The journal of imports cut short comes from this machine's runs only:

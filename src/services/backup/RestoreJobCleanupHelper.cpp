@@ -1,5 +1,6 @@
 #include "RestoreJobCleanupHelper.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QVector>
 
 #include <qplatformdefs.h>
+#include <unistd.h>
 
 #include "shared/log/ApplicationLog.h"
 #include "shared/settings/Locations.h"
@@ -143,16 +145,26 @@ bool restoreCleanupIsInside(const QString &path, const QStringList &folders)
 // the row records. Only who has read the file knows its digest, so a library
 // made elsewhere brings in no file of this disk it did not know already,
 // while the user's own library keeps the files they attached from anywhere.
-// Each file is read once, however many rows or links name it. The rows
-// record no size, so a file past the largest attachment a library holds is
-// not read: a forged row could name any disk's worth. There is no bound in
-// all: the files the user attached where they lie may run to many GiB, and
-// each is theirs to keep.
+// Each file is read once, however many rows or links name it, and none past
+// the largest attachment a library holds: the rows record no size, and a
+// forged row could name any disk's worth.
+//
+// What is read in all is what the user's own files hold. A file the user
+// owns, written out whole, is read however many there are: the files
+// attached where they lie may run to many GiB, and each is theirs to keep.
+// Any other file (another account's, the system's, or one mostly holes, as
+// no attachment is written) is read only within a small budget, smallest
+// first: a forged row can name every public file of the machine, or one
+// sparse file under many names, and the user seldom attaches a file that is
+// not theirs.
 class RestoreCleanupContentCheck
 {
 public:
     // Over four times the service's limit on an attachment (250 MB).
     static const qint64 maxFileBytes = 1024 * 1024 * 1024;
+    // What files not the user's own may take, in bytes and in files.
+    static const qint64 othersBudgetBytes = 64 * 1024 * 1024;
+    static const int othersBudgetFiles = 1000;
 
     // Notes the file at the path, links resolved, reading nothing.
     void consider(const QString &canonical, const QString &hash)
@@ -166,17 +178,35 @@ public:
         const Node node {quint64(status.st_dev), quint64(status.st_ino)};
         m_nodes.insert(canonical, node);
         if (!m_files.contains(node))
-            m_files.insert(node, File {canonical, qint64(status.st_size), QString()});
+            m_files.insert(node, File {canonical, qint64(status.st_size), isOwn(status), QString()});
     }
 
-    // Reads each file noted once, up to the bound of one file.
+    // Reads each file noted once: the user's own up to the bound of one
+    // file, the others within their budget.
     void read()
     {
+        QVector<QHash<Node, File>::iterator> others;
         for (auto file = m_files.begin(); file != m_files.end(); ++file) {
-            if (file->size > maxFileBytes) {
+            if (file->size > maxFileBytes)
                 ++m_passedOver;
+            else if (file->own)
+                file->digest = digest(file.key(), *file);
+            else
+                others.append(file);
+        }
+        std::sort(others.begin(), others.end(),
+                  [](const QHash<Node, File>::iterator &a, const QHash<Node, File>::iterator &b) {
+                      return a->size < b->size;
+                  });
+        qint64 bytes = 0;
+        int files = 0;
+        for (const auto &file : qAsConst(others)) {
+            if (files == othersBudgetFiles || file->size > othersBudgetBytes - bytes) {
+                ++m_passedOverOthers;
                 continue;
             }
+            bytes += file->size;
+            ++files;
             file->digest = digest(file.key(), *file);
         }
     }
@@ -192,6 +222,8 @@ public:
 
     // The files left unread for their size.
     int passedOver() const { return m_passedOver; }
+    // The files not the user's own left unread past their budget.
+    int passedOverOthers() const { return m_passedOverOthers; }
 
 private:
     using Node = QPair<quint64, quint64>;
@@ -199,8 +231,20 @@ private:
     {
         QString path;
         qint64 size;
+        bool own;
         QString digest;
     };
+
+    // Owned by whoever runs the restore and written out whole; a file
+    // system that packs small files may hold a little less than the size.
+    static bool isOwn(const QT_STATBUF &status)
+    {
+        const qint64 size = qint64(status.st_size);
+        const qint64 held = qint64(status.st_blocks) * 512;
+        const bool holed = size > holeSlackBytes && held < size / 2;
+        return status.st_uid == ::geteuid() && !holed;
+    }
+    static const qint64 holeSlackBytes = 1024 * 1024;
 
     // The digest of the file noted, read through the descriptor checked to
     // be that file still and no further than the size noted.
@@ -234,6 +278,7 @@ private:
     QHash<QString, Node> m_nodes;
     QHash<Node, File> m_files;
     int m_passedOver = 0;
+    int m_passedOverOthers = 0;
 };
 
 // The row ids of the rows of the table for which the test given their two
@@ -368,6 +413,12 @@ bool RestoreJobCleanupHelper::dropForeignRows(ExceptionSqlQuery &query,
             LOG << "Passed over" << content.passedOver()
                 << "files the restored library names outside its folders, unread: over"
                 << RestoreCleanupContentCheck::maxFileBytes << "bytes each";
+        if (content.passedOverOthers() > 0)
+            LOG << "Passed over" << content.passedOverOthers()
+                << "files the restored library names outside its folders, unread: not the "
+                   "user's own, past"
+                << RestoreCleanupContentCheck::othersBudgetBytes << "bytes or"
+                << RestoreCleanupContentCheck::othersBudgetFiles << "files of such";
         // The document keeps its file entry, as one not downloaded yet.
         files = restoreCleanupKeepOnly(
                 query, QStringLiteral("Files"), QStringLiteral("hash, localUrl"),
