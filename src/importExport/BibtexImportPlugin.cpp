@@ -150,6 +150,32 @@ bool isReadField(const QString &name)
 
 } // namespace BibtexImportPluginTables
 
+namespace {
+
+// A keyed name's "key=value" pieces: split at the commas outside braces,
+// as "patronymic={Ivanovna, the elder}" holds one.
+QStringList keyedPieces(const QString &name)
+{
+    QStringList pieces;
+    int depth = 0;
+    int start = 0;
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c == QLatin1Char('{')) {
+            ++depth;
+        } else if (c == QLatin1Char('}')) {
+            --depth;
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            pieces.append(name.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    pieces.append(name.mid(start));
+    return pieces;
+}
+
+} // namespace
+
 QString BibtexImportPlugin::joinedTitle(const QString &title, const QString &subtitle)
 {
     if (title.isEmpty())
@@ -640,20 +666,40 @@ QList<QStringList> BibtexImportPlugin::toPersonList(const QList<QString> &names,
     const auto isNameOption = [](const QString &key) {
         return key == QLatin1String("useprefix") || key == QLatin1String("nametemplates")
                 || key == QLatin1String("uniquename") || key == QLatin1String("uniquelist")
-                || key == QLatin1String("uniquepart")
-                || key.endsWith(QLatin1String("templatename"));
+                || key == QLatin1String("uniquepart") || key == QLatin1String("nohashothers")
+                || key == QLatin1String("nosortothers")
+                || key.endsWith(QLatin1String("templatename"))
+                || key.endsWith(QLatin1String("inits"));
     };
+    // An option of the whole list stands alone among its names, as biber
+    // reads it ("useprefix=true and family=…"): it is no person.
+    static const QRegularExpression listOption(
+            QStringLiteral("^\\s*([A-Za-z]+)\\s*=\\s*(\\S*)\\s*$"));
+    bool listUseprefix = true;
+    QList<QString> personNames;
+    personNames.reserve(names.size());
+    for (const QString &text : names) {
+        const QRegularExpressionMatch option = listOption.match(text);
+        if (option.hasMatch() && isNameOption(option.captured(1))) {
+            if (option.captured(1) == QLatin1String("useprefix"))
+                listUseprefix
+                        = option.captured(2).compare(QLatin1String("false"), Qt::CaseInsensitive)
+                        != 0;
+            continue;
+        }
+        personNames.append(text);
+    }
     // DBLP tells people of one name apart by a number after it
     // ("J{\"o}rg M{\"u}ller 0001"); it is no part of the name.
     static const QRegularExpression homonymNumber(QStringLiteral("\\s+0\\d{3}(?=\\s*(,|$))"));
-    for (const QString &text : names) {
+    for (const QString &text : qAsConst(personNames)) {
         QString name = text;
         if (name.contains(QLatin1Char('='))) {
             NameParser::BibtexName keyed;
             bool isKeyed = true;
-            bool useprefix = true;
+            bool useprefix = listUseprefix;
             QStringList partsNotHeld;
-            for (const QString &piece : name.split(QLatin1Char(','))) {
+            for (const QString &piece : keyedPieces(name)) {
                 const QRegularExpressionMatch match = keyedPart.match(piece);
                 if (!match.hasMatch()) {
                     isKeyed = false;
