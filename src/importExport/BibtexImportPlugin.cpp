@@ -143,8 +143,13 @@ bool isReadField(const QString &name)
             "pdf",          "sentelink",   "corvanta-tags", "crossref",
             "xdata",        "entryset"};
     // The export's own names for fields BibTeX has no name for.
-    static const QSet<QString> ownNames {"translatedtitle", "originalpublication",
-                                         "reprintedition"};
+    static const QSet<QString> ownNames {
+            "translatedtitle",
+            "originalpublication",
+            "reprintedition",
+            BibtexParser::namePartsField(QStringLiteral("author")),
+            BibtexParser::namePartsField(QStringLiteral("editor")),
+            BibtexParser::namePartsField(QStringLiteral("translator"))};
     return names.contains(name) || ownNames.contains(name);
 }
 
@@ -172,6 +177,22 @@ QStringList keyedPieces(const QString &name)
     }
     pieces.append(name.mid(start));
     return pieces;
+}
+
+// Whether two lists name the same people word for word, however each
+// parts a name into given and family names.
+bool sameWords(const QList<QStringList> &people, const QList<QStringList> &others)
+{
+    const auto words = [](const QStringList &person) {
+        return person.join(QLatin1Char(' ')).remove(QLatin1Char(',')).simplified();
+    };
+    if (people.size() != others.size())
+        return false;
+    for (int i = 0; i < people.size(); ++i) {
+        if (words(people.at(i)) != words(others.at(i)))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -415,11 +436,22 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     document->setFieldValue(DocumentEnums::PagesField, pages.isEmpty() ? eid : pages);
     // A name whose parts were not all read is kept as written in the note.
     QStringList namesAsWritten;
-    const auto setPeople = [&](DocumentEnums::Field field, const QList<QString> &names,
+    const auto setPeople = [&](DocumentEnums::Field field, const QString &nameField,
                                const char *label) {
         QVector<QVariantMap> spelled;
         QList<NamePartsNotHeld> notHeld;
-        const QList<QStringList> people = toPersonList(names, &spelled, &notHeld);
+        QList<QStringList> people = toPersonList(entry.splitNames(nameField), &spelled, &notHeld);
+        // The export's keyed list says the parts of the same people; where
+        // another program has since changed the names, they go by the list.
+        const QStringList keyed = entry.splitNames(BibtexParser::namePartsField(nameField));
+        if (!keyed.isEmpty()) {
+            QVector<QVariantMap> keyedParts;
+            const QList<QStringList> keyedPeople = toPersonList(keyed, &keyedParts);
+            if (sameWords(keyedPeople, people)) {
+                people = keyedPeople;
+                spelled = keyedParts;
+            }
+        }
         document->setFieldValue(field, people);
         SpelledNames::keep(document, field, people, spelled);
         for (const NamePartsNotHeld &name : qAsConst(notHeld)) {
@@ -429,11 +461,11 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
                 namePartsInNote->unite(QSet<QString>(name.keys.cbegin(), name.keys.cend()));
         }
     };
-    setPeople(DocumentEnums::AuthorsField, entry.authors(),
+    setPeople(DocumentEnums::AuthorsField, QStringLiteral("author"),
               QT_TRANSLATE_NOOP("BibtexImportPlugin", "Author as written"));
-    setPeople(DocumentEnums::EditorsField, entry.editors(),
+    setPeople(DocumentEnums::EditorsField, QStringLiteral("editor"),
               QT_TRANSLATE_NOOP("BibtexImportPlugin", "Editor as written"));
-    setPeople(DocumentEnums::TranslatorsField, entry.translators(),
+    setPeople(DocumentEnums::TranslatorsField, QStringLiteral("translator"),
               QT_TRANSLATE_NOOP("BibtexImportPlugin", "Translator as written"));
     document->setFieldValue(DocumentEnums::YearField, entry.year());
     document->setFieldValue(DocumentEnums::MonthField, entry.month());
