@@ -175,6 +175,8 @@ class BibtexNameShapesTest : public QObject
 
     QTemporaryDir m_dir;
     QString m_exported;
+    // Exports read the library's settings, as the user's do.
+    QScopedPointer<OpenTestLibrary> m_library;
 
     // Every shape imported, then exported into one file.
     void exportAllShapes()
@@ -214,9 +216,12 @@ private slots:
     {
         Document::initClass();
         QVERIFY(m_dir.isValid());
+        m_library.reset(new OpenTestLibrary);
     }
 
     void init() { exportAllShapes(); }
+
+    void cleanupTestCase() { m_library.reset(); }
 
     void readByClassicBibtex()
     {
@@ -380,7 +385,6 @@ private slots:
     {
         QFETCH(int, index);
         const NameShape &shape = nameShapes[index];
-        OpenTestLibrary library;
         QList<Document::Pointer> read {documentOf(shape, index)};
         QVERIFY(read.at(0));
         const QString people
