@@ -372,6 +372,47 @@ private slots:
         compareReadings(readings);
     }
 
+    // The parts field speaks for the names only while they are the ones
+    // it lists: another program may have changed them since.
+    void partsFieldFollowsTheNames_data()
+    {
+        QTest::addColumn<QString>("author");
+        QTest::addColumn<QString>("people");
+        QTest::addColumn<QString>("parts");
+        QTest::newRow("the names it lists") << "{La Fontaine}, Jean and Lee, Ann"
+                                            << "Jean/La Fontaine|Ann/Lee"
+                                            << "Fontaine|Jean|La||";
+        QTest::newRow("a name changed") << "{La Fontaine}, Jean and Roe, Ann"
+                                        << "Jean/La Fontaine|Ann/Roe"
+                                        << "La Fontaine|Jean|||";
+        QTest::newRow("the names reordered") << "Lee, Ann and {La Fontaine}, Jean"
+                                             << "Ann/Lee|Jean/La Fontaine"
+                                             << "Lee|Ann|||";
+        QTest::newRow("a name added") << "{La Fontaine}, Jean and Lee, Ann and Roe, Bo"
+                                      << "Jean/La Fontaine|Ann/Lee|Bo/Roe"
+                                      << "La Fontaine|Jean|||";
+    }
+
+    void partsFieldFollowsTheNames()
+    {
+        QFETCH(QString, author);
+        QFETCH(QString, people);
+        QFETCH(QString, parts);
+        const QString entry = QStringLiteral("@article{k, title = {Letters}, author = {%1}, "
+                                             "corvanta-author-parts = {family=Fontaine, "
+                                             "given=Jean, prefix=La, useprefix=true and Lee, "
+                                             "Ann}}\n")
+                                      .arg(author);
+        QStringList warnings;
+        const QList<Document::Pointer> read
+                = importedFromFormat("bibtex", entry.toUtf8(), &warnings);
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(peopleOf(read.at(0)), people);
+        QCOMPARE(firstPersonParts(read.at(0)), parts);
+        // The field is the export's own, read without a word.
+        QCOMPARE(warnings, QStringList());
+    }
+
     void threePasses_data()
     {
         QTest::addColumn<int>("index");
