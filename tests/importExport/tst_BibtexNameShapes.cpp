@@ -43,6 +43,8 @@ const NameShape nameShapes[] = {
          "John||Smith|Jr.", "Smith|John|||Jr."},
         {"particle typed", "typed:Ludwig/van Beethoven", "Ludwig/van Beethoven",
          "Ludwig|van|Beethoven|", "Beethoven|Ludwig|van||"},
+        {"particle typed among the given names", "typed:Ludwig/van/Beethoven",
+         "Ludwig/van/Beethoven", "Ludwig|van|Beethoven|", "Beethoven|Ludwig||van|"},
         {"suffix in a braced family", "{Smith Jr.}, John", "John/Smith Jr.", "John||Smith Jr.|",
          "Smith Jr.|John|||"},
         {"suffix after the family", "Smith, Jr., John", "John/Smith Jr.", "John||Smith|Jr.",
