@@ -365,7 +365,8 @@ private slots:
                 = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
         Readings readings;
         for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
-            for (const QJsonValue &person : it.value().toArray()) {
+            const QJsonArray people = it.value().toArray();
+            for (const QJsonValue &person : people) {
                 const QJsonArray parts = person.toArray();
                 readings[it.key()].append(reading(parts.at(0).toString(), parts.at(1).toString(),
                                                   parts.at(2).toString(), parts.at(3).toString()));
