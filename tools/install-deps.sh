@@ -24,8 +24,10 @@ PACKAGES=(
     curl
     # tests: encrypted PDF copies, and poppler's own tools to compare with
     qpdf poppler-utils
-    # tests: another BibTeX reader that reads the exported files back
-    python3-bibtexparser
+    # tests: other BibTeX readers that read the exported files back (classic
+    # bibtex comes with texlive-bibtex-extra; biber, far larger, is not
+    # installed here, and its test skips without it)
+    python3-bibtexparser python3-pybtex
     # tests: another RIS reader that reads the exported files back
     bibutils
     # tests: more real .bib files for the export round trips (read from /usr/share)

@@ -160,9 +160,13 @@ BibtexParser::Entry BibtexExportPlugin::entryFor(const Document::Pointer &docume
         entry.fields.replace(QLatin1String(name), value);
     };
     const NameSpellings spellings = document->nameSpellings();
-    const auto people = [&](DocumentEnums::Field field) {
+    // Parts that BibTeX's names cannot say go out in a field of the list's
+    // own, which BibTeX readers pass over and the import reads back.
+    const auto setPeople = [&](const char *name, DocumentEnums::Field field) {
         const QList<QStringList> list = document->fieldValue<QList<QStringList>>(field);
-        return generator.formatNames(list, spellings.partsOfList(field, list));
+        QString keyed;
+        set(name, generator.formatNames(list, spellings.partsOfList(field, list), &keyed));
+        entry.fields.replace(BibtexParser::namePartsField(QLatin1String(name)), keyed);
     };
 
     set("title", text(DocumentEnums::TitleField));
@@ -206,9 +210,9 @@ BibtexParser::Entry BibtexExportPlugin::entryFor(const Document::Pointer &docume
                 ? seriesNumber
                 : text(DocumentEnums::IssueField));
     set("type", text(DocumentEnums::UserTypeField));
-    set("author", people(DocumentEnums::AuthorsField));
-    set("editor", people(DocumentEnums::EditorsField));
-    set("translator", people(DocumentEnums::TranslatorsField));
+    setPeople("author", DocumentEnums::AuthorsField);
+    setPeople("editor", DocumentEnums::EditorsField);
+    setPeople("translator", DocumentEnums::TranslatorsField);
     entry.fields.replace(institutionFieldName(entry.type), text(DocumentEnums::InstitutionField));
 
     // Any type may hold the date a link was read on (an article's, a

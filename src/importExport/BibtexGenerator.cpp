@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "citationFormat/DocumentToCiteprocJson.h"
 #include "data/BibtexCitationKeys.h"
 #include "importExport/BibtexImportPlugin.h"
 #include "importExport/BibtexTextDecoder.h"
@@ -260,35 +261,62 @@ QString BibtexGenerator::monthVariableName(int month)
     return QLatin1String(names[month - 1]);
 }
 
-QString BibtexGenerator::formatNames(const QList<QStringList> &people,
-                                     const QVector<QVariantMap> &spelled) const
+namespace {
+
+// Whether the import reads the written name back as this person with these
+// parts (any, for a person without parts of its own).
+bool readsBack(const QString &written, const QStringList &person, const QVariantMap &parts)
 {
-    QString result;
+    QVector<QVariantMap> readParts;
+    return BibtexImportPlugin::toPersonList({written}, &readParts) == QList<QStringList> {person}
+    && (parts.isEmpty() || readParts.value(0) == parts);
+}
+
+} // namespace
+
+QString BibtexGenerator::formatNames(const QList<QStringList> &people,
+                                     const QVector<QVariantMap> &spelled, QString *keyed) const
+{
+    const auto encode = [this](const QString &text) { return encodeText(text); };
+    const auto asIs = [](const QString &text) { return text; };
+    QStringList names;
+    QStringList keyedNames;
+    bool allRead = true;
     for (int i = 0; i < people.size(); ++i) {
-        // The parts a name was given go out in a form of their own only
-        // where its plain form would read back otherwise.
+        const QStringList &person = people.at(i);
+        QStringList encoded;
+        encoded.reserve(person.size());
+        for (const QString &part : person)
+            encoded.append(encodeText(part));
+        // Checked as the import reads the text the parser has decoded.
+        QString plain = NameParser::formatName(person, NameParser::BibtexOutput);
+        QString name = NameParser::formatName(encoded, NameParser::BibtexOutput);
+        QString keyedName;
         const QVariantMap given = spelled.value(i);
-        QVector<QVariantMap> readParts;
-        if (!given.isEmpty()
-            && (BibtexImportPlugin::toPersonList(
-                        {NameParser::formatName(people.at(i), NameParser::BibtexOutput)},
-                        &readParts)
-                        != QList<QStringList> {people.at(i)}
-                || readParts.value(0) != given)) {
-            if (i > 0)
-                result += QLatin1String(" and ");
-            result += SpelledNames::bibtexName(
-                    SpelledNames::partsOf(given),
-                    [this](const QString &text) { return encodeText(text); });
-            continue;
+        if (!readsBack(plain, person, given)) {
+            // The parts a name was given, or else those the library's
+            // rules read off its text.
+            const QVariantMap parts
+                    = given.isEmpty() ? DocumentToCiteprocJson::personByRules(person) : given;
+            if (!parts.contains(QStringLiteral("literal"))) {
+                const SpelledNames::NameParts nameParts = SpelledNames::partsOf(parts);
+                if (!given.isEmpty()) {
+                    plain = SpelledNames::bibtexName(nameParts, asIs);
+                    name = SpelledNames::bibtexName(nameParts, encode);
+                }
+                if (!readsBack(plain, person, given)) {
+                    keyedName = SpelledNames::keyedName(nameParts, encode);
+                    allRead = false;
+                }
+            }
         }
-        QStringList parts;
-        parts.reserve(people.at(i).size());
-        for (const QString &part : people.at(i))
-            parts.append(encodeText(part));
-        if (i > 0)
-            result += QLatin1String(" and ");
-        result += NameParser::formatName(parts, NameParser::BibtexOutput);
+        names.append(name);
+        keyedNames.append(keyedName.isEmpty() ? name : keyedName);
     }
-    return result;
+    if (keyed) {
+        keyed->clear();
+        if (!allRead)
+            *keyed = keyedNames.join(QLatin1String(" and "));
+    }
+    return names.join(QLatin1String(" and "));
 }

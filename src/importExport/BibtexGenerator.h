@@ -43,10 +43,14 @@ public:
     QString readBack(const QString &written) const;
     // "jan" to "dec"; "unknown" outside 1 to 12.
     static QString monthVariableName(int month);
-    // "Family, Given and Family, Given", each part LaTeX-encoded; a person
-    // with parts of its own in spelled (NameSpellings::partsOfList) in them.
-    QString formatNames(const QList<QStringList> &people,
-                        const QVector<QVariantMap> &spelled = {}) const;
+    // "Family, Given and Family, Given", each part LaTeX-encoded, in the
+    // forms every BibTeX reader takes; a person with parts of its own in
+    // spelled (NameSpellings::partsOfList) in the form closest to them.
+    // Where the import would not read every person and part back from
+    // that, keyed is set to the list with those people in biblatex's keyed
+    // form, else cleared.
+    QString formatNames(const QList<QStringList> &people, const QVector<QVariantMap> &spelled = {},
+                        QString *keyed = nullptr) const;
 
 private:
     Q_DISABLE_COPY(BibtexGenerator)

@@ -143,12 +143,59 @@ bool isReadField(const QString &name)
             "pdf",          "sentelink",   "corvanta-tags", "crossref",
             "xdata",        "entryset"};
     // The export's own names for fields BibTeX has no name for.
-    static const QSet<QString> ownNames {"translatedtitle", "originalpublication",
-                                         "reprintedition"};
+    static const QSet<QString> ownNames {
+            "translatedtitle",
+            "originalpublication",
+            "reprintedition",
+            BibtexParser::namePartsField(QStringLiteral("author")),
+            BibtexParser::namePartsField(QStringLiteral("editor")),
+            BibtexParser::namePartsField(QStringLiteral("translator"))};
     return names.contains(name) || ownNames.contains(name);
 }
 
 } // namespace BibtexImportPluginTables
+
+namespace {
+
+// A keyed name's "key=value" pieces: split at the commas outside braces,
+// as "patronymic={Ivanovna, the elder}" holds one.
+QStringList keyedPieces(const QString &name)
+{
+    QStringList pieces;
+    int depth = 0;
+    int start = 0;
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c == QLatin1Char('{')) {
+            ++depth;
+        } else if (c == QLatin1Char('}')) {
+            --depth;
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            pieces.append(name.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    pieces.append(name.mid(start));
+    return pieces;
+}
+
+// Whether two lists name the same people word for word, however each
+// parts a name into given and family names.
+bool sameWords(const QList<QStringList> &people, const QList<QStringList> &others)
+{
+    const auto words = [](const QStringList &person) {
+        return person.join(QLatin1Char(' ')).remove(QLatin1Char(',')).simplified();
+    };
+    if (people.size() != others.size())
+        return false;
+    for (int i = 0; i < people.size(); ++i) {
+        if (words(people.at(i)) != words(others.at(i)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 QString BibtexImportPlugin::joinedTitle(const QString &title, const QString &subtitle)
 {
@@ -389,11 +436,22 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
     document->setFieldValue(DocumentEnums::PagesField, pages.isEmpty() ? eid : pages);
     // A name whose parts were not all read is kept as written in the note.
     QStringList namesAsWritten;
-    const auto setPeople = [&](DocumentEnums::Field field, const QList<QString> &names,
+    const auto setPeople = [&](DocumentEnums::Field field, const QString &nameField,
                                const char *label) {
         QVector<QVariantMap> spelled;
         QList<NamePartsNotHeld> notHeld;
-        const QList<QStringList> people = toPersonList(names, &spelled, &notHeld);
+        QList<QStringList> people = toPersonList(entry.splitNames(nameField), &spelled, &notHeld);
+        // The export's keyed list says the parts of the same people; where
+        // another program has since changed the names, they go by the list.
+        const QStringList keyed = entry.splitNames(BibtexParser::namePartsField(nameField));
+        if (!keyed.isEmpty()) {
+            QVector<QVariantMap> keyedParts;
+            const QList<QStringList> keyedPeople = toPersonList(keyed, &keyedParts);
+            if (sameWords(keyedPeople, people)) {
+                people = keyedPeople;
+                spelled = keyedParts;
+            }
+        }
         document->setFieldValue(field, people);
         SpelledNames::keep(document, field, people, spelled);
         for (const NamePartsNotHeld &name : qAsConst(notHeld)) {
@@ -403,11 +461,11 @@ void BibtexImportPlugin::fillDocument(const Document::Pointer &document,
                 namePartsInNote->unite(QSet<QString>(name.keys.cbegin(), name.keys.cend()));
         }
     };
-    setPeople(DocumentEnums::AuthorsField, entry.authors(),
+    setPeople(DocumentEnums::AuthorsField, QStringLiteral("author"),
               QT_TRANSLATE_NOOP("BibtexImportPlugin", "Author as written"));
-    setPeople(DocumentEnums::EditorsField, entry.editors(),
+    setPeople(DocumentEnums::EditorsField, QStringLiteral("editor"),
               QT_TRANSLATE_NOOP("BibtexImportPlugin", "Editor as written"));
-    setPeople(DocumentEnums::TranslatorsField, entry.translators(),
+    setPeople(DocumentEnums::TranslatorsField, QStringLiteral("translator"),
               QT_TRANSLATE_NOOP("BibtexImportPlugin", "Translator as written"));
     document->setFieldValue(DocumentEnums::YearField, entry.year());
     document->setFieldValue(DocumentEnums::MonthField, entry.month());
@@ -641,20 +699,40 @@ QList<QStringList> BibtexImportPlugin::toPersonList(const QList<QString> &names,
     const auto isNameOption = [](const QString &key) {
         return key == QLatin1String("useprefix") || key == QLatin1String("nametemplates")
                 || key == QLatin1String("uniquename") || key == QLatin1String("uniquelist")
-                || key == QLatin1String("uniquepart")
-                || key.endsWith(QLatin1String("templatename"));
+                || key == QLatin1String("uniquepart") || key == QLatin1String("nohashothers")
+                || key == QLatin1String("nosortothers")
+                || key.endsWith(QLatin1String("templatename"))
+                || key.endsWith(QLatin1String("inits"));
     };
+    // An option of the whole list stands alone among its names, as biber
+    // reads it ("useprefix=true and family=…"): it is no person.
+    static const QRegularExpression listOption(
+            QStringLiteral("^\\s*([A-Za-z]+)\\s*=\\s*(\\S*)\\s*$"));
+    bool listUseprefix = true;
+    QList<QString> personNames;
+    personNames.reserve(names.size());
+    for (const QString &text : names) {
+        const QRegularExpressionMatch option = listOption.match(text);
+        if (option.hasMatch() && isNameOption(option.captured(1))) {
+            if (option.captured(1) == QLatin1String("useprefix"))
+                listUseprefix
+                        = option.captured(2).compare(QLatin1String("false"), Qt::CaseInsensitive)
+                        != 0;
+            continue;
+        }
+        personNames.append(text);
+    }
     // DBLP tells people of one name apart by a number after it
     // ("J{\"o}rg M{\"u}ller 0001"); it is no part of the name.
     static const QRegularExpression homonymNumber(QStringLiteral("\\s+0\\d{3}(?=\\s*(,|$))"));
-    for (const QString &text : names) {
+    for (const QString &text : qAsConst(personNames)) {
         QString name = text;
         if (name.contains(QLatin1Char('='))) {
             NameParser::BibtexName keyed;
             bool isKeyed = true;
-            bool useprefix = true;
+            bool useprefix = listUseprefix;
             QStringList partsNotHeld;
-            for (const QString &piece : name.split(QLatin1Char(','))) {
+            for (const QString &piece : keyedPieces(name)) {
                 const QRegularExpressionMatch match = keyedPart.match(piece);
                 if (!match.hasMatch()) {
                     isKeyed = false;

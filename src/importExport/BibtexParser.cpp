@@ -669,8 +669,18 @@ bool BibtexParser::isLinkField(const QString &name)
 
 bool BibtexParser::isNameField(const QString &name)
 {
-    return name == QLatin1String("author") || name == QLatin1String("editor")
-            || name == QLatin1String("translator");
+    static const QSet<QString> names {"author",
+                                      "editor",
+                                      "translator",
+                                      namePartsField(QStringLiteral("author")),
+                                      namePartsField(QStringLiteral("editor")),
+                                      namePartsField(QStringLiteral("translator"))};
+    return names.contains(name);
+}
+
+QString BibtexParser::namePartsField(const QString &nameField)
+{
+    return QStringLiteral("corvanta-%1-parts").arg(nameField);
 }
 
 QStringList BibtexParser::Entry::splitNames(const QString &fieldName) const

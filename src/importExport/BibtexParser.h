@@ -99,6 +99,10 @@ public:
     static QString simplifiedPreservingNewLines(const QString &text);
     static bool preserveNewLinesInField(const QString &name);
     static bool isNameField(const QString &name);
+    // The export's field beside a name field ("author") that holds its
+    // people with every part, in biblatex's keyed form where BibTeX's own
+    // cannot say them; BibTeX readers pass over it.
+    static QString namePartsField(const QString &nameField);
     // Fields whose text is no LaTeX: links, identifiers, dates.
     static bool isVerbatimField(const QString &name);
     // Verbatim fields in which other writers escape LaTeX's special

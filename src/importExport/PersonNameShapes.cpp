@@ -477,32 +477,39 @@ QList<QStringList> PersonNameShapes::peopleOfLine(const QString &line)
         }
         return people;
     }
-    if (text.count(QLatin1Char(',')) < 3)
-        return {personOfText(text)};
-
     QStringList parts;
     for (const QString &part : text.split(QLatin1Char(','))) {
         if (!part.trimmed().isEmpty())
             parts.append(part.trimmed());
     }
+    // "Smith J, Doe JA, Lee K": MEDLINE's family names with initials; no
+    // person's comma form has initials on both sides of its commas. Where
+    // every "initials" word sounds as a word ("Wei LI, Ming WU") the line
+    // more likely gives family names in capitals after the given names.
+    const auto familyInitials = [&parts] {
+        return parts.size() > 1 && std::all_of(parts.cbegin(), parts.cend(), isFamilyInitials)
+                && !std::all_of(parts.cbegin(), parts.cend(), isGivenCapitalsFamily);
+    };
+    const auto familyInitialsPeople = [&parts] {
+        QList<QStringList> people;
+        for (const QString &part : qAsConst(parts))
+            people.append(familyInitialsPerson(part));
+        return people;
+    };
+    if (text.count(QLatin1Char(',')) < 3)
+        return familyInitials() ? familyInitialsPeople() : QList<QStringList> {personOfText(text)};
+
     // "Ann Lee, Bo Ek, Tom Wu": a person each.
     if (std::all_of(parts.cbegin(), parts.cend(), isGivenFamilyName)) {
         for (const QString &part : qAsConst(parts))
             people.append(NameParser::parseName(part, NameParser::CommaSeparatedInput));
         return people;
     }
-    // "Smith J, Doe JA, Lee K": MEDLINE's family names with initials. Where
-    // every "initials" word sounds as a word ("Wei LI, Ming WU") the line
-    // more likely gives family names in capitals after the given names.
-    const bool familyInitials = std::all_of(parts.cbegin(), parts.cend(), isFamilyInitials);
+    if (familyInitials())
+        return familyInitialsPeople();
     const auto givenCapitals = [](const QString &part) {
         return isGivenFamilyName(part) || isGivenCapitalsFamily(part);
     };
-    if (familyInitials && !std::all_of(parts.cbegin(), parts.cend(), isGivenCapitalsFamily)) {
-        for (const QString &part : qAsConst(parts))
-            people.append(familyInitialsPerson(part));
-        return people;
-    }
     if (std::all_of(parts.cbegin(), parts.cend(), givenCapitals)) {
         for (const QString &part : qAsConst(parts)) {
             if (!isGivenCapitalsFamily(part)) {

@@ -24,6 +24,15 @@ bool bibtexPartsFamily(const QString &family)
     return false;
 }
 
+bool containsAnd(const QString &text)
+{
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (word.compare(QLatin1String("and"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 // A biblatex key's value, braced where a comma or "=" would end it.
 QString keyedValue(const QString &value)
 {
@@ -93,24 +102,63 @@ QVariantMap SpelledNames::spellingOf(const QStringList &person, const NameParts 
 QString SpelledNames::bibtexName(const NameParts &parts,
                                  const std::function<QString(const QString &)> &encode)
 {
-    const bool ownParticle = parts.nonDropping.isEmpty()
-            || (startsLowerCase(parts.nonDropping)
-                && !DocumentToCiteprocJson::particleJoinsName(parts.nonDropping)
-                && !parts.nonDropping.contains(QLatin1Char(',')));
-    if (!parts.family.isEmpty() && !parts.given.isEmpty() && parts.dropping.isEmpty() && ownParticle
-        && !parts.given.contains(QLatin1Char(',')) && !parts.suffix.contains(QLatin1Char(','))) {
-        QString name;
-        if (!parts.nonDropping.isEmpty())
-            name += encode(parts.nonDropping) + QLatin1Char(' ');
-        const QString family = encode(parts.family);
-        name += bibtexPartsFamily(parts.family) ? QLatin1Char('{') + family + QLatin1Char('}')
-                                                : family;
-        if (!parts.suffix.isEmpty())
-            name += QStringLiteral(", ") + encode(parts.suffix);
-        return name + QStringLiteral(", ") + encode(parts.given);
+    // Only a particle of small words is BibTeX's "von"; a capitalised one
+    // ("La Fontaine") or one written against the name ("d'Alembert") is
+    // read as part of the family name, and a dropping one that is not a
+    // "von" goes with the given names, as the library writes it.
+    const auto isVon = [](const QString &particle) {
+        const QStringList words = particle.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        return !words.isEmpty() && !DocumentToCiteprocJson::particleJoinsName(particle)
+                && !particle.contains(QLatin1Char(','))
+                && std::all_of(words.cbegin(), words.cend(), startsLowerCase);
+    };
+    QString family = parts.family;
+    QString given = parts.given;
+    QStringList von;
+    if (!family.isEmpty() && !parts.dropping.isEmpty() && isVon(parts.dropping))
+        von << parts.dropping.trimmed();
+    else if (!parts.dropping.isEmpty())
+        given = given.isEmpty() ? parts.dropping : given + QLatin1Char(' ') + parts.dropping;
+    if (!family.isEmpty() && isVon(parts.nonDropping)) {
+        von << parts.nonDropping.trimmed();
+    } else if (!parts.nonDropping.isEmpty()) {
+        NameParts joined;
+        joined.family = family;
+        joined.nonDropping = parts.nonDropping;
+        family = DocumentToCiteprocJson::personFromParts(joined).value(0);
     }
-    // Only biblatex's keyed form tells a given name alone, a capitalised
-    // particle or one that drops from the sorted name.
+    const auto grouped = [&encode](const QString &text) {
+        return QLatin1Char('{') + encode(text) + QLatin1Char('}');
+    };
+    // Given names alone, or a suffix without them, have no BibTeX form of
+    // their own: the name is one braced word, which readers take whole.
+    if (family.isEmpty())
+        return given.isEmpty() ? QString() : grouped(given);
+    if (given.isEmpty() && !parts.suffix.isEmpty()) {
+        NameParts whole = parts;
+        whole.given.clear();
+        whole.dropping.clear();
+        return grouped(DocumentToCiteprocJson::personFromParts(whole).value(0));
+    }
+    QString name;
+    if (!von.isEmpty())
+        name = encode(von.join(QLatin1Char(' '))) + QLatin1Char(' ');
+    name += bibtexPartsFamily(family) || family.contains(QLatin1Char(' ')) ? grouped(family)
+                                                                           : encode(family);
+    // A comma or "and" would end the part or the name.
+    const auto part = [&](const QString &text) {
+        return text.contains(QLatin1Char(',')) || containsAnd(text) ? grouped(text) : encode(text);
+    };
+    if (!parts.suffix.isEmpty())
+        name += QStringLiteral(", ") + part(parts.suffix);
+    if (!given.isEmpty())
+        name += QStringLiteral(", ") + part(given);
+    return name;
+}
+
+QString SpelledNames::keyedName(const NameParts &parts,
+                                const std::function<QString(const QString &)> &encode)
+{
     QStringList keyed;
     const auto add = [&](const char *key, const QString &value) {
         if (!value.isEmpty())

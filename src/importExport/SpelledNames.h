@@ -27,12 +27,18 @@ public:
     // same way, or where the parts do not make that text.
     static QVariantMap spellingOf(const QStringList &person, const NameParts &parts);
 
-    // BibTeX's own "von Last, Jr, First" where it says the parts (a family
-    // name braced where its words would part it), else biblatex's
-    // "family=…, given=…, prefix=…, useprefix=…, suffix=…". encode turns a
-    // part into the value's LaTeX.
+    // BibTeX's own "von Last, Jr, First", in the form every BibTeX reader
+    // parts alike: a family name braced where its words would part it, a
+    // particle that is no "von" with the family or given names, given
+    // names alone as one braced word. encode turns a part into the value's
+    // LaTeX.
     static QString bibtexName(const NameParts &parts,
                               const std::function<QString(const QString &)> &encode);
+    // biblatex's "family=…, given=…, prefix=…, useprefix=…, suffix=…",
+    // which says every part; the export keeps it in a field of its own,
+    // which BibTeX readers pass over.
+    static QString keyedName(const NameParts &parts,
+                             const std::function<QString(const QString &)> &encode);
 
     // RIS's and EndNote's "Family, Given, Suffix" for a name with a suffix
     // of its own; null where the plain comma form is all they can say.

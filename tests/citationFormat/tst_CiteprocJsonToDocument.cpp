@@ -433,7 +433,7 @@ private slots:
                                 {"suffix", "III"}}
                 << QStringList {"Jean de", "La Fontaine III"}
                 << sent("Fontaine", "Jean", "La", "de", "III") << "La Fontaine III, Jean de"
-                << "de {La Fontaine III}, Jean"
+                << "de {La Fontaine}, III, Jean"
                 << "Jean de La Fontaine III";
         QTest::newRow("lower-case particle")
                 << QVariantMap {{"family", "Gogh"},

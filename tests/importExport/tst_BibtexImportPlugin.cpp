@@ -645,6 +645,13 @@ private slots:
                 << "note"
                 << "Editor as written: given=Kebede, patronymic=Daniel, papponymic=Demeke"
                 << "Name parts kept only in the note: papponymic (1 entry), patronymic (1 entry)";
+        QTest::newRow("name part with a braced comma")
+                << QByteArray("author = {given=Anna, patronymic={Ivanovna, the elder}, "
+                              "family=Karenina}")
+                << "note"
+                << "Author as written: given=Anna, patronymic=Ivanovna, the elder, "
+                   "family=Karenina"
+                << "Name parts kept only in the note: patronymic (1 entry)";
         QTest::newRow("per-name options only")
                 << QByteArray("author = {family=Brown, given=Brian, "
                               "sortingnamekeytemplatename=snks2, useprefix=false, "
@@ -705,6 +712,20 @@ private slots:
                               "middle={Smedley}, family=Smith, uniquenametemplatename=test5}}")
                 << "authors"
                 << "Brian/de Brown|John/Smedley/Smith";
+        // biblatex's options of a whole list stand among its names.
+        QTest::newRow("biblatex list option before the names")
+                << QByteArray("@article{k, author = {useprefix=true and family=Poussin, "
+                              "given=Charles, prefix=de la and Lee, Ann}}")
+                << "authors"
+                << "Charles/de la Poussin|Ann/Lee";
+        QTest::newRow("biblatex list option after the names")
+                << QByteArray("@article{k, editor = {Lee, Ann and uniquelist=false}}") << "editors"
+                << "Ann/Lee";
+        QTest::newRow("biblatex name keys with a braced comma")
+                << QByteArray("@article{k, author = {given=Anna, patronymic={Ivanovna, the "
+                              "elder}, family=Karenina and family={Smith, Jones}, given=Ann}}")
+                << "authors"
+                << "Anna/Karenina|Ann/Smith, Jones";
         QTest::newRow("control space at the end")
                 << QByteArray("@article{k, title = {The end\\ }}") << "title"
                 << "The end";

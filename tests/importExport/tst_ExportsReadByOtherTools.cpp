@@ -61,7 +61,8 @@ class ExportsReadByOtherToolsTest : public QObject
     }
 
     // The names of the first record of a MODS collection, as "given|family"
-    // for a person and "=name" for a name taken as written.
+    // (and "|suffix" where one is read apart) for a person and "=name" for
+    // a name taken as written.
     static QStringList modsNames(const QByteArray &mods)
     {
         QXmlStreamReader reader(mods);
@@ -71,6 +72,7 @@ class ExportsReadByOtherToolsTest : public QObject
         bool personal = false;
         QStringList given;
         QStringList family;
+        QStringList suffix;
         QStringList whole;
         while (!reader.atEnd()) {
             reader.readNext();
@@ -83,6 +85,7 @@ class ExportsReadByOtherToolsTest : public QObject
                             == QLatin1String("personal");
                     given.clear();
                     family.clear();
+                    suffix.clear();
                     whole.clear();
                 } else if (reader.name() == QLatin1String("namePart")
                            && depth == recordDepth + 2) {
@@ -93,15 +96,21 @@ class ExportsReadByOtherToolsTest : public QObject
                         given.append(text);
                     else if (type == QLatin1String("family"))
                         family.append(text);
+                    else if (type == QLatin1String("suffix"))
+                        suffix.append(text);
                     else
                         whole.append(text);
                 }
             } else if (reader.isEndElement()) {
                 if (reader.name() == QLatin1String("name") && depth == recordDepth + 1)
-                    names.append(personal && whole.isEmpty()
-                                         ? given.join(QLatin1Char(' ')) + QLatin1Char('|')
-                                                 + family.join(QLatin1Char(' '))
-                                         : QLatin1Char('=') + (given + family + whole).join(QLatin1Char(' ')));
+                    names.append(personal && whole.isEmpty() ? given.join(QLatin1Char(' '))
+                                                 + QLatin1Char('|') + family.join(QLatin1Char(' '))
+                                                 + (suffix.isEmpty() ? QString()
+                                                                     : QLatin1Char('|')
+                                                                    + suffix.join(QLatin1Char(' ')))
+                                                             : QLatin1Char('=')
+                                                 + (given + family + suffix + whole)
+                                                           .join(QLatin1Char(' ')));
                 if (reader.name() == QLatin1String("mods") && depth == recordDepth)
                     break;
                 --depth;
@@ -156,10 +165,13 @@ private slots:
                                   " and von Neumann, John")
                     << QStringList {"Ludwig|van Beethoven", "Jean|de la Fontaine",
                                     "John|von Neumann"};
-            // The library keeps a suffix with the family name.
+            // The library keeps a suffix with the family name; BibTeX says
+            // it apart, after the family name, and bibutils reads it so.
             QTest::newRow(prefix + "suffixes")
                     << format << QByteArray("King, Jr., Martin Luther and Smith, III, John")
-                    << QStringList {"Martin Luther|King Jr.", "John|Smith III"};
+                    << (qstrcmp(format, "bibtex") == 0
+                                ? QStringList {"Martin Luther|King|Jr.", "John|Smith|III"}
+                                : QStringList {"Martin Luther|King Jr.", "John|Smith III"});
             QTest::newRow(prefix + "accents and apostrophes")
                     << format
                     << QByteArray("M{\\\"u}ller, J{\\\"o}rg and Roe, Pat and "
@@ -224,8 +236,9 @@ private slots:
         QTest::addColumn<QStringList>("people");
         QTest::newRow("particles") << QByteArray("van Beethoven, Ludwig and de la Fontaine, Jean")
                                    << QStringList {"Ludwig|van Beethoven", "Jean|de la Fontaine"};
+        // The suffix apart from the family name, as BibTeX says it.
         QTest::newRow("suffixes") << QByteArray("King, Jr., Martin Luther")
-                                  << QStringList {"Martin Luther|King Jr."};
+                                  << QStringList {"Martin Luther|King, Jr."};
         QTest::newRow("accents") << QByteArray("M{\\\"u}ller, J{\\\"o}rg and "
                                                "Garc{\\'\\i}a M{\\'a}rquez, Gabriel")
                                  << QStringList {QString::fromUtf8("Jörg|Müller"),

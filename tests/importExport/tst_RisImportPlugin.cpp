@@ -256,6 +256,16 @@ private slots:
         QTest::newRow("given names first, no comma")
                 << QByteArray("AU  - John Smith\nAU  - Smith A\n") << "authors"
                 << "John/Smith|A/Smith";
+        // An RIS line is one person but where its shape lists several.
+        QTest::newRow("three family names with initials")
+                << QByteArray("AU  - Smith J, Doe JA, Lee K\n") << "authors"
+                << "J/Smith|J/A/Doe|K/Lee";
+        QTest::newRow("two family names with initials")
+                << QByteArray("AU  - Smith J, Doe JA\n") << "authors"
+                << "J/Smith|J/A/Doe";
+        QTest::newRow("one person in the comma form")
+                << QByteArray("AU  - Smith, John\nAU  - Smith, J A\n") << "authors"
+                << "John/Smith|J/A/Smith";
         QTest::newRow("family names with dotted initials")
                 << QByteArray("AU  - Smith J., Doe J.A., Lee K., Wu T.\n") << "authors"
                 << "J./Smith|J./A./Doe|K./Lee|T./Wu";

@@ -244,6 +244,17 @@ private slots:
                 << QStringList {"Ann", "Mu\\~noz"} << "Mu\\~noz, Ann";
         QTest::newRow("given name braces balanced")
                 << QStringList {"Jo}n", "Smith"} << "Smith, {Jo}n";
+        // BibTeX's readers take a suffix apart only after its own comma.
+        QTest::newRow("suffix after the surname")
+                << QStringList {"Martin", "Luther", "King Jr."} << "King, Jr., Martin Luther";
+        QTest::newRow("suffix after a surname with a particle")
+                << QStringList {"Ura", "Ru", "von Juan Sr"} << "von Juan, Sr, Ura Ru";
+        QTest::newRow("suffix after a braced surname")
+                << QStringList {"Ann", "Mary Smith III"} << "{Mary Smith}, III, Ann";
+        QTest::newRow("suffix of a name without given names stays in braces")
+                << QStringList {"Smith Jr."} << "{Smith Jr.}";
+        QTest::newRow("suffix after a comma stays in braces")
+                << QStringList {"John", "Smith, Jr."} << "{Smith, Jr.}, John";
         QTest::newRow("empty surname") << QStringList {"John", ""} << " John";
         QTest::newRow("empty") << QStringList() << "";
     }

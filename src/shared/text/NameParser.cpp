@@ -188,6 +188,12 @@ bool NameParser::isSuffix(const QString &part)
     return juniors.contains(part, Qt::CaseInsensitive) || numerals.contains(part);
 }
 
+bool NameParser::isGenerationSuffix(const QString &part)
+{
+    static const QStringList suffixes {QStringLiteral("Jnr."), QStringLiteral("Snr.")};
+    return isSuffix(part) || suffixes.contains(part);
+}
+
 QString NameParser::formatName(const QStringList &name, OutputFormat format)
 {
     QString result;
@@ -251,6 +257,15 @@ QString NameParser::formatBibtexName(const QStringList &name)
 
     QString surname = name.last();
     QString result;
+    // "Smith Jr." goes out as "Smith, Jr., John": braced, every reader
+    // would take the suffix for part of the family name.
+    QString suffix;
+    const int blank = surname.lastIndexOf(QLatin1Char(' '));
+    if (name.size() > 1 && blank > 0 && surname.at(blank - 1) != QLatin1Char(',')
+        && isGenerationSuffix(surname.mid(blank + 1))) {
+        suffix = surname.mid(blank + 1);
+        surname.truncate(blank);
+    }
     if (!surname.isEmpty()) {
         const int upperCaseWords = countUpperCaseWords(surname);
         // Several capitalised words are one surname only when braced; so is
@@ -283,6 +298,8 @@ QString NameParser::formatBibtexName(const QStringList &name)
         --lastGiven;
     }
 
+    if (!suffix.isEmpty())
+        result += QStringLiteral(", ") + suffix;
     if (lastGiven >= 0 && !surname.isEmpty())
         result += QLatin1Char(',');
     for (int i = 0; i <= lastGiven; ++i) {

@@ -51,6 +51,9 @@ public:
     // A generational suffix written after the surname, as in "William J.
     // Hansen Jr": part of the surname, never a surname of its own.
     static bool isSuffix(const QString &part);
+    // The suffixes a surname ends in that BibTeX writes apart, after the
+    // family name ("Smith, Jr., John"): isSuffix's, "Jnr." and "Snr.".
+    static bool isGenerationSuffix(const QString &part);
 
     static BibtexName parseBibtexName(const QString &text);
     static QStringList bibtexNameToStringList(const BibtexName &name);
