@@ -816,6 +816,33 @@ private slots:
                 << QStringList({"Tidal patterns", "© 2012 Coastal Press",
                                 "the tables published in the 1990's hold the tides"})
                 << 2012;
+
+        QTest::newRow("a received date written day first")
+                << QStringList({"Tidal patterns", "Ann Lee", "Northport University",
+                                "the tides of the coast in line", "the tides of the coast in line",
+                                "the tides of the coast in line", "the tides of the coast in line",
+                                "the tides of the coast in line", "the tides of the coast in line",
+                                "This article was received on 13-06-2011",
+                                "the tides of the coast in line", "the tides of the coast in line",
+                                "the tides of the coast in line", "the tides of the coast in line",
+                                "the tides of the coast in line", "the tides of the coast in line",
+                                "the tides of the coast in line"})
+                << 2011;
+        QTest::newRow("the paper's own running citation with the year in parentheses")
+                << QStringList({"Lee et al. Coastal Genomics (2015) 16:413",
+                                "as found before (Vik 2001; Lee 2010; Holloway 2004)"})
+                << 2015;
+        QTest::newRow("the paper's own running citation down the page")
+                << QStringList({"Tidal patterns", "Ann Lee", "Northport University",
+                                "the tides of the coast in line", "the tides of the coast in line",
+                                "the tides of the coast in line", "the tides of the coast in line",
+                                "the tides of the coast in line", "the tides of the coast in line",
+                                "Lee and Vik Coastal Genomics (2015) 16:413",
+                                "the tides of the coast in line", "the tides of the coast in line",
+                                "the tides of the coast in line", "the tides of the coast in line",
+                                "the tides of the coast in line", "the tides of the coast in line",
+                                "the tides of the coast in line"})
+                << 2015;
     }
 
     // The year the rules read is taken only where the page prints it outside
@@ -835,6 +862,10 @@ private slots:
         QTest::newRow("a citation in a list without a comma")
                 << QStringList({"10|as found before (Vik 2001; Lee 2010; Holloway 2004)"}) << false;
         QTest::newRow("a decade") << QStringList({"8|Coastal Botany of the 2010's"}) << false;
+        QTest::newRow("a date written day first")
+                << QStringList({"8|This article was received on 13-06-2010"}) << true;
+        QTest::newRow("running citation with the year in parentheses")
+                << QStringList({"8|Lee et al. Coastal Botany (2010) 4:1"}) << true;
     }
 
     void printsOwnYear()

@@ -266,6 +266,45 @@ private slots:
         QCOMPARE(documentFieldText(document, field), expected);
     }
 
+    // The PDF's own creators in either order, one value a person or one
+    // value for all: each person is read whole.
+    void xmpCreatorsInEitherOrder_data()
+    {
+        QTest::addColumn<QStringList>("creators");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("Family, Given") << QStringList("Lam, Kit Ying") << "Kit/Ying/Lam";
+        QTest::newRow("Given Family") << QStringList("Kit Ying Lam") << "Kit/Ying/Lam";
+        QTest::newRow("Family, Given a value each")
+                << QStringList({"Lam, Kit Ying", "Chan, Tai Man"}) << "Kit/Ying/Lam|Tai/Man/Chan";
+        QTest::newRow("Family, Given in one value by semicolons")
+                << QStringList("Lam, Kit Ying; Chan, Tai Man") << "Kit/Ying/Lam|Tai/Man/Chan";
+        QTest::newRow("Given Family in one value by commas")
+                << QStringList("Kit Ying Lam, Tai Man Chan") << "Kit/Ying/Lam|Tai/Man/Chan";
+        QTest::newRow("Family, Given pairs in one value by commas")
+                << QStringList("Lam, Kit Ying, Chan, Tai Man") << "Kit/Ying/Lam|Tai/Man/Chan";
+        QTest::newRow("Family, Initials") << QStringList("Lam, K. Y.") << "K/Y/Lam";
+    }
+
+    void xmpCreatorsInEitherOrder()
+    {
+        QFETCH(QStringList, creators);
+        QFETCH(QString, expected);
+
+        const QString title = QStringLiteral("Heliotrope gardens of the northern coast");
+        QHash<QString, QStringList> values;
+        values[QStringLiteral("dc:title")] << title;
+        values[QStringLiteral("dc:creator")] = creators;
+        XmpQuality quality;
+        quality.check(values, title + QStringLiteral("\nKit Ying Lam, K. Y. Lam and Tai Man Chan\n"));
+        QCOMPARE(quality.grade(), 2);
+        RuleTableMetadataExtractor extractor({"Author3=Kit Ying"});
+        extractor.setXmp(values, quality);
+        const Document::Pointer document = newDocument();
+        extractor.runFieldSteps(document);
+        QCOMPARE(documentFieldText(document, "authors"), expected);
+    }
+
     // Which extractor's answer a field takes: XMP the grading lets through,
     // the first page's layout, the rule-based extractors, the classifier.
     void combination_data()

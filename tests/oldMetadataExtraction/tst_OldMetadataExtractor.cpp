@@ -685,6 +685,16 @@ private slots:
                                 "030-58452-81 3A.HollowayandB.Kingsley.Earlierresults.1986."
                                 "https : //doi.org/10.1080/10691898.20"}
                 << QStringList {};
+        QTest::newRow("the paper's own DOI under its running citation down the page")
+                << none
+                << QStringList {"Lee et al. Coastal Genomics (2015) 16:413",
+                                "DOI 10.1186/s12864-015-1234-5"}
+                << none << QStringList {"10.1186/s12864-015-1234-5"};
+        QTest::newRow("a cited work's DOI under its reference down the page")
+                << none
+                << QStringList {"Lee A, Vik J. Coastal Genomics (2014) 16:413-420",
+                                "doi:10.1038/505612a"}
+                << none << QStringList {};
         QTest::newRow("a link opening a line under a citation in the foot")
                 << none << none
                 << QStringList {"Since the study of Holloway et al. (2001), see",
