@@ -184,9 +184,14 @@ bool FirstPageRules::isBanner(int index, const QStringList &banners) const
     // larger than the title under it.
     // A line that goes on in the next (the title's first line before its
     // subtitle) is none, even where the running head repeats it.
+    // The journal's small print (its ISSN, "Open Access", the article's
+    // kind) may stand above it.
     const int size = lineSize(m_lines.at(index));
     const QString text = mainText(m_lines.at(index));
-    if (index > 2 || firstPageRunsOn(text)
+    const bool top = index <= 2 || std::all_of(m_lines.cbegin(), m_lines.cbegin() + index, [this](const OldClient::Line &line) {
+        return lineSize(line) < m_bodySize;
+    });
+    if (!top || index > 6 || firstPageRunsOn(text)
         || text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() > 5
         || (index + 1 < m_lines.size() && lineSize(m_lines.at(index + 1)) == size))
         return false;

@@ -533,10 +533,11 @@ QStringList FirstPageRules::namesOfLine(const OldClient::Line &line)
         else
             text += QLatin1Char(' ') + word.text;
     }
-    // Marks glued to a name, separators and the words that join names.
+    // Marks glued to a name, separators and the words that join names; an
+    // icon's glyph (a private use character) before or after a name too.
     static const QRegularExpression marks(
             QStringLiteral("[0-9*\\x{2020}\\x{2021}\\x{00a7}\\x{00b6}\\x{2016}#\\x{2217}\\x{22c6}\\x{2605}"
-                           "\\x{00b9}\\x{00b2}\\x{00b3}\\x{2070}-\\x{209f}\\(\\)\\[\\]{}]+"));
+                           "\\x{00b9}\\x{00b2}\\x{00b3}\\x{2070}-\\x{209f}\\x{e000}-\\x{f8ff}\\(\\)\\[\\]{}]+"));
     const QRegularExpression &separators = firstPageNameSeparators();
     // Groups in parentheses ("(MUSO Collaboration)", "(Editor)") are no names.
     static const QRegularExpression parenthesised(QStringLiteral("\\([^)]*\\)"));
@@ -554,6 +555,19 @@ QStringList FirstPageRules::namesOfLine(const OldClient::Line &line)
         return names;
     const bool evenlySpaced = firstPageEvenlySpaced(line);
     const QStringList parts = text.split(separators, Qt::SkipEmptyParts);
+    // "Seshagiri M, Ramesh K and Lakshmi P": a given name before an initial,
+    // taken where the line writes every name so, as no other line does.
+    static const QRegularExpression givenInitial(
+            QStringLiteral("^\\p{Lu}\\p{Ll}{2,}(-\\p{Lu}?\\p{Ll}+)? \\p{Lu}{1,2}\\.?$"));
+    QStringList simplified;
+    for (const QString &part : parts) {
+        if (!part.simplified().isEmpty())
+            simplified.append(part.simplified());
+    }
+    if (simplified.size() >= 2 && std::all_of(simplified.cbegin(), simplified.cend(), [](const QString &part) {
+            return givenInitial.match(part).hasMatch();
+        }))
+        return simplified;
     for (const QString &part : parts) {
         QStringList tokens = part.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         tokens.erase(std::remove_if(tokens.begin(), tokens.end(), firstPageIsHonorific),

@@ -22,14 +22,22 @@ int firstPageLetterCount(const QString &text)
 // journal banners, stamps, dates and identifiers.
 bool firstPageIsHeading(const QString &text)
 {
+    // "Draft" as a stamp ("DRAFT", "Draft version 3", "Draft: 2 May"), not
+    // as a title's word ("Draft genome sequence of ...").
     static const QRegularExpression pattern(
             QStringLiteral("(^|\\b)(arxiv|preprint|issn|isbn|doi|vol\\.|volume|proceedings|"
                            "journal of|transactions on|letters|copyright|received|accepted|"
-                           "published|available online|submitted to|draft|page \\d|"
+                           "published|available online|submitted to|"
+                           "draft(?=\\W*$|\\s*[:,(\\x{2013}\\x{2014}-]|\\s+(v(ersion)?\\.?\\s*\\d|version|of\\s+\\d|"
+                           "\\d|copy|manuscript|paper|only|do not))|page \\d|"
                            "article in press|research article|original article|"
                            "www\\.|https?:)|\\x{00a9}|@"),
             QRegularExpression::CaseInsensitiveOption);
-    return pattern.match(text).hasMatch();
+    // A line that says only what kind of article follows.
+    static const QRegularExpression articleType(
+            QStringLiteral("^\\W*(short|brief|rapid) (communication|report)s?\\W*$"),
+            QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(text).hasMatch() || articleType.match(text).hasMatch();
 }
 
 // A line with no letters or digits ("\u221a", "*", a rule of underscores),

@@ -74,6 +74,33 @@ private slots:
         // A journal's banner at the top of the page, set larger than the
         // title, names no journal the list knows; a short title set large
         // stays the title.
+        QTest::newRow("a title opening with Draft")
+                << QStringList({"18|Draft genome sequence of a", "18|salt marsh grass", "11|Ann Lee"})
+                << "Draft genome sequence of a salt marsh grass"
+                << "Draft genome sequence of a salt marsh grass";
+        QTest::newRow("a draft stamp over the title")
+                << QStringList({"18|Draft version 3", "18|Tidal patterns of the estuary grasses",
+                                "11|Ann Lee"})
+                << "Draft version 3 Tidal patterns of the estuary grasses"
+                << "Tidal patterns of the estuary grasses";
+        QTest::newRow("the article's kind over the title in its size")
+                << QStringList({"16|Short Communication", "16|Tidal patterns of the estuary grasses",
+                                "11|Ann Lee"})
+                << "Short Communication Tidal patterns of the estuary grasses"
+                << "Tidal patterns of the estuary grasses";
+        QTest::newRow("a banner under the journal's small head lines, repeated in its head")
+                << QStringList({"8|ISSN 1234-5678", "8|Open Access Full Text Article",
+                                "8|Original Research", "24|Coastal Botany Reports", "16|Tidal patterns of the estuary grasses",
+                                "11|Ann Lee", "8|Coastal Botany Reports 2015:3 12-19"})
+                << "Coastal Botany Reports"
+                << "Tidal patterns of the estuary grasses";
+        QTest::newRow("a banner in capitals under the journal's small head lines")
+                << QStringList({"8|ISSN 1234-5678", "8|Open Access Full Text Article",
+                                "8|Original Research", "24|COASTAL BOTANY REPORTS",
+                                "9|Volume 3, 2015", "16|Tidal patterns of the estuary grasses",
+                                "11|Ann Lee"})
+                << "COASTAL BOTANY REPORTS"
+                << "Tidal patterns of the estuary grasses";
         QTest::newRow("a banner in capitals above the journal's details and the title")
                 << QStringList({"27|MARINE FLORA", "9|Volume 12, Issue 3",
                                 "16|Tidal patterns of the estuary grasses", "11|Ann Lee"})
@@ -288,6 +315,15 @@ private slots:
         QTest::newRow("and, commas")
                 << QStringList({"11|Ann Lee, Walter Kingsley and Margaret Holloway"})
                 << QStringList({"Ann Lee", "Walter Kingsley", "Margaret Holloway"});
+        QTest::newRow("given names before an initial")
+                << QStringList({"11|Seshagiri M, Ramesh K and Lakshmi P"})
+                << QStringList({"Seshagiri M", "Ramesh K", "Lakshmi P"});
+        QTest::newRow("an icon's glyph before each name")
+                << QStringList({"11|\uE900 Ann Lee, \uE900 Walter Kingsley and \uE900 Jo Vik"})
+                << QStringList({"Ann Lee", "Walter Kingsley", "Jo Vik"});
+        QTest::newRow("an icon's glyph glued to each name")
+                << QStringList({"11|\uE900Ann Lee1, \uE900Walter Kingsley2 and \uE900Jo Vik1"})
+                << QStringList({"Ann Lee", "Walter Kingsley", "Jo Vik"});
         QTest::newRow("capitals")
                 << QStringList({"11|ANN LEE, WALTER KINGSLEY, AND JEAN-PAUL O'NEILL"})
                 << QStringList({"Ann Lee", "Walter Kingsley", "Jean-Paul O'Neill"});
