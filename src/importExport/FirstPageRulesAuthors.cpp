@@ -500,11 +500,14 @@ QSet<int> FirstPageRules::footAndMarginLines() const
     QSet<int> outside;
     if (bodyLines < 5)
         return outside;
+    // A column beside the body set in its size or larger holds the authors
+    // (a layout that sets them left of the abstract); the margin's notes,
+    // editors and reviewers are set smaller.
     for (int i = 0; i < m_lines.size(); ++i) {
         const QRectF box = firstPageBox(m_lines.at(i));
+        const bool beside = box.right() <= body.left() || box.left() >= body.right();
         if (!box.isEmpty()
-            && (box.top() >= body.bottom() || box.right() <= body.left()
-                || box.left() >= body.right()))
+            && (box.top() >= body.bottom() || (beside && lineSize(m_lines.at(i)) < m_bodySize)))
             outside.insert(i);
     }
     return outside;

@@ -618,6 +618,25 @@ private slots:
         QVERIFY(FirstPageRules(firstPageLines(page)).onNameLine(name));
     }
 
+    // A layout that sets the authors in a column left of the abstract,
+    // under a title across the page: the column's names are the authors,
+    // its small print is not.
+    void authorColumnBesideTheBody()
+    {
+        QStringList page {"18@10,20|Tidal patterns of estuary grasses",
+                          "11@10,80|Ann Lee", "11@10,94|Walter Kingsley",
+                          "8@10,108|Northport University", "8@10,120|Academic editor: Jo Vik"};
+        for (int i = 0; i < 6; ++i)
+            page.append(
+                    QStringLiteral(
+                            "10@150,%1|the sediments of the estuary hold salt and sand in layers")
+                            .arg(80 + 12 * i));
+        const FirstPageRules rules(firstPageLines(page));
+        QCOMPARE(rules.authorNames(), QStringList({"Ann Lee", "Walter Kingsley"}));
+        QVERIFY(rules.onNameLine(QStringLiteral("Walter Kingsley")));
+        QVERIFY(!rules.onNameLine(QStringLiteral("Jo Vik")));
+    }
+
     // Institutions and places set at the names' size under them are no
     // people: the list ends there or passes over them.
     void affiliationsAtNamesSize_data()
@@ -934,6 +953,12 @@ private slots:
         QTest::newRow("the whole name as words")
                 << QStringList({"8|Journal of Coastal Botany, 12 (2011) 101-110"})
                 << "Journal of Coastal Botany" << QStringList() << true;
+        QTest::newRow("a listed name that begins a longer one before its volume")
+                << QStringList({"8|Analytical Chemistry Insights 2015:10 1-9"})
+                << "Analytical Chemistry" << QStringList() << false;
+        QTest::newRow("a listed name before its volume")
+                << QStringList({"8|Analytical Chemistry 2015, 87, 1-9"})
+                << "Analytical Chemistry" << QStringList() << true;
         QTest::newRow("the name over a hyphenated line break, & for and")
                 << QStringList({"10|as published in the Journal of Coastal Bot-",
                                 "10|any & Tides in 2010"})
@@ -1049,6 +1074,12 @@ private slots:
 
         QTest::newRow("a cue opening the foot")
                 << QStringList({"8|Submitted to Coastal Botany Reports"})
+                << "Coastal Botany Reports";
+        QTest::newRow("a cue's name running over the line's end")
+                << QStringList({"8|Published in Journal of", "8|Coastal Botany Reports, 2015"})
+                << "Journal of Coastal Botany Reports";
+        QTest::newRow("a cue's name before its volume without a comma")
+                << QStringList({"8|Published in Coastal Botany Reports Vol 3, 2015"})
                 << "Coastal Botany Reports";
         QTest::newRow("a cue after the preprint it names")
                 << QStringList({"8|Preprint submitted to Coastal Botany Reports"})
@@ -1199,6 +1230,13 @@ private slots:
         QTest::newRow("a university in Portuguese") << "Universidade De Sao Paulo" << false;
         QTest::newRow("a street") << "Rua Marechal Deodoro" << false;
         QTest::newRow("a journal's reviewers") << "Mituqua Reviewers" << false;
+        QTest::newRow("a publisher's name with a capital inside a word") << "BioMed Central" << false;
+        QTest::newRow("a journal named after its discipline")
+                << "Intercultural Ethnopharmacology" << false;
+        QTest::newRow("an institute in Dutch") << "Centrum Wiskunde" << false;
+        QTest::newRow("a surname with a capital after its prefix") << "Ann MacLeod" << true;
+        QTest::newRow("a surname with a capital after a long prefix") << "Jo VanderWal" << true;
+        QTest::newRow("a surname with a capital after a short prefix") << "Kim DeLong" << true;
         QTest::newRow("nothing") << "" << false;
     }
 
