@@ -677,6 +677,23 @@ private slots:
         QTest::newRow("the author signing a column at its end")
                 << 1 << QStringList("Author3=Kelpworks Revisited|Ann Lee") << column << ""
                 << QStringList() << "authors" << "Ann/Lee";
+        QTest::newRow("a byline of given names before initials")
+                << 1 << QStringList() << QStringList({"18|Tidal patterns of estuary grasses",
+                                                      "11|Seshagiri M, Ramesh K and Lakshmi P",
+                                                      "9|Department of Botany, Northport University"}) + body
+                << "" << QStringList() << "authors" << "M/Seshagiri|K/Ramesh|P/Lakshmi";
+        QTest::newRow("an author column beside the body over the journal's head")
+                << 1 << QStringList("Author3=Therapy Dovepress")
+                << QStringList({"10@150,5|Therapy Dovepress", "18@10,20|Tidal patterns of estuary grasses",
+                                "11@10,80|Margaret Holloway", "11@10,94|Walter Kingsley",
+                                "8@10,108|Northport University",
+                                "10@150,80|the sediments of the estuary hold salt and sand in layers",
+                                "10@150,92|the sediments of the estuary hold salt and sand in layers",
+                                "10@150,104|the sediments of the estuary hold salt and sand in layers",
+                                "10@150,116|the sediments of the estuary hold salt and sand in layers",
+                                "10@150,128|the sediments of the estuary hold salt and sand in layers",
+                                "10@150,140|the sediments of the estuary hold salt and sand in layers"})
+                << "" << QStringList() << "authors" << "Margaret/Holloway|Walter/Kingsley";
         QTest::newRow("journal from any line the knowledge base knows")
                 << 1 << QStringList("PublJournal=Botany") << QStringList() << ""
                 << QStringList() << "publication" << "Botany";
