@@ -434,7 +434,9 @@ QStringList FirstPageRules::authorNames() const
 
 bool FirstPageRules::onNameLine(const QString &name) const
 {
-    const QString surname = name.section(QLatin1Char(' '), -1);
+    // The ORCID mark after a name ("Jo Vik ID") is none of its words: every
+    // line of names marked so prints it.
+    const QString surname = QString(name).remove(firstPageOrcidMark()).trimmed().section(QLatin1Char(' '), -1);
     if (surname.isEmpty())
         return false;
     const QRegularExpression word(QStringLiteral("(^|[^\\p{L}])") + QRegularExpression::escape(surname)
@@ -552,6 +554,7 @@ QStringList FirstPageRules::namesOfLine(const OldClient::Line &line)
                            "(member|fellow)\\s*,?\\s*(IEEE|ACM|OSA|SPIE|IET)\\b"),
             QRegularExpression::CaseInsensitiveOption);
     text.replace(membership, QStringLiteral(","));
+    text.replace(firstPageOrcidMark(), QStringLiteral(","));
     text.replace(marks, QStringLiteral(","));
     QStringList names = firstPageInvertedNames(text);
     if (!names.isEmpty())

@@ -100,6 +100,13 @@ bool firstPageIsEmailLine(const QString &text)
 }
 
 // What stands between the names of an author line.
+// The ORCID mark a byline prints after each name: "ID" or "iD" as a word.
+const QRegularExpression &firstPageOrcidMark()
+{
+    static const QRegularExpression mark(QStringLiteral("(?<![\\p{L}\\d])(ID|iD)(?![\\p{L}\\d])"));
+    return mark;
+}
+
 const QRegularExpression &firstPageNameSeparators()
 {
     static const QRegularExpression separators(

@@ -19,6 +19,7 @@ bool firstPageIsAbstractHeading(const QString &text);
 const QStringList &firstPageParticles();
 const QRegularExpression &firstPageEmail();
 bool firstPageIsEmailLine(const QString &text);
+const QRegularExpression &firstPageOrcidMark();
 const QRegularExpression &firstPageNameSeparators();
 QRectF firstPageBox(const OldClient::Line &line);
 bool firstPageIsBold(const OldClient::Line &line);

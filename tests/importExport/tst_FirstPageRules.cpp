@@ -321,6 +321,12 @@ private slots:
         QTest::newRow("an icon's glyph before each name")
                 << QStringList({"11|\uE900 Ann Lee, \uE900 Walter Kingsley and \uE900 Jo Vik"})
                 << QStringList({"Ann Lee", "Walter Kingsley", "Jo Vik"});
+        QTest::newRow("the ORCID mark after each name")
+                << QStringList({"11|Ann Lee ID, Walter Kingsley ID and Jo Vik ID"})
+                << QStringList({"Ann Lee", "Walter Kingsley", "Jo Vik"});
+        QTest::newRow("the ORCID mark in lower case after names side by side")
+                << QStringList({"11|Ann Lee iD Walter Kingsley iD"})
+                << QStringList({"Ann Lee", "Walter Kingsley"});
         QTest::newRow("an icon's glyph glued to each name")
                 << QStringList({"11|\uE900Ann Lee1, \uE900Walter Kingsley2 and \uE900Jo Vik1"})
                 << QStringList({"Ann Lee", "Walter Kingsley", "Jo Vik"});
@@ -616,6 +622,23 @@ private slots:
         // Without positions nothing is known to stand apart.
         page.replaceInStrings(QRegularExpression(QStringLiteral("@[0-9,]+")), QString());
         QVERIFY(FirstPageRules(firstPageLines(page)).onNameLine(name));
+    }
+
+    // A byline marks each name with the ORCID "ID", and so do the editors
+    // in the margin: the mark is no surname they share with the byline.
+    void orcidMarksInTheMargin()
+    {
+        QStringList page {"18@150,40|Tidal patterns of estuary grasses",
+                          "11@150,80|Ann Lee ID and Jo Vik ID", "8@10,140|Walter Kingsley ID"};
+        for (int i = 0; i < 6; ++i)
+            page.append(
+                    QStringLiteral(
+                            "10@150,%1|the sediments of the estuary hold salt and sand in layers")
+                            .arg(130 + 12 * i));
+        const FirstPageRules rules(firstPageLines(page));
+        QCOMPARE(rules.authorNames().mid(0, 2), QStringList({"Ann Lee", "Jo Vik"}));
+        QVERIFY(rules.onNameLine(QStringLiteral("Jo Vik ID")));
+        QVERIFY(!rules.onNameLine(QStringLiteral("Walter Kingsley ID")));
     }
 
     // A layout that sets the authors in a column left of the abstract,
