@@ -50,6 +50,22 @@ class OldMetadataExtractorTest : public QObject
         return PagesFormatReader::texts(lines);
     }
 
+    // The pages, in order, whose lines the page number extraction asks for
+    // on pages of body text with the given last lines; the range it finds
+    // goes to range.
+    QList<int> pagesReadForPageNumbers(const QStringList &footers, QStringList *range)
+    {
+        RecordingPagesReader reader;
+        for (const QString &footer : footers)
+            reader.addPage(QVector<QString>(14, QStringLiteral("body text")).toList() + QStringList {footer});
+        OldMetadataExtractor extractor(&m_kb);
+        extractor.SetDataSource(&reader);
+        *range = texts(extractor.Extract(QStringLiteral("Pages")));
+        QList<int> read = reader.pages.values();
+        std::sort(read.begin(), read.end());
+        return read;
+    }
+
     static QStringList texts(const QVector<QString> &lines) { return QStringList(lines.toList()); }
 
     // The line numbers of "OldClient::Line k year Y" texts whose years came back.
@@ -541,13 +557,10 @@ private slots:
         QFETCH(QStringList, range);
         QFETCH(int, lastPageRead);
 
-        RecordingPagesReader reader;
-        for (const QString &footer : footers)
-            reader.addPage(QVector<QString>(14, QStringLiteral("body text")).toList() + QStringList {footer});
-        OldMetadataExtractor extractor(&m_kb);
-        extractor.SetDataSource(&reader);
-        QCOMPARE(texts(extractor.Extract(QStringLiteral("Pages"))), range);
-        QCOMPARE(reader.lastPage(), lastPageRead);
+        QStringList found;
+        const QList<int> read = pagesReadForPageNumbers(footers, &found);
+        QCOMPARE(found, range);
+        QCOMPARE(read.isEmpty() ? 0 : read.last(), lastPageRead);
     }
 
     // A long paper's numbers are read on its first three pages, the page
@@ -588,14 +601,9 @@ private slots:
         QFETCH(QStringList, range);
         QFETCH(QList<int>, pagesRead);
 
-        RecordingPagesReader reader;
-        for (const QString &footer : footers)
-            reader.addPage(QVector<QString>(14, QStringLiteral("body text")).toList() + QStringList {footer});
-        OldMetadataExtractor extractor(&m_kb);
-        extractor.SetDataSource(&reader);
-        QCOMPARE(texts(extractor.Extract(QStringLiteral("Pages"))), range);
-        QList<int> read = reader.pages.values();
-        std::sort(read.begin(), read.end());
+        QStringList found;
+        const QList<int> read = pagesReadForPageNumbers(footers, &found);
+        QCOMPARE(found, range);
         QCOMPARE(read, pagesRead);
     }
 
