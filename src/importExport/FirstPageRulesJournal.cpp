@@ -52,6 +52,12 @@ QString FirstPageRules::cuedJournal() const
         QString text = m_lines.at(i).GetText();
         if (i + 1 < n && firstPageBrokenAtHyphen(text))
             text = text.chopped(1) + m_lines.at(i + 1).GetText();
+        // A name broken after a word that joins it ("Journal of") goes on in
+        // the next line.
+        static const QRegularExpression joinedOn(QStringLiteral("\\b(of|for|on|and|in|the|&)$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        if (i + 1 < n && joinedOn.match(text.trimmed()).hasMatch())
+            text = text.trimmed() + QLatin1Char(' ') + m_lines.at(i + 1).GetText();
         QRegularExpressionMatch match = cue.match(text);
         if (match.hasMatch()
             && (!leadIn.match(text.left(match.capturedStart(0))).hasMatch()
@@ -72,7 +78,11 @@ QString FirstPageRules::cuedJournal() const
         }
         if (!match.hasMatch() && i < 15)
             match = banner.match(text);
-        const QString name = match.captured(1).trimmed();
+        // The volume's word before its number is no part of the name
+        // ("Coastal Botany Vol 3").
+        static const QRegularExpression volumeWord(QStringLiteral("\\s+(vol(ume)?|no|issue)\\.?$"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        const QString name = match.captured(1).trimmed().remove(volumeWord);
         // Publishers are named after the same cues.
         if (match.hasMatch() && isJournalName(name))
             return name;
@@ -238,6 +248,9 @@ bool FirstPageRules::printsJournal(const QString &journal, const QString &title,
             QStringLiteral("^(\\d+|vol|volume|no|issue|number)\\b"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression capitalisedBefore(QStringLiteral("\\b(\\p{Lu}\\p{Ll}+)$"));
     static const QStringList leadWords {"in", "to", "the", "from", "see"};
+    static const QRegularExpression longerBeforeVolume(
+            QStringLiteral("^ ((?:(?!(?i:vol|volume|no|issue|number|article|pages?|pp)\\b)\\p{Lu}\\p{Ll}+ ){1,2})"
+                           "(?:(1[89]|20)\\d\\d|\\d+|vol|volume)\\b"));
     const auto standsAsName = [&](const QRegularExpression &pattern, bool anyCase) {
         const QRegularExpression lowered(pattern.pattern().remove(QStringLiteral("(?-i)")),
                                          QRegularExpression::CaseInsensitiveOption);
@@ -255,6 +268,15 @@ bool FirstPageRules::printsJournal(const QString &journal, const QString &title,
             if (before.hasMatch() && !breaks.contains(start)
                 && !leadWords.contains(before.captured(1).toLower())
                 && !volumeAfter.match(pageWords.mid(end + 1)).hasMatch())
+                continue;
+            // Capitalised words after it on its line before a volume make
+            // it the start of a longer name ("Analytical Chemistry Insights
+            // 2015:10").
+            const QRegularExpressionMatch after = longerBeforeVolume.match(pageWords.mid(end));
+            if (after.hasMatch()
+                && std::none_of(breaks.cbegin(), breaks.cend(), [&](int at) {
+                       return at > end && at < end + after.capturedEnd(1);
+                   }))
                 continue;
             const bool cased = pattern.match(pageWords, start, QRegularExpression::NormalMatch,
                                              QRegularExpression::AnchoredMatchOption)

@@ -28,7 +28,7 @@ bool firstPageCitesWork(const QString &text)
             "^\\s*(\\x{00a9}|\\([cC]\\)|[cC]opyright\\b|COPYRIGHT\\b)|"
             "^\\s*\\p{Lu}[\\p{L}'\\x{2019}-]+ et al\\.? \\p{Lu}[^,;]* (1[89]|20)\\d\\d,"
             "\\s*\\d+:\\p{Lu}?\\d+\\b(?!\\s*[\\x{2013}-])"));
-    if (ownLine.match(text).hasMatch())
+    if (ownLine.match(text).hasMatch() || TextUtil::IsOwnCitationLine(text))
         return false;
     return reference.match(text).hasMatch()
             || (citation.match(text).hasMatch() && !ownDate.match(text).hasMatch());
@@ -48,7 +48,8 @@ bool FirstPageRules::printsOwnYear(int year) const
 {
     // The year alone or as an ISO date ("Accepted 2017-05-09").
     const QRegularExpression wanted(
-            QStringLiteral("(?<![\\d./-])%1((?![\\d/-]|['\\x{2019}]?s\\b)|-\\d\\d-\\d\\d\\b)")
+            QStringLiteral("(?<![\\d./-])%1((?![\\d/-]|['\\x{2019}]?s\\b)|-\\d\\d-\\d\\d\\b)|"
+                           "(?<![\\d./-])\\d{1,2}([./-])\\d{1,2}\\g{2}%1\\b")
                     .arg(year));
     return std::any_of(m_lines.cbegin(), m_lines.cend(), [&wanted](const OldClient::Line &line) {
         const QString text = line.GetText();
@@ -111,8 +112,13 @@ int FirstPageRules::publicationYear(const QStringList &lines, int latestYear)
             QStringLiteral("\\b(published|appeared)\\s+in\\s+(1[89]|20)\\d\\d\\b"),
             QRegularExpression::CaseInsensitiveOption);
     const int n = lines.size();
-    const auto yearsOf = [latestYear](const QString &text) {
+    // A date written with its day and month first ("received on
+    // 13-06-2011") ends in its year.
+    static const QRegularExpression dayMonthYear(
+            QStringLiteral("(?<![\\d./-])(\\d{1,2})[./-](\\d{1,2})[./-]((1[89]|20)\\d\\d)\\b"));
+    const auto yearsOf = [latestYear](const QString &line) {
         QVector<int> years;
+        const QString text = QString(line).replace(dayMonthYear, QStringLiteral("\\1 \\2 \\3"));
         auto it = yearPattern.globalMatch(text);
         while (it.hasNext()) {
             const int year = it.next().captured(1).toInt();
@@ -140,7 +146,8 @@ int FirstPageRules::publicationYear(const QStringList &lines, int latestYear)
             continue;
         // Without a cue only the page's head and foot speak of the paper.
         const bool headOrFoot = i < 8 || i >= n - 6;
-        const bool isHeader = headOrFoot && TextUtil::IsJournalHeadLine(text);
+        const bool isHeader = (headOrFoot && TextUtil::IsJournalHeadLine(text))
+                || TextUtil::IsOwnCitationLine(text);
         if (!isHeader && firstPageCitesWork(text))
             continue;
         const bool hasCue = cue.match(text).hasMatch();

@@ -15,6 +15,7 @@
 #include "importExport/IsbnExtractor.h"
 #include "importExport/PdfTextExtractorAdapter.h"
 #include "importExport/PersonNameFilter.h"
+#include "importExport/PersonNameShapes.h"
 #include "new-metadata-extraction/SvmMetadataExtractor.h"
 #include "old-metadata-extraction/DOIExtractor.h"
 #include "old-metadata-extraction/DataFilter.h"
@@ -270,21 +271,40 @@ bool MetadataExtractor::xmpAgreesWithPage() const
         return true;
     const FirstPageRules page(m_firstPage);
     const int layoutAuthors = keepPeople(page.authorNames()).size();
-    // A creator value may hold all names, as "A, B and C".
-    int creators = 0;
-    for (const QString &value : m_xmpValues.value(QStringLiteral("dc:creator"))) {
-        const QStringList names = value.split(QRegularExpression(QStringLiteral("\\s*(;|&|\\band\\b)\\s*")),
-                                              Qt::SkipEmptyParts);
-        for (const QString &name : names) {
-            // "Lee, Ann" is one name, "Ann Lee, Jo Vik" two.
-            const QStringList parts = name.split(QLatin1Char(','), Qt::SkipEmptyParts);
-            const bool list = std::all_of(parts.cbegin(), parts.cend(), [](const QString &part) {
-                return part.simplified().contains(QLatin1Char(' '));
+    const int creators = int(creatorNames(m_xmpValues.value(QStringLiteral("dc:creator"))).size());
+    return page.holds(m_xmpValues.value(QStringLiteral("dc:title")).value(0)) && creators * 2 > layoutAuthors;
+}
+
+QStringList MetadataExtractor::creatorNames(const QStringList &values)
+{
+    // A value may hold all names, as "A, B and C" or "Lee, Ann; Vik, Jo".
+    static const QRegularExpression listSeparator(QStringLiteral("\\s*(;|&|\\band\\b)\\s*"));
+    // "Ann Lee": a given name first, no particle ("de Souza") opening it.
+    static const QRegularExpression givenFamily(
+            QStringLiteral("^\\p{Lu}[\\p{L}.'\\x{2019}-]*(\\s+[\\p{L}.'\\x{2019}-]+)+$"));
+    QStringList names;
+    for (const QString &value : values) {
+        for (const QString &group : value.split(listSeparator, Qt::SkipEmptyParts)) {
+            // "Ann Lee, Jo Vik" names two people, "Lee, Ann" and "Lam, Kit
+            // Ying" one each: only where every part reads "Given Family" is
+            // the comma a list's.
+            QStringList parts;
+            for (const QString &part : group.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                if (!part.simplified().isEmpty())
+                    parts.append(part.simplified());
+            }
+            const bool list = parts.size() > 1 && std::all_of(parts.cbegin(), parts.cend(), [](const QString &part) {
+                return givenFamily.match(part).hasMatch();
             });
-            creators += list ? int(parts.size()) : 1;
+            if (list) {
+                names += parts;
+                continue;
+            }
+            for (const QStringList &person : PersonNameShapes::peopleOfLine(group))
+                names.append(person.join(QLatin1Char(' ')).simplified());
         }
     }
-    return page.holds(m_xmpValues.value(QStringLiteral("dc:title")).value(0)) && creators * 2 > layoutAuthors;
+    return names;
 }
 
 QString MetadataExtractor::xmpValue(const QString &property) const
@@ -362,7 +382,7 @@ void MetadataExtractor::extractAuthors(Document::Pointer document, const QString
         return;
     QStringList names;
     if (hasXmp(QStringLiteral("dc:creator")) && xmpAgreesWithPage())
-        names = filterAuthors(m_xmpValues.value(QStringLiteral("dc:creator")));
+        names = filterAuthors(creatorNames(m_xmpValues.value(QStringLiteral("dc:creator"))));
     // Then the lines under the title; the rule-based extractors and the
     // classifier where they find more names that agree with those lines
     // (all of the lines' surnames, every name on a name line of the page).

@@ -106,6 +106,9 @@ protected:
     // Whether the embedded title and creators are whole and agree with the
     // first page, so that they may stand for the page's own.
     bool xmpAgreesWithPage() const;
+    // The people of embedded creator values, each "Given Family": a value
+    // may list several, and write each "Family, Given".
+    static QStringList creatorNames(const QStringList &values);
     // The journal list's abbreviations of a journal it knows by the name.
     static QStringList journalAbbreviations(const QString &journal);
 

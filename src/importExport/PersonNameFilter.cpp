@@ -33,8 +33,23 @@ static bool isNamedThing(const QString &word)
             "journals",      "data",       "fraunhofer",   "tech",        "publishing",
             "publishers",    "publisher",  "publications", "reviewers",   "reviewer",
             "universidade",  "univ",       "design",       "fondazione",  "fondation",
-            "fundaci\u00f3n", "funda\u00e7\u00e3o", "stiftung"};
-    return heads.contains(word.toLower());
+            "fundaci\u00f3n", "funda\u00e7\u00e3o", "stiftung", "centrum",    "informatica"};
+    if (heads.contains(word.toLower()))
+        return true;
+    // A discipline's name ("Ethnopharmacology") names a journal or a
+    // department.
+    static const QRegularExpression discipline(QStringLiteral("^\\p{L}{3,}olog(y|ie|ia|ical)$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    if (discipline.match(word).hasMatch())
+        return true;
+    // A brand's capital inside its word ("BioMed", "PubMed"); a surname's
+    // comes after its prefix ("MacLeod", "VanderWal"; "DeLong" has a short
+    // one).
+    static const QRegularExpression brand(QStringLiteral("^(\\p{Lu}\\p{Ll}{2,})\\p{Lu}\\p{Ll}"));
+    static const QSet<QString> prefixes {"Mac", "Van", "Von", "Vander", "Vanden", "Fitz", "Der",
+                                         "Den", "Del", "Della", "Dal", "Ten", "Ter", "Dos", "Das"};
+    const QRegularExpressionMatch inner = brand.match(word);
+    return inner.hasMatch() && !prefixes.contains(inner.captured(1));
 }
 
 // Words that open the names of places, not of people: "South Korea",

@@ -305,7 +305,13 @@ QVector<QString> DOIExtractor::ExtractOwn(const QVector<QString> &page, bool fir
         // The journal's head line over the paper gives its year, volume and
         // pages as a reference would ("Coastal Science (2014) 126, 305-313
         // doi: …"): on the first page's head it names this paper.
-        if (citesWork(entry) && !(firstPageHead && TextUtil::IsJournalHeadLine(page.at(doiLine))))
+        // So does the paper's own running citation over its DOI wherever the
+        // first page prints them ("Lee et al. Coastal Botany (2015) 16:413").
+        const bool ownCitation = firstPage && doiLine < references
+                && (TextUtil::IsOwnCitationLine(page.at(doiLine))
+                    || (opensLine && cueLine > 0 && TextUtil::IsOwnCitationLine(page.at(cueLine - 1))));
+        if (citesWork(entry) && !ownCitation
+            && !(firstPageHead && TextUtil::IsJournalHeadLine(page.at(doiLine))))
             continue;
         // A notice names the paper's DOI: its cue opens the line, or it is
         // "DOI" in capitals or the words, or a doi.org link follows them.

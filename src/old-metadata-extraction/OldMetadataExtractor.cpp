@@ -65,6 +65,7 @@ OldMetadataExtractor::OldMetadataExtractor(JournalKnowledgeBase *knowledgeBase)
     , m_QueryHeadLines(5)
     , m_QueryTailLines(7)
     , m_ReferenceHeadingMaxWords(4)
+    , m_RunningLinesLastPage(3)
     , m_KnowledgeBase(knowledgeBase)
     , m_ReferenceRecognizer(new HmmReferenceRecognizer)
 {
@@ -277,10 +278,14 @@ QVector<Line> OldMetadataExtractor::GetReferencesLines() const
 
 QVector<Line> OldMetadataExtractor::GetPageDatas() const
 {
+    // The running head and foot repeat from page 2 on: pages 2 and 3,
+    // which the journal's lines read as well, show them without laying out
+    // more of the paper.
     const int pages = GetNumberOfPages();
+    const int lastPage = std::min(pages, m_RunningLinesLastPage);
     QVector<Line> candidates;
     QMap<QString, int> counts;
-    for (int page = 2; page <= std::min(pages, 9); ++page) {
+    for (int page = 2; page <= lastPage; ++page) {
         const QVector<Line> lines = m_DataSource->GetLines(page, -1, 0);
         if (lines.size() < 4)
             continue;
@@ -301,7 +306,7 @@ QVector<Line> OldMetadataExtractor::GetPageDatas() const
     QStringList frequent;
     int largest = 0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() >= pages - 1)
+        if (it.value() >= lastPage - 1)
             frequent.append(it.key());
         largest = std::max(largest, it.value());
     }

@@ -95,6 +95,8 @@ private:
     const int m_QueryHeadLines;
     const int m_QueryTailLines;
     const int m_ReferenceHeadingMaxWords;
+    // The last page whose running head and foot lines are read.
+    const int m_RunningLinesLastPage;
 
     QString m_RefFormat;
     QString m_Discipline;

@@ -34,11 +34,17 @@ static QSet<int> pageNumbersOfPage(const QString &text)
 
 QVector<QString> PageNumbersExtractor2::Extract(const QVector<QString> &lines)
 {
-    return Extract(lines.size(), [&lines](int index) { return lines.at(index); });
+    return extract(int(lines.size()), [&lines](int index) { return lines.at(index); }, int(lines.size()));
 }
 
 QVector<QString> PageNumbersExtractor2::Extract(int count,
                                                 const std::function<QString(int)> &pageText)
+{
+    return extract(count, pageText, sampledHeadPages);
+}
+
+QVector<QString> PageNumbersExtractor2::extract(int count, const std::function<QString(int)> &pageText,
+                                                int headPages)
 {
     if (count <= 0)
         return {};
@@ -61,10 +67,20 @@ QVector<QString> PageNumbersExtractor2::Extract(int count,
     int bestLast = 0;
     for (const int x : qAsConst(firstNumbers)) {
         for (const int step : {1, 2}) {
+            // The head pages one by one, one page halfway, then the last
+            // two pages.
+            const auto nextAtOrAfter = [step](int k, int from) {
+                return k + std::max(0, (from - k + step - 1) / step) * step;
+            };
+            const int middle = nextAtOrAfter(step, count / 2);
             int last = 0;
-            for (int k = step;
-                 k < count && !numbersAt(k).isEmpty() && numbersAt(k).contains(x + k); k += step)
+            for (int k = step; k < count; k += step) {
+                if (k >= headPages && k < count - 2 && k != middle)
+                    k = k < middle ? middle : nextAtOrAfter(k, count - 2);
+                if (k >= count || numbersAt(k).isEmpty() || !numbersAt(k).contains(x + k))
+                    break;
                 last = k;
+            }
             int end;
             if (last == count - 1)
                 end = x + last;

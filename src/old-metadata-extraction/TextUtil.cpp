@@ -53,6 +53,17 @@ bool TextUtil::IsJournalHeadLine(const QString &text)
     });
 }
 
+bool TextUtil::IsOwnCitationLine(const QString &text)
+{
+    // An article's number, no page range after it: a cited work gives its
+    // pages.
+    static const QRegularExpression line(QStringLiteral(
+            "^\\s*\\p{Lu}[\\p{L}'\\x{2019}-]+( et al\\.?| and \\p{Lu}[\\p{L}'\\x{2019}-]+)?:? "
+            "\\p{Lu}[^,;()]* (\\((1[89]|20)\\d\\d\\)|(1[89]|20)\\d\\d,)"
+            "\\s*\\d+:\\p{Lu}?\\d+\\b(?!\\s*[\\x{2013}-])"));
+    return line.match(text).hasMatch();
+}
+
 const QVector<QRegularExpression> &TextUtil::JournalNameHeads()
 {
     static const QString name

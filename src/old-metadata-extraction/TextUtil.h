@@ -24,6 +24,11 @@ public:
     // ("Coastal Botany 12(3):45-67") or volume, issue and the article's
     // number ("Coastal Botany 6.1 (#3)").
     static bool IsJournalHeadLine(const QString &text);
+    // Whether the line is the paper's own running citation, its authors
+    // before the journal, the year and the volume with the article's
+    // number: "Lee et al. Coastal Botany 2010, 4:1", "Lee and Vik Coastal
+    // Botany (2015) 16:413".
+    static bool IsOwnCitationLine(const QString &text);
     // The patterns of the head lines that open with the journal's name,
     // which they capture: capitalised words and connectors (a reference's
     // title has words in lower case).

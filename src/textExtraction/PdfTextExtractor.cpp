@@ -339,6 +339,7 @@ QString PdfTextExtractor::extractorName() const
 
 void PdfTextExtractor::closeDocument()
 {
+    m_pagesLaidOut = 0;
     m_pageCache.clear();
     for (auto &page : m_firstPages)
         page.reset();
@@ -386,14 +387,15 @@ bool PdfTextExtractor::readDocument()
         LOG << "PDF analyzing initialization error";
         return false;
     }
-    // All five pages are laid out: the extraction of the first pages that
-    // usually follows finds them in the page cache. One line that holds a
-    // letter or a digit is text (a title page, a one-line note); a text
-    // layer of marks alone or of nothing is a scan's.
+    // One line that holds a letter or a digit is text (a title page, a
+    // one-line note); a text layer of marks alone or of nothing is a scan's.
+    // The pages are laid out only up to the first that holds text: a
+    // paper's first page ends the check, and the extraction that follows
+    // lays out only the pages it reads.
     placeObjectStreams();
     bool text = false;
     const int pages = qMin(pageCount(), pdfImageCheckPages);
-    for (int page = 1; page <= pages; ++page) {
+    for (int page = 1; page <= pages && !text; ++page) {
         for (const OldClient::Line &line : GetLines(page, -1, 0, false)) {
             const QString lineText = line.GetText();
             text = text || std::any_of(lineText.cbegin(), lineText.cend(),
@@ -472,6 +474,7 @@ QVector<OldClient::Line> PdfTextExtractor::extractPageContents(int page, bool in
         restorePageContents();
         if (isCanceled())
             return {};
+        ++m_pagesLaidOut;
         auto page_ = std::make_unique<CachedPage>();
         QVector<OldClient::Line> upright;
         QVector<OldClient::Line> all;

@@ -28,8 +28,8 @@ class TextWord;
 // The extractor of PDF files on the PDF library's text layout (flows,
 // blocks, lines, words): lines of words with font attributes, for the search
 // index, the PDF import and the old metadata extractor. A PDF whose first
-// five pages hold fewer than two lines of text counts as a scanned image and
-// yields no pages.
+// five pages hold no line of text counts as a scanned image and yields no
+// pages.
 class PdfTextExtractor : public TextExtractor
 {
 public:
@@ -84,6 +84,8 @@ public:
     static constexpr std::size_t metadataReadCap = PdfnetBoundedReads::metadataCap;
     // The bytes of content streams inflated for the last page laid out.
     std::size_t pageContentsInflatedBytes() const { return m_pageContentsInflatedBytes; }
+    // How many pages of the open document were laid out to the end.
+    int pagesLaidOut() const { return m_pagesLaidOut; }
     // The bytes of decoded font files kept for the open document.
     qint64 decodedFontFileBytes() const { return m_decodedFontFileBytes; }
     // How many font files of the open document were decoded: each at most
@@ -198,6 +200,7 @@ private:
     // The content streams of the page being laid out, inflated.
     mutable std::vector<std::pair<ResourceStream, std::vector<unsigned char>>> m_inflatedContents;
     mutable std::size_t m_pageContentsInflatedBytes = 0;
+    mutable int m_pagesLaidOut = 0;
     mutable bool m_contentStoppedAtCap = false;
     mutable bool m_metadataStoppedAtCap = false;
     std::unique_ptr<PDFDoc> m_document;

@@ -74,6 +74,33 @@ private slots:
         // A journal's banner at the top of the page, set larger than the
         // title, names no journal the list knows; a short title set large
         // stays the title.
+        QTest::newRow("a title opening with Draft")
+                << QStringList({"18|Draft genome sequence of a", "18|salt marsh grass", "11|Ann Lee"})
+                << "Draft genome sequence of a salt marsh grass"
+                << "Draft genome sequence of a salt marsh grass";
+        QTest::newRow("a draft stamp over the title")
+                << QStringList({"18|Draft version 3", "18|Tidal patterns of the estuary grasses",
+                                "11|Ann Lee"})
+                << "Draft version 3 Tidal patterns of the estuary grasses"
+                << "Tidal patterns of the estuary grasses";
+        QTest::newRow("the article's kind over the title in its size")
+                << QStringList({"16|Short Communication", "16|Tidal patterns of the estuary grasses",
+                                "11|Ann Lee"})
+                << "Short Communication Tidal patterns of the estuary grasses"
+                << "Tidal patterns of the estuary grasses";
+        QTest::newRow("a banner under the journal's small head lines, repeated in its head")
+                << QStringList({"8|ISSN 1234-5678", "8|Open Access Full Text Article",
+                                "8|Original Research", "24|Coastal Botany Reports", "16|Tidal patterns of the estuary grasses",
+                                "11|Ann Lee", "8|Coastal Botany Reports 2015:3 12-19"})
+                << "Coastal Botany Reports"
+                << "Tidal patterns of the estuary grasses";
+        QTest::newRow("a banner in capitals under the journal's small head lines")
+                << QStringList({"8|ISSN 1234-5678", "8|Open Access Full Text Article",
+                                "8|Original Research", "24|COASTAL BOTANY REPORTS",
+                                "9|Volume 3, 2015", "16|Tidal patterns of the estuary grasses",
+                                "11|Ann Lee"})
+                << "COASTAL BOTANY REPORTS"
+                << "Tidal patterns of the estuary grasses";
         QTest::newRow("a banner in capitals above the journal's details and the title")
                 << QStringList({"27|MARINE FLORA", "9|Volume 12, Issue 3",
                                 "16|Tidal patterns of the estuary grasses", "11|Ann Lee"})
@@ -288,6 +315,21 @@ private slots:
         QTest::newRow("and, commas")
                 << QStringList({"11|Ann Lee, Walter Kingsley and Margaret Holloway"})
                 << QStringList({"Ann Lee", "Walter Kingsley", "Margaret Holloway"});
+        QTest::newRow("given names before an initial")
+                << QStringList({"11|Seshagiri M, Ramesh K and Lakshmi P"})
+                << QStringList({"Seshagiri M", "Ramesh K", "Lakshmi P"});
+        QTest::newRow("an icon's glyph before each name")
+                << QStringList({"11|\uE900 Ann Lee, \uE900 Walter Kingsley and \uE900 Jo Vik"})
+                << QStringList({"Ann Lee", "Walter Kingsley", "Jo Vik"});
+        QTest::newRow("the ORCID mark after each name")
+                << QStringList({"11|Ann Lee ID, Walter Kingsley ID and Jo Vik ID"})
+                << QStringList({"Ann Lee", "Walter Kingsley", "Jo Vik"});
+        QTest::newRow("the ORCID mark in lower case after names side by side")
+                << QStringList({"11|Ann Lee iD Walter Kingsley iD"})
+                << QStringList({"Ann Lee", "Walter Kingsley"});
+        QTest::newRow("an icon's glyph glued to each name")
+                << QStringList({"11|\uE900Ann Lee1, \uE900Walter Kingsley2 and \uE900Jo Vik1"})
+                << QStringList({"Ann Lee", "Walter Kingsley", "Jo Vik"});
         QTest::newRow("capitals")
                 << QStringList({"11|ANN LEE, WALTER KINGSLEY, AND JEAN-PAUL O'NEILL"})
                 << QStringList({"Ann Lee", "Walter Kingsley", "Jean-Paul O'Neill"});
@@ -582,6 +624,42 @@ private slots:
         QVERIFY(FirstPageRules(firstPageLines(page)).onNameLine(name));
     }
 
+    // A byline marks each name with the ORCID "ID", and so do the editors
+    // in the margin: the mark is no surname they share with the byline.
+    void orcidMarksInTheMargin()
+    {
+        QStringList page {"18@150,40|Tidal patterns of estuary grasses",
+                          "11@150,80|Ann Lee ID and Jo Vik ID", "8@10,140|Walter Kingsley ID"};
+        for (int i = 0; i < 6; ++i)
+            page.append(
+                    QStringLiteral(
+                            "10@150,%1|the sediments of the estuary hold salt and sand in layers")
+                            .arg(130 + 12 * i));
+        const FirstPageRules rules(firstPageLines(page));
+        QCOMPARE(rules.authorNames().mid(0, 2), QStringList({"Ann Lee", "Jo Vik"}));
+        QVERIFY(rules.onNameLine(QStringLiteral("Jo Vik ID")));
+        QVERIFY(!rules.onNameLine(QStringLiteral("Walter Kingsley ID")));
+    }
+
+    // A layout that sets the authors in a column left of the abstract,
+    // under a title across the page: the column's names are the authors,
+    // its small print is not.
+    void authorColumnBesideTheBody()
+    {
+        QStringList page {"18@10,20|Tidal patterns of estuary grasses",
+                          "11@10,80|Ann Lee", "11@10,94|Walter Kingsley",
+                          "8@10,108|Northport University", "8@10,120|Academic editor: Jo Vik"};
+        for (int i = 0; i < 6; ++i)
+            page.append(
+                    QStringLiteral(
+                            "10@150,%1|the sediments of the estuary hold salt and sand in layers")
+                            .arg(80 + 12 * i));
+        const FirstPageRules rules(firstPageLines(page));
+        QCOMPARE(rules.authorNames(), QStringList({"Ann Lee", "Walter Kingsley"}));
+        QVERIFY(rules.onNameLine(QStringLiteral("Walter Kingsley")));
+        QVERIFY(!rules.onNameLine(QStringLiteral("Jo Vik")));
+    }
+
     // Institutions and places set at the names' size under them are no
     // people: the list ends there or passes over them.
     void affiliationsAtNamesSize_data()
@@ -816,6 +894,33 @@ private slots:
                 << QStringList({"Tidal patterns", "© 2012 Coastal Press",
                                 "the tables published in the 1990's hold the tides"})
                 << 2012;
+
+        QTest::newRow("a received date written day first")
+                << QStringList({"Tidal patterns", "Ann Lee", "Northport University",
+                                "the tides of the coast in line", "the tides of the coast in line",
+                                "the tides of the coast in line", "the tides of the coast in line",
+                                "the tides of the coast in line", "the tides of the coast in line",
+                                "This article was received on 13-06-2011",
+                                "the tides of the coast in line", "the tides of the coast in line",
+                                "the tides of the coast in line", "the tides of the coast in line",
+                                "the tides of the coast in line", "the tides of the coast in line",
+                                "the tides of the coast in line"})
+                << 2011;
+        QTest::newRow("the paper's own running citation with the year in parentheses")
+                << QStringList({"Lee et al. Coastal Genomics (2015) 16:413",
+                                "as found before (Vik 2001; Lee 2010; Holloway 2004)"})
+                << 2015;
+        QTest::newRow("the paper's own running citation down the page")
+                << QStringList({"Tidal patterns", "Ann Lee", "Northport University",
+                                "the tides of the coast in line", "the tides of the coast in line",
+                                "the tides of the coast in line", "the tides of the coast in line",
+                                "the tides of the coast in line", "the tides of the coast in line",
+                                "Lee and Vik Coastal Genomics (2015) 16:413",
+                                "the tides of the coast in line", "the tides of the coast in line",
+                                "the tides of the coast in line", "the tides of the coast in line",
+                                "the tides of the coast in line", "the tides of the coast in line",
+                                "the tides of the coast in line"})
+                << 2015;
     }
 
     // The year the rules read is taken only where the page prints it outside
@@ -835,6 +940,10 @@ private slots:
         QTest::newRow("a citation in a list without a comma")
                 << QStringList({"10|as found before (Vik 2001; Lee 2010; Holloway 2004)"}) << false;
         QTest::newRow("a decade") << QStringList({"8|Coastal Botany of the 2010's"}) << false;
+        QTest::newRow("a date written day first")
+                << QStringList({"8|This article was received on 13-06-2010"}) << true;
+        QTest::newRow("running citation with the year in parentheses")
+                << QStringList({"8|Lee et al. Coastal Botany (2010) 4:1"}) << true;
     }
 
     void printsOwnYear()
@@ -867,6 +976,12 @@ private slots:
         QTest::newRow("the whole name as words")
                 << QStringList({"8|Journal of Coastal Botany, 12 (2011) 101-110"})
                 << "Journal of Coastal Botany" << QStringList() << true;
+        QTest::newRow("a listed name that begins a longer one before its volume")
+                << QStringList({"8|Analytical Chemistry Insights 2015:10 1-9"})
+                << "Analytical Chemistry" << QStringList() << false;
+        QTest::newRow("a listed name before its volume")
+                << QStringList({"8|Analytical Chemistry 2015, 87, 1-9"})
+                << "Analytical Chemistry" << QStringList() << true;
         QTest::newRow("the name over a hyphenated line break, & for and")
                 << QStringList({"10|as published in the Journal of Coastal Bot-",
                                 "10|any & Tides in 2010"})
@@ -982,6 +1097,12 @@ private slots:
 
         QTest::newRow("a cue opening the foot")
                 << QStringList({"8|Submitted to Coastal Botany Reports"})
+                << "Coastal Botany Reports";
+        QTest::newRow("a cue's name running over the line's end")
+                << QStringList({"8|Published in Journal of", "8|Coastal Botany Reports, 2015"})
+                << "Journal of Coastal Botany Reports";
+        QTest::newRow("a cue's name before its volume without a comma")
+                << QStringList({"8|Published in Coastal Botany Reports Vol 3, 2015"})
                 << "Coastal Botany Reports";
         QTest::newRow("a cue after the preprint it names")
                 << QStringList({"8|Preprint submitted to Coastal Botany Reports"})
@@ -1132,6 +1253,13 @@ private slots:
         QTest::newRow("a university in Portuguese") << "Universidade De Sao Paulo" << false;
         QTest::newRow("a street") << "Rua Marechal Deodoro" << false;
         QTest::newRow("a journal's reviewers") << "Mituqua Reviewers" << false;
+        QTest::newRow("a publisher's name with a capital inside a word") << "BioMed Central" << false;
+        QTest::newRow("a journal named after its discipline")
+                << "Intercultural Ethnopharmacology" << false;
+        QTest::newRow("an institute in Dutch") << "Centrum Wiskunde" << false;
+        QTest::newRow("a surname with a capital after its prefix") << "Ann MacLeod" << true;
+        QTest::newRow("a surname with a capital after a long prefix") << "Jo VanderWal" << true;
+        QTest::newRow("a surname with a capital after a short prefix") << "Kim DeLong" << true;
         QTest::newRow("nothing") << "" << false;
     }
 

@@ -266,6 +266,45 @@ private slots:
         QCOMPARE(documentFieldText(document, field), expected);
     }
 
+    // The PDF's own creators in either order, one value a person or one
+    // value for all: each person is read whole.
+    void xmpCreatorsInEitherOrder_data()
+    {
+        QTest::addColumn<QStringList>("creators");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("Family, Given") << QStringList("Lam, Kit Ying") << "Kit/Ying/Lam";
+        QTest::newRow("Given Family") << QStringList("Kit Ying Lam") << "Kit/Ying/Lam";
+        QTest::newRow("Family, Given a value each")
+                << QStringList({"Lam, Kit Ying", "Chan, Tai Man"}) << "Kit/Ying/Lam|Tai/Man/Chan";
+        QTest::newRow("Family, Given in one value by semicolons")
+                << QStringList("Lam, Kit Ying; Chan, Tai Man") << "Kit/Ying/Lam|Tai/Man/Chan";
+        QTest::newRow("Given Family in one value by commas")
+                << QStringList("Kit Ying Lam, Tai Man Chan") << "Kit/Ying/Lam|Tai/Man/Chan";
+        QTest::newRow("Family, Given pairs in one value by commas")
+                << QStringList("Lam, Kit Ying, Chan, Tai Man") << "Kit/Ying/Lam|Tai/Man/Chan";
+        QTest::newRow("Family, Initials") << QStringList("Lam, K. Y.") << "K/Y/Lam";
+    }
+
+    void xmpCreatorsInEitherOrder()
+    {
+        QFETCH(QStringList, creators);
+        QFETCH(QString, expected);
+
+        const QString title = QStringLiteral("Heliotrope gardens of the northern coast");
+        QHash<QString, QStringList> values;
+        values[QStringLiteral("dc:title")] << title;
+        values[QStringLiteral("dc:creator")] = creators;
+        XmpQuality quality;
+        quality.check(values, title + QStringLiteral("\nKit Ying Lam, K. Y. Lam and Tai Man Chan\n"));
+        QCOMPARE(quality.grade(), 2);
+        RuleTableMetadataExtractor extractor({"Author3=Kit Ying"});
+        extractor.setXmp(values, quality);
+        const Document::Pointer document = newDocument();
+        extractor.runFieldSteps(document);
+        QCOMPARE(documentFieldText(document, "authors"), expected);
+    }
+
     // Which extractor's answer a field takes: XMP the grading lets through,
     // the first page's layout, the rule-based extractors, the classifier.
     void combination_data()
@@ -638,6 +677,23 @@ private slots:
         QTest::newRow("the author signing a column at its end")
                 << 1 << QStringList("Author3=Kelpworks Revisited|Ann Lee") << column << ""
                 << QStringList() << "authors" << "Ann/Lee";
+        QTest::newRow("a byline of given names before initials")
+                << 1 << QStringList() << QStringList({"18|Tidal patterns of estuary grasses",
+                                                      "11|Seshagiri M, Ramesh K and Lakshmi P",
+                                                      "9|Department of Botany, Northport University"}) + body
+                << "" << QStringList() << "authors" << "M/Seshagiri|K/Ramesh|P/Lakshmi";
+        QTest::newRow("an author column beside the body over the journal's head")
+                << 1 << QStringList("Author3=Therapy Dovepress")
+                << QStringList({"10@150,5|Therapy Dovepress", "18@10,20|Tidal patterns of estuary grasses",
+                                "11@10,80|Margaret Holloway", "11@10,94|Walter Kingsley",
+                                "8@10,108|Northport University",
+                                "10@150,80|the sediments of the estuary hold salt and sand in layers",
+                                "10@150,92|the sediments of the estuary hold salt and sand in layers",
+                                "10@150,104|the sediments of the estuary hold salt and sand in layers",
+                                "10@150,116|the sediments of the estuary hold salt and sand in layers",
+                                "10@150,128|the sediments of the estuary hold salt and sand in layers",
+                                "10@150,140|the sediments of the estuary hold salt and sand in layers"})
+                << "" << QStringList() << "authors" << "Margaret/Holloway|Walter/Kingsley";
         QTest::newRow("journal from any line the knowledge base knows")
                 << 1 << QStringList("PublJournal=Botany") << QStringList() << ""
                 << QStringList() << "publication" << "Botany";

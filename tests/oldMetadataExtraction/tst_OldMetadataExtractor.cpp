@@ -15,6 +15,18 @@
 
 using OldClient::OldMetadataExtractor;
 
+// Pages whose lines the extractor asks for: the pages it lays out.
+struct RecordingPagesReader : PagesFormatReader
+{
+    mutable QSet<int> pages;
+    QVector<OldClient::Line> GetLines(unsigned int page, int count, int start) const override
+    {
+        pages.insert(int(page));
+        return PagesFormatReader::GetLines(page, count, start);
+    }
+    int lastPage() const { return pages.isEmpty() ? 0 : *std::max_element(pages.cbegin(), pages.cend()); }
+};
+
 // The rule-based extractor's driver over documents built here: its field
 // table, its line selections and the extraction methods around them.
 class OldMetadataExtractorTest : public QObject
@@ -36,6 +48,22 @@ class OldMetadataExtractorTest : public QObject
     static QStringList texts(const QVector<OldClient::Line> &lines)
     {
         return PagesFormatReader::texts(lines);
+    }
+
+    // The pages, in order, whose lines the page number extraction asks for
+    // on pages of body text with the given last lines; the range it finds
+    // goes to range.
+    QList<int> pagesReadForPageNumbers(const QStringList &footers, QStringList *range)
+    {
+        RecordingPagesReader reader;
+        for (const QString &footer : footers)
+            reader.addPage(QVector<QString>(14, QStringLiteral("body text")).toList() + QStringList {footer});
+        OldMetadataExtractor extractor(&m_kb);
+        extractor.SetDataSource(&reader);
+        *range = texts(extractor.Extract(QStringLiteral("Pages")));
+        QList<int> read = reader.pages.values();
+        std::sort(read.begin(), read.end());
+        return read;
     }
 
     static QStringList texts(const QVector<QString> &lines) { return QStringList(lines.toList()); }
@@ -400,6 +428,21 @@ private slots:
         QVERIFY(extractor.GetPageDatas().isEmpty());
     }
 
+    // The running lines come from pages 2 and 3, the journal's own pages:
+    // a long paper's later pages are never laid out for them.
+    void runningLinesReadNoPageAfterTheThird()
+    {
+        RecordingPagesReader reader;
+        const QStringList body = numbered(3, QStringLiteral("text"));
+        for (int p = 1; p <= 12; ++p)
+            reader.addPage(body + QStringList {"Journal of Things 12", "Page " + QString::number(p)});
+        OldMetadataExtractor extractor(&m_kb);
+        extractor.SetDataSource(&reader);
+        QCOMPARE(texts(extractor.GetPageDatas()),
+                 (QStringList {"Journal of Things 12", "Page 2", "Journal of Things 12", "Page 3"}));
+        QCOMPARE(reader.lastPage(), 3);
+    }
+
     void yearTextWindows_data()
     {
         QTest::addColumn<int>("lineCount");
@@ -514,22 +557,54 @@ private slots:
         QFETCH(QStringList, range);
         QFETCH(int, lastPageRead);
 
-        struct RecordingReader : PagesFormatReader
-        {
-            mutable int lastPage = 0;
-            QVector<OldClient::Line> GetLines(unsigned int page, int count,
-                                              int start) const override
-            {
-                lastPage = std::max(lastPage, int(page));
-                return PagesFormatReader::GetLines(page, count, start);
-            }
-        } reader;
-        for (const QString &footer : footers)
-            reader.addPage(QVector<QString>(14, QStringLiteral("body text")).toList() + QStringList {footer});
-        OldMetadataExtractor extractor(&m_kb);
-        extractor.SetDataSource(&reader);
-        QCOMPARE(texts(extractor.Extract(QStringLiteral("Pages"))), range);
-        QCOMPARE(reader.lastPage, lastPageRead);
+        QStringList found;
+        const QList<int> read = pagesReadForPageNumbers(footers, &found);
+        QCOMPARE(found, range);
+        QCOMPARE(read.isEmpty() ? 0 : read.last(), lastPageRead);
+    }
+
+    // A long paper's numbers are read on its first three pages, the page
+    // halfway and its last two: the other pages are never laid out.
+    void longPaperNumbersReadAtItsHeadAndTail_data()
+    {
+        QTest::addColumn<QStringList>("footers");
+        QTest::addColumn<QStringList>("range");
+        QTest::addColumn<QList<int>>("pagesRead");
+
+        QStringList everyPage;
+        QStringList everySecondPage;
+        for (int p = 1; p <= 12; ++p) {
+            everyPage.append(QString::number(100 + p));
+            everySecondPage.append(p % 2 ? QString::number(100 + p) : QStringLiteral("none"));
+        }
+        QTest::newRow("numbered to the end") << everyPage << QStringList {"101-112"}
+                                             << QList<int> {1, 2, 3, 7, 11, 12};
+        QTest::newRow("every second page") << everySecondPage << QStringList {"101-112"}
+                                           << QList<int> {1, 2, 3, 7, 11};
+        QStringList brokenEarly = everyPage;
+        brokenEarly[2] = QStringLiteral("none");
+        QTest::newRow("run breaks on page 3") << brokenEarly << QStringList {} << QList<int> {1, 2, 3};
+        QStringList otherTail = everyPage;
+        otherTail[10] = QStringLiteral("7");
+        otherTail[11] = QStringLiteral("8");
+        QTest::newRow("the tail out of the run") << otherTail << QStringList {}
+                                                 << QList<int> {1, 2, 3, 7, 11};
+        QStringList brokenHalfway = everyPage;
+        brokenHalfway[6] = QStringLiteral("none");
+        QTest::newRow("the page halfway out of the run") << brokenHalfway << QStringList {}
+                                                         << QList<int> {1, 2, 3, 7};
+    }
+
+    void longPaperNumbersReadAtItsHeadAndTail()
+    {
+        QFETCH(QStringList, footers);
+        QFETCH(QStringList, range);
+        QFETCH(QList<int>, pagesRead);
+
+        QStringList found;
+        const QList<int> read = pagesReadForPageNumbers(footers, &found);
+        QCOMPARE(found, range);
+        QCOMPARE(read, pagesRead);
     }
 
     // A first page of 30 lines: the given head lines, 24 body lines with
@@ -685,6 +760,16 @@ private slots:
                                 "030-58452-81 3A.HollowayandB.Kingsley.Earlierresults.1986."
                                 "https : //doi.org/10.1080/10691898.20"}
                 << QStringList {};
+        QTest::newRow("the paper's own DOI under its running citation down the page")
+                << none
+                << QStringList {"Lee et al. Coastal Genomics (2015) 16:413",
+                                "DOI 10.1186/s12864-015-1234-5"}
+                << none << QStringList {"10.1186/s12864-015-1234-5"};
+        QTest::newRow("a cited work's DOI under its reference down the page")
+                << none
+                << QStringList {"Lee A, Vik J. Coastal Genomics (2014) 16:413-420",
+                                "doi:10.1038/505612a"}
+                << none << QStringList {};
         QTest::newRow("a link opening a line under a citation in the foot")
                 << none << none
                 << QStringList {"Since the study of Holloway et al. (2001), see",

@@ -125,6 +125,40 @@ private slots:
         QVERIFY(!ok);
     }
 
+    // The scan check lays out pages only up to the first with text: a
+    // paper's first page, or the empty pages before a late one; a page the
+    // extraction asks for later is laid out then, once.
+    void scanCheckLaysOutPagesUpToText_data()
+    {
+        QTest::addColumn<int>("emptyPages");
+        QTest::addColumn<int>("laidOut");
+        QTest::newRow("text on the first page") << 0 << 1;
+        QTest::newRow("text after three empty pages") << 3 << 4;
+        QTest::newRow("no text on the five pages looked at") << 6 << 5;
+    }
+
+    void scanCheckLaysOutPagesUpToText()
+    {
+        QFETCH(int, emptyPages);
+        QFETCH(int, laidOut);
+        TestPdf pdf;
+        for (int i = 0; i < emptyPages; ++i)
+            pdf.addPageOfLines(0);
+        for (int i = 0; i < 8; ++i)
+            pdf.addPageOfLines(2, "page" + QByteArray::number(emptyPages + i + 1));
+        const QString file = path(QStringLiteral("scan-check-%1.pdf").arg(emptyPages));
+        QVERIFY(pdf.write(file));
+        OpenPdf open(file);
+        QCOMPARE(open.extractor.pagesLaidOut(), laidOut);
+        if (emptyPages >= 5)
+            return;
+        QCOMPARE(open.extractor.pageCount(), emptyPages + 8);
+        const int next = emptyPages + 2;
+        QVERIFY(!open.extractor.GetLines(next, -1, 0, false).isEmpty());
+        QVERIFY(!open.extractor.GetLines(next, -1, 0, false).isEmpty());
+        QCOMPARE(open.extractor.pagesLaidOut(), laidOut + 1);
+    }
+
     void imageOnlyPdfFromThePainterIsRefused()
     {
         const QString file = path(QStringLiteral("image.pdf"));
@@ -579,9 +613,11 @@ private slots:
         bool ok = true;
         const QString text = pdf.text(0, -1, {}, nullptr, &ok);
         QVERIFY(!ok);
+        // The page the scan check laid out stays; none after it is read.
+        QCOMPARE(pdf.extractor.pagesLaidOut(), 1);
         QVERIFY(text.startsWith(QLatin1String("page1 0\n")));
-        QVERIFY(text.contains(QLatin1String("page5 1\n")));
-        QVERIFY(!text.contains(QLatin1String("page6")));
+        QVERIFY(text.contains(QLatin1String("page1 1\n")));
+        QVERIFY(!text.contains(QLatin1String("page2")));
     }
 
     void deviceMustBeAFile()
