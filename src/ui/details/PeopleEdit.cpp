@@ -12,7 +12,9 @@
 
 #include <algorithm>
 
+#include "citationFormat/DocumentToCiteprocJson.h"
 #include "data/FieldsModel.h"
+#include "importExport/PersonNameShapes.h"
 #include "ui/details/NameHighlighter.h"
 #include "ui/widgets/CompleterDelegate.h"
 #include "ui/widgets/ToolTipLabel.h"
@@ -57,7 +59,7 @@ PeopleEdit::~PeopleEdit() = default;
 QString PeopleEdit::formatName(const QString &name)
 {
     QString r = name;
-    if (!r.contains(QLatin1Char(','))) {
+    if (!r.contains(QLatin1Char(',')) && !isBodyName(r)) {
         const QStringList parts = r.split(QLatin1Char(' '));
         if (parts.size() > 1)
             r = parts.last() + QStringLiteral(", ")
@@ -90,6 +92,54 @@ QString PeopleEdit::formatName(const QString &name)
     if (last.isEmpty())
         return first;
     return QStringLiteral("%1, %2").arg(last, first);
+}
+
+bool PeopleEdit::isBodyName(const QString &text)
+{
+    // Two words are as often a person's; three that end in "Organization"
+    // or "Institute" are a body's.
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return words.size() >= 3 && !text.contains(QLatin1Char(','))
+            && PersonNameShapes::isBodyNameWord(words.last());
+}
+
+bool PeopleEdit::canBeBody(const QString &text)
+{
+    // One word is kept whole anyway, and a comma makes a person of it.
+    return !text.contains(QLatin1Char(','))
+            && text.simplified().contains(QLatin1Char(' '));
+}
+
+QStringList PeopleEdit::personOfItem(const QString &s)
+{
+    const int comma = s.lastIndexOf(QLatin1Char(','));
+    if (comma < 0)
+        return QStringList(s);
+    const QRegularExpression nonSpace(QStringLiteral("[^\\s]"));
+    QStringList person;
+    const auto addGivenNames = [&person, &nonSpace](const QString &text) {
+        for (const QString &word : text.split(QLatin1Char(' '))) {
+            if (word.contains(nonSpace))
+                person.append(word);
+        }
+    };
+    // "King, Martin Luther, Jr.": the suffix goes with the family name, as
+    // "King, Jr., Martin Luther" puts it there.
+    const int first = s.indexOf(QLatin1Char(','));
+    const QString suffix = s.mid(comma + 1).trimmed();
+    if (first < comma && s.count(QLatin1Char(',')) == 2
+        && DocumentToCiteprocJson::isNameSuffix(suffix, true)) {
+        const QString family = s.left(first).simplified();
+        addGivenNames(s.mid(first + 1, comma - first - 1));
+        if (!family.isEmpty() && !person.isEmpty()) {
+            person.append(family + QStringLiteral(", ") + suffix);
+            return person;
+        }
+        person.clear();
+    }
+    addGivenNames(s.mid(comma + 1));
+    person.append(s.left(comma).simplified());
+    return person;
 }
 
 QString PeopleEdit::formatName(const QStringList &person)
@@ -189,7 +239,6 @@ QMultiHash<QString, QStringList> PeopleEdit::storedByText() const
 QList<QStringList> PeopleEdit::people() const
 {
     QList<QStringList> persons;
-    const QRegularExpression nonSpace(QStringLiteral("[^\\s]"));
     const QStringList parts = toPlainText().split(m_separator, Qt::SkipEmptyParts);
     // Each stored name stands for one item at most: a second item of the
     // same text is the user's and read as typed.
@@ -204,18 +253,7 @@ QList<QStringList> PeopleEdit::people() const
             stored.erase(untouched);
             continue;
         }
-        const int comma = s.lastIndexOf(QLatin1Char(','));
-        if (comma < 0) {
-            persons.append(QStringList(s));
-            continue;
-        }
-        QStringList person;
-        for (const QString &word : s.mid(comma + 1).split(QLatin1Char(' '))) {
-            if (word.contains(nonSpace))
-                person.append(word);
-        }
-        person.append(s.left(comma).simplified());
-        persons.append(person);
+        persons.append(personOfItem(s));
     }
     return persons;
 }
@@ -392,8 +430,11 @@ void PeopleEdit::updateAutoCompleteModel(const QStringList &words)
         if (matches)
             candidates.append({value, scoreMatch(value, words)});
     }
-    m_typedCandidate = getCurrentLineText() + m_institutionHint;
-    candidates.append({m_typedCandidate, 9999});
+    // The typed text as a body's name, where it can be one.
+    const QString typed = getCurrentLineText();
+    m_typedCandidate = canBeBody(typed) ? typed + m_institutionHint : QString();
+    if (!m_typedCandidate.isEmpty())
+        candidates.append({m_typedCandidate, 9999});
     std::sort(candidates.begin(), candidates.end(),
               [](const CompletionCandidate &a, const CompletionCandidate &b) { return b < a; });
     QStringList texts;
@@ -406,7 +447,7 @@ void PeopleEdit::acceptAutoCompleteSuggestion()
 {
     const QModelIndex current = m_autoCompletePopup->currentIndex();
     QString value = current.data(Qt::DisplayRole).toString();
-    if (current.row() == 0)
+    if (!m_typedCandidate.isEmpty() && value == m_typedCandidate)
         value.chop(m_institutionHint.length());
     const int line = getCurrentLine();
     while (m_lineTypes.size() <= line)

@@ -54,6 +54,13 @@ public:
     virtual bool isSeparatorKey(Qt::Key key) const = 0;
 
     static QString formatName(const QString &name);
+    // A line of three words or more without a comma that ends in a body's
+    // word ("World Health Organization"): kept as written.
+    static bool isBodyName(const QString &text);
+    // Whether the completer offers the line as a body's name to keep whole.
+    static bool canBeBody(const QString &text);
+    // One item's person: "Family, Given" and "Family, Given, Jr." alike.
+    static QStringList personOfItem(const QString &item);
     static QString formatName(const QStringList &person);
     void correctText(bool removeEmpty, bool includeCurrentLine);
 
