@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMultiHash>
 #include <QLabel>
 #include <QListView>
 #include <QRegularExpression>
@@ -52,6 +53,7 @@ PeopleEdit::PeopleEdit(const QString &separator, QWidget *parent)
     connect(m_autoCompletePopup, &QListView::clicked, this,
             &PeopleEdit::acceptAutoCompleteSuggestion);
     connect(this, &QTextEdit::textChanged, this, &PeopleEdit::adjustTypeLine);
+    connect(document(), &QTextDocument::contentsChange, this, &PeopleEdit::followEdit);
 }
 
 PeopleEdit::~PeopleEdit() = default;
@@ -164,8 +166,10 @@ void PeopleEdit::correctText(bool removeEmpty, bool includeCurrentLine)
     bool firstPass = true;
     // An item still showing a stored name keeps its text: its line type
     // follows the item's place, which a name added above it moves.
-    QMultiHash<QString, QStringList> stored = storedByText();
+    const QVector<int> stored = itemOrigins(toPlainText().split(m_separator));
+    int rawItem = -1;
     while (!cursor.atEnd()) {
+        ++rawItem;
         if (!firstPass && !skip) {
             cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor,
                                 m_separator.length());
@@ -188,10 +192,7 @@ void PeopleEdit::correctText(bool removeEmpty, bool includeCurrentLine)
             const QString formatted = formatName(text);
             if (item >= m_lineTypes.size())
                 m_lineTypes.append(AutoFormat);
-            const auto untouched = stored.find(text);
-            const bool storedText = untouched != stored.end();
-            if (storedText)
-                stored.erase(untouched);
+            const bool storedText = stored.value(rawItem, -1) >= 0;
             if (formatted != text && !storedText && m_lineTypes.at(item) == AutoFormat
                 && (includeCurrentLine || textCursor().blockNumber() != item))
                 cursor.insertText(formatted);
@@ -213,6 +214,8 @@ void PeopleEdit::correctText(bool removeEmpty, bool includeCurrentLine)
 void PeopleEdit::setStoredPeople(const QList<QStringList> &people)
 {
     m_storedPeople = people;
+    m_trackedText = toPlainText();
+    m_itemOrigins = originsByText(m_trackedText.split(m_separator));
 }
 
 QString PeopleEdit::shownText(const QStringList &person)
@@ -225,35 +228,144 @@ QString PeopleEdit::shownText(const QStringList &person)
     return text.simplified();
 }
 
-QMultiHash<QString, QStringList> PeopleEdit::storedByText() const
+QVector<int> PeopleEdit::originsByText(const QStringList &items) const
 {
-    QMultiHash<QString, QStringList> stored;
-    // Inserted last first: values() and take() give them in stored order.
+    QVector<int> origins(items.size(), -1);
+    QVector<bool> claimed(m_storedPeople.size(), false);
+    claimByText(items, &origins, &claimed);
+    return origins;
+}
+
+void PeopleEdit::claimByText(const QStringList &items, QVector<int> *origins,
+                             QVector<bool> *claimed) const
+{
+    // Each stored name stands for one item at most, the first of its text
+    // not yet taken: a second item of the same text is the user's.
+    QMultiHash<QString, int> byText;
     for (int i = m_storedPeople.size() - 1; i >= 0; --i) {
-        if (!m_storedPeople.at(i).isEmpty())
-            stored.insert(shownText(m_storedPeople.at(i)), m_storedPeople.at(i));
+        if (!claimed->at(i) && !m_storedPeople.at(i).isEmpty())
+            byText.insert(shownText(m_storedPeople.at(i)), i);
     }
-    return stored;
+    for (int i = 0; i < items.size() && !byText.isEmpty(); ++i) {
+        if (origins->at(i) >= 0)
+            continue;
+        const auto found = byText.find(items.at(i).simplified());
+        if (found == byText.end())
+            continue;
+        (*origins)[i] = found.value();
+        (*claimed)[found.value()] = true;
+        byText.erase(found);
+    }
+}
+
+QVector<int> PeopleEdit::itemOrigins(const QStringList &items) const
+{
+    QVector<int> origins(items.size(), -1);
+    QVector<bool> claimed(m_storedPeople.size(), false);
+    // The items followed through the edits first, then the others by text:
+    // a line cut and pasted elsewhere is still the name it was.
+    if (items.join(m_separator) == m_trackedText && m_itemOrigins.size() == items.size()) {
+        for (int i = 0; i < items.size(); ++i) {
+            const int origin = m_itemOrigins.at(i);
+            if (origin < 0 || origin >= m_storedPeople.size() || claimed.at(origin)
+                || items.at(i).simplified() != shownText(m_storedPeople.at(origin)))
+                continue;
+            origins[i] = origin;
+            claimed[origin] = true;
+        }
+    }
+    claimByText(items, &origins, &claimed);
+    return origins;
+}
+
+void PeopleEdit::followEdit(int position, int removed, int added)
+{
+    Q_UNUSED(added)
+    const QString before = m_trackedText;
+    const QString after = toPlainText();
+    if (before == after)
+        return;
+    m_trackedText = after;
+    const QStringList oldItems = before.split(m_separator);
+    const QStringList newItems = after.split(m_separator);
+    // The document counts a last paragraph mark that the text does not
+    // show: the change is measured on the text.
+    int cut = qMin(removed, before.size() - position);
+    int put = cut + after.size() - before.size();
+    // The document reports a paste as the rest of the paragraph replaced
+    // too: the change starts where it says, and ends where the texts part.
+    while (cut > 0 && put > 0 && position + cut <= before.size() && position + put <= after.size()
+           && before.at(position + cut - 1) == after.at(position + put - 1)) {
+        --cut;
+        --put;
+    }
+    if (m_itemOrigins.size() != oldItems.size() || position < 0 || cut < 0 || put < 0
+        || position + put > after.size() || (position == 0 && cut == before.size())
+        || before.leftRef(position) != after.leftRef(position)
+        || before.midRef(position + cut) != after.midRef(position + put)) {
+        m_itemOrigins = originsByText(newItems);
+        return;
+    }
+    const int firstItem = before.leftRef(position).count(m_separator);
+    const int lastOldItem = before.leftRef(position + cut).count(m_separator);
+    const int lastNewItem = after.leftRef(position + put).count(m_separator);
+    int firstStart = 0;
+    for (int i = 0; i < firstItem; ++i)
+        firstStart += oldItems.at(i).size() + m_separator.size();
+    int lastStart = firstStart;
+    for (int i = firstItem; i < lastOldItem; ++i)
+        lastStart += oldItems.at(i).size() + m_separator.size();
+    QVector<int> origins = m_itemOrigins.mid(0, firstItem);
+    QVector<int> changed(lastNewItem - firstItem + 1, -1);
+    // An item the change only follows or only precedes is still the same
+    // item: deleting the first of two equal lines leaves the second.
+    const bool firstWhole = position >= firstStart + oldItems.at(firstItem).size();
+    const bool lastWhole = position + cut <= lastStart;
+    if (firstWhole && newItems.at(firstItem) == oldItems.at(firstItem))
+        changed[0] = m_itemOrigins.at(firstItem);
+    if (lastWhole && newItems.at(lastNewItem) == oldItems.at(lastOldItem)
+        && changed.constLast() < 0 && (lastOldItem != firstItem || changed.constFirst() < 0))
+        changed.last() = m_itemOrigins.at(lastOldItem);
+    origins += changed;
+    origins += m_itemOrigins.mid(lastOldItem + 1);
+    m_itemOrigins = origins;
 }
 
 QList<QStringList> PeopleEdit::people() const
 {
+    return readPeople(nullptr);
+}
+
+QVector<int> PeopleEdit::peopleOrigins() const
+{
+    QVector<int> origins;
+    readPeople(&origins);
+    return origins;
+}
+
+bool PeopleEdit::keepsOrder() const
+{
+    const QVector<int> origins = peopleOrigins();
+    for (int i = 0; i < origins.size(); ++i) {
+        if (origins.at(i) >= 0 && origins.at(i) != i)
+            return false;
+    }
+    return true;
+}
+
+QList<QStringList> PeopleEdit::readPeople(QVector<int> *origins) const
+{
     QList<QStringList> persons;
-    const QStringList parts = toPlainText().split(m_separator, Qt::SkipEmptyParts);
-    // Each stored name stands for one item at most: a second item of the
-    // same text is the user's and read as typed.
-    QMultiHash<QString, QStringList> stored = storedByText();
-    for (const QString &part : parts) {
-        const QString s = part.simplified();
+    const QStringList parts = toPlainText().split(m_separator);
+    const QVector<int> stored = itemOrigins(parts);
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString s = parts.at(i).simplified();
         if (s.isEmpty())
             continue;
-        const auto untouched = stored.find(s);
-        if (untouched != stored.end()) {
-            persons.append(untouched.value());
-            stored.erase(untouched);
-            continue;
-        }
-        persons.append(personOfItem(s));
+        const int origin = stored.at(i);
+        persons.append(origin >= 0 ? m_storedPeople.at(origin) : personOfItem(s));
+        if (origins)
+            origins->append(origin);
     }
     return persons;
 }
