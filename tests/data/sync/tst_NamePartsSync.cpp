@@ -21,6 +21,14 @@ QVariantMap itemNames(const Document::Pointer &document)
     return {{"author", item.value("author")}, {"editor", item.value("editor")}};
 }
 
+// A name object as the library keeps a name's parts.
+QVariantMap nameParts(const QString &family, const QString &given,
+                      const QString &particle = QString(), const QString &suffix = QString())
+{
+    return {{"family", family},        {"given", given},   {"non-dropping-particle", particle},
+            {"dropping-particle", ""}, {"suffix", suffix}, {"parse-names", false}};
+}
+
 } // namespace
 
 // The parts a document's names were given reach a second machine of the
@@ -38,18 +46,9 @@ private slots:
         Library l;
         const QList<QStringList> authors {{"Jean", "La Fontaine"}, {"Jean", "La Fontaine"}};
         const QList<QStringList> editors {{"John", "Doe Esq."}, {"Madonna"}};
-        const QVariantMap particle {
-                {"family", "Fontaine"},    {"given", "Jean"}, {"non-dropping-particle", "La"},
-                {"dropping-particle", ""}, {"suffix", ""},    {"parse-names", false}};
-        const QVariantMap suffix {
-                {"family", "Doe"},         {"given", "John"},  {"non-dropping-particle", ""},
-                {"dropping-particle", ""}, {"suffix", "Esq."}, {"parse-names", false}};
-        const QVariantMap givenAlone {{"family", ""},
-                                      {"given", "Madonna"},
-                                      {"non-dropping-particle", ""},
-                                      {"dropping-particle", ""},
-                                      {"suffix", ""},
-                                      {"parse-names", false}};
+        const QVariantMap particle = nameParts("Fontaine", "Jean", "La");
+        const QVariantMap suffix = nameParts("Doe", "John", "", "Esq.");
+        const QVariantMap givenAlone = nameParts("", "Madonna");
         NameSpellings spellings;
         spellings.setList(DocumentEnums::AuthorsField, authors, {QVariantMap(), particle});
         spellings.setList(DocumentEnums::EditorsField, editors, {suffix, givenAlone});
@@ -160,18 +159,9 @@ private slots:
         Library l;
         const QList<QStringList> authors {{"Jean", "La Fontaine"}, {"Jean", "La Fontaine"}};
         const QList<QStringList> editors {{"John", "Doe Esq."}, {"Ann", "Lee"}, {"Madonna"}};
-        const QVariantMap particle {
-                {"family", "Fontaine"},    {"given", "Jean"}, {"non-dropping-particle", "La"},
-                {"dropping-particle", ""}, {"suffix", ""},    {"parse-names", false}};
-        const QVariantMap suffix {
-                {"family", "Doe"},         {"given", "John"},  {"non-dropping-particle", ""},
-                {"dropping-particle", ""}, {"suffix", "Esq."}, {"parse-names", false}};
-        const QVariantMap givenAlone {{"family", ""},
-                                      {"given", "Madonna"},
-                                      {"non-dropping-particle", ""},
-                                      {"dropping-particle", ""},
-                                      {"suffix", ""},
-                                      {"parse-names", false}};
+        const QVariantMap particle = nameParts("Fontaine", "Jean", "La");
+        const QVariantMap suffix = nameParts("Doe", "John", "", "Esq.");
+        const QVariantMap givenAlone = nameParts("", "Madonna");
         const QVector<QVariantMap> authorParts {QVariantMap(), particle};
         const QVector<QVariantMap> editorParts {suffix, QVariantMap(), givenAlone};
         NameSpellings spellings;
