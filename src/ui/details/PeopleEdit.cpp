@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMultiHash>
 #include <QLabel>
 #include <QListView>
+#include <QMultiHash>
 #include <QRegularExpression>
 #include <QStringListModel>
 #include <QStyle>
