@@ -200,18 +200,14 @@ struct NameSuffix
 // name's "jr" part lands there: "Doe III", "Doe, Jr.".
 NameSuffix nameSuffix(const QString &family)
 {
-    static const QStringList suffixes {
-            QStringLiteral("Jr."), QStringLiteral("Jr"),   QStringLiteral("Sr."),
-            QStringLiteral("Sr"),  QStringLiteral("Jnr."), QStringLiteral("Snr."),
-            QStringLiteral("II"),  QStringLiteral("III"),  QStringLiteral("IV")};
     NameSuffix found;
     const int blank = family.lastIndexOf(QLatin1Char(' '));
     if (blank <= 0)
         return found;
     const QString last = family.mid(blank + 1);
-    if (!suffixes.contains(last))
-        return found;
     found.comma = family.at(blank - 1) == QLatin1Char(',');
+    if (!DocumentToCiteprocJson::isNameSuffix(last, found.comma))
+        return NameSuffix();
     // Nothing but the suffix left ("Jr." alone, ", III") is no name.
     if (blank - (found.comma ? 1 : 0) <= 0)
         return NameSuffix();
@@ -853,6 +849,17 @@ QString DocumentToCiteprocJson::getNonDroppingParticle(const QString &familyName
             return particle;
     }
     return QString();
+}
+
+bool DocumentToCiteprocJson::isNameSuffix(const QString &word, bool afterComma)
+{
+    static const QStringList suffixes {
+            QStringLiteral("Jr."), QStringLiteral("Jr"),   QStringLiteral("Sr."),
+            QStringLiteral("Sr"),  QStringLiteral("Jnr."), QStringLiteral("Snr."),
+            QStringLiteral("II"),  QStringLiteral("III"),  QStringLiteral("IV")};
+    // "Doe Esq." may be a family name of two words; "Doe, Esq." is not.
+    static const QStringList afterCommaOnly {QStringLiteral("Esq."), QStringLiteral("Esq")};
+    return suffixes.contains(word) || (afterComma && afterCommaOnly.contains(word));
 }
 
 bool DocumentToCiteprocJson::particleJoinsName(const QString &particle)

@@ -124,6 +124,10 @@ public:
     // blank after a closing apostrophe: "de' Frinkle" prints with it,
     // "de'Frinkle" without, so "de' " and "de'" are different particles.
     static QString trimmedParticle(const QString &particle);
+    // A word the library reads as a name's suffix at the end of a family
+    // name ("Jr.", "III"); afterComma: written after a comma there ("Doe,
+    // Esq."), where a few more words read as one.
+    static bool isNameSuffix(const QString &word, bool afterComma);
     // "particles.txt" of the data folder, else the program's own; read once.
     static const QStringList &particles();
     // Longer first; of equal length the greater text first.

@@ -280,6 +280,18 @@ QHash<DocumentEnums::Field, QVariant> Document::fields() const
 
 bool Document::setFieldValue(Field field, const QVariant &newValue)
 {
+    return setFieldValue(field, newValue, nullptr);
+}
+
+bool Document::setPeople(Field field, const QList<QStringList> &people,
+                         const QList<QStringList> &shown, const QVector<int> &origins)
+{
+    const PeopleOrigins from {shown, origins};
+    return setFieldValue(field, QVariant::fromValue(people), &from);
+}
+
+bool Document::setFieldValue(Field field, const QVariant &newValue, const PeopleOrigins *origins)
+{
     // Every door a DOI comes in by (imports, the editor, lookups, sync)
     // leads here: one form of it, so duplicates and citations match.
     const QVariant value = field == DoiField && newValue.type() == QVariant::String
@@ -291,7 +303,23 @@ bool Document::setFieldValue(Field field, const QVariant &newValue)
         std::lock_guard<std::mutex> locker(m_mutex);
         hadValue = m_fields.find(field, &old);
     }
-    if (hadValue ? Corvanta::valueEquals(old, value) : isEmptyString(value))
+    // The names of the list the user edited keep the parts they had, by
+    // where each went, not by its text.
+    NameSpellings followed;
+    bool follow = false;
+    if (origins) {
+        std::lock_guard<std::mutex> locker(m_mutex);
+        const QList<QStringList> before = old.value<QList<QStringList>>();
+        const QList<QStringList> after = value.value<QList<QStringList>>();
+        if (!m_nameSpellings.isEmpty() && m_nameSpellings.hasField(field)
+            && before == origins->shown && origins->origins.size() == after.size()) {
+            followed = m_nameSpellings;
+            followed.followOrigins(field, before, after, origins->origins);
+            follow = true;
+        }
+    }
+    const bool same = hadValue ? Corvanta::valueEquals(old, value) : isEmptyString(value);
+    if (same && (!follow || followed == nameSpellings()))
         return false;
     if (field == FilesField)
         validateFilesUpdate(old.value<QList<DocumentFile>>(), value.value<QList<DocumentFile>>());
@@ -301,12 +329,16 @@ bool Document::setFieldValue(Field field, const QVariant &newValue)
     m_observers.notifyAboutToBeModified(field, old);
     {
         std::lock_guard<std::mutex> locker(m_mutex);
-        if (isEmptyString(value))
+        if (same)
+            m_fields.renewRevision();
+        else if (isEmptyString(value))
             m_fields.remove(field);
         else
             m_fields.insert(field, value);
         // A name keeps its parts when names before or after it change.
-        if (!m_nameSpellings.isEmpty() && m_nameSpellings.hasField(field))
+        if (follow)
+            m_nameSpellings = followed;
+        else if (!m_nameSpellings.isEmpty() && m_nameSpellings.hasField(field))
             m_nameSpellings.followList(field, old.value<QList<QStringList>>(),
                                        value.value<QList<QStringList>>());
     }

@@ -106,6 +106,13 @@ public:
     }
     // True when the record changed.
     bool setFieldValue(Field field, const QVariant &value);
+    // A people field the user edited from the list shown: origins.at(i)
+    // is the place in shown of the name people.at(i) still is, -1 for one
+    // typed anew. Each name keeps its own parts, however many names share
+    // its text, while the field still holds shown; moving two names of one
+    // text is a change of the record.
+    bool setPeople(Field field, const QList<QStringList> &people,
+                   const QList<QStringList> &shown, const QVector<int> &origins);
     // Without observers a plain replacement; otherwise field by field.
     void setFields(const QHash<Field, QVariant> &fields);
     // Cuts values to what the store takes; returns the fields that were cut.
@@ -241,6 +248,12 @@ private:
     bool enterFolderList(Folder *folder);
     template<class L>
     void setListField(Field field, const L &list, const L &current);
+    struct PeopleOrigins
+    {
+        const QList<QStringList> &shown;
+        const QVector<int> &origins;
+    };
+    bool setFieldValue(Field field, const QVariant &value, const PeopleOrigins *origins);
 
     mutable std::mutex m_mutex;
     // Guarded: a folder deleted while documents still list it (a folder

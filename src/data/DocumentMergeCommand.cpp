@@ -54,8 +54,15 @@ static QStringList documentMergeCommandUuids(const QList<Document::Pointer> &doc
 void DocumentMergeCommand::redo()
 {
     // Before the document is filed: the library writes its names with it.
+    // Each list of names takes its parts from the documents it was taken
+    // from, the one it was picked from first.
+    QHash<DocumentEnums::Field, QStringList> takenFrom;
+    for (auto it = m_mergedFields.cbegin(); it != m_mergedFields.cend(); ++it) {
+        if (!it->sources.isEmpty())
+            takenFrom.insert(it.key(), it->sources);
+    }
     m_newDocument->setNameSpellings(
-            DocumentsMerger::mergedNameSpellings(m_newDocument, m_duplicates));
+            DocumentsMerger::mergedNameSpellings(m_newDocument, m_duplicates, takenFrom));
 
     std::unique_ptr<DataStore::Transaction> transaction;
     if (m_store) {

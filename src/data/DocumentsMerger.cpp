@@ -488,19 +488,38 @@ QString DocumentsMerger::getMergedNotes(const QList<Document::Pointer> &document
     return NoteFormatter::format(parts.join(QStringLiteral("<br/><br/>")));
 }
 
-NameSpellings DocumentsMerger::mergedNameSpellings(const Document::Pointer &merged,
-                                                   const QList<Document::Pointer> &sources)
+NameSpellings DocumentsMerger::mergedNameSpellings(
+        const Document::Pointer &merged, const QList<Document::Pointer> &sources,
+        const QHash<DocumentEnums::Field, QStringList> &takenFrom)
 {
     NameSpellings spellings = merged->nameSpellings();
-    QList<NameSpellings> given;
+    QList<NameSpellings> all;
+    QHash<QString, NameSpellings> byUuid;
     for (const Document::Pointer &source : sources) {
         const NameSpellings ofSource = source->nameSpellings();
-        if (!ofSource.isEmpty())
-            given.append(ofSource);
+        if (ofSource.isEmpty())
+            continue;
+        all.append(ofSource);
+        byUuid.insert(documentsMergerUuid(source), ofSource);
     }
-    if (given.isEmpty())
+    if (all.isEmpty())
         return spellings;
     for (const DocumentMapper::ContributorField &entry : DocumentMapper::contributorFields()) {
+        // A list picked from one document is that document's: the same
+        // text in another one may have been given other parts.
+        QList<NameSpellings> given;
+        const auto taken = takenFrom.constFind(entry.field);
+        if (taken == takenFrom.constEnd()) {
+            given = all;
+        } else {
+            for (const QString &uuid : *taken) {
+                const auto found = byUuid.constFind(uuid);
+                if (found != byUuid.constEnd())
+                    given.append(*found);
+            }
+        }
+        if (given.isEmpty())
+            continue;
         const QList<QStringList> people = merged->fieldValue<QList<QStringList>>(entry.field);
         QVector<QVariantMap> parts = spellings.partsOfList(entry.field, people);
         parts.resize(people.size());

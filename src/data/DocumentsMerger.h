@@ -56,8 +56,13 @@ public:
     static QList<DocumentFile> getMergedDocumentFiles(const QList<DocumentFile> &files);
     // The name parts the merged document's people had in the documents
     // merged: a name taken from one of them keeps the parts it had there.
+    // takenFrom: per people field, the uuids of the documents its value was
+    // taken from, first the one it was picked from; a field it does not
+    // name takes them from any source.
     static NameSpellings mergedNameSpellings(const Document::Pointer &merged,
-                                             const QList<Document::Pointer> &sources);
+                                             const QList<Document::Pointer> &sources,
+                                             const QHash<DocumentEnums::Field, QStringList>
+                                                     &takenFrom = {});
     // Gives `into` the values of `from` that `into` lacks, as the merge of
     // the two would have them (its placeholder title and generic type count
     // as lacking); what `into` holds stays. Returns the fields given.

@@ -160,6 +160,21 @@ void NameSpellings::followList(Field field, const QList<QStringList> &before,
     setList(field, after, parts);
 }
 
+void NameSpellings::followOrigins(Field field, const QList<QStringList> &before,
+                                  const QList<QStringList> &after, const QVector<int> &origins)
+{
+    const QVector<QVariantMap> was = partsOfList(field, before);
+    if (was.isEmpty())
+        return;
+    QVector<QVariantMap> parts(after.size());
+    for (int i = 0; i < after.size() && i < origins.size(); ++i) {
+        const int origin = origins.at(i);
+        if (origin >= 0 && origin < was.size() && before.at(origin) == after.at(i))
+            parts[i] = was.at(origin);
+    }
+    setList(field, after, parts);
+}
+
 bool NameSpellings::hasField(Field field) const
 {
     for (const Spelling &spelling : m_spellings) {

@@ -46,6 +46,10 @@ public:
     // start and end keep their parts, and the names in between take those
     // of the names of the same text they replace, in order.
     void followList(Field field, const QList<QStringList> &before, const QList<QStringList> &after);
+    // The same where it is known which name each one after is:
+    // origins.at(i) its place before, -1 for a name new to the list.
+    void followOrigins(Field field, const QList<QStringList> &before,
+                       const QList<QStringList> &after, const QVector<int> &origins);
 
     // How many people of the same text come before index in the list.
     static int occurrenceAt(const QList<QStringList> &people, int index);

@@ -394,6 +394,11 @@ bool PersonNameShapes::looksCorporate(const QString &text)
                    [](const QStringRef &word) { return isConnector(word) || isBodyWord(word); });
 }
 
+bool PersonNameShapes::isBodyNameWord(const QString &word)
+{
+    return PersonNameShapesWords::isBodyWord(QStringRef(&word));
+}
+
 QStringList PersonNameShapes::personOfText(const QString &text)
 {
     using namespace PersonNameShapesWords;

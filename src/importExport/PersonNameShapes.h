@@ -24,4 +24,6 @@ public:
     // Whether a text without a given name's comma reads as the name of a
     // body ("World Health Organization", "Institute of Medicine").
     static bool looksCorporate(const QString &text);
+    // Whether a word heads the names of bodies ("Organization", "Institute").
+    static bool isBodyNameWord(const QString &word);
 };

@@ -206,6 +206,11 @@ QVariantMap SpelledNames::spellingOfCommaForm(const QString &text, const QString
     parts.suffix = pieces.at(2).trimmed();
     if (parts.family.isEmpty() || parts.given.isEmpty() || parts.suffix.isEmpty())
         return QVariantMap();
+    // "King, Jr., Martin Luther" puts the suffix first, as the exports
+    // write one the rules read: the rules read it.
+    if (DocumentToCiteprocJson::isNameSuffix(parts.given, true)
+        && !DocumentToCiteprocJson::isNameSuffix(parts.suffix, true))
+        return QVariantMap();
     // The particles go by the rules, as in the plain form: only the
     // suffix is the form's own.
     const QVariantMap byRules = DocumentToCiteprocJson::personByRules({parts.given, parts.family});

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegExp>
@@ -479,12 +480,19 @@ QVariantList namePartsLocalToApi(const Document &document)
     for (const auto &role : namePartsRoles()) {
         const QList<QStringList> people = document.fieldValue<QList<QStringList>>(role.first);
         const QVector<QVariantMap> parts = spellings.partsOfList(role.first, people);
+        if (parts.isEmpty())
+            continue;
+        // How many names the service holds with the same text before each:
+        // it finds the name again after another program moved it.
+        QHash<QPair<QString, QString>, int> seen;
         for (int i = 0; i < parts.size(); ++i) {
+            const OApiPerson person = OpenApiConversionUtils::personLocalToApi(people.at(i));
+            const int occurrence = seen[qMakePair(person.firstName(), person.lastName())]++;
             if (parts.at(i).isEmpty())
                 continue;
-            const OApiPerson person = OpenApiConversionUtils::personLocalToApi(people.at(i));
             entries.append(QVariantMap {{QStringLiteral("role"), role.second},
                                         {QStringLiteral("at"), i},
+                                        {QStringLiteral("occurrence"), occurrence},
                                         {QStringLiteral("first_name"), person.firstName()},
                                         {QStringLiteral("last_name"), person.lastName()},
                                         {QStringLiteral("parts"), parts.at(i)}});
@@ -493,8 +501,10 @@ QVariantList namePartsLocalToApi(const Document &document)
     return entries;
 }
 
-// The document's names take the parts its client data gives them, where
-// the name at that place is still the one they were given for.
+// The document's names take the parts its client data gives them, found by
+// the person: another program may have reordered the list, or added and
+// removed names. An entry whose name is no longer there (its text was
+// changed) is dropped, and that name goes by the rules.
 void namePartsApiToLocal(const QString &clientData, const Document::Pointer &document)
 {
     if (!clientData.contains(namePartsKey))
@@ -503,17 +513,35 @@ void namePartsApiToLocal(const QString &clientData, const Document::Pointer &doc
     NameSpellings spellings;
     for (const auto &role : namePartsRoles()) {
         const QList<QStringList> people = document->fieldValue<QList<QStringList>>(role.first);
+        // The places of each name, by its text as the service holds it.
+        QHash<QPair<QString, QString>, QVector<int>> places;
+        for (int i = 0; i < people.size(); ++i) {
+            const OApiPerson person = OpenApiConversionUtils::personLocalToApi(people.at(i));
+            places[qMakePair(person.firstName(), person.lastName())].append(i);
+        }
         QVector<QVariantMap> parts(people.size());
         bool any = false;
         for (const QVariant &value : entries) {
             const QVariantMap entry = value.toMap();
-            const int at = entry.value(QStringLiteral("at"), -1).toInt();
-            if (entry.value(QStringLiteral("role")).toString() != role.second || at < 0
-                || at >= people.size())
+            if (entry.value(QStringLiteral("role")).toString() != role.second)
                 continue;
-            const OApiPerson person = OpenApiConversionUtils::personLocalToApi(people.at(at));
-            if (person.firstName() != entry.value(QStringLiteral("first_name")).toString()
-                || person.lastName() != entry.value(QStringLiteral("last_name")).toString())
+            const QVector<int> held
+                    = places.value(qMakePair(entry.value(QStringLiteral("first_name")).toString(),
+                                             entry.value(QStringLiteral("last_name")).toString()));
+            if (held.isEmpty())
+                continue;
+            // Among names of one text, the one that had as many before it;
+            // an entry that does not say (of an older version) goes by its
+            // place, else to the first such name.
+            int at = -1;
+            const QVariant occurrence = entry.value(QStringLiteral("occurrence"));
+            if (occurrence.isValid()) {
+                at = held.value(occurrence.toInt(), -1);
+            } else {
+                const int place = entry.value(QStringLiteral("at"), -1).toInt();
+                at = held.contains(place) ? place : held.constFirst();
+            }
+            if (at < 0 || !parts.at(at).isEmpty())
                 continue;
             parts[at] = entry.value(QStringLiteral("parts")).toMap();
             any = true;

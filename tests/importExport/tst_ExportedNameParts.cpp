@@ -100,6 +100,57 @@ private slots:
         // What was read is written the same way again.
         QCOMPARE(exportedInFormat(format, read), text);
     }
+
+    // A suffix the library's rules read (as the people editor stores
+    // "King, Martin Luther, Jr."): written before the given names, as other
+    // readers of these formats take it, and read back into the same name.
+    void suffixByTheRulesGoesOutAndComesBack_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("person");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("ris, Jr.") << "ris"
+                                  << "Martin/Luther/King, Jr."
+                                  << "A1  - King, Jr., Martin Luther\n";
+        QTest::newRow("ris, III") << "ris"
+                                  << "John/Smith, III"
+                                  << "A1  - Smith, III, John\n";
+        QTest::newRow("ris, Esq.") << "ris"
+                                   << "John/Doe, Esq."
+                                   << "A1  - Doe, Esq., John\n";
+        QTest::newRow("endnote, Jr.") << "endnote"
+                                      << "Martin/Luther/King, Jr."
+                                      << "<author>King, Jr., Martin Luther</author>";
+        QTest::newRow("endnote, III") << "endnote"
+                                      << "John/Smith, III"
+                                      << "<author>Smith, III, John</author>";
+        QTest::newRow("endnote, Esq.") << "endnote"
+                                       << "John/Doe, Esq."
+                                       << "<author>Doe, Esq., John</author>";
+    }
+
+    void suffixByTheRulesGoesOutAndComesBack()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, person);
+        QFETCH(QString, written);
+        OpenTestLibrary library;
+        const Document::Pointer document = Document::create();
+        document->setType(DocumentEnums::Book);
+        document->setFieldValue(DocumentEnums::TitleField, QStringLiteral("Letters"));
+        const QList<QStringList> authors {person.split('/'), {"Ann", "Lee"}};
+        document->setFieldValue(DocumentEnums::AuthorsField, QVariant::fromValue(authors));
+        library.add(document);
+        const QVariant sent = itemPeople(document, QStringLiteral("author"));
+        const QByteArray text = exportedInFormat(format, {document});
+        QVERIFY2(QString::fromUtf8(text).contains(written), text.constData());
+        const QList<Document::Pointer> read = importedFromFormat(format, text);
+        QCOMPARE(read.size(), 1);
+        const auto json = [](const QVariant &people) {
+            return QJsonDocument::fromVariant(people).toJson(QJsonDocument::Compact);
+        };
+        QCOMPARE(json(itemPeople(read.at(0), QStringLiteral("author"))), json(sent));
+    }
 };
 
 CORVANTA_TEST_CLASS(ExportedNamePartsTest)

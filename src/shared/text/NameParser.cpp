@@ -421,15 +421,26 @@ QStringList NameParser::parseCommaSeparatedName(const QString &text)
             result.last() += QLatin1Char(' ') + suffix;
     } else {
         const int secondComma = text.indexOf(QLatin1Char(','), firstComma + 1);
-        const QString given = secondComma < 0
+        QString given = secondComma < 0
                 ? text.mid(firstComma + 1)
                 : text.mid(firstComma + 1, secondComma - firstComma - 1);
-        result = given.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         QString surname = text.left(firstComma).trimmed();
-        // "Smith, John, Jr.": one blank before the suffix, however the
-        // line was spaced.
-        if (secondComma >= 0)
-            surname += QLatin1Char(' ') + text.mid(secondComma + 1).trimmed();
+        const QString last = secondComma < 0 ? QString() : text.mid(secondComma + 1).trimmed();
+        const auto suffixWord = [](const QString &word) {
+            return NameParser::isSuffix(word) || word == QLatin1String("Esq.")
+                    || word == QLatin1String("Esq");
+        };
+        if (secondComma >= 0 && suffixWord(given.trimmed()) && !suffixWord(last)) {
+            // "King, Jr., Martin Luther": the suffix stays after the
+            // surname's comma, as the library writes such a name.
+            surname += QStringLiteral(", ") + given.trimmed();
+            given = last;
+        } else if (secondComma >= 0) {
+            // "Smith, John, Jr.": one blank before the suffix, however the
+            // line was spaced.
+            surname += QLatin1Char(' ') + last;
+        }
+        result = given.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         result.append(surname.trimmed());
     }
     return splitInitials(result, 0, result.size() - 2);

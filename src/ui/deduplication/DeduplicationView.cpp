@@ -823,6 +823,9 @@ void DeduplicationView::fieldValueChanged(Document::Field field, bool checked,
         const Document::Pointer document = DeduplicationTreeModel::document(index);
         auto record = set.data(Qt::UserRole + 2).value<DeduplicationItem::Information>();
         record.mergedFields[field].settled = true;
+        // The value, and its names' parts, come from this document now.
+        record.mergedFields[field].sources
+                = QStringList {document->fieldValue<QString>(DocumentEnums::UuidField)};
         if (record.document)
             record.document->setFieldValue(field, document->fieldValue<QVariant>(field));
         model->setData(set, QVariant::fromValue(record), Qt::UserRole + 2);

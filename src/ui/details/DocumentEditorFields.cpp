@@ -678,9 +678,21 @@ void DocumentEditor::save()
     const QList<Document::Field> fields = m_fieldEditors.keys();
     for (Document::Field field : fields) {
         const QVariant current = savedFormValue(field);
-        if (m_loadedValues.contains(field) && sameFormValue(current, m_loadedValues.value(field)))
+        auto *people = qobject_cast<PeopleEdit *>(m_fieldEditors.value(field));
+        // Two names of one text that changed places are a change of the
+        // record: each keeps its own parts.
+        if (m_loadedValues.contains(field) && sameFormValue(current, m_loadedValues.value(field))
+            && (!people || people->keepsOrder()))
             continue;
-        if (field == Document::TypeField) {
+        if (people) {
+            const QVariant truncated = FieldDescriptor::truncateField(field, current);
+            const QList<QStringList> names = truncated.value<QList<QStringList>>();
+            const QVector<int> origins = people->peopleOrigins();
+            if (names == current.value<QList<QStringList>>())
+                m_document->setPeople(field, names, people->storedPeople(), origins);
+            else
+                m_document->setFieldValue(field, truncated);
+        } else if (field == Document::TypeField) {
             if (current.isValid())
                 m_document->setType(documentType());
         } else if (field == Document::FilesField) {

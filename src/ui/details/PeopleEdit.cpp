@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMultiHash>
 #include <QRegularExpression>
 #include <QStringListModel>
 #include <QStyle>
@@ -12,7 +13,9 @@
 
 #include <algorithm>
 
+#include "citationFormat/DocumentToCiteprocJson.h"
 #include "data/FieldsModel.h"
+#include "importExport/PersonNameShapes.h"
 #include "ui/details/NameHighlighter.h"
 #include "ui/widgets/CompleterDelegate.h"
 #include "ui/widgets/ToolTipLabel.h"
@@ -50,6 +53,7 @@ PeopleEdit::PeopleEdit(const QString &separator, QWidget *parent)
     connect(m_autoCompletePopup, &QListView::clicked, this,
             &PeopleEdit::acceptAutoCompleteSuggestion);
     connect(this, &QTextEdit::textChanged, this, &PeopleEdit::adjustTypeLine);
+    connect(document(), &QTextDocument::contentsChange, this, &PeopleEdit::followEdit);
 }
 
 PeopleEdit::~PeopleEdit() = default;
@@ -57,7 +61,7 @@ PeopleEdit::~PeopleEdit() = default;
 QString PeopleEdit::formatName(const QString &name)
 {
     QString r = name;
-    if (!r.contains(QLatin1Char(','))) {
+    if (!r.contains(QLatin1Char(',')) && !isBodyName(r)) {
         const QStringList parts = r.split(QLatin1Char(' '));
         if (parts.size() > 1)
             r = parts.last() + QStringLiteral(", ")
@@ -92,6 +96,54 @@ QString PeopleEdit::formatName(const QString &name)
     return QStringLiteral("%1, %2").arg(last, first);
 }
 
+bool PeopleEdit::isBodyName(const QString &text)
+{
+    // Two words are as often a person's; three that end in "Organization"
+    // or "Institute" are a body's.
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return words.size() >= 3 && !text.contains(QLatin1Char(','))
+            && PersonNameShapes::isBodyNameWord(words.last());
+}
+
+bool PeopleEdit::canBeBody(const QString &text)
+{
+    // One word is kept whole anyway, and a comma makes a person of it.
+    return !text.contains(QLatin1Char(','))
+            && text.simplified().contains(QLatin1Char(' '));
+}
+
+QStringList PeopleEdit::personOfItem(const QString &s)
+{
+    const int comma = s.lastIndexOf(QLatin1Char(','));
+    if (comma < 0)
+        return QStringList(s);
+    const QRegularExpression nonSpace(QStringLiteral("[^\\s]"));
+    QStringList person;
+    const auto addGivenNames = [&person, &nonSpace](const QString &text) {
+        for (const QString &word : text.split(QLatin1Char(' '))) {
+            if (word.contains(nonSpace))
+                person.append(word);
+        }
+    };
+    // "King, Martin Luther, Jr.": the suffix goes with the family name, as
+    // "King, Jr., Martin Luther" puts it there.
+    const int first = s.indexOf(QLatin1Char(','));
+    const QString suffix = s.mid(comma + 1).trimmed();
+    if (first < comma && s.count(QLatin1Char(',')) == 2
+        && DocumentToCiteprocJson::isNameSuffix(suffix, true)) {
+        const QString family = s.left(first).simplified();
+        addGivenNames(s.mid(first + 1, comma - first - 1));
+        if (!family.isEmpty() && !person.isEmpty()) {
+            person.append(family + QStringLiteral(", ") + suffix);
+            return person;
+        }
+        person.clear();
+    }
+    addGivenNames(s.mid(comma + 1));
+    person.append(s.left(comma).simplified());
+    return person;
+}
+
 QString PeopleEdit::formatName(const QStringList &person)
 {
     if (person.isEmpty())
@@ -114,8 +166,10 @@ void PeopleEdit::correctText(bool removeEmpty, bool includeCurrentLine)
     bool firstPass = true;
     // An item still showing a stored name keeps its text: its line type
     // follows the item's place, which a name added above it moves.
-    QMultiHash<QString, QStringList> stored = storedByText();
+    const QVector<int> stored = itemOrigins(toPlainText().split(m_separator));
+    int rawItem = -1;
     while (!cursor.atEnd()) {
+        ++rawItem;
         if (!firstPass && !skip) {
             cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor,
                                 m_separator.length());
@@ -138,10 +192,7 @@ void PeopleEdit::correctText(bool removeEmpty, bool includeCurrentLine)
             const QString formatted = formatName(text);
             if (item >= m_lineTypes.size())
                 m_lineTypes.append(AutoFormat);
-            const auto untouched = stored.find(text);
-            const bool storedText = untouched != stored.end();
-            if (storedText)
-                stored.erase(untouched);
+            const bool storedText = stored.value(rawItem, -1) >= 0;
             if (formatted != text && !storedText && m_lineTypes.at(item) == AutoFormat
                 && (includeCurrentLine || textCursor().blockNumber() != item))
                 cursor.insertText(formatted);
@@ -163,6 +214,8 @@ void PeopleEdit::correctText(bool removeEmpty, bool includeCurrentLine)
 void PeopleEdit::setStoredPeople(const QList<QStringList> &people)
 {
     m_storedPeople = people;
+    m_trackedText = toPlainText();
+    m_itemOrigins = originsByText(m_trackedText.split(m_separator));
 }
 
 QString PeopleEdit::shownText(const QStringList &person)
@@ -175,47 +228,144 @@ QString PeopleEdit::shownText(const QStringList &person)
     return text.simplified();
 }
 
-QMultiHash<QString, QStringList> PeopleEdit::storedByText() const
+QVector<int> PeopleEdit::originsByText(const QStringList &items) const
 {
-    QMultiHash<QString, QStringList> stored;
-    // Inserted last first: values() and take() give them in stored order.
+    QVector<int> origins(items.size(), -1);
+    QVector<bool> claimed(m_storedPeople.size(), false);
+    claimByText(items, &origins, &claimed);
+    return origins;
+}
+
+void PeopleEdit::claimByText(const QStringList &items, QVector<int> *origins,
+                             QVector<bool> *claimed) const
+{
+    // Each stored name stands for one item at most, the first of its text
+    // not yet taken: a second item of the same text is the user's.
+    QMultiHash<QString, int> byText;
     for (int i = m_storedPeople.size() - 1; i >= 0; --i) {
-        if (!m_storedPeople.at(i).isEmpty())
-            stored.insert(shownText(m_storedPeople.at(i)), m_storedPeople.at(i));
+        if (!claimed->at(i) && !m_storedPeople.at(i).isEmpty())
+            byText.insert(shownText(m_storedPeople.at(i)), i);
     }
-    return stored;
+    for (int i = 0; i < items.size() && !byText.isEmpty(); ++i) {
+        if (origins->at(i) >= 0)
+            continue;
+        const auto found = byText.find(items.at(i).simplified());
+        if (found == byText.end())
+            continue;
+        (*origins)[i] = found.value();
+        (*claimed)[found.value()] = true;
+        byText.erase(found);
+    }
+}
+
+QVector<int> PeopleEdit::itemOrigins(const QStringList &items) const
+{
+    QVector<int> origins(items.size(), -1);
+    QVector<bool> claimed(m_storedPeople.size(), false);
+    // The items followed through the edits first, then the others by text:
+    // a line cut and pasted elsewhere is still the name it was.
+    if (items.join(m_separator) == m_trackedText && m_itemOrigins.size() == items.size()) {
+        for (int i = 0; i < items.size(); ++i) {
+            const int origin = m_itemOrigins.at(i);
+            if (origin < 0 || origin >= m_storedPeople.size() || claimed.at(origin)
+                || items.at(i).simplified() != shownText(m_storedPeople.at(origin)))
+                continue;
+            origins[i] = origin;
+            claimed[origin] = true;
+        }
+    }
+    claimByText(items, &origins, &claimed);
+    return origins;
+}
+
+void PeopleEdit::followEdit(int position, int removed, int added)
+{
+    Q_UNUSED(added)
+    const QString before = m_trackedText;
+    const QString after = toPlainText();
+    if (before == after)
+        return;
+    m_trackedText = after;
+    const QStringList oldItems = before.split(m_separator);
+    const QStringList newItems = after.split(m_separator);
+    // The document counts a last paragraph mark that the text does not
+    // show: the change is measured on the text.
+    int cut = qMin(removed, before.size() - position);
+    int put = cut + after.size() - before.size();
+    // The document reports a paste as the rest of the paragraph replaced
+    // too: the change starts where it says, and ends where the texts part.
+    while (cut > 0 && put > 0 && position + cut <= before.size() && position + put <= after.size()
+           && before.at(position + cut - 1) == after.at(position + put - 1)) {
+        --cut;
+        --put;
+    }
+    if (m_itemOrigins.size() != oldItems.size() || position < 0 || cut < 0 || put < 0
+        || position + put > after.size() || (position == 0 && cut == before.size())
+        || before.leftRef(position) != after.leftRef(position)
+        || before.midRef(position + cut) != after.midRef(position + put)) {
+        m_itemOrigins = originsByText(newItems);
+        return;
+    }
+    const int firstItem = before.leftRef(position).count(m_separator);
+    const int lastOldItem = before.leftRef(position + cut).count(m_separator);
+    const int lastNewItem = after.leftRef(position + put).count(m_separator);
+    int firstStart = 0;
+    for (int i = 0; i < firstItem; ++i)
+        firstStart += oldItems.at(i).size() + m_separator.size();
+    int lastStart = firstStart;
+    for (int i = firstItem; i < lastOldItem; ++i)
+        lastStart += oldItems.at(i).size() + m_separator.size();
+    QVector<int> origins = m_itemOrigins.mid(0, firstItem);
+    QVector<int> changed(lastNewItem - firstItem + 1, -1);
+    // An item the change only follows or only precedes is still the same
+    // item: deleting the first of two equal lines leaves the second.
+    const bool firstWhole = position >= firstStart + oldItems.at(firstItem).size();
+    const bool lastWhole = position + cut <= lastStart;
+    if (firstWhole && newItems.at(firstItem) == oldItems.at(firstItem))
+        changed[0] = m_itemOrigins.at(firstItem);
+    if (lastWhole && newItems.at(lastNewItem) == oldItems.at(lastOldItem)
+        && changed.constLast() < 0 && (lastOldItem != firstItem || changed.constFirst() < 0))
+        changed.last() = m_itemOrigins.at(lastOldItem);
+    origins += changed;
+    origins += m_itemOrigins.mid(lastOldItem + 1);
+    m_itemOrigins = origins;
 }
 
 QList<QStringList> PeopleEdit::people() const
 {
+    return readPeople(nullptr);
+}
+
+QVector<int> PeopleEdit::peopleOrigins() const
+{
+    QVector<int> origins;
+    readPeople(&origins);
+    return origins;
+}
+
+bool PeopleEdit::keepsOrder() const
+{
+    const QVector<int> origins = peopleOrigins();
+    for (int i = 0; i < origins.size(); ++i) {
+        if (origins.at(i) >= 0 && origins.at(i) != i)
+            return false;
+    }
+    return true;
+}
+
+QList<QStringList> PeopleEdit::readPeople(QVector<int> *origins) const
+{
     QList<QStringList> persons;
-    const QRegularExpression nonSpace(QStringLiteral("[^\\s]"));
-    const QStringList parts = toPlainText().split(m_separator, Qt::SkipEmptyParts);
-    // Each stored name stands for one item at most: a second item of the
-    // same text is the user's and read as typed.
-    QMultiHash<QString, QStringList> stored = storedByText();
-    for (const QString &part : parts) {
-        const QString s = part.simplified();
+    const QStringList parts = toPlainText().split(m_separator);
+    const QVector<int> stored = itemOrigins(parts);
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString s = parts.at(i).simplified();
         if (s.isEmpty())
             continue;
-        const auto untouched = stored.find(s);
-        if (untouched != stored.end()) {
-            persons.append(untouched.value());
-            stored.erase(untouched);
-            continue;
-        }
-        const int comma = s.lastIndexOf(QLatin1Char(','));
-        if (comma < 0) {
-            persons.append(QStringList(s));
-            continue;
-        }
-        QStringList person;
-        for (const QString &word : s.mid(comma + 1).split(QLatin1Char(' '))) {
-            if (word.contains(nonSpace))
-                person.append(word);
-        }
-        person.append(s.left(comma).simplified());
-        persons.append(person);
+        const int origin = stored.at(i);
+        persons.append(origin >= 0 ? m_storedPeople.at(origin) : personOfItem(s));
+        if (origins)
+            origins->append(origin);
     }
     return persons;
 }
@@ -392,8 +542,11 @@ void PeopleEdit::updateAutoCompleteModel(const QStringList &words)
         if (matches)
             candidates.append({value, scoreMatch(value, words)});
     }
-    m_typedCandidate = getCurrentLineText() + m_institutionHint;
-    candidates.append({m_typedCandidate, 9999});
+    // The typed text as a body's name, where it can be one.
+    const QString typed = getCurrentLineText();
+    m_typedCandidate = canBeBody(typed) ? typed + m_institutionHint : QString();
+    if (!m_typedCandidate.isEmpty())
+        candidates.append({m_typedCandidate, 9999});
     std::sort(candidates.begin(), candidates.end(),
               [](const CompletionCandidate &a, const CompletionCandidate &b) { return b < a; });
     QStringList texts;
@@ -406,7 +559,7 @@ void PeopleEdit::acceptAutoCompleteSuggestion()
 {
     const QModelIndex current = m_autoCompletePopup->currentIndex();
     QString value = current.data(Qt::DisplayRole).toString();
-    if (current.row() == 0)
+    if (!m_typedCandidate.isEmpty() && value == m_typedCandidate)
         value.chop(m_institutionHint.length());
     const int line = getCurrentLine();
     while (m_lineTypes.size() <= line)

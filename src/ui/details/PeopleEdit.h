@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QList>
-#include <QMultiHash>
+#include <QVector>
 #include <QStringList>
 
 #include "data/DocumentEnums.h"
@@ -51,9 +51,23 @@ public:
     // The stored names the text is about to show (one item each, as the
     // form writes them), so that the items left alone keep their parts.
     void setStoredPeople(const QList<QStringList> &people);
+    const QList<QStringList> &storedPeople() const { return m_storedPeople; }
+    // For each person people() reads, the place in the stored names of the
+    // one its item still shows, followed through the user's edits; -1 for
+    // a name typed or changed.
+    QVector<int> peopleOrigins() const;
+    // Whether each stored name is still at its own place (none moved).
+    bool keepsOrder() const;
     virtual bool isSeparatorKey(Qt::Key key) const = 0;
 
     static QString formatName(const QString &name);
+    // A line of three words or more without a comma that ends in a body's
+    // word ("World Health Organization"): kept as written.
+    static bool isBodyName(const QString &text);
+    // Whether the completer offers the line as a body's name to keep whole.
+    static bool canBeBody(const QString &text);
+    // One item's person: "Family, Given" and "Family, Given, Jr." alike.
+    static QStringList personOfItem(const QString &item);
     static QString formatName(const QStringList &person);
     void correctText(bool removeEmpty, bool includeCurrentLine);
 
@@ -83,8 +97,14 @@ protected slots:
 private:
     // The item's text as the form shows a stored name.
     static QString shownText(const QStringList &person);
-    // The stored names by the text each is shown as.
-    QMultiHash<QString, QStringList> storedByText() const;
+    QList<QStringList> readPeople(QVector<int> *origins) const;
+    // For each item of the text, the stored name it shows, or -1.
+    QVector<int> itemOrigins(const QStringList &items) const;
+    QVector<int> originsByText(const QStringList &items) const;
+    void claimByText(const QStringList &items, QVector<int> *origins,
+                     QVector<bool> *claimed) const;
+    // Keeps m_itemOrigins on the items as the text changes.
+    void followEdit(int position, int removed, int added);
 
     void updateAutoCompleteModel(const QStringList &words);
     void positionAutoComplete();
@@ -103,6 +123,10 @@ private:
     CompleterDelegate *m_delegate;
     QList<FormatStatus> m_lineTypes;
     QList<QStringList> m_storedPeople;
+    // The text m_itemOrigins were followed to, and for each of its items
+    // the stored name it still shows (-1 for none).
+    QString m_trackedText;
+    QVector<int> m_itemOrigins;
     QString m_institutionHint;
     QString m_typedCandidate;
 };

@@ -4,6 +4,8 @@
 #include "citationFormat/DocumentToCiteprocJson.h"
 #include "data/NameSpellings.h"
 
+#include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace SyncedLibrary;
@@ -17,6 +19,14 @@ QVariantMap itemNames(const Document::Pointer &document)
     const QVariantMap item
             = DocumentToCiteprocJson::convert(document, QStringLiteral("ITEM-1"), false);
     return {{"author", item.value("author")}, {"editor", item.value("editor")}};
+}
+
+// A name object as the library keeps a name's parts.
+QVariantMap nameParts(const QString &family, const QString &given,
+                      const QString &particle = QString(), const QString &suffix = QString())
+{
+    return {{"family", family},        {"given", given},   {"non-dropping-particle", particle},
+            {"dropping-particle", ""}, {"suffix", suffix}, {"parse-names", false}};
 }
 
 } // namespace
@@ -36,18 +46,9 @@ private slots:
         Library l;
         const QList<QStringList> authors {{"Jean", "La Fontaine"}, {"Jean", "La Fontaine"}};
         const QList<QStringList> editors {{"John", "Doe Esq."}, {"Madonna"}};
-        const QVariantMap particle {
-                {"family", "Fontaine"},    {"given", "Jean"}, {"non-dropping-particle", "La"},
-                {"dropping-particle", ""}, {"suffix", ""},    {"parse-names", false}};
-        const QVariantMap suffix {
-                {"family", "Doe"},         {"given", "John"},  {"non-dropping-particle", ""},
-                {"dropping-particle", ""}, {"suffix", "Esq."}, {"parse-names", false}};
-        const QVariantMap givenAlone {{"family", ""},
-                                      {"given", "Madonna"},
-                                      {"non-dropping-particle", ""},
-                                      {"dropping-particle", ""},
-                                      {"suffix", ""},
-                                      {"parse-names", false}};
+        const QVariantMap particle = nameParts("Fontaine", "Jean", "La");
+        const QVariantMap suffix = nameParts("Doe", "John", "", "Esq.");
+        const QVariantMap givenAlone = nameParts("", "Madonna");
         NameSpellings spellings;
         spellings.setList(DocumentEnums::AuthorsField, authors, {QVariantMap(), particle});
         spellings.setList(DocumentEnums::EditorsField, editors, {suffix, givenAlone});
@@ -125,6 +126,110 @@ private slots:
         QCOMPARE(itemNames(l.byRemote(id)), printed);
         l.open();
         QCOMPARE(itemNames(l.byRemote(id)), printed);
+    }
+
+    // Another program reorders the names on the service, or adds and
+    // removes some, leaving this program's client data as it was: every
+    // name still holding its text keeps its parts, on this machine and on
+    // a fresh one; a name whose text was changed goes by the rules.
+    void anotherProgramsListKeepsEachNamesParts_data()
+    {
+        // The role's names on the service afterwards, by their places in
+        // the list before; 8: the first name with its last name changed,
+        // 9: a new name.
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QList<int>>("order");
+        QTest::newRow("editors reversed") << "editors" << QList<int> {2, 1, 0};
+        QTest::newRow("a name added before the editors") << "editors" << QList<int> {9, 0, 1, 2};
+        QTest::newRow("the first editor removed") << "editors" << QList<int> {1, 2};
+        QTest::newRow("an editor renamed, the others moved")
+                << "editors" << QList<int> {2, 8, 1};
+        QTest::newRow("a name added before two of one text")
+                << "authors" << QList<int> {9, 0, 1};
+        // Which of two of one text another program moved past the other
+        // cannot be told; a name put between them leaves their order.
+        QTest::newRow("a name put between two of one text")
+                << "authors" << QList<int> {0, 9, 1};
+    }
+
+    void anotherProgramsListKeepsEachNamesParts()
+    {
+        QFETCH(QString, role);
+        QFETCH(QList<int>, order);
+        Library l;
+        const QList<QStringList> authors {{"Jean", "La Fontaine"}, {"Jean", "La Fontaine"}};
+        const QList<QStringList> editors {{"John", "Doe Esq."}, {"Ann", "Lee"}, {"Madonna"}};
+        const QVariantMap particle = nameParts("Fontaine", "Jean", "La");
+        const QVariantMap suffix = nameParts("Doe", "John", "", "Esq.");
+        const QVariantMap givenAlone = nameParts("", "Madonna");
+        const QVector<QVariantMap> authorParts {QVariantMap(), particle};
+        const QVector<QVariantMap> editorParts {suffix, QVariantMap(), givenAlone};
+        NameSpellings spellings;
+        spellings.setList(DocumentEnums::AuthorsField, authors, authorParts);
+        spellings.setList(DocumentEnums::EditorsField, editors, editorParts);
+        const Document::Pointer first = l.addLocal(QStringLiteral("Fables"));
+        first->setNameSpellings(spellings);
+        first->setFieldValue(DocumentEnums::AuthorsField, QVariant::fromValue(authors));
+        first->setFieldValue(DocumentEnums::EditorsField, QVariant::fromValue(editors));
+        QVERIFY(l.sync(SyncManager::FullSync));
+        const QString id = l.remoteUuid(first);
+        QVERIFY(!id.isEmpty());
+        const QString firstFolder = l.dir.path();
+
+        // The other program's edit, client data untouched.
+        QVariantMap record = l.onServer(id);
+        const QVariantList before = record.value(role).toList();
+        const bool ofAuthors = role == QLatin1String("authors");
+        const QVector<QVariantMap> &partsBefore = ofAuthors ? authorParts : editorParts;
+        QVariantList after;
+        QVector<QVariantMap> expectedParts;
+        for (const int place : qAsConst(order)) {
+            if (place == 9) {
+                after.append(QVariantMap {{"first_name", "Rick"}, {"last_name", "Roe"}});
+                expectedParts.append(QVariantMap());
+            } else if (place == 8) {
+                QVariantMap renamed = before.value(0).toMap();
+                renamed.insert("last_name", "Dole");
+                after.append(renamed);
+                expectedParts.append(QVariantMap());
+            } else {
+                after.append(before.value(place));
+                expectedParts.append(partsBefore.value(place));
+            }
+        }
+        record.insert(role, after);
+        record.insert("title", "Fables, reordered");
+        l.service.putDocument(record);
+
+        const QString key = ofAuthors ? QStringLiteral("author") : QStringLiteral("editor");
+        const auto printedOf = [&](const Document::Pointer &document) {
+            const QList<QStringList> people = document->fieldValue<QList<QStringList>>(
+                    ofAuthors ? DocumentEnums::AuthorsField : DocumentEnums::EditorsField);
+            return qMakePair(itemNames(document).value(key),
+                             DocumentToCiteprocJson::peopleToVariant(people, expectedParts));
+        };
+        // A fresh machine, and the first one.
+        QTemporaryDir fresh;
+        QVERIFY(fresh.isValid());
+        for (const QString &folder : {fresh.path(), firstFolder}) {
+            l.open(folder);
+            QVERIFY(l.sync(SyncManager::FullSync));
+            QCOMPARE(l.title(id), QStringLiteral("Fables, reordered"));
+            const Document::Pointer document = l.byRemote(id);
+            QVERIFY(document);
+            QCOMPARE(document->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField).size()
+                             + document->fieldValue<QList<QStringList>>(DocumentEnums::EditorsField)
+                                       .size(),
+                     order.size() + (ofAuthors ? editors.size() : authors.size()));
+            const auto printed = printedOf(document);
+            QCOMPARE(QJsonDocument::fromVariant(printed.first).toJson(QJsonDocument::Compact),
+                     QJsonDocument::fromVariant(printed.second).toJson(QJsonDocument::Compact));
+            // And in its library file.
+            l.open(folder);
+            const auto stored = printedOf(l.byRemote(id));
+            QCOMPARE(QJsonDocument::fromVariant(stored.first).toJson(QJsonDocument::Compact),
+                     QJsonDocument::fromVariant(stored.second).toJson(QJsonDocument::Compact));
+        }
     }
 };
 

@@ -642,6 +642,108 @@ private slots:
                         .isNull());
     }
 
+    // Two duplicates name the same person in each role with other parts:
+    // the merged document's names have the parts of the document each
+    // list was picked from, in the record and in the library file.
+    void eachListKeepsThePartsOfTheDocumentItWasTakenFrom_data()
+    {
+        // The lists picked from one duplicate; the others are proposed from
+        // both, and keep the parts of one of them.
+        QTest::addColumn<QList<int>>("picked");
+        QTest::newRow("authors from the second") << QList<int> {Document::AuthorsField};
+        QTest::newRow("editors from the second") << QList<int> {Document::EditorsField};
+        QTest::newRow("translators from the second")
+                << QList<int> {Document::TranslatorsField};
+        QTest::newRow("every role from the second")
+                << QList<int> {Document::AuthorsField, Document::EditorsField,
+                               Document::TranslatorsField};
+    }
+
+    void eachListKeepsThePartsOfTheDocumentItWasTakenFrom()
+    {
+        QFETCH(QList<int>, picked);
+        const QList<Document::Field> roles {Document::AuthorsField, Document::EditorsField,
+                                            Document::TranslatorsField};
+        DeduplicationViewFixture fixture;
+        QVERIFY(fixture.show());
+        QVERIFY(fixture.startReview());
+        const QList<QStringList> people {{"Jean", "La Fontaine"}, {"Ann", "Lee"}};
+        // The first duplicate reads "La" as a particle, the second keeps
+        // the family name whole.
+        const QVariantMap particle {{"given", "Jean"},
+                                    {"family", "Fontaine"},
+                                    {"non-dropping-particle", "La"}};
+        const QVariantMap whole {{"given", "Jean"}, {"family", "La Fontaine"},
+                                 {"parse-names", false}};
+        QList<Document::Pointer> set;
+        for (const QVariantMap &spelled : {particle, whole}) {
+            NameSpellings spellings;
+            for (const Document::Field role : roles)
+                spellings.setList(role, people, {spelled});
+            const Document::Pointer document = Document::create();
+            document->setType(Document::Book);
+            document->setFieldValue(Document::TitleField,
+                                    QStringLiteral("Sediment transport in river deltas"));
+            document->setNameSpellings(spellings);
+            for (const Document::Field role : roles)
+                document->setFieldValue(role, QVariant::fromValue(people));
+            fixture.library->groupFromId(0)->addDocuments({document});
+            set.append(document);
+        }
+        QVERIFY(fixture.search(set));
+        fixture.click(fixture.setRow(0));
+        // The duplicate the merge lists second: the first one's parts are
+        // what a merge that goes by the text alone finds first.
+        const QList<Document::Pointer> listed = fixture.documentsOfSet();
+        QCOMPARE(listed.size(), 2);
+        const Document::Pointer taken = listed.at(1);
+        const QVariantMap takenParts = taken == set.at(0) ? particle : whole;
+        int second = -1;
+        for (int row = 0; row < 2; ++row) {
+            if (fixture.documentAt(fixture.documentRow(0, row)) == taken)
+                second = row;
+        }
+        QVERIFY(second >= 0);
+        fixture.click(fixture.documentRow(0, second, 3));
+        QCOMPARE(fixture.editor->document(), taken);
+        for (const int field : qAsConst(picked)) {
+            QCheckBox *box = fixture.box(Document::Field(field));
+            QVERIFY(box);
+            if (box->isChecked())
+                QTest::mouseClick(box, Qt::LeftButton);
+            QTest::mouseClick(box, Qt::LeftButton);
+            QVERIFY(box->isChecked());
+        }
+        mergeByPanel(fixture);
+        if (fixture.undoStack.count() == 0)
+            mergeByPanel(fixture);
+        QCOMPARE(fixture.undoStack.count(), 1);
+        const Document::Pointer merged
+                = static_cast<const DocumentMergeCommand *>(fixture.undoStack.command(0))
+                          ->newDocument();
+        const QString id = QString::number(fixture.library->idFromDocument(merged));
+        const auto contribution = [](Document::Field field) {
+            for (const DocumentMapper::ContributorField &entry : DocumentMapper::contributorFields())
+                if (entry.field == field)
+                    return QString::fromLatin1(entry.contribution);
+            return QString();
+        };
+        for (const Document::Field role : roles) {
+            QCOMPARE(merged->fieldValue<QList<QStringList>>(role), people);
+            const QVariantMap spelled
+                    = merged->nameSpellings().partsOfList(role, people).value(0);
+            const QVariant stored = fixture.library.one(
+                    "SELECT nameParts FROM DocumentContributors WHERE documentId=" + id
+                    + " AND lastName='La Fontaine' AND contribution='" + contribution(role) + "'");
+            QCOMPARE(QJsonDocument::fromJson(stored.toString().toUtf8()).toVariant().toMap(),
+                     spelled);
+            if (picked.contains(role))
+                QCOMPARE(spelled, takenParts);
+            else
+                QVERIFY(spelled == whole || spelled == particle);
+        }
+    }
+
     // A merge whose commit fails (a failing device) is not taken for done:
     // the duplicates stay in the library as they were, the merged document
     // leaves it, nothing is left to undo, and the next start finds the

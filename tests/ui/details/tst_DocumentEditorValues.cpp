@@ -5,6 +5,8 @@
 #include "ui/LibraryPaper.h"
 
 #include "data/FieldDescriptor.h"
+#include "data/NameSpellings.h"
+#include "shared/sqlite/SqlQuery.h"
 #include "localData/InMemoryEventLog.h"
 #include "shared/utils/SecureHash.h"
 #include "ui/details/DocumentEditor.h"
@@ -18,6 +20,7 @@
 #include <QComboBox>
 #include <QLocale>
 #include <QFile>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
@@ -503,6 +506,118 @@ private slots:
         form.editor->setDocument(Document::Pointer());
         form.editor->setDocument(document);
         QCOMPARE(authors->toPlainText(), shown);
+    }
+
+    // Two lines of one text are two names, each with its own parts: which
+    // of them the user deleted or moved decides which parts stay where,
+    // in the record and in the library file.
+    void eachLineOfOneTextKeepsItsOwnParts_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("count");
+        // The line at each place afterwards: 'a' the first stored, 'b' the
+        // second, '-' one read by the rules.
+        QTest::addColumn<QString>("lines");
+        // <: Shift+Down from the start of the first line (the line and its
+        // break); x: Ctrl+X; d: Delete; e: Ctrl+End; v: Ctrl+V; r: Return;
+        // h: the start of the text; j: Down; k: retype the line as it was.
+        QTest::newRow("the first deleted") << "h<d" << 2 << "bc";
+        QTest::newRow("the first moved below the second") << "h<xerv" << 3 << "bca";
+        QTest::newRow("the second moved above the first") << "hj<xhv" << 3 << "bac";
+        QTest::newRow("the first retyped") << "hk" << 3 << "abc";
+    }
+
+    void eachLineOfOneTextKeepsItsOwnParts()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, count);
+        QFETCH(QString, lines);
+        using People = QList<QStringList>;
+        const QStringList fontaine {"Jean", "La Fontaine"};
+        const People stored {fontaine, fontaine, {"Ann", "Lee"}};
+        // The first as particle and family name, the second (as the rules
+        // read it) a family name of two words, the third spelled given name
+        // first.
+        const QVector<QVariantMap> parts {
+                {{"family", "Fontaine"}, {"given", "Jean"}, {"non-dropping-particle", "La"}},
+                QVariantMap(),
+                {{"family", "Lee"}, {"given", "Ann"}, {"dropping-particle", "de"}}};
+        const QMap<QChar, int> place {{'a', 0}, {'b', 1}, {'c', 2}};
+        DocumentEditorValuesForm form;
+        QVERIFY(form.show());
+        QApplication::setActiveWindow(&form.window);
+        NameSpellings spellings;
+        spellings.setList(Document::AuthorsField, stored, parts);
+        Document::Pointer document = Document::create();
+        document->setType(Document::JournalArticle);
+        document->setFieldValue(Document::TitleField, QStringLiteral("Fables"));
+        document->setNameSpellings(spellings);
+        document->setFieldValue(Document::AuthorsField, QVariant::fromValue(stored));
+        form.collections.library->addDocuments({document});
+        form.editor->setDocument(document);
+        QTextEdit *authors = form.text(Document::AuthorsField);
+        QVERIFY(authors);
+        authors->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(authors->hasFocus());
+        for (const QChar key : keys) {
+            switch (key.toLatin1()) {
+            case 'h':
+                authors->moveCursor(QTextCursor::Start);
+                break;
+            case '<':
+                QTest::keyClick(authors, Qt::Key_Down, Qt::ShiftModifier);
+                break;
+            case 'j':
+                QTest::keyClick(authors, Qt::Key_Down);
+                break;
+            case 'x':
+                QTest::keyClick(authors, Qt::Key_X, Qt::ControlModifier);
+                break;
+            case 'd':
+                QTest::keyClick(authors, Qt::Key_Delete);
+                break;
+            case 'e':
+                QTest::keyClick(authors, Qt::Key_End, Qt::ControlModifier);
+                break;
+            case 'v':
+                QTest::keyClick(authors, Qt::Key_V, Qt::ControlModifier);
+                break;
+            case 'r':
+                QTest::keyClick(authors, Qt::Key_Return);
+                break;
+            case 'k':
+                QTest::keyClick(authors, Qt::Key_End, Qt::ShiftModifier);
+                QTest::keyClicks(authors, QStringLiteral("La Fontaine, Jean"));
+                break;
+            }
+        }
+        form.leaveField();
+        form.editor->save();
+        People expected;
+        QVector<QVariantMap> expectedParts;
+        for (const QChar line : lines) {
+            expected.append(stored.at(place.value(line)));
+            expectedParts.append(parts.at(place.value(line)));
+        }
+        QCOMPARE(expected.size(), count);
+        QCOMPARE(document->fieldValue<QList<QStringList>>(Document::AuthorsField), expected);
+        QVector<QVariantMap> spelled
+                = document->nameSpellings().partsOfList(Document::AuthorsField, expected);
+        spelled.resize(count);
+        QCOMPARE(spelled, expectedParts);
+        // The library file holds each name's row with its own parts.
+        const QString id = QString::number(form.collections.store->idFromDocument(document));
+        QStringList rows;
+        SqlQuery query(form.collections.store.connection(), nullptr);
+        query.prepare("SELECT coalesce(nameParts, '') FROM DocumentContributors WHERE documentId="
+                      + id + " ORDER BY rowid");
+        query.exec();
+        while (query.next())
+            rows.append(query.value(0).toString());
+        QCOMPARE(rows.size(), count);
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(QJsonDocument::fromJson(rows.at(i).toUtf8()).toVariant().toMap(),
+                     expectedParts.at(i));
     }
 
     void onlyChangedFieldsAreWritten()

@@ -2,6 +2,7 @@
 #include "common/TestTime.h"
 #include "data/TestLibraryStore.h"
 
+#include "citationFormat/DocumentToCiteprocJson.h"
 #include "data/DocumentsModel.h"
 #include "data/FieldsModel.h"
 #include "data/Group.h"
@@ -9,6 +10,8 @@
 #include "ui/details/PeopleTextEdit.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -192,6 +195,147 @@ private slots:
                  QList<QStringList>({{QStringLiteral("Example Research Institute")}}));
     }
 
+    // Every form a name is typed in, as the editor reads it when Return
+    // ends the line, and as the citation gets it.
+    void typedFormsReadAsMeant_data()
+    {
+        using People = QList<QStringList>;
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<People>("people");
+        QTest::addColumn<QVariantMap>("printed");
+        const auto name = [](const QString &family, const QString &given,
+                             const QString &suffix = QString()) {
+            QVariantMap parts {{"family", family}, {"given", given}};
+            if (!suffix.isEmpty()) {
+                parts.insert("suffix", suffix);
+                parts.insert("comma-suffix", true);
+            }
+            return parts;
+        };
+        QTest::newRow("family, given, Jr.")
+                << "King, Martin Luther, Jr." << "King, Martin Luther, Jr."
+                << People {{"Martin", "Luther", "King, Jr."}}
+                << name("King", "Martin Luther", "Jr.");
+        QTest::newRow("family, given, Jr. of one given name")
+                << "Mandela, Nelson, Jr." << "Mandela, Nelson, Jr."
+                << People {{"Nelson", "Mandela, Jr."}} << name("Mandela", "Nelson", "Jr.");
+        QTest::newRow("family, given, Sr.")
+                << "Gates, William Henry, Sr." << "Gates, William Henry, Sr."
+                << People {{"William", "Henry", "Gates, Sr."}}
+                << name("Gates", "William Henry", "Sr.");
+        QTest::newRow("family, given, II") << "Ford, Henry, II" << "Ford, Henry, II"
+                                           << People {{"Henry", "Ford, II"}}
+                                           << name("Ford", "Henry", "II");
+        QTest::newRow("family, given, III") << "Smith, John, III" << "Smith, John, III"
+                                            << People {{"John", "Smith, III"}}
+                                            << name("Smith", "John", "III");
+        QTest::newRow("family, given, IV") << "Cabot, Ann, IV" << "Cabot, Ann, IV"
+                                           << People {{"Ann", "Cabot, IV"}}
+                                           << name("Cabot", "Ann", "IV");
+        QTest::newRow("family, given, Esq.") << "Doe, John, Esq." << "Doe, John, Esq."
+                                             << People {{"John", "Doe, Esq."}}
+                                             << name("Doe", "John", "Esq.");
+        QTest::newRow("family, Jr., given")
+                << "King, Jr., Martin Luther" << "King, Jr., Martin Luther"
+                << People {{"Martin", "Luther", "King, Jr."}}
+                << name("King", "Martin Luther", "Jr.");
+        QTest::newRow("family, Esq., given") << "Doe, Esq., John" << "Doe, Esq., John"
+                                             << People {{"John", "Doe, Esq."}}
+                                             << name("Doe", "John", "Esq.");
+        QTest::newRow("a body's name")
+                << "World Health Organization" << "World Health Organization"
+                << People {{"World Health Organization"}}
+                << QVariantMap {{"literal", "World Health Organization"}};
+        QTest::newRow("a body's name with a joining word")
+                << "Bank for International Settlements Group"
+                << "Bank for International Settlements Group"
+                << People {{"Bank for International Settlements Group"}}
+                << QVariantMap {{"literal", "Bank for International Settlements Group"}};
+        QTest::newRow("given family") << "ada lovelace" << "Lovelace, Ada"
+                                      << People {{"Ada", "Lovelace"}} << name("Lovelace", "Ada");
+        QTest::newRow("three words of a person")
+                << "Grace Brewster Hopper" << "Hopper, Grace Brewster"
+                << People {{"Grace", "Brewster", "Hopper"}} << name("Hopper", "Grace Brewster");
+        QTest::newRow("one word") << "Sukarno" << "Sukarno" << People {{"Sukarno"}}
+                                  << QVariantMap {{"family", "Sukarno"}};
+        QTest::newRow("family, given") << "Smith, ann" << "Smith, Ann"
+                                       << People {{"Ann", "Smith"}} << name("Smith", "Ann");
+    }
+
+    void typedFormsReadAsMeant()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QList<QStringList>, people);
+        QFETCH(QVariantMap, printed);
+        PeopleEditWindow window;
+        QVERIFY(window.show());
+        QTest::keyClicks(window.editor, typed);
+        QTest::keyClick(window.editor, Qt::Key_Return);
+        QCOMPARE(window.editor->toPlainText(), shown + QStringLiteral("\n"));
+        QCOMPARE(window.editor->people(), people);
+        QVERIFY(window.leave());
+        QCOMPARE(window.editor->toPlainText().trimmed(), shown);
+        QCOMPARE(window.editor->people(), people);
+        // The parts that say something: no empty ones, no flag for the processor.
+        QVariantMap name = DocumentToCiteprocJson::personToVariant(people.first());
+        name.remove(QStringLiteral("parse-names"));
+        for (auto it = name.begin(); it != name.end();) {
+            if (it.value().toString().isEmpty() && it.value().type() == QVariant::String)
+                it = name.erase(it);
+            else
+                ++it;
+        }
+        QCOMPARE(QJsonDocument(QJsonObject::fromVariantMap(name)).toJson(QJsonDocument::Compact),
+                 QJsonDocument(QJsonObject::fromVariantMap(printed))
+                         .toJson(QJsonDocument::Compact));
+    }
+
+    // The typed text is offered as a body's name only where it can be one.
+    void institutionRowOnlyForABodysName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("a body's name") << "Example Research Institute" << true;
+        QTest::newRow("two words") << "Example Research" << true;
+        QTest::newRow("one word") << "Sukarno" << false;
+        QTest::newRow("family, given") << "Smith, Ann" << false;
+        QTest::newRow("family, given, Jr.") << "Smith, Ann, Jr." << false;
+    }
+
+    void institutionRowOnlyForABodysName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, offered);
+        PeopleEditWindow window;
+        // Each typed text matches a name of the library, so that the list
+        // is shown either way.
+        window.addAuthors({{QStringLiteral("Example Research Institute")},
+                           {QStringLiteral("Sukarno")},
+                           {QStringLiteral("Ann"), QStringLiteral("Smith, Jr.")}});
+        QVERIFY(window.show());
+        QListView *popup = window.editor->autoCompletePopup();
+        QTest::keyClicks(window.editor, typed);
+        QTRY_VERIFY(popup->isVisible());
+        const QString marked = typed + QStringLiteral(" (Institution/Organization)");
+        QStringList rows;
+        for (int row = 0; row < popup->model()->rowCount(); ++row)
+            rows.append(popup->model()->index(row, 0).data().toString());
+        QCOMPARE(rows.contains(marked), offered);
+        QVERIFY(!rows.isEmpty());
+        if (offered) {
+            QCOMPARE(rows.first(), marked);
+            return;
+        }
+        // Return on the first row takes the library's name, never the
+        // typed text cut by the marker's length.
+        popup->setCurrentIndex(popup->model()->index(0, 0));
+        const QString first = rows.first();
+        QTest::keyClick(window.editor, Qt::Key_Return);
+        QCOMPARE(window.editor->toPlainText(), first);
+    }
+
     void popupRowsWrapAround()
     {
         PeopleEditWindow window;
@@ -202,10 +346,10 @@ private slots:
         QListView *popup = window.editor->autoCompletePopup();
         QTest::keyClicks(window.editor, QStringLiteral("ad"));
         QTRY_VERIFY(popup->isVisible());
+        // One word is no body's name: the library's names alone.
         const int rows = popup->model()->rowCount();
-        QCOMPARE(rows, 4);
-        QCOMPARE(popup->model()->index(0, 0).data().toString(),
-                 QStringLiteral("ad (Institution/Organization)"));
+        QCOMPARE(rows, 3);
+        QVERIFY(popup->model()->index(0, 0).data().toString().contains(QStringLiteral("Ad")));
 
         popup->setCurrentIndex(popup->model()->index(rows - 1, 0));
         QTest::keyClick(window.editor, Qt::Key_Down);
