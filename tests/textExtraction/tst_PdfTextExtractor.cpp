@@ -542,6 +542,10 @@ private slots:
         QTest::newRow("small streams") << 2 << 1000 << 2000;
         QTest::newRow("the streams together over the cap") << 3 << cap / 2 << cap / 2;
         QTest::newRow("one stream over the cap") << 1 << cap + 1 << 1;
+        // The padding's comment line is its bytes, a "%" and a line end:
+        // 12 bytes of the cap are left for the page's own stream, which
+        // is longer, so that stream is read through the library whole.
+        QTest::newRow("padding of the cap less 12 bytes") << 1 << cap - 14 << cap - 12;
     }
 
     void pageContentsInflatedUnderTheCap()
