@@ -101,8 +101,13 @@ public:
         qint64 fileBytes = 262144000; // 250 MB, as the service's attachments
     };
     // How much of a body Qt's HTTP thread may read ahead of the wrapper,
-    // which takes it as it comes into a file or a buffer of its own.
-    static constexpr qint64 BodyReadBufferBytes = 64 * 1024;
+    // which takes it as it comes into a file or a buffer of its own. Qt
+    // counts the body's bytes, but hands each chunk of a chunked answer
+    // over as an event and a buffer of its own, some 300 bytes for a
+    // one-byte chunk: while the window's thread is busy, this many chunks
+    // wait, so the amount is kept small enough for them to stay a few
+    // megabytes. Large downloads come as fast as with four times as much.
+    static constexpr qint64 BodyReadBufferBytes = 16 * 1024;
     // Qt's HTTP thread takes a reply's read buffer only through a queued
     // call, and a chunked answer read without one is read for as long as a
     // fast server sends: NetworkAccess gives each reply its read buffer as

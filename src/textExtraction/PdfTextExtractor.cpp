@@ -808,8 +808,7 @@ void PdfTextExtractor::shareColourProfile(ResourceStream profile) const
             return;
         }
     }
-    // A few distinct profiles are all a paper has.
-    if (m_colourSpaces.size() >= 4)
+    if (m_colourSpaces.size() >= std::size_t(colourProfilesKeptCap))
         return;
     // Built as the page would build it, in a fresh graphics state (the
     // display's profile, the default intent), which leaves a copy in the

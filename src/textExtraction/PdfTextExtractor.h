@@ -91,6 +91,12 @@ public:
     // How many font files of the open document were decoded: each at most
     // once, when the library first reads past its first bytes.
     int decodedFontFileCount() const { return m_decodedFontFileCount; }
+    // The most distinct colour profiles whose colour spaces are built and
+    // kept for one document: a few are all a paper has, and each holds its
+    // transforms.
+    static constexpr int colourProfilesKeptCap = 4;
+    // How many distinct colour profiles of the open document are kept.
+    int keptColourProfileCount() const { return int(m_colourSpaces.size()); }
     // Whether a read of the open document stopped at one of the bounds
     // above with more of a stream left, or passed a font file over.
     bool stoppedAtReadCap() const;

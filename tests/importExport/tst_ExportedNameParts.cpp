@@ -4,6 +4,7 @@
 
 #include "citationFormat/DocumentToCiteprocJson.h"
 #include "data/NameSpellings.h"
+#include "importExport/SpelledNames.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -150,6 +151,57 @@ private slots:
             return QJsonDocument::fromVariant(people).toJson(QJsonDocument::Compact);
         };
         QCOMPARE(json(itemPeople(read.at(0), QStringLiteral("author"))), json(sent));
+    }
+
+    void partsOnlyForTheNameTheyMake_data()
+    {
+        // The person read, by "/"; the parts read with it.
+        QTest::addColumn<QString>("person");
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("given names as its words") << "J./A./de la Fontaine"
+                                                  << "J. A."
+                                                  << "de la Fontaine" << "" << true;
+        QTest::newRow("given names of other words") << "J./A./de la Fontaine"
+                                                    << "J.A."
+                                                    << "de la Fontaine" << "" << false;
+        QTest::newRow("given names with one word more") << "J./A./Fontaine"
+                                                        << "J. A. B."
+                                                        << "Fontaine" << "" << false;
+        QTest::newRow("another family name") << "Jean/La Fontaine"
+                                             << "Jean"
+                                             << "Fontaine" << "" << false;
+        QTest::newRow("a suffix, given names of other words") << "J./A./Doe Esq."
+                                                              << "J.A."
+                                                              << "Doe" << "Esq." << false;
+        QTest::newRow("a suffix, the same words") << "J./A./Doe Esq."
+                                                  << "J. A."
+                                                  << "Doe" << "Esq." << true;
+    }
+
+    // A name is kept its parts only where they make the text it was read
+    // as, word for word: parts of other words would print another name.
+    void partsOnlyForTheNameTheyMake()
+    {
+        QFETCH(QString, person);
+        QFETCH(QString, given);
+        QFETCH(QString, family);
+        QFETCH(QString, suffix);
+        QFETCH(bool, kept);
+        SpelledNames::NameParts parts;
+        parts.given = given;
+        parts.family = family;
+        parts.suffix = suffix;
+        const QVariantMap spelled = SpelledNames::spellingOf(person.split('/'), parts);
+        QCOMPARE(!spelled.isEmpty(), kept);
+        if (!kept)
+            return;
+        const SpelledNames::NameParts back = SpelledNames::partsOf(spelled);
+        QCOMPARE(back.given, given);
+        QCOMPARE(back.family, family);
+        QCOMPARE(back.suffix, suffix);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "common/ApiTestEnvironment.h"
 #include "common/HostilePeer.h"
 #include "common/ResidentMemoryWatch.h"
+#include "common/ScopedEnvironment.h"
 #include "common/ShortDownloadLimits.h"
 #include "common/TestHttpServer.h"
 #include "common/TestRegistry.h"
@@ -21,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSslConfiguration>
@@ -78,10 +80,22 @@ private:
     static std::function<void()> start(Path path, NetworkAccess *access, const HostilePeer &peer,
                                        const std::function<void(bool, QString)> &done)
     {
+        return start(path, access, peer.url(), done);
+    }
+
+public:
+    // The same, of a peer at root (its address with the path "/"), for a
+    // process of the program's code alone.
+    static std::function<void()> start(Path path, NetworkAccess *access, const QUrl &root,
+                                       const std::function<void(bool, QString)> &done)
+    {
+        const auto at = [&root](const char *where) {
+            return root.resolved(QUrl(QString::fromLatin1(where)));
+        };
         switch (path) {
         case ApiCall: {
             auto request = std::make_shared<OpenApiRequestServiceStatus>(
-                    access, peer.url(QStringLiteral("/status")));
+                    access, at("/status"));
             QObject::connect(request.get(), &OApiRequestServiceStatus::statusResult,
                              [done](const OApiServiceStatusList &) { done(false, QString()); });
             QObject::connect(request.get(), &OApiRequestServiceStatus::statusFailed,
@@ -115,13 +129,13 @@ private:
                              });
             QObject::connect(raw, &FileDownloader::downloadFailed,
                              [done, raw] { done(true, raw->error()); });
-            raw->download(peer.url(QStringLiteral("/file.pdf")));
+            raw->download(at("/file.pdf"));
             return [downloader] {};
         }
         case PlainReply: {
             // As the style fetcher and the update check read their answers.
             const NetworkReply::Pointer reply
-                    = NetworkReply::create(access->get(QNetworkRequest(peer.url())));
+                    = NetworkReply::create(access->get(QNetworkRequest(root)));
             NetworkReply *raw = reply.data();
             QObject::connect(raw, &NetworkReply::finished, [done, raw] {
                 QIODevice *content = raw->content();
@@ -135,7 +149,7 @@ private:
         }
         case UpdateCheck: {
             auto downloader = std::make_shared<UpdateDownloader>(
-                    QStringLiteral("127.0.0.1:%1").arg(peer.url().port()), QStringLiteral("1.2.3"),
+                    QStringLiteral("127.0.0.1:%1").arg(root.port()), QStringLiteral("1.2.3"),
                     QDir(QDir::tempPath()), nullptr, Account(), UpdateDownloader::SilentCheck,
                     UpdateDownloader::ReleaseChannel);
             UpdateDownloader *raw = downloader.get();
@@ -152,6 +166,18 @@ private:
         return [] {};
     }
 
+    // The limits of packedAndFramedAnswersHoldLittle: the usual ones, the
+    // same for memory and files, with time enough for a slow answer.
+    static NetworkReply::RequestLimits usualLimits()
+    {
+        NetworkReply::RequestLimits usual = NetworkReply::requestLimits();
+        usual.memoryBytes = qint64(32) * 1024 * 1024;
+        usual.fileBytes = usual.memoryBytes;
+        usual.overallMs = 20000;
+        return usual;
+    }
+
+private:
     QSslConfiguration m_sslDefaults;
 
 private slots:
@@ -341,7 +367,10 @@ private slots:
     // What an answer may hold is what the caller is handed: an answer packed
     // (asked for or not) is unpacked as it comes, never beyond the limit,
     // and a body in one-byte chunks costs little more than the body. The
-    // limits are the usual ones, the same for memory and files.
+    // limits are the usual ones, the same for memory and files. The request
+    // runs in a process of the program's code alone, so that what it grows
+    // by is the program's: the peer, with its own buffers and thread, stays
+    // in this one.
     void packedAndFramedAnswersHoldLittle()
     {
         QFETCH(int, behaviour);
@@ -349,49 +378,45 @@ private slots:
         QFETCH(int, path);
         QFETCH(qint64, unpacked);
         QFETCH(QString, said);
-        NetworkReply::RequestLimits usual = NetworkReply::requestLimits();
-        usual.memoryBytes = qint64(32) * 1024 * 1024;
-        usual.fileBytes = usual.memoryBytes;
-        usual.overallMs = 20000;
-        const ShortDownloadLimits limits(usual);
         HostilePeer::Timing timing;
         timing.sendCap = qint64(1) << 40;
         timing.unpackedBytes = unpacked;
         const qint64 chunkedBody = qint64(2) * 1024 * 1024;
         timing.chunkedBodyBytes = chunkedBody;
         HostilePeer peer(HostilePeer::Behaviour(behaviour), timing, secure);
-        NetworkAccess access;
 
-        Outcome outcome;
-        QEventLoop loop;
-        ResidentMemoryWatch memory;
-        std::function<void()> keep
-                = start(Path(path), &access, peer, [&](bool failed, const QString &text) {
-                      if (outcome.ended)
-                          return;
-                      outcome = {true, failed, text};
-                      loop.quit();
-                  });
-        QTimer::singleShot(TestTime::scaled(60000), &loop, &QEventLoop::quit);
-        if (!outcome.ended)
-            loop.exec();
-        const qint64 grown = memory.stop();
-        keep = nullptr;
+        ScopedEnvironment environment;
+        environment.set("CORVANTA_HOSTILE_PEER", peer.url().toEncoded());
+        environment.set("CORVANTA_HOSTILE_PATH", QByteArray::number(path));
+        QProcess client;
+        TestRegistry::startChild(QStringLiteral("hostilePeerClient"), &client);
+        const bool exited = client.waitForFinished(TestTime::scaled(90000));
+        if (!exited) {
+            client.kill();
+            client.waitForFinished();
+        }
+        const QByteArray error = client.readAllStandardError();
+        QVERIFY2(exited && client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0,
+                 error.constData());
+        // The growth, whether it failed, and its text, a line each.
+        const QList<QByteArray> lines = client.readAllStandardOutput().split('\n');
+        QVERIFY2(lines.size() >= 3, error.constData());
+        const qint64 grown = lines.at(0).toLongLong();
+        const bool failed = lines.at(1) == "1";
+        const QString text = QString::fromUtf8(lines.at(2));
 
-        QVERIFY2(outcome.ended, "the request did not end");
-        const qint64 allowed = behaviour == HostilePeer::ChunkExtensions ? 8 * chunkedBody
-                                                                         : 2 * usual.memoryBytes;
+        const qint64 allowed = behaviour == HostilePeer::ChunkExtensions
+                ? 8 * chunkedBody
+                : 2 * usualLimits().memoryBytes;
         QVERIFY2(grown < allowed, qPrintable(QStringLiteral("grew %1 bytes").arg(grown)));
         if (said.isEmpty()) {
-            QVERIFY2(!outcome.failed, qPrintable(outcome.text));
+            QVERIFY2(!failed, qPrintable(text));
         } else if (said == QLatin1String("or too slow")) {
-            QVERIFY2(!outcome.failed
-                             || outcome.text.contains(
-                                     QStringLiteral("did not finish its answer within")),
-                     qPrintable(outcome.text));
+            QVERIFY2(!failed || text.contains(QStringLiteral("did not finish its answer within")),
+                     qPrintable(text));
         } else {
-            QVERIFY2(outcome.failed, qPrintable(outcome.text));
-            QVERIFY2(outcome.text.contains(said), qPrintable(outcome.text));
+            QVERIFY2(failed, qPrintable(text));
+            QVERIFY2(text.contains(said), qPrintable(text));
         }
     }
 
@@ -511,6 +536,50 @@ private slots:
         QCOMPARE(NetworkReply::requestLimits().firstByteMs, 30000);
     }
 };
+
+namespace {
+
+// The request of a row of packedAndFramedAnswersHoldLittle, against the
+// peer the parent serves: prints how much the process grew while it ran,
+// whether it failed, and its text.
+int hostilePeerClient()
+{
+    TestHttpServer::trustTestCertificate();
+    const ShortDownloadLimits limits(HostilePeersTest::usualLimits());
+    const QUrl root = QUrl::fromEncoded(qgetenv("CORVANTA_HOSTILE_PEER"));
+    const auto path = HostilePeersTest::Path(qEnvironmentVariableIntValue("CORVANTA_HOSTILE_PATH"));
+    NetworkAccess access;
+    bool ended = false;
+    bool failed = false;
+    QString text;
+    QEventLoop loop;
+    ResidentMemoryWatch memory;
+    std::function<void()> keep = HostilePeersTest::start(
+            path, &access, root, [&](bool itFailed, const QString &itsText) {
+                if (ended)
+                    return;
+                ended = true;
+                failed = itFailed;
+                text = itsText;
+                loop.quit();
+            });
+    QTimer::singleShot(TestTime::scaled(60000), &loop, &QEventLoop::quit);
+    if (!ended)
+        loop.exec();
+    const qint64 grown = memory.stop();
+    keep = nullptr;
+    if (!ended) {
+        fprintf(stderr, "the request did not end\n");
+        return 1;
+    }
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    printf("%lld\n%d\n%s\n", grown, failed ? 1 : 0, text.toUtf8().constData());
+    return 0;
+}
+
+} // namespace
+
+CORVANTA_TEST_CHILD(hostilePeerClient, hostilePeerClient)
 
 CORVANTA_TEST_CLASS(HostilePeersTest)
 #include "tst_HostilePeers.moc"

@@ -316,6 +316,72 @@ private slots:
         }
     }
 
+    // A redirect's body is dropped as it comes, but counted all the same:
+    // one without a length would otherwise be read for as long as the
+    // server sends, whatever the file's limit.
+    void aRedirectBodyWithoutALengthEndsAtTheFileLimit()
+    {
+        const qint64 limit = 1024 * 1024;
+        const ShortDownloadLimits limits(limit, 5000, 64);
+        TestHttpServer server;
+        server.setHandler([](const TestHttpServer::Request &request) {
+            if (request.path() != "/hop")
+                return TestHttpServer::text(200, "the file", "application/pdf");
+            TestHttpServer::Response response = TestHttpServer::redirect(302, "/file.pdf");
+            response.body = QByteArray(4 * 1024 * 1024, 'r');
+            response.announceLength = false;
+            return response;
+        });
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("body"));
+        NetworkAccess access;
+        NetworkReply::Pointer reply
+                = NetworkReply::create(access.get(QNetworkRequest(server.url(QStringLiteral("/hop")))));
+        QVERIFY(reply->writeBodyTo(path, limit));
+        QSignalSpy finished(reply.data(), &NetworkReply::finished);
+        QCOMPARE(waitForFinished(reply, finished), 1);
+        QVERIFY(reply->hadError());
+        QVERIFY2(reply->hitSizeLimit(), qPrintable(reply->errorString()));
+        QCOMPARE(reply->errorString(),
+                 QStringLiteral("The answer from 127.0.0.1 is larger than the limit of 1048576 "
+                                "bytes"));
+        QCOMPARE(reply->redirectCount(), 0);
+        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(QFileInfo(path).size(), qint64(0));
+    }
+
+    void aRedirectBodyNeverPrecedesAnAnswerHeldInMemory_data()
+    {
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("with a length") << true;
+        QTest::newRow("without a length") << false;
+    }
+
+    // An answer read into memory is the last hop's body alone: what the
+    // redirect carried before it is gone once the redirect is followed.
+    void aRedirectBodyNeverPrecedesAnAnswerHeldInMemory()
+    {
+        QFETCH(bool, announced);
+        TestHttpServer server;
+        server.setHandler([announced](const TestHttpServer::Request &request) {
+            if (request.path() != "/hop")
+                return TestHttpServer::text(200, "the answer", "application/json");
+            TestHttpServer::Response response = TestHttpServer::redirect(302, "/page");
+            response.body = "<html>Moved to /page</html>";
+            response.announceLength = announced;
+            return response;
+        });
+        NetworkAccess access;
+        NetworkReply::Pointer reply
+                = NetworkReply::create(access.get(QNetworkRequest(server.url(QStringLiteral("/hop")))));
+        QSignalSpy finished(reply.data(), &NetworkReply::finished);
+        QCOMPARE(waitForFinished(reply, finished), 1);
+        QVERIFY2(!reply->hadError(), qPrintable(reply->errorString()));
+        QCOMPARE(reply->redirectCount(), 1);
+        QCOMPARE(reply->httpStatus(), 200);
+        QCOMPARE(reply->content()->readAll(), QByteArray("the answer"));
+    }
+
     void requestIdsCountUp()
     {
         const NetworkReply::Pointer first = NetworkReply::create(nullptr);

@@ -42,6 +42,30 @@ private slots:
         QCOMPARE(query.value(0).toInt(), 1);
     }
 
+    // A step that fails on a later row resets the statement at once: the
+    // next exec() starts it afresh without meeting the old error in its
+    // reset, and the rows before the failing one read again.
+    void aStepFailingOnALaterRowLeavesTheStatementReset()
+    {
+        LogCapture log;
+        SqliteDatabase::Pointer db = memoryDatabase();
+        SqliteQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE t (v INTEGER)")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO t VALUES (1), (-9223372036854775808)")));
+        QVERIFY(query.prepare(QStringLiteral("SELECT abs(v) FROM t ORDER BY rowid")));
+        for (int run = 0; run < 2; ++run) {
+            QVERIFY(query.exec());
+            QVERIFY(query.next());
+            QCOMPARE(query.value(0), QVariant(qlonglong(1)));
+            QVERIFY(!query.next());
+            QVERIFY2(log.text().contains(QStringLiteral("integer overflow")), qPrintable(log.text()));
+        }
+        QVERIFY2(!log.text().contains(QStringLiteral("Error in reset query")),
+                 qPrintable(log.text()));
+        QVERIFY2(!log.text().contains(QStringLiteral("Error in execute query")),
+                 qPrintable(log.text()));
+    }
+
     void writesReturnNoRows()
     {
         LogCapture log;

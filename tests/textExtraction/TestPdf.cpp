@@ -39,6 +39,27 @@ void TestPdf::addPageOfLines(int lines, const QByteArray &prefix)
         addLine(72, 700 - 20 * i, prefix + ' ' + QByteArray::number(i));
 }
 
+QByteArray TestPdf::greyProfile(quint32 creator)
+{
+    const auto word = [](quint32 value) {
+        QByteArray bytes(4, '\0');
+        qToBigEndian<quint32>(value, bytes.data());
+        return bytes;
+    };
+    // D50, in s15.16 fixed point.
+    const QByteArray d50 = word(0xF6D6) + word(0x10000) + word(0xD32D);
+    const QByteArray whitePoint = "XYZ " + word(0) + d50;
+    const QByteArray identityCurve = "curv" + word(0) + word(0);
+    const int tags = 128 + 4 + 2 * 12;
+    const int size = tags + whitePoint.size() + identityCurve.size();
+    QByteArray header = word(quint32(size)) + word(0) + word(0x02100000) + "mntrGRAYXYZ "
+            + QByteArray(12, '\0') + "acsp" + QByteArray(28, '\0') + d50 + word(creator);
+    header += QByteArray(128 - header.size(), '\0');
+    return header + word(2) + "wtpt" + word(quint32(tags)) + word(quint32(whitePoint.size()))
+            + "kTRC" + word(quint32(tags + whitePoint.size()))
+            + word(quint32(identityCurve.size())) + whitePoint + identityCurve;
+}
+
 bool TestPdf::write(const QString &path) const
 {
     QVector<QByteArray> objects;
@@ -70,9 +91,17 @@ bool TestPdf::write(const QString &path) const
     // The embedded fonts' objects come last, three each, so the other
     // objects keep their numbers.
     const int embeddedFont = firstPage + 2 * m_pages.size() + (m_xmp.isEmpty() ? 0 : 1);
-    // Then the pages' padding streams.
+    // Then the pages' padding streams, then the colour profiles.
     const int contentPadding = embeddedFont + 3 * m_embeddedFonts;
     const bool deflated = m_contentPaddingStreams >= 0;
+    const int colourProfile
+            = contentPadding + (deflated ? int(m_pages.size()) * m_contentPaddingStreams : 0);
+    QByteArray colourSpaces;
+    for (int i = 0; i < m_colourProfiles.size(); ++i)
+        colourSpaces += " /CS" + QByteArray::number(i) + " [/ICCBased "
+                + QByteArray::number(colourProfile + i) + " 0 R]";
+    if (!colourSpaces.isEmpty())
+        colourSpaces = " /ColorSpace <<" + colourSpaces + " >>";
     // Without the length qCompress puts before the zlib stream.
     const auto deflate = [](const QByteArray &bytes) { return qCompress(bytes).mid(4); };
     const auto deflatedStream = [&deflate](const QByteArray &bytes) {
@@ -96,7 +125,8 @@ bool TestPdf::write(const QString &path) const
         }
         objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
                        "/Resources << /Font << /F1 3 0 R /F2 4 0 R /F3 6 0 R"
-                       + embeddedFontResources + " >> >> /Contents " + contents + " >>");
+                       + embeddedFontResources + " >>" + colourSpaces + " >> /Contents " + contents
+                       + " >>");
         const QByteArray &content = m_pages.at(i);
         if (deflated)
             objects.append(deflatedStream(content));
@@ -136,6 +166,13 @@ bool TestPdf::write(const QString &path) const
     for (int i = 0; deflated && i < m_pages.size(); ++i) {
         for (int part = 0; part < m_contentPaddingStreams; ++part)
             objects.append(deflatedStream('%' + QByteArray(m_contentPaddingBytes, 'x') + '\n'));
+    }
+    for (const QByteArray &profile : m_colourProfiles) {
+        const QByteArray compressed
+                = deflate(profile + QByteArray(m_colourProfilePadding, '\0'));
+        objects.append("<< /N 1 /Alternate /DeviceGray /Length "
+                       + QByteArray::number(compressed.size())
+                       + " /Filter /FlateDecode >>\nstream\n" + compressed + "\nendstream");
     }
 
     QByteArray pdf = m_crossReferenceStream ? "%PDF-1.5\n" : "%PDF-1.4\n";

@@ -56,6 +56,18 @@ public:
         m_contentPaddingStreams = streams;
         m_contentPaddingBytes = bytes;
     }
+    // Colour profiles named in every page's resources, each an ICCBased
+    // colour space of its own stream, deflated, followed in the stream by
+    // that many bytes of zeros.
+    void setColourProfiles(const QVector<QByteArray> &profiles, int padding = 0)
+    {
+        m_colourProfiles = profiles;
+        m_colourProfilePadding = padding;
+    }
+    // A grey (one component) display profile of ICC version 2, as small as
+    // one can be: a white point and an identity curve; the creator field
+    // makes each one's bytes its own.
+    static QByteArray greyProfile(quint32 creator);
     bool write(const QString &path) const;
 
 private:
@@ -68,4 +80,6 @@ private:
     bool m_crossReferenceStream = false;
     int m_contentPaddingStreams = -1;
     int m_contentPaddingBytes = 0;
+    QVector<QByteArray> m_colourProfiles;
+    int m_colourProfilePadding = 0;
 };

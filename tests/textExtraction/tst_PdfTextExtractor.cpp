@@ -576,6 +576,10 @@ private slots:
         QTest::newRow("small streams") << 2 << 1000 << 2000;
         QTest::newRow("the streams together over the cap") << 3 << cap / 2 << cap / 2;
         QTest::newRow("one stream over the cap") << 1 << cap + 1 << 1;
+        // The padding's comment line is its bytes, a "%" and a line end:
+        // 12 bytes of the cap are left for the page's own stream, which
+        // is longer, so that stream is read through the library whole.
+        QTest::newRow("padding of the cap less 12 bytes") << 1 << cap - 14 << cap - 12;
     }
 
     void pageContentsInflatedUnderTheCap()
@@ -604,6 +608,63 @@ private slots:
         }
         QCOMPARE(texts[1], QStringLiteral("after the padding\n"));
         QCOMPARE(texts[1], texts[0]);
+    }
+
+    void colourProfilesKeptUnderTheCap_data()
+    {
+        // Distinct profiles, and how many objects hold each one's bytes.
+        QTest::addColumn<int>("distinct");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<int>("kept");
+        const int cap = PdfTextExtractor::colourProfilesKeptCap;
+        QTest::newRow("one profile, a copy of it for each of five figures") << 1 << 5 << 1;
+        QTest::newRow("as many distinct profiles as are kept") << cap << 1 << cap;
+        QTest::newRow("more distinct profiles than are kept, two copies each")
+                << cap + 3 << 2 << cap;
+    }
+
+    // The colour spaces built for a document's profiles are kept for the
+    // few distinct ones a paper has, each built once however many figures
+    // carry a copy; past the cap none is kept, and every page reads.
+    void colourProfilesKeptUnderTheCap()
+    {
+        QFETCH(int, distinct);
+        QFETCH(int, copies);
+        QFETCH(int, kept);
+        QVector<QByteArray> profiles;
+        for (int profile = 0; profile < distinct; ++profile) {
+            for (int copy = 0; copy < copies; ++copy)
+                profiles.append(TestPdf::greyProfile(quint32(profile + 1)));
+        }
+        TestPdf coloured;
+        coloured.setCrossReferenceStream(true);
+        coloured.setColourProfiles(profiles);
+        coloured.addPage();
+        coloured.addLine(72, 700, "first figure");
+        coloured.addPage();
+        coloured.addLine(72, 700, "second figure");
+        QVERIFY(coloured.write(path(QStringLiteral("coloured.pdf"))));
+        OpenPdf pdf(path(QStringLiteral("coloured.pdf")));
+        QCOMPARE(pdf.text(), QStringLiteral("first figure\nsecond figure\n"));
+        QCOMPARE(pdf.extractor.keptColourProfileCount(), kept);
+        QVERIFY(!pdf.extractor.stoppedAtReadCap());
+    }
+
+    // A profile stream that inflates past the read cap of a stream is read
+    // only that far, and the page reads all the same.
+    void anOversizedColourProfileIsReadToTheCap()
+    {
+        TestPdf coloured;
+        coloured.setCrossReferenceStream(true);
+        coloured.setColourProfiles({TestPdf::greyProfile(1)},
+                                   int(PdfTextExtractor::fontStreamReadCap) + 4096);
+        coloured.addPage();
+        coloured.addLine(72, 700, "after the profile");
+        QVERIFY(coloured.write(path(QStringLiteral("oversized-profile.pdf"))));
+        OpenPdf pdf(path(QStringLiteral("oversized-profile.pdf")));
+        QCOMPARE(pdf.text(), QStringLiteral("after the profile\n"));
+        QVERIFY(pdf.extractor.stoppedAtReadCap());
+        QVERIFY(pdf.extractor.keptColourProfileCount() <= 1);
     }
 
     void cancelLeavesLaterPagesEmpty()

@@ -1,9 +1,11 @@
 #include "common/TestRegistry.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include "httpServer/ForkedPeer.h"
 #include "httpServer/HttpTestClient.h"
+#include "httpServer/QHttpConnection.h"
 #include "httpServer/QHttpServer.h"
 #include "wordPluginBridge/BridgeTestServer.h"
 #include "wordPluginBridge/QtNetworkClient.h"
@@ -60,9 +62,13 @@ class PluginPortFloodsTest : public QObject
     }
 
     // One GET and one POST as the client makes them, `pauseMs` between the
-    // GET's answer and the POST (or the POST's head and body).
-    static bool served(Client client, quint16 port, int pauseMs)
+    // GET's answer and the POST (or the POST's head and body). asSaid is
+    // cleared where the pause, on a busy machine, ran so long that a body
+    // came later than the server waits for one after its head: that
+    // attempt is no client of the row's kind.
+    static bool served(Client client, quint16 port, int pauseMs, bool *asSaid)
     {
+        *asSaid = true;
         const int timeout = TestTime::scaled(5000);
         const QByteArray json = "Content-Type: application/json\r\n";
         switch (client) {
@@ -111,8 +117,12 @@ class PluginPortFloodsTest : public QObject
             const int headEnd = post.indexOf("\r\n\r\n") + 4;
             HttpTestClient slow;
             const bool sent = slow.connectAndSend(port, post.left(headEnd));
+            QElapsedTimer sinceHead;
+            sinceHead.start();
             QTest::qWait(pauseMs);
             slow.send(post.mid(headEnd));
+            slow.socket().flush();
+            *asSaid = sinceHead.elapsed() <= QHttpConnection::BodyAfterHeadMs;
             const HttpTestClient::Response posted = slow.readResponse(timeout);
             return sent && posted.status() == 200 && posted.body.contains("done");
         }
@@ -242,13 +252,27 @@ private slots:
         QVERIFY(TestTime::waitFor([&] { return server->connectionCount() >= connections; }, 20000));
         QTest::qWait(500);
 
+        // Attempts whose pause overran the server's wait and that were not
+        // served are tried again, a few times at most.
         int servedCount = 0;
-        for (int attempt = 0; attempt < attempts; ++attempt) {
-            if (served(Client(client), port.port(), pauseMs))
+        int counted = 0;
+        int late = 0;
+        for (int attempt = 0; counted < attempts && attempt < attempts + 5; ++attempt) {
+            bool asSaid = true;
+            const bool ok = served(Client(client), port.port(), pauseMs, &asSaid);
+            if (!ok && !asSaid) {
+                ++late;
+                continue;
+            }
+            ++counted;
+            if (ok)
                 ++servedCount;
         }
-        QVERIFY2(servedCount == attempts,
-                 qPrintable(QStringLiteral("%1 of %2 served").arg(servedCount).arg(attempts)));
+        QVERIFY2(counted == attempts && servedCount == attempts,
+                 qPrintable(QStringLiteral("%1 of %2 served; %3 more came too late to count")
+                                    .arg(servedCount)
+                                    .arg(counted)
+                                    .arg(late)));
     }
 };
 

@@ -99,6 +99,49 @@ private slots:
         QCOMPARE(itemNames(l.byRemote(id)), expected);
     }
 
+    // A people list edited on the second machine, with parts of its own
+    // for a name the first machine never had: the upload of the edited
+    // field carries the parts, and the first machine prints what the
+    // second one does.
+    void anEditedListCarriesItsNewParts()
+    {
+        Library l;
+        const QList<QStringList> before {{"Jean", "La Fontaine"}};
+        const Document::Pointer first = l.addLocal(QStringLiteral("Letters"));
+        first->setFieldValue(DocumentEnums::AuthorsField, QVariant::fromValue(before));
+        QVERIFY(l.sync(SyncManager::FullSync));
+        const QString id = l.remoteUuid(first);
+        QVERIFY(!id.isEmpty());
+        const QString firstFolder = l.dir.path();
+
+        QTemporaryDir second;
+        QVERIFY(second.isValid());
+        l.open(second.path());
+        QVERIFY(l.sync(SyncManager::FullSync));
+        const Document::Pointer there = l.byRemote(id);
+        QVERIFY(there);
+        const QList<QStringList> authors {{"John", "Doe Esq."}, {"Ann", "Lee"}};
+        const QVariantMap suffix {
+                {"family", "Doe"},         {"given", "John"},  {"non-dropping-particle", ""},
+                {"dropping-particle", ""}, {"suffix", "Esq."}, {"parse-names", false}};
+        NameSpellings spellings = there->nameSpellings();
+        spellings.setList(DocumentEnums::AuthorsField, authors, {suffix});
+        there->setNameSpellings(spellings);
+        there->setFieldValue(DocumentEnums::AuthorsField, QVariant::fromValue(authors));
+        const QVariantMap printed = itemNames(there);
+        QCOMPARE(printed.value("author").toList().value(0).toMap(), suffix);
+        QVERIFY(l.sync(SyncManager::FullSync));
+
+        l.open(firstFolder);
+        QVERIFY(l.sync(SyncManager::FullSync));
+        QCOMPARE(l.byRemote(id)->fieldValue<QList<QStringList>>(DocumentEnums::AuthorsField),
+                 authors);
+        QCOMPARE(itemNames(l.byRemote(id)), printed);
+        // In the first machine's file too.
+        l.open(firstFolder);
+        QCOMPARE(itemNames(l.byRemote(id)), printed);
+    }
+
     // Another program's edit of the record writes client data without the
     // parts: the names it left as they were keep this machine's parts.
     void aDownloadWithoutPartsKeepsThisMachinesParts()
