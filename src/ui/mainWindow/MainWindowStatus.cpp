@@ -304,6 +304,12 @@ void MainWindow::addNotification(const Notification::Pointer &notification)
     ui->notificationBar->addNotification(notification);
 }
 
+void MainWindow::showStartupNotice(const QString &text)
+{
+    if (!text.isEmpty())
+        addNotification(Notification::Pointer(new Notification(QIcon(), text.toHtmlEscaped(), false)));
+}
+
 void MainWindow::showSignInFromNotification()
 {
     // The same path, confirmation included, as a "corvanta://signin" link.
