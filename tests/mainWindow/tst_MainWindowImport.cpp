@@ -246,6 +246,10 @@ private slots:
             QTest::qWait(300);
             QCOMPARE(window->documentsView()->selectedDocuments(),
                      QList<Document::Pointer> {selected});
+            if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES")
+                && QByteArray(QTest::currentDataTag()) == "words that are no reference")
+                window->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                    + QStringLiteral("/html-pasted-into-the-list.png"));
         }
         f.fixture.close();
         QCOMPARE(documentsInFile(f), 2 + documents);

@@ -425,7 +425,7 @@ private slots:
         MainWindow *window = f.show();
         QVERIFY(window);
         QVERIFY(f.click(QStringLiteral("All Documents")));
-        QTRY_COMPARE(statusText(f), QStringLiteral("1 documents in collection (1 unread)"));
+        QTRY_COMPARE(statusText(f), QStringLiteral("1 document in collection (1 unread)"));
         QVERIFY(f.click(QStringLiteral("Create Folder...")));
         QTRY_VERIFY(f.presenter()->currentFilter()
                     && f.presenter()->currentFilter()->inherits("TemplateFilter"));
