@@ -92,6 +92,11 @@ Document::Pointer Document::create(const QString &uuid,
     return createWithValues(uuid, std::move(values), ValueRules::FieldValue);
 }
 
+bool Document::isDefaultTitle(const QString &title)
+{
+    return title == QLatin1String("No Title") || title == QObject::tr("No Title");
+}
+
 std::vector<std::pair<DocumentEnums::Field, QVariant>>
 Document::defaultValues(const QString &uuid)
 {

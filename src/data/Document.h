@@ -60,6 +60,9 @@ public:
 
     // A new record with the default fields; an empty uuid makes a new one.
     static Pointer create(const QString &uuid = QString());
+    // Whether the title is the one a new record starts with ("No Title",
+    // as written or translated): a placeholder, not the user's.
+    static bool isDefaultTitle(const QString &title);
     // The same, then each value applied in turn as setFieldValue applies it
     // to a record nobody observes yet: all of them in one pass, under one
     // lock and into a field table allocated once.

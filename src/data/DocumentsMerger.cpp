@@ -34,7 +34,7 @@ DocumentsMerger *DocumentsMerger::buildDefault(QObject *parent)
 
 bool DocumentsMerger::isPlaceholderTitle(const QString &title)
 {
-    return title == QLatin1String("No Title") || title == QObject::tr("No Title");
+    return Document::isDefaultTitle(title);
 }
 
 static QString documentsMergerUuid(const Document::Pointer &document)

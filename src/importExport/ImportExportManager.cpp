@@ -28,6 +28,7 @@
 #include "localData/AbbreviationsStore.h"
 #include "network/FileDownloader.h"
 #include "network/NetworkAccess.h"
+#include "shared/text/SafeTextDocument.h"
 #include "shared/application/CorvantaLocale.h"
 #include "shared/jobs/HandOverOrder.h"
 #include "shared/jobs/RunWorkerJobTask.h"
@@ -144,7 +145,7 @@ ImportJob::Pointer ImportExportManager::importFromFile(const QString &path, bool
 }
 
 ImportJob::Pointer ImportExportManager::importFromData(const QByteArray &data, bool allowDefault,
-                                                       ImportError *error)
+                                                       ImportError *error, const QString &name)
 {
     auto *buffer = new QBuffer;
     buffer->setData(data);
@@ -156,6 +157,7 @@ ImportJob::Pointer ImportExportManager::importFromData(const QByteArray &data, b
     const ImportJob::Pointer job = createImportJob(plugin, QUrl(), error);
     buffer->open(QIODevice::ReadOnly);
     job->setDevice(buffer);
+    job->setFriendlyName(name);
     startJob(WorkerJob::Pointer(job.data()));
     return job;
 }
@@ -163,7 +165,19 @@ ImportJob::Pointer ImportExportManager::importFromData(const QByteArray &data, b
 ImportJob::Pointer ImportExportManager::importFromMimeData(const QMimeData *mimeData,
                                                            bool allowDefault, ImportError *error)
 {
-    return importFromData(mimeData->data(QStringLiteral("text/plain")), allowDefault, error);
+    QByteArray text = mimeData->data(QStringLiteral("text/plain"));
+    // A copy from a page may come as HTML alone: its words are what a
+    // reader sees of it.
+    if (text.trimmed().isEmpty() && mimeData->hasHtml())
+        text = SafeTextDocument::plainTextOf(mimeData->html()).toUtf8();
+    const QString shown = QString::fromUtf8(text).simplified();
+    if (shown.isEmpty())
+        return ImportJob::Pointer();
+    // A paste has no file name to be named by in what is said of it.
+    const int shownLength = 40;
+    return importFromData(text, allowDefault, error,
+                          shown.size() > shownLength ? shown.left(shownLength) + QChar(0x2026)
+                                                     : shown);
 }
 
 QList<ImportJob::Pointer> ImportExportManager::importFiles(QStringList paths, bool autoDelete,

@@ -51,8 +51,13 @@ public:
     ImportJob::Pointer importFromFile(const QString &path, bool allowDefault,
                                       ImportError *error = nullptr);
     // The error is not written: data that nothing reads gives no job.
+    // name, when given, names the job where it has no file to be named by.
     ImportJob::Pointer importFromData(const QByteArray &data, bool allowDefault,
-                                      ImportError *error = nullptr);
+                                      ImportError *error = nullptr,
+                                      const QString &name = QString());
+    // Over the data's text, or the text of its HTML where it has no plain
+    // text; the job is named by the text's start. Data without a word in
+    // it gives no job.
     ImportJob::Pointer importFromMimeData(const QMimeData *mimeData, bool allowDefault,
                                           ImportError *error = nullptr);
     QList<ImportJob::Pointer> importFiles(QStringList paths, bool autoDelete, bool allowDefault,

@@ -252,7 +252,7 @@ void MetadataExtractor::setClassifierResult(const QString &title, const QStringL
 
 bool MetadataExtractor::isDefaultTitle(const QString &title)
 {
-    return title == QLatin1String("No Title") || title == QObject::tr("No Title");
+    return Document::isDefaultTitle(title);
 }
 
 bool MetadataExtractor::hasXmp(const QString &property) const

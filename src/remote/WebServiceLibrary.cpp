@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "libCorvanta/JsonUtils.h"
+#include "shared/text/DateUtils.h"
 
 WebServiceLibrary::WebServiceLibrary()
     : m_clock(QDateTime(QDate(2024, 3, 1), QTime(9, 0), Qt::UTC))
@@ -231,7 +232,10 @@ WebServiceAnswer WebServiceLibrary::serveDocumentChange(const WebServiceCall &ca
         const QString newId
                 = QStringLiteral("new-%1").arg(++m_createdCount, 4, 10, QLatin1Char('0'));
         record.insert(QStringLiteral("id"), newId);
-        record.remove(QStringLiteral("created"));
+        // A client may say when its document was added; any other given
+        // time is the service's own.
+        if (!DateUtils::fromISO8601(record.value(QStringLiteral("created")).toString()).isValid())
+            record.remove(QStringLiteral("created"));
         putDocument(record);
         return WebServiceAnswer::json(201, m_documents.value(newId).record);
     }

@@ -51,7 +51,7 @@ private slots:
         QVERIFY(window);
         QVERIFY(f.click(QStringLiteral("All Documents")));
         auto *status = f.fixture.find<StatusBar>("statusBar");
-        QTRY_COMPARE(status->message(), QStringLiteral("1 documents in collection (1 unread)"));
+        QTRY_COMPARE(status->message(), QStringLiteral("1 document in collection (1 unread)"));
         if (fromTheTree) {
             QVERIFY(f.click(QStringLiteral("Create Group...")));
         } else {

@@ -436,7 +436,7 @@ private slots:
         QVERIFY(window);
         QVERIFY(activate(window));
         QVERIFY(library.clickCollection(QStringLiteral("All Documents")));
-        QTRY_COMPARE(statusText(window), QStringLiteral("1 documents in collection (1 unread)"));
+        QTRY_COMPARE(statusText(window), QStringLiteral("1 document in collection (1 unread)"));
 
         window->openViewerTabFromUuid(library.uuids.value("Long read"));
         PdfWidgetImpl *widget = viewerWidget(window);
@@ -458,7 +458,7 @@ private slots:
         QTRY_VERIFY(document->fieldValue<bool>(DocumentEnums::ReadField));
 
         window->tabViewController()->closeViewerTab(1);
-        QTRY_COMPARE(statusText(window), QStringLiteral("1 documents in collection (0 unread)"));
+        QTRY_COMPARE(statusText(window), QStringLiteral("1 document in collection (0 unread)"));
         library.reopen();
         QCOMPARE(library.fixture.library.one("SELECT read IN ('true', 1) FROM Documents").toInt(), 1);
     }

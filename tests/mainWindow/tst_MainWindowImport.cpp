@@ -239,6 +239,77 @@ private slots:
         QCOMPARE(importedWithReferrer(f, QStringLiteral("PasteText")), documents);
     }
 
+    // Ctrl+V in the document list with HTML alone on the clipboard: its
+    // words are imported as pasted text would be; what brings nothing says
+    // what the clipboard held, and the selection stays.
+    void pasteOfHtmlIntoTheList_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<int>("documents");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("words that are no reference")
+                << "<p>Plots: <b>A1</b> at 10 cm &amp; B2</p>" << 0
+                << "\"Plots: A1 at 10 cm &amp; B2\" was not imported: it holds nothing to import.";
+        QTest::newRow("long words that are no reference")
+                << "<p>Root growth of Pinus sylvestris under drought in dry pine forests</p>" << 0
+                << "\"Root growth of Pinus sylvestris under dr\u2026\" was not imported: it holds "
+                   "nothing to import.";
+        QTest::newRow("no words") << "<p> </p><p><img src=\"none.png\"/></p>" << 0
+                                  << "Nothing was pasted into the library: the clipboard holds "
+                                     "formatted text without words, and no text, file or link "
+                                     "to import.";
+        QTest::newRow("a RIS record in lines")
+                << QString::fromUtf8(MainWindowImportFixture::risRecord("Pasted as HTML"))
+                           .replace(QLatin1Char('\n'), QLatin1String("<br>"))
+                << 1 << QString();
+    }
+
+    void pasteOfHtmlIntoTheList()
+    {
+        QFETCH(QString, html);
+        QFETCH(int, documents);
+        QFETCH(QString, said);
+        MainWindowImportFixture f;
+        f.fixture.addDocument(f.fixture.personal(), QStringLiteral("Held one"));
+        f.fixture.addDocument(f.fixture.personal(), QStringLiteral("Held two"));
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window, TestTime::scaled(5000)));
+        QVERIFY(f.click(QStringLiteral("All Documents")));
+        QAbstractItemView *list = MainWindowImportFixture::visibleDocumentList(window);
+        QVERIFY(list);
+        QTRY_COMPARE(window->documentsView()->rowCount(), 2);
+        const QModelIndex first = list->model()->index(1, 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualRect(first).center());
+        QTRY_COMPARE(window->documentsView()->selectedDocuments().size(), 1);
+        const Document::Pointer selected = window->documentsView()->selectedDocuments().first();
+        QTRY_VERIFY(list->hasFocus());
+
+        auto *data = new QMimeData;
+        data->setHtml(html);
+        putOnClipboard(data);
+        QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(f.waitForImports());
+        auto *bar = f.fixture.find<NotificationBar>("notificationBar");
+        if (said.isEmpty()) {
+            QTRY_COMPARE(window->documentsView()->rowCount(), 2 + documents);
+        } else {
+            QTRY_VERIFY(bar->currentNotification());
+            QCOMPARE(bar->currentNotification()->text(), said);
+            QTest::qWait(300);
+            QCOMPARE(window->documentsView()->selectedDocuments(),
+                     QList<Document::Pointer> {selected});
+            if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES")
+                && QByteArray(QTest::currentDataTag()) == "words that are no reference")
+                window->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                    + QStringLiteral("/html-pasted-into-the-list.png"));
+        }
+        f.fixture.close();
+        QCOMPARE(documentsInFile(f), 2 + documents);
+    }
+
     void dropOfFolderAndPdfScansAndImports()
     {
         MainWindowImportFixture f;

@@ -14,6 +14,7 @@
 #include "services/backup/BackupService.h"
 #include "shared/account/OAuth2Session.h"
 #include "shared/settings/Locations.h"
+#include "shared/text/DateUtils.h"
 #include "shared/sqlite/SqlDatabaseKey.h"
 #include "shared/sqlite/SqliteQuery.h"
 #include "ui/startup/CommandLineOptions.h"
@@ -24,6 +25,7 @@
 #include "ui/mainWindow/PdfViewerTab.h"
 #include "ui/startup/StartupManager.h"
 #include "ui/dialogs/RestoreBackupDialog.h"
+#include "ui/notifications/NotificationBar.h"
 #include "ui/widgets/CustomLabelCheckBox.h"
 
 #include <QCloseEvent>
@@ -91,6 +93,20 @@ private:
         return titles;
     }
 
+    // The Added time of the document in the library file.
+    QDateTime addedOf(const QString &title) const
+    {
+        const SqlDatabaseKey key(Corvanta::Uuid::fromString(startupProfile));
+        SqliteDatabase::Pointer database
+                = SqliteDatabase::create(libraryPath(), SqliteDatabase::ReadOnly, &key);
+        SqliteQuery query(database);
+        query.prepare(QStringLiteral("SELECT added FROM Documents WHERE title = ?"));
+        query.bindValue(0, title);
+        query.exec();
+        return query.next() ? QDateTime::fromMSecsSinceEpoch(query.value(0).toLongLong(), Qt::UTC)
+                            : QDateTime();
+    }
+
     // Starts as the program does after a sign-in was stored; the window.
     MainWindow *startSignedIn()
     {
@@ -151,10 +167,13 @@ private:
         return viewers.first();
     }
 
-    static void addDocument(RemoteDataStore *store, const QString &title)
+    static void addDocument(RemoteDataStore *store, const QString &title,
+                            const QDateTime &added = QDateTime())
     {
         Document::Pointer document = Document::create();
         document->setFieldValue(DocumentEnums::TitleField, title);
+        if (added.isValid())
+            document->setFieldValue(DocumentEnums::AddedField, added);
         store->groupFromId(0)->addDocuments({document});
         store->commitAutoTransaction();
     }
@@ -315,19 +334,31 @@ private slots:
         QVERIFY(viewersGone);
     }
 
-    void restoreEndsInTheWizardWithTheBackup()
+    // A restore keeps the way the user signed in and each document's Added
+    // time: through the restore, and through the sync with the web service
+    // that uploads the restored library afresh.
+    void restoreKeepsTheSignInAndTheAddedTimes_data()
     {
+        QTest::addColumn<bool>("stayed");
+        QTest::newRow("stayed signed in") << true;
+        QTest::newRow("signed in for the session") << false;
+    }
+
+    void restoreKeepsTheSignInAndTheAddedTimes()
+    {
+        QFETCH(bool, stayed);
         // The library with one document at the time of the backup and one
         // added after it.
         Account::setProfileUuidSession(startupProfile);
         Account::setEmailSession(startupEmail);
         const QString backup = m_scratch.filePath(QStringLiteral("backup.zip"));
         QFile::remove(backup);
+        const QDateTime added(QDate(2019, 5, 6), QTime(7, 8, 9), Qt::UTC);
         {
             QSharedPointer<RemoteDataStore> store(
                     new RemoteDataStore(Locations::dataLocation(), Account::fromSettings()));
             IDatabaseService::instance()->setDataStore(store);
-            addDocument(store.data(), QStringLiteral("Backed up"));
+            addDocument(store.data(), QStringLiteral("Backed up"), added);
             QVERIFY(BackupService::instance()->createUserBackup(backup,
                                                                 BackupProgressObserverInfo()));
             QVERIFY(TestTime::waitFor([] { return !BackupService::instance()->isBackupRunning(); },
@@ -341,6 +372,9 @@ private slots:
 
         QPointer<MainWindow> window = startSignedIn();
         QVERIFY(window);
+        // Signed in for this run only: nothing kept for the next start.
+        if (!stayed)
+            DatabaseSettingStoreEncrypted().writeRefreshToken(QString());
         bool viewerGone = false;
         QPointer<PdfViewer> viewer = openAnnotatedTabs(window, &viewerGone);
         QVERIFY(viewer);
@@ -354,22 +388,80 @@ private slots:
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("applyButton")),
                           Qt::LeftButton);
 
-        QVERIFY(TestTime::waitFor([&] { return m_manager->onBoardingDialog() != nullptr; }, 30000));
+        const QString said = OnBoardingMessage::textForMessage(OnBoardingMessage::BackupRestoreSuccess);
+        QVERIFY(TestTime::waitFor(
+                [&] {
+                    return m_manager->onBoardingDialog()
+                            || (m_manager->mainWindow() && m_manager->mainWindow() != window);
+                },
+                30000));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!window);
         QVERIFY(!viewer);
         QVERIFY(viewerGone);
-        OnBoardingDialog *wizard = m_manager->onBoardingDialog();
-        QVERIFY(wizard->isVisible());
-        QCOMPARE(startupWizardMessage(wizard),
-                 OnBoardingMessage::textForMessage(OnBoardingMessage::BackupRestoreSuccess));
         QCOMPARE(m_service->documentsKept(), 0);
-        const DatabaseSettingStoreEncrypted credentials;
-        QCOMPARE(credentials.readRefreshToken(), QString());
-        QCOMPARE(credentials.readUserUuid(), QString());
-        // The backup's library, without what came after it.
+        // The backup's library, without what came after it, and with the
+        // time its document was added.
         QCOMPARE(libraryTitles(), QStringList {"Backed up"});
+        QCOMPARE(addedOf(QStringLiteral("Backed up")), added);
+        const DatabaseSettingStoreEncrypted credentials;
+        if (stayed) {
+            // No password asked: the restored library's window, with the
+            // good news in it.
+            QCOMPARE(m_manager->onBoardingDialog(), nullptr);
+            QCOMPARE(credentials.readRefreshToken(), QStringLiteral("stored-refresh"));
+            auto *bar = m_manager->mainWindow()->findChild<NotificationBar *>(
+                    QStringLiteral("notificationBar"));
+            QVERIFY(bar);
+            QVERIFY(TestTime::waitFor(
+                    [&] {
+                        return bar->currentNotification()
+                                && bar->currentNotification()->text() == said;
+                    },
+                    10000));
+        } else {
+            OnBoardingDialog *wizard = m_manager->onBoardingDialog();
+            QVERIFY(wizard && wizard->isVisible());
+            QCOMPARE(startupWizardMessage(wizard), said);
+            QCOMPARE(credentials.readRefreshToken(), QString());
+            QCOMPARE(credentials.readUserUuid(), QString());
+            // The address is offered; the user gives the password again.
+            wizard->findChild<QLineEdit *>(QStringLiteral("emailEdit"))->clear();
+            startupSignIn(wizard);
+            QVERIFY(TestTime::waitFor([&] { return m_manager->mainWindow() != nullptr; }, 30000));
+        }
         QVERIFY(TestTime::waitFor([&] { return dialog.isNull(); }, 10000));
+
+        // The sync uploads the restored document, and the next one reads
+        // the library back: the service and the library keep the time it
+        // was added.
+        auto *restored = qobject_cast<MainWindow *>(m_manager->mainWindow());
+        QVERIFY(restored);
+        auto *store = qobject_cast<RemoteDataStore *>(restored->dataStore());
+        QVERIFY(store);
+        QVERIFY(TestTime::waitFor([&] { return !store->isSyncing(); }, 30000));
+        restored->synchronize();
+        QVERIFY(TestTime::waitFor(
+                [&] { return m_service->documentsKept() == 1 && !store->isSyncing(); }, 30000));
+        restored->synchronize();
+        QVERIFY(TestTime::waitFor([&] { return !store->isSyncing(); }, 30000));
+        QString created;
+        for (const auto &stored : m_service->web.documents()) {
+            if (!stored.deleted)
+                created = stored.record.value(QStringLiteral("created")).toString();
+        }
+        QCOMPARE(DateUtils::fromISO8601(created), added);
+        store->commitAutoTransaction();
+        QCOMPARE(addedOf(QStringLiteral("Backed up")), added);
+        if (stayed) {
+            auto *bar = restored->findChild<NotificationBar *>(QStringLiteral("notificationBar"));
+            QVERIFY(TestTime::waitFor([&] { return bar->isVisible(); }, 10000));
+            QCOMPARE(bar->currentNotification()->text(), said);
+        }
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
+            restored->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                  + QStringLiteral("/window-after-restore-%1.png")
+                                            .arg(stayed ? "stayed" : "session"));
     }
 };
 

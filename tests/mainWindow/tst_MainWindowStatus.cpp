@@ -118,6 +118,37 @@ private slots:
         QTRY_COMPARE(statusText(f), QStringLiteral("120 documents in collection (5 unread)"));
     }
 
+    // One document is counted in the singular, in the collection and in
+    // the selection.
+    void statusLineCountsOneDocument_data()
+    {
+        QTest::addColumn<int>("documents");
+        QTest::addColumn<QString>("collection");
+        QTest::addColumn<QString>("oneSelected");
+        QTest::newRow("one in the collection")
+                << 1 << "1 document in collection (1 unread)" << "1 of 1 document selected";
+        QTest::newRow("two in the collection")
+                << 2 << "2 documents in collection (2 unread)" << "1 of 2 documents selected";
+    }
+
+    void statusLineCountsOneDocument()
+    {
+        QFETCH(int, documents);
+        QFETCH(QString, collection);
+        QFETCH(QString, oneSelected);
+        MainWindowImportFixture f;
+        for (int i = 0; i < documents; ++i)
+            f.fixture.addDocument(f.fixture.personal(), QStringLiteral("Paper %1").arg(i));
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        QVERIFY(f.click(QStringLiteral("All Documents")));
+        QTRY_COMPARE(statusText(f), collection);
+        QAbstractItemView *list = MainWindowImportFixture::visibleDocumentList(window);
+        QVERIFY(list);
+        clickRow(list, 0, Qt::NoModifier);
+        QTRY_COMPARE(statusText(f), oneSelected);
+    }
+
     void statusLineIsEmptyWhileAJobRuns()
     {
         MainWindowImportFixture f;
@@ -394,7 +425,7 @@ private slots:
         MainWindow *window = f.show();
         QVERIFY(window);
         QVERIFY(f.click(QStringLiteral("All Documents")));
-        QTRY_COMPARE(statusText(f), QStringLiteral("1 documents in collection (1 unread)"));
+        QTRY_COMPARE(statusText(f), QStringLiteral("1 document in collection (1 unread)"));
         QVERIFY(f.click(QStringLiteral("Create Folder...")));
         QTRY_VERIFY(f.presenter()->currentFilter()
                     && f.presenter()->currentFilter()->inherits("TemplateFilter"));

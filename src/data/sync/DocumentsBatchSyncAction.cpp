@@ -131,8 +131,7 @@ void DocumentsBatchSyncAction::affectOneDocument(int index)
         connect(documents, &OApiRequestDocuments::createDocumentResult, this,
                 &DocumentsBatchSyncAction::createDocumentResult);
         m_processor->addedDocumentSent(&record);
-        documents->createDocument(OpenApiConversionUtils::userDocumentLocalToApi(
-                record.document, record.remoteGroupUuid));
+        documents->createDocument(createdDocumentPayload(record));
         break;
     case SynchronizeJob::ModifyDocuments:
         connect(documents, &OApiRequestDocuments::updateDocumentFailed, this,
@@ -176,6 +175,20 @@ void DocumentsBatchSyncAction::affectOneDocument(int index)
     default:
         break;
     }
+}
+
+OApiUserDocument DocumentsBatchSyncAction::createdDocumentPayload(const RemoteDocument &record)
+{
+    OApiUserDocument payload
+            = OpenApiConversionUtils::userDocumentLocalToApi(record.document, record.remoteGroupUuid);
+    // A new record on the service starts from the time the document was
+    // added here, so that every machine shows the same one.
+    const QDateTime added = record.document
+            ? record.document->fieldValue<QDateTime>(DocumentEnums::AddedField)
+            : QDateTime();
+    if (added.isValid())
+        payload.setCreated(DateUtils::toISO8601(added.toUTC()));
+    return payload;
 }
 
 int DocumentsBatchSyncAction::getIndexInBatch(QObject *request) const

@@ -53,6 +53,8 @@ private:
     void affectNextDocuments(int n);
     void affectOneDocument(int index);
     int getIndexInBatch(QObject *request) const;
+    // The body that creates the document's record on the service.
+    static OApiUserDocument createdDocumentPayload(const RemoteDocument &record);
     // Hands one sent document back to the store.
     void reportSynced(int index);
     void affectDocumentsBatchFinished();

@@ -3,6 +3,9 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
 
 #include "libCorvanta/StringUtils.h"
 #include "shared/text/SafeTextDocument.h"
@@ -153,6 +156,155 @@ QString NoteFormatter::format(const QTextDocument *document)
         }
     }
     return writer.finish();
+}
+
+// Writes a rich text's frames, blocks and tables as the lines of
+// formatFlattened.
+class NoteFormatter::Flattener
+{
+public:
+    QString flatten(const QTextDocument *document)
+    {
+        writeFrame(document->rootFrame());
+        return m_writer.finish();
+    }
+    int flattened() const { return m_flattened; }
+
+private:
+    void startLine()
+    {
+        if (m_lineStarted)
+            m_writer.lineBreak();
+        m_lineStarted = true;
+    }
+
+    void writeFrame(const QTextFrame *frame)
+    {
+        for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
+            if (const QTextFrame *child = it.currentFrame()) {
+                if (const auto *table = qobject_cast<const QTextTable *>(child))
+                    writeTable(table);
+                else
+                    writeFrame(child);
+                continue;
+            }
+            const QTextBlock block = it.currentBlock();
+            startLine();
+            if (const QTextList *list = block.textList()) {
+                m_flattened |= ListsFlattened;
+                // Numbered styles have their number; the others a bullet.
+                const QTextListFormat::Style style = list->format().style();
+                const bool bulleted = style == QTextListFormat::ListDisc
+                        || style == QTextListFormat::ListCircle
+                        || style == QTextListFormat::ListSquare;
+                const QString mark = bulleted ? QStringLiteral("\u2022") : list->itemText(block);
+                m_writer.run(mark + QLatin1Char(' '), {});
+            }
+            writeBlockText(block);
+        }
+    }
+
+    void writeTable(const QTextTable *table)
+    {
+        m_flattened |= TablesFlattened;
+        for (int row = 0; row < table->rows(); ++row) {
+            startLine();
+            bool first = true;
+            writeRow(table, row, first);
+        }
+    }
+
+    void writeRow(const QTextTable *table, int row, bool &first)
+    {
+        for (int column = 0; column < table->columns(); ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            // A spanning cell is written once, where it starts.
+            if (!cell.isValid() || cell.row() != row || cell.column() != column)
+                continue;
+            if (!first)
+                m_writer.run(tableCellSeparator(), {});
+            first = false;
+            writeInline(cell.begin(), cell.end());
+        }
+    }
+
+    // The blocks of a cell on one line, joined by spaces; a table inside
+    // it in the same way.
+    void writeInline(QTextFrame::iterator it, const QTextFrame::iterator &end)
+    {
+        bool first = true;
+        for (; it != end; ++it) {
+            if (const QTextFrame *child = it.currentFrame()) {
+                if (const auto *table = qobject_cast<const QTextTable *>(child)) {
+                    for (int row = 0; row < table->rows(); ++row)
+                        writeRow(table, row, first);
+                } else {
+                    writeInline(child->begin(), child->end());
+                }
+                continue;
+            }
+            const QTextBlock block = it.currentBlock();
+            if (block.length() <= 1)
+                continue;
+            if (!first)
+                m_writer.run(QStringLiteral(" "), {});
+            first = false;
+            writeBlockText(block);
+        }
+    }
+
+    void writeBlockText(const QTextBlock &block)
+    {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            const QTextCharFormat format = fragment.charFormat();
+            QString text = fragment.text();
+            if (format.isImageFormat() || text.contains(QChar::ObjectReplacementCharacter)) {
+                m_flattened |= ImagesLeftOut;
+                text.remove(QChar::ObjectReplacementCharacter);
+            }
+            if (hasFormattingLeftOut(format))
+                m_flattened |= FormattingLeftOut;
+            if (!text.isEmpty())
+                m_writer.run(text, attributesOf(format));
+        }
+    }
+
+    static bool hasFormattingLeftOut(const QTextCharFormat &format)
+    {
+        const QMap<int, QVariant> properties = format.properties();
+        for (auto it = properties.constBegin(); it != properties.constEnd(); ++it) {
+            switch (it.key()) {
+            case QTextFormat::FontItalic:
+            case QTextFormat::FontUnderline:
+            case QTextFormat::TextUnderlineStyle:
+            case QTextFormat::ObjectType:
+                break;
+            case QTextFormat::FontWeight:
+                if (it.value().toInt() != QFont::Normal && it.value().toInt() != QFont::Bold)
+                    return true;
+                break;
+            default:
+                return true;
+            }
+        }
+        return false;
+    }
+
+    Writer m_writer;
+    bool m_lineStarted = false;
+    int m_flattened = NothingFlattened;
+};
+
+QString NoteFormatter::formatFlattened(const QTextDocument *document, int *flattened)
+{
+    Flattener flattener;
+    const QString result = flattener.flatten(document);
+    if (flattened)
+        *flattened = flattener.flattened();
+    return result;
 }
 
 QString NoteFormatter::format(const QString &note)

@@ -15,6 +15,24 @@ public:
     enum MarkupType { LegacyMarkup = 0, HtmlMarkup = 1, PlainTextMarkup = 2 };
 
     static QString format(const QTextDocument *document);
+
+    // What a rich text changes to where the note keeps only its own markup.
+    enum Flattening {
+        NothingFlattened = 0,
+        ListsFlattened = 0x1,
+        TablesFlattened = 0x2,
+        ImagesLeftOut = 0x4,
+        FormattingLeftOut = 0x8,
+    };
+    // The stored markup of a rich text whose structure the note would lose
+    // unseen, written as lines the reader still sees: each list item a line
+    // starting with its mark ("•", "1."), each table row a line of its
+    // cells joined by " | ". Images are left out, and of the formatting
+    // only bold, italic and underline is kept. flattened, when given, gets
+    // the Flattening flags of what changed.
+    static QString formatFlattened(const QTextDocument *document, int *flattened = nullptr);
+    // The separator of a table row's cells in formatFlattened.
+    static QString tableCellSeparator() { return QStringLiteral(" | "); }
     static QString format(const QString &note);
     // format(note) where Qt's HTML parser is not needed for it (plain text,
     // legacy markup, markup already of the stored form): true, with the
@@ -52,6 +70,7 @@ private:
     class Writer;
 
     static Attributes attributesOf(const QTextCharFormat &format);
+    class Flattener;
     // The stored markup of HTML read by the parser when within its limits,
     // of its text otherwise.
     static QString fromBoundedHtml(const QString &html);

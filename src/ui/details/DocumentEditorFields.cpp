@@ -513,6 +513,15 @@ void DocumentEditor::setEditorFieldValue(Document::Field field, const QVariant &
     }
     if (field == Document::DateAccessedField)
         text = DateUtils::freeTextToYYYYMMDDString(value.toString());
+    if (field == Document::TitleField) {
+        // A record's placeholder title is the field's hint, not its text:
+        // what the user types replaces it, and a field left empty keeps it.
+        const bool placeholder = Document::isDefaultTitle(text);
+        m_titleEdit->setGreyText(placeholder ? text : tr("Title"));
+        m_titleEdit->viewport()->update();
+        if (placeholder)
+            text.clear();
+    }
     QWidget *editor = m_fieldEditors.value(field);
     if (field == Document::TypeField || !editor)
         return;
@@ -563,6 +572,8 @@ void DocumentEditor::setEditorFieldValue(Document::Field field, const QVariant &
         const int held = expanding ? expanding->maxLength() : 0;
         if (changed)
             textEdit->setPlainText(held > 0 ? text.left(held) : text);
+        // Modified from here on means changed by the user.
+        textEdit->document()->setModified(false);
         break;
     }
     case FieldDescriptor::NoteEditor:

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextEdit>
 
 #include "shared/system/DesktopServices.h"
 #include "ui/details/DocumentEditor.h"
@@ -93,10 +94,14 @@ DocumentForm::createDocument(const QMap<DocumentEnums::Field, FieldsModel *> &au
     editor->setDocument(document);
 
     Document::Pointer result;
-    // The record refuses a blank title and keeps its placeholder, so the
-    // form's own title text decides.
-    if (dialog->exec() == QDialog::Accepted
-        && !editor->editorFieldValue(Document::TitleField).toString().isEmpty()
+    // The placeholder title shows as the field's hint: a field left as it
+    // came keeps it, one the user emptied means no title. The record
+    // refuses a blank title, so the form's own text decides.
+    const auto *title = qobject_cast<QTextEdit *>(editor->fieldEditor(Document::TitleField));
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    const bool titleEmptied = editor->editorFieldValue(Document::TitleField).toString().isEmpty()
+            && title && title->document()->isModified();
+    if (accepted && !titleEmptied
         && !document->fieldValue<QString>(Document::TitleField).isEmpty()) {
         document->setFieldValue(Document::ImporterField, int(DocumentEnums::ManualImporter));
         const QDateTime now = QDateTime::currentDateTime();

@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 
+#include "shared/text/NoteFormatter.h"
 #include "shared/text/SafeTextDocument.h"
 
 NoteTextEdit::NoteTextEdit(QWidget *parent)
@@ -34,18 +35,28 @@ void NoteTextEdit::changeText(int length, const std::function<void()> &change)
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
-QTextDocumentFragment NoteTextEdit::fragmentOf(const QMimeData *source) const
+QTextDocumentFragment NoteTextEdit::fragmentOf(const QMimeData *source, int *flattened) const
 {
+    *flattened = NoteFormatter::NothingFlattened;
     const QString richText = QStringLiteral("application/x-qrichtext");
+    QTextDocumentFragment rich;
     if (acceptRichText() && source->hasFormat(richText)) {
-        return QTextDocumentFragment::fromHtml(
+        rich = QTextDocumentFragment::fromHtml(
                 QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />")
                         + QString::fromUtf8(source->data(richText)),
                 document());
+    } else if (acceptRichText() && source->hasHtml()) {
+        rich = QTextDocumentFragment::fromHtml(source->html(), document());
+    } else {
+        return QTextDocumentFragment::fromPlainText(source->text());
     }
-    if (acceptRichText() && source->hasHtml())
-        return QTextDocumentFragment::fromHtml(source->html(), document());
-    return QTextDocumentFragment::fromPlainText(source->text());
+    // Shown as it will be stored: what the note cannot keep would otherwise
+    // vanish unseen the next time the note is shown.
+    QTextDocument pasted;
+    QTextCursor(&pasted).insertFragment(rich);
+    SafeTextDocument kept;
+    kept.setNoteMarkup(NoteFormatter::formatFlattened(&pasted, flattened));
+    return QTextDocumentFragment(&kept);
 }
 
 int NoteTextEdit::lengthAfter(const std::function<void(QTextCursor &)> &edit) const
@@ -67,7 +78,8 @@ void NoteTextEdit::insertFromMimeData(const QMimeData *source)
         return;
     }
     // Made once: measured, then put in as Qt's own paste would.
-    const QTextDocumentFragment fragment = fragmentOf(source);
+    int flattened = NoteFormatter::NothingFlattened;
+    const QTextDocumentFragment fragment = fragmentOf(source, &flattened);
     if (m_maximumLength > 0 && !fragment.isEmpty()) {
         const int length
                 = lengthAfter([&](QTextCursor &cursor) { cursor.insertFragment(fragment); });
@@ -87,6 +99,8 @@ void NoteTextEdit::insertFromMimeData(const QMimeData *source)
         setTextCursor(cursor);
         ensureCursorVisible();
     });
+    if (flattened != NoteFormatter::NothingFlattened)
+        emit insertionFlattened(m_dropping ? Drop : Paste, flattened);
 }
 
 void NoteTextEdit::dropEvent(QDropEvent *event)

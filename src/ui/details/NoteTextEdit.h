@@ -8,7 +8,9 @@ class QTextCursor;
 class QTextDocumentFragment;
 
 // The note editor's text edit: a long text coming in (a note shown, a
-// paste, a drop) is laid out once, at the width it shows at. With a length
+// paste, a drop) is laid out once, at the width it shows at. Rich text
+// comes in as the note keeps it (lists and tables as lines, only bold,
+// italic and underline), and says so where that changed it. With a length
 // limit, what the user pastes, drops or types past it is refused whole
 // before anything changes, and said so (insertionRefused).
 class NoteTextEdit : public QTextEdit
@@ -40,6 +42,9 @@ signals:
     void insertionRefused(NoteTextEdit::Insertion insertion, int length);
     // The user typed into a text that was set longer than the limit.
     void typedPastTheLimit(int length);
+    // Rich text was put in as the note keeps it, changed as the
+    // NoteFormatter::Flattening flags say.
+    void insertionFlattened(NoteTextEdit::Insertion insertion, int flattened);
 
 protected:
     // The document (a SafeTextDocument) chooses how it wraps the text
@@ -50,8 +55,9 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
 
 private:
-    // The fragment the text edit makes of the data, as Qt's own paste does.
-    QTextDocumentFragment fragmentOf(const QMimeData *source) const;
+    // The fragment the text edit makes of the data, as Qt's own paste does,
+    // then brought to what the note keeps of it (see insertionFlattened).
+    QTextDocumentFragment fragmentOf(const QMimeData *source, int *flattened) const;
     // The measure of the text after the edit, tried on a copy with the
     // selection of the text edit's cursor.
     int lengthAfter(const std::function<void(QTextCursor &)> &edit) const;

@@ -127,6 +127,10 @@ RichNoteEdit::RichNoteEdit(QWidget *parent)
             });
     connect(m_ui->textEdit, &NoteTextEdit::typedPastTheLimit, this,
             &RichNoteEdit::showOverLengthNotice);
+    connect(m_ui->textEdit, &NoteTextEdit::insertionFlattened, this,
+            [this](NoteTextEdit::Insertion insertion, int flattened) {
+                explainFlattening(insertion, flattened);
+            });
 
     connect(m_ui->textEdit, &QTextEdit::textChanged, this, &RichNoteEdit::textChanged);
     connect(m_conversionWatcher, &QFutureWatcher<QString>::finished, this,
@@ -277,6 +281,23 @@ void RichNoteEdit::explainRefusal(int insertion, int length)
                            .arg(length));
         break;
     }
+}
+
+void RichNoteEdit::explainFlattening(int insertion, int flattened)
+{
+    QStringList changes;
+    if (flattened & NoteFormatter::ListsFlattened)
+        changes << tr("list items became lines that keep their bullets and numbers");
+    if (flattened & NoteFormatter::TablesFlattened)
+        changes << tr("table rows became lines, their cells separated by \u201c|\u201d");
+    if (flattened & NoteFormatter::ImagesLeftOut)
+        changes << tr("pictures were left out");
+    if (flattened & NoteFormatter::FormattingLeftOut)
+        changes << tr("formatting other than bold, italic and underline was left out");
+    const QString text = insertion == NoteTextEdit::Drop
+            ? tr("Dropped as a general note keeps it: %1.")
+            : tr("Pasted as a general note keeps it: %1.");
+    showNotice(text.arg(changes.join(QStringLiteral("; "))));
 }
 
 bool RichNoteEdit::eventFilter(QObject *object, QEvent *event)

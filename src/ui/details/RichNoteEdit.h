@@ -14,7 +14,8 @@ class RichNoteEdit;
 // The general note's editor: a text edit with bold, italic and underline,
 // read and written as note markup. It holds what the note field stores: a
 // paste, drop or keystroke past that is refused whole, with a line saying
-// why above the text.
+// why above the text; rich text comes in as the note keeps it, with a line
+// saying what changed.
 class RichNoteEdit : public QWidget
 {
     Q_OBJECT
@@ -58,6 +59,8 @@ private slots:
     void toggleUnderline();
     void updateFormattingActions();
     void explainRefusal(int insertion, int length);
+    // Says what of a paste or drop was changed to what the note keeps.
+    void explainFlattening(int insertion, int flattened);
 
 private:
     class Conversion;

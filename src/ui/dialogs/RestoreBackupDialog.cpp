@@ -48,7 +48,7 @@ RestoreBackupDialog::RestoreBackupDialog(const BackupMetaData &metaData)
             + tr("To restore a local backup, Corvanta will delete your existing library from your "
                  "computer and the web, before restoring the backup you selected. This is to make "
                  "sure there are no conflicts with your library in the cloud.<br><br>Please note "
-                 "that local backups only restores your library metadata, and not attached PDF "
+                 "that local backups only restore your library metadata, and not attached PDF "
                  "files. <a href='%1'>More info...</a><br><br>This action can not be undone.")
                       .arg(article.toString(QUrl::FullyEncoded).toHtmlEscaped()));
     m_ui->checkBox1->setText(tr("I understand that my library in the cloud will be replaced with "

@@ -561,6 +561,9 @@ public slots:
     void updateStatusMessage();
     void setStatusMessage(const QString &statusMessage);
     void addNotification(const Notification::Pointer &notification);
+    // A plain sentence of the start-up's in the window's bar (how a restore
+    // went, for a user who stayed signed in through it).
+    void showStartupNotice(const QString &text);
     void showMessage(const NotificationTemplateMap::NotificationTemplate &informationMessage);
     // Direct only: the store reads *abort when its signal returns.
     void showSyncWarning(const QString &text, bool *abort);

@@ -119,8 +119,27 @@ void MainWindow::paste()
     const ImportJob::Pointer job
             = m_importExportDialogProvider->importExportManager()->importFromMimeData(mimeData,
                                                                                      true);
-    if (!job)
+    if (!job) {
+        // Said rather than nothing happening: the key did something.
+        QString held;
+        if (mimeData->hasImage())
+            held = tr("a picture");
+        else if (mimeData->hasHtml())
+            held = tr("formatted text without words");
+        else if (mimeData->hasText())
+            held = tr("blank text");
+        else if (mimeData->formats().isEmpty())
+            held = tr("nothing");
+        else
+            held = tr("data of the kind \"%1\"").arg(mimeData->formats().first().toHtmlEscaped());
+        addNotification(Notification::Pointer(new Notification(
+                QIcon(),
+                tr("Nothing was pasted into the library: the clipboard holds %1, and no text, "
+                   "file or link to import.")
+                        .arg(held),
+                false)));
         return;
+    }
     // Counted like every other import, so that pasted entries are reported.
     prepareImportJobs({job}, QStringLiteral("PasteText"), false);
     importToFilter({job}, defaultImportFilter());
@@ -229,7 +248,8 @@ void MainWindow::importCollectionCreated(ImportJobCollection *collection)
                     // A folder's or group's list may take its new documents a
                     // little later than the import reports them. Not over a
                     // selection made since: the user's, or a later import's.
-                    if (!view || view->highlightAndScrollTo(documents) || documents.isEmpty())
+                    // An import that brought nothing leaves the selection as it was.
+                    if (!view || documents.isEmpty() || view->highlightAndScrollTo(documents))
                         return;
                     const QList<Document::Pointer> selected = view->selectedDocuments();
                     new HighlightAndScrollToLater(
@@ -243,8 +263,14 @@ void MainWindow::importCollectionCreated(ImportJobCollection *collection)
             });
     connect(collection, &ImportJobCollection::importsFailed, this,
             [this](const QStringList &messages) {
-                addNotification(Notification::Pointer(
-                        new Notification(QIcon(), messages.join(QLatin1Char(' ')), false)));
+                // Plain sentences quoting names and pasted text: none of
+                // it is markup to the notification's rich text. (Quotation
+                // marks read the same either way.)
+                QString text = messages.join(QLatin1Char(' '));
+                text.replace(QLatin1Char('&'), QLatin1String("&amp;"))
+                        .replace(QLatin1Char('<'), QLatin1String("&lt;"))
+                        .replace(QLatin1Char('>'), QLatin1String("&gt;"));
+                addNotification(Notification::Pointer(new Notification(QIcon(), text, false)));
             });
     connect(collection, &ImportJobCollection::documentsFoldedIntoHeldFiles, this,
             [this](int count) { m_foldedDocumentsCount += count; });

@@ -242,8 +242,13 @@ void MainWindow::updateStatusMessage()
     if (ui->deduplicationView->isVisible()) {
         text = ui->deduplicationView->statusMessage();
     } else if (jobs == 0 && selected > 0) {
-        text = counted ? tr("%1 of %2 documents selected").arg(selected).arg(filter->count())
-                       : tr("%1 documents selected").arg(selected);
+        if (!counted)
+            text = selected == 1 ? tr("1 document selected")
+                                 : tr("%1 documents selected").arg(selected);
+        else if (filter->count() == 1)
+            text = tr("%1 of 1 document selected").arg(selected);
+        else
+            text = tr("%1 of %2 documents selected").arg(selected).arg(filter->count());
     } else if (jobs == 0 && dynamic_cast<TemplateFilter *>(filter)
                && qobject_cast<FilterCollection *>(filter->parentFilter())) {
         // The group form fills the document area: a blank line would read
@@ -256,8 +261,9 @@ void MainWindow::updateStatusMessage()
         for (Filter *shown = filter; shown && views.isEmpty(); shown = shown->parentFilter())
             views = shown->views();
         if (!views.isEmpty() && views.first().m_contentType == Filter::View::DocumentList)
-            text = tr("%1 documents in collection (%2 unread)")
-                           .arg(filter->count())
+            text = (filter->count() == 1 ? tr("1 document in collection (%1 unread)")
+                                         : tr("%1 documents in collection (%2 unread)")
+                                                   .arg(filter->count()))
                            .arg(filter->unreadCount());
     }
     setStatusMessage(text);
@@ -296,6 +302,12 @@ void MainWindow::showMessage(const NotificationTemplateMap::NotificationTemplate
 void MainWindow::addNotification(const Notification::Pointer &notification)
 {
     ui->notificationBar->addNotification(notification);
+}
+
+void MainWindow::showStartupNotice(const QString &text)
+{
+    if (!text.isEmpty())
+        addNotification(Notification::Pointer(new Notification(QIcon(), text.toHtmlEscaped(), false)));
 }
 
 void MainWindow::showSignInFromNotification()

@@ -302,10 +302,24 @@ bool StartupManager::restoreBackup(RestoreBackupExecutor &executor)
     // The user signs in again after a restore, as the same person: the
     // sign-in page offers the address the credentials go with.
     const QString email = Account::fromSettings().email();
-    // Credentials kept for later starts are what "Stay signed in" stores:
-    // the sign-in page offers the same choice again.
+    // Credentials kept for later starts are what "Stay signed in" stores.
     const bool stayed = !DatabaseSettingStoreEncrypted().readRefreshToken().isEmpty();
     m_onBoardingMessage = executor.executeRestoreBackup();
+    if (stayed) {
+        // "Stay signed in" holds through a restore: the restored library
+        // opens as at any start with kept credentials, and says there how
+        // the restore went. Where no window opens the wizard says it.
+        m_forceOnboarding = false;
+        const QString result = OnBoardingMessage::textForMessage(m_onBoardingMessage);
+        restart();
+        if (m_mainWindow) {
+            m_onBoardingMessage = OnBoardingMessage::NoMessage;
+            if (startupWindowHas(m_mainWindow, "showStartupNotice(QString)"))
+                QMetaObject::invokeMethod(m_mainWindow, "showStartupNotice",
+                                          Qt::QueuedConnection, Q_ARG(QString, result));
+        }
+        return true;
+    }
     deleteOAuth2Credentials();
     Account::deleteSession();
     m_onBoardingEmail = email;

@@ -144,8 +144,10 @@ private slots:
     }
 
     // The date added is the service's record of when the document reached
-    // the library, whichever step brings it; one row per step, each with a
-    // local date the service does not hold.
+    // the library, whichever step brings it; one row per step. A creation
+    // gives the service the date the document was added here (a library
+    // uploaded afresh, after a restore, keeps its dates); a download brings
+    // a date the service holds over one kept here.
     void addedIsTheServicesRecord_data()
     {
         QTest::addColumn<bool>("byCreation");
@@ -186,7 +188,10 @@ private slots:
         const QDateTime created = QDateTime::fromString(l.onServer(id).value("created").toString(),
                                                         Qt::ISODateWithMs);
         QVERIFY(created.isValid());
-        QVERIFY(created != addedHere);
+        if (byCreation)
+            QCOMPARE(created, addedHere);
+        else
+            QVERIFY(created != addedHere);
         QCOMPARE(document->fieldValue<QDateTime>(DocumentEnums::AddedField).toUTC(), created);
         // Taking the service's date is no change of this machine's.
         QVERIFY(!l.store->modifiedDocumentIds().contains(l.id(document)));

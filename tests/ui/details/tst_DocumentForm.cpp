@@ -5,6 +5,7 @@
 #include "data/Group.h"
 #include "ui/details/DocumentEditor.h"
 #include "ui/details/DocumentForm.h"
+#include "ui/details/ExpandingTextEdit.h"
 #include "ui/details/FileListEdit.h"
 
 #include <QApplication>
@@ -114,6 +115,100 @@ private slots:
         QCOMPARE(stored->fieldValue<int>(Document::ImporterField), int(Document::ManualImporter));
         QCOMPARE(stored->fieldValue<QDateTime>(Document::AddedField).toSecsSinceEpoch(),
                  stored->fieldValue<QDateTime>(Document::ModifiedField).toSecsSinceEpoch());
+    }
+
+    // The new document's placeholder title is the field's hint: however the
+    // user reaches the field, the first key replaces it.
+    void newTitleTakesWhatIsTyped_data()
+    {
+        QTest::addColumn<bool>("byMouse");
+        QTest::addColumn<QList<int>>("keysFirst");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("clicked in the middle")
+                << true << QList<int>() << "Root growth of Pinus sylvestris under drought";
+        QTest::newRow("clicked, then End") << true << QList<int> {Qt::Key_End} << "Suffix test";
+        QTest::newRow("clicked, then Home") << true << QList<int> {Qt::Key_Home} << "Prefix test";
+        QTest::newRow("tabbed into") << false << QList<int>() << "Keyboard title";
+    }
+
+    void newTitleTakesWhatIsTyped()
+    {
+        QFETCH(bool, byMouse);
+        QFETCH(QList<int>, keysFirst);
+        QFETCH(QString, typed);
+        TestLibraryStore store;
+        QString shownAtFirst = QStringLiteral("unread");
+        QString hintAtFirst;
+        QString shownTyped;
+        DocumentFormUser::whenShown([&]() {
+            auto *title = qobject_cast<ExpandingTextEdit *>(DocumentFormUser::title());
+            QVERIFY(title);
+            shownAtFirst = title->toPlainText();
+            hintAtFirst = title->greyText();
+            if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES") && byMouse
+                && keysFirst.isEmpty())
+                DocumentFormUser::dialog()->grab().save(
+                        qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                        + QStringLiteral("/new-document-form.png"));
+            if (byMouse)
+                DocumentFormUser::click(title->viewport());
+            else
+                title->setFocus(Qt::TabFocusReason);
+            for (int key : keysFirst)
+                QTest::keyClick(title, Qt::Key(key));
+            QTest::keyClicks(title, typed);
+            shownTyped = title->toPlainText();
+            DocumentFormUser::click(DocumentFormUser::button(QDialogButtonBox::Save));
+        });
+        const Document::Pointer document
+                = DocumentForm::createDocument({}, nullptr, nullptr, nullptr, nullptr);
+        QCOMPARE(shownAtFirst, QString());
+        QCOMPARE(hintAtFirst, QStringLiteral("No Title"));
+        QCOMPARE(shownTyped, typed);
+        QVERIFY(document);
+        QCOMPARE(document->fieldValue<QString>(Document::TitleField), typed);
+        const QString uuid = document->fieldValue<QString>(Document::UuidField);
+        store->groupFromId(0)->addDocuments({document});
+        store.reopen();
+        QCOMPARE(store->documentFromUuid(uuid)->fieldValue<QString>(Document::TitleField), typed);
+    }
+
+    // Only the authors typed: the title the form showed as its hint is the
+    // one stored, and the document is made.
+    void untouchedTitleKeepsThePlaceholder()
+    {
+        TestLibraryStore store;
+        DocumentFormUser::whenShown([&]() {
+            QWidget *authors = DocumentFormUser::dialog()->editor()->fieldEditor(
+                    Document::AuthorsField);
+            DocumentFormUser::click(authors);
+            QTest::keyClicks(authors, QStringLiteral("Doe, Jane"));
+            DocumentFormUser::click(DocumentFormUser::button(QDialogButtonBox::Save));
+        });
+        const Document::Pointer document
+                = DocumentForm::createDocument({}, nullptr, nullptr, nullptr, nullptr);
+        QVERIFY(document);
+        QCOMPARE(document->fieldValue<QString>(Document::TitleField), QStringLiteral("No Title"));
+        const QString uuid = document->fieldValue<QString>(Document::UuidField);
+        store->groupFromId(0)->addDocuments({document});
+        store.reopen();
+        const Document::Pointer stored = store->documentFromUuid(uuid);
+        QCOMPARE(stored->fieldValue<QString>(Document::TitleField), QStringLiteral("No Title"));
+        QCOMPARE(stored->fieldValue<QList<QStringList>>(Document::AuthorsField).size(), 1);
+    }
+
+    // A title typed and then emptied is no title: nothing is made.
+    void emptiedTitleMakesNoDocument()
+    {
+        DocumentFormUser::whenShown([&]() {
+            QTextEdit *title = DocumentFormUser::title();
+            DocumentFormUser::click(title->viewport());
+            QTest::keyClicks(title, QStringLiteral("Ab"));
+            QTest::keyClick(title, Qt::Key_Backspace);
+            QTest::keyClick(title, Qt::Key_Backspace);
+            DocumentFormUser::click(DocumentFormUser::button(QDialogButtonBox::Save));
+        });
+        QVERIFY(!DocumentForm::createDocument({}, nullptr, nullptr, nullptr, nullptr));
     }
 
     void editedValuesAreWrittenWhileOpen()

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 // The mapper between the main window's tabs and the details pane: what it
@@ -106,6 +107,96 @@ private slots:
         QVERIFY2(savedAt >= earliest && savedAt <= earliest + TestTime::scaled(latest - earliest),
                  qPrintable(QString::number(savedAt)));
         QVERIFY(document->fieldValue<QString>(Document::NoteField).contains(QLatin1String("ww")));
+    }
+
+    // What a paste shows is what the note keeps: the text after another
+    // document and back is the text seen right after the paste, and what
+    // was changed to get there is said at once.
+    void pastedNoteShowsWhatItKeeps_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("table of three rows")
+                << QStringLiteral("<p><b>Plots:</b></p><table><tr><th>Plot</th><th>Depth</th></tr>"
+                                  "<tr><td>A1</td><td>10 cm</td></tr>"
+                                  "<tr><td>B2</td><td><i>25</i> cm</td></tr></table>")
+                << QStringList {QStringLiteral("Plots:"), QStringLiteral("Plot | Depth"),
+                                QStringLiteral("A1 | 10 cm"), QStringLiteral("B2 | 25 cm")}
+                << QStringList {QStringLiteral("table rows")};
+        QTest::newRow("bulleted list")
+                << QStringLiteral("<p>Sites</p><ul><li>Dry pine</li><li>Moist <u>spruce</u></li>"
+                                  "</ul>")
+                << QStringList {QStringLiteral("Sites"), QStringLiteral("\u2022 Dry pine"),
+                                QStringLiteral("\u2022 Moist spruce")}
+                << QStringList {QStringLiteral("list items")};
+        QTest::newRow("numbered list")
+                << QStringLiteral("<ol><li>Sample</li><li>Dry</li><li>Weigh</li></ol>")
+                << QStringList {QStringLiteral("1. Sample"), QStringLiteral("2. Dry"),
+                                QStringLiteral("3. Weigh")}
+                << QStringList {QStringLiteral("list items")};
+        QTest::newRow("coloured link and picture")
+                << QStringLiteral("<p>See <a href=\"http://127.0.0.1/x\">the plot map</a>"
+                                  "<img src=\"map.png\"/> and <span style=\"color:red\">"
+                                  "<b>notes</b></span></p>")
+                << QStringList {QStringLiteral("See the plot map and notes")}
+                << QStringList {QStringLiteral("pictures"), QStringLiteral("formatting other")};
+        QTest::newRow("bold and italic only")
+                << QStringLiteral("<p><b>Bold</b> and <i>italic</i></p><p>Second</p>")
+                << QStringList {QStringLiteral("Bold and italic"), QStringLiteral("Second")}
+                << QStringList();
+    }
+
+    void pastedNoteShowsWhatItKeeps()
+    {
+        QFETCH(QString, html);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, said);
+        DetailsPaneFixture f;
+        QVERIFY(f.show());
+        QApplication::setActiveWindow(&f.pane);
+        QVERIFY(QTest::qWaitForWindowActive(&f.pane, TestTime::scaled(5000)));
+        const Document::Pointer noted = f.add(Document::Book);
+        const Document::Pointer other = f.add(Document::Book);
+        f.mapper.setDocuments(0, {noted});
+        f.pane.setCurrentView(DetailsNotesPane::NotesView);
+        QTextEdit *note = f.noteText();
+        QVERIFY(note);
+        auto *editor = qobject_cast<RichNoteEdit *>(note->parentWidget()->parentWidget());
+        QVERIFY(editor);
+
+        auto *mime = new QMimeData;
+        mime->setHtml(html);
+        QApplication::clipboard()->setMimeData(mime);
+        note->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(note, Qt::Key_V, Qt::ControlModifier);
+        const QString seen = note->toPlainText();
+        const QString seenHtml = note->toHtml();
+        QCOMPARE(seen.split(QRegularExpression(QStringLiteral("[\\n\\x{2028}\\x{2029}]"))),
+                 lines);
+        // Nothing the note cannot keep shows: no list or table, no picture.
+        QVERIFY(!seenHtml.contains(QLatin1String("<table")));
+        QVERIFY(!seenHtml.contains(QLatin1String("<li")));
+        QVERIFY(!seenHtml.contains(QLatin1String("<img")));
+        if (said.isEmpty()) {
+            QVERIFY2(editor->notice().isEmpty(), qPrintable(editor->notice()));
+        } else {
+            for (const QString &words : said)
+                QVERIFY2(editor->notice().contains(words), qPrintable(editor->notice()));
+        }
+        if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES")
+            && QByteArray(QTest::currentDataTag()) == "table of three rows")
+            editor->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
+                                + QStringLiteral("/note-table-pasted.png"));
+
+        f.mapper.setDocuments(0, {other});
+        f.mapper.setDocuments(0, {noted});
+        QCOMPARE(f.noteText()->toPlainText(), seen);
+        f.store.reopen();
+        const QString stored = f.store->documentFromUuid(noted->fieldValue<QString>(
+                                                                 Document::UuidField))
+                                       ->fieldValue<QString>(Document::NoteField);
+        QCOMPARE(NoteFormatter::noteToPlainText(stored).split(QLatin1Char('\n')), lines);
     }
 
     void switchingTabsWritesThePendingSaveToTheTabLeft()

@@ -84,6 +84,7 @@ public:
     InMemoryEventLog log;
     QList<Document::Pointer> added;
     QStringList links;
+    QStringList notices;
     int onboardingCompletions = 0;
     int wordPluginAttachments = 0;
     int readyReports = 0;
@@ -96,6 +97,7 @@ public slots:
     void handleLink(const QString &link) { links.append(link); }
     void onboardingCompleted() { ++onboardingCompletions; }
     void attachWordPluginDialog() { ++wordPluginAttachments; }
+    void showStartupNotice(const QString &text) { notices.append(text); }
 
 protected:
     void showEvent(QShowEvent *event) override
@@ -701,6 +703,9 @@ private slots:
                  qPrintable(text));
         // The rest of the dialog's word stays.
         QVERIFY(text.contains(QLatin1String("This action can not be undone.")));
+        QVERIFY2(text.contains(QLatin1String("local backups only restore your library metadata, "
+                                             "and not attached PDF files.")),
+                 qPrintable(text));
         if (qEnvironmentVariableIsSet("CORVANTA_TEST_PICTURES"))
             dialog->grab().save(qEnvironmentVariable("CORVANTA_TEST_PICTURES")
                                 + QStringLiteral("/restore-backup-dialog.png"));
@@ -825,10 +830,23 @@ private slots:
         QCOMPARE(libraryTitles(), (QStringList {"After the backup", "Backed up"}));
     }
 
-    void restoreEndsInTheWizard()
+    // Signed in with "Stay signed in", the user comes back signed in to
+    // the restored library, told in its window how the restore went;
+    // signed in for the session only, the wizard asks again and says it.
+    void restoreKeepsTheWayTheUserSignedIn_data()
     {
-        // Signed in with "Stay signed in": the credentials kept for later starts.
-        DatabaseSettingStoreEncrypted().writeRefreshToken(QStringLiteral("kept-token"));
+        QTest::addColumn<bool>("stayed");
+        QTest::newRow("stayed signed in") << true;
+        QTest::newRow("signed in for the session") << false;
+    }
+
+    void restoreKeepsTheWayTheUserSignedIn()
+    {
+        QFETCH(bool, stayed);
+        // init() signed in with "Stay signed in": the credentials kept for
+        // later starts.
+        if (!stayed)
+            DatabaseSettingStoreEncrypted().writeRefreshToken(QString());
         QPointer<StartupTestWindow> window = m_windows.last();
         QPointer<RestoreBackupDialog> dialog = openDialog(m_backup);
         QStringList shownWhenAccepted;
@@ -847,18 +865,31 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!dialog);
         const DatabaseSettingStoreEncrypted store;
+        const QString said = OnBoardingMessage::textForMessage(OnBoardingMessage::BackupRestoreSuccess);
+        if (stayed) {
+            // No password asked: the window of the restored library, with
+            // the credentials kept and the good news in it.
+            QCOMPARE(m_manager->onBoardingDialog(), nullptr);
+            QCOMPARE(m_windows.made.size(), 2);
+            QVERIFY(m_windows.last() && m_windows.last()->isVisible());
+            QTRY_COMPARE(m_windows.last()->notices, QStringList {said});
+            QCOMPARE(store.readRefreshToken(), QStringLiteral("stored-refresh"));
+            QCOMPARE(store.readUserUuid(), startupProfile);
+            QCOMPARE(ApplicationOAuth2::session().refreshToken(), QStringLiteral("stored-refresh"));
+            QCOMPARE(libraryTitles(false), QStringList {"Backed up"});
+            return;
+        }
         QCOMPARE(store.readRefreshToken(), QString());
         QCOMPARE(store.readUserUuid(), QString());
         QCOMPARE(Account::emailSession(), QString());
         OnBoardingDialog *wizard = m_manager->onBoardingDialog();
         QVERIFY(wizard && wizard->isVisible());
-        QCOMPARE(startupWizardMessage(wizard),
-                 OnBoardingMessage::textForMessage(OnBoardingMessage::BackupRestoreSuccess));
+        QCOMPARE(startupWizardMessage(wizard), said);
         // The user signs in again as the same person: the address is there,
         // and the good news is not shown as an error.
         QCOMPARE(wizard->findChild<QLineEdit *>(QStringLiteral("emailEdit"))->text(), startupEmail);
-        QVERIFY(wizard->findChild<QCheckBox *>(QStringLiteral("staySignedInCheckBox"))
-                        ->isChecked());
+        QVERIFY(!wizard->findChild<QCheckBox *>(QStringLiteral("staySignedInCheckBox"))
+                         ->isChecked());
         const TextInk ink = textInkOf(wizard->findChild<QLabel *>(QStringLiteral("errorLabel")));
         QVERIFY2(ink.red == 0 && ink.green > 0,
                  qPrintable(QStringLiteral("red %1, green %2").arg(ink.red).arg(ink.green)));
