@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "data/DocumentsMerger.h"
+#include "data/WorkIdentity.h"
 #include "shared/jobs/HandOverOrder.h"
 #include "shared/utils/MathUtils.h"
 
@@ -748,6 +749,9 @@ void DuplicateDocumentsFinder::updateClusters()
         if (a == m_tokenizedDocuments.end() || b == m_tokenizedDocuments.end())
             continue;
         if (!m_identifierLinks.contains(link.key()) && similarity(*a, *b) < threshold)
+            continue;
+        // The same rule as an import's: a series of one year is no cluster.
+        if (WorkIdentity::differentWorks(a->source(), b->source()))
             continue;
         const QString cluster = a->clusterId.isEmpty() ? a.key() : a->clusterId;
         QSet<QString> &members = m_clusters[cluster];

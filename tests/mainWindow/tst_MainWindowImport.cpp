@@ -636,6 +636,57 @@ private slots:
                  QStringLiteral("Leeward,Marsh"));
     }
 
+    // Twelve files of one series (same authors and year, titles and
+    // volumes numbered 01 to 12) give twelve documents, each with its
+    // volume, in one Add Files or one after the other; the same twelve files
+    // again bring nothing new.
+    void aSeriesOfOneYearComesInWhole_data()
+    {
+        QTest::addColumn<bool>("together");
+        QTest::addColumn<bool>("twice");
+        QTest::newRow("in one Add Files") << true << false;
+        QTest::newRow("one after the other") << false << false;
+        QTest::newRow("the same files again") << true << true;
+    }
+
+    void aSeriesOfOneYearComesInWhole()
+    {
+        QFETCH(bool, together);
+        QFETCH(bool, twice);
+        MainWindowImportFixture f;
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        QList<QUrl> files;
+        for (int i = 1; i <= 12; ++i) {
+            const QByteArray number = QByteArray::number(i).rightJustified(2, '0');
+            const QByteArray bib = "@article{selection" + number
+                    + ",\n  title = {Selection bib import " + number
+                    + " on mycorrhizal networks in dry pine forests},\n  author = {Varga, Ines "
+                      "and Holm, Tomas},\n  journal = {Forest Soils},\n  year = {2019},\n"
+                      "  volume = {"
+                    + number + "}\n}\n";
+            files.append(QUrl::fromLocalFile(
+                    f.writeFile(QStringLiteral("selection-%1.bib").arg(i), bib)));
+        }
+        for (int round = 0; round < (twice ? 2 : 1); ++round) {
+            if (together) {
+                window->importUrls(files, QStringLiteral("test"));
+                QVERIFY(f.waitForImports());
+                continue;
+            }
+            for (const QUrl &file : qAsConst(files)) {
+                window->importUrls({file}, QStringLiteral("test"));
+                QVERIFY(f.waitForImports());
+            }
+        }
+        f.fixture.close();
+        QCOMPARE(documentsInFile(f), 12);
+        QCOMPARE(f.fixture.library.one(QStringLiteral("SELECT count(DISTINCT volume) FROM "
+                                                      "Documents WHERE volume <> ''"))
+                         .toInt(),
+                 12);
+    }
+
     // The import reports its end while its documents are still checked
     // for duplicates, then go into the lists a slice at a time: a quit right
     // then keeps every one of them.
