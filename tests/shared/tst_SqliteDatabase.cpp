@@ -14,6 +14,7 @@
 #include "shared/sqlite/SqliteWriteFaults.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -815,6 +816,128 @@ private slots:
                          db, QStringLiteral("SELECT group_concat(title, '|') FROM Documents"))
                          .toString(),
                  QStringLiteral("Learning to learn|after reading"));
+    }
+
+    // A transaction that only reads does not wait for another connection's
+    // write lock: the window reads the library while another process, or a
+    // connection of this one on a thread of its own, holds a long write. It
+    // reads what was committed, and ends as committed.
+    void readTransactionDoesNotWaitForAWriter_data()
+    {
+        QTest::addColumn<bool>("heldByAnotherProcess");
+        QTest::newRow("another process") << true;
+        QTest::newRow("another thread") << false;
+    }
+
+    void readTransactionDoesNotWaitForAWriter()
+    {
+        QFETCH(bool, heldByAnotherProcess);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("reading.sqlite"));
+        const SqlDatabaseKey key;
+        SqliteDatabase::Pointer db = SqliteDatabase::create(path, workingFlags, &key);
+        createTable(db);
+        QCOMPARE(db->busyTimeout(), SqliteDatabase::DefaultBusyTimeoutMs);
+        const QStringList holding {QStringLiteral("BEGIN IMMEDIATE"),
+                                   QStringLiteral("INSERT INTO Documents (title) VALUES ('held')")};
+
+        DatabaseLockHolder process;
+        std::promise<bool> locked;
+        std::promise<void> letGo;
+        std::thread thread;
+        const auto joinThread = qScopeGuard([&thread, &letGo] {
+            if (thread.joinable()) {
+                letGo.set_value();
+                thread.join();
+            }
+        });
+        if (heldByAnotherProcess) {
+            QVERIFY(process.start(path, workingFlags, DatabaseLockHolder::AccountIndependentKey,
+                                  holding));
+        } else {
+            std::future<bool> lockedResult = locked.get_future();
+            std::future<void> letGoSignal = letGo.get_future();
+            thread = std::thread([&path, &key, &holding, &locked, letGoSignal = std::move(letGoSignal)] {
+                SqliteDatabase::Pointer other = SqliteDatabase::create(path, workingFlags, &key);
+                bool held = other->isReallyOpen();
+                for (const QString &statement : holding)
+                    held = held && SqliteUtils::exec(other, statement);
+                locked.set_value(held);
+                letGoSignal.wait();
+                SqliteUtils::rollbackTransaction(other);
+            });
+            QVERIFY(lockedResult.get());
+        }
+
+        LogCapture log;
+        QElapsedTimer timer;
+        timer.start();
+        db->startTransaction();
+        const int rows = SqliteUtils::countRows(db, QStringLiteral("Documents"));
+        const QString title = SqliteUtils::queryResultOneData(
+                                      db, QStringLiteral("SELECT title FROM Documents"))
+                                      .toString();
+        const bool ended = db->endTransaction();
+        const qint64 elapsed = timer.elapsed();
+        if (heldByAnotherProcess)
+            QVERIFY(process.release());
+        // Waiting for the lock takes the whole busy time-out of 5 s.
+        QVERIFY2(elapsed < 2000, qPrintable(QStringLiteral("the read took %1 ms").arg(elapsed)));
+        QCOMPARE(rows, 1);
+        QCOMPARE(title, QStringLiteral("Learning to learn"));
+        QVERIFY2(ended, qPrintable(log.text()));
+        QCOMPARE(db->failedCommits(), 0);
+    }
+
+    // A transaction that began by reading beside another connection's write
+    // and then writes: when that connection commits first, what it read is
+    // stale, so its write is not kept and its end says so; when the other
+    // connection lets go without a commit, the write goes in (see
+    // writeTransactionWaitsForTheLockBeforeReading).
+    void writeAfterAStaleReadIsRefusedAndSaid()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("stale.sqlite"));
+        const SqlDatabaseKey key;
+        SqliteDatabase::Pointer db = SqliteDatabase::create(path, workingFlags, &key);
+        createTable(db);
+        std::promise<bool> locked;
+        std::future<bool> lockedResult = locked.get_future();
+        std::atomic<bool> committed {false};
+        std::thread thread([&path, &key, &locked, &committed] {
+            SqliteDatabase::Pointer other = SqliteDatabase::create(path, workingFlags, &key);
+            bool held = other->isReallyOpen() && SqliteUtils::exec(other, QStringLiteral("BEGIN IMMEDIATE"))
+                    && SqliteUtils::exec(other, QStringLiteral("INSERT INTO Documents (title) VALUES ('other')"));
+            locked.set_value(held);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            committed = SqliteUtils::commitTransaction(other);
+        });
+        const auto joinThread = qScopeGuard([&thread] {
+            if (thread.joinable())
+                thread.join();
+        });
+        QVERIFY(lockedResult.get());
+
+        LogCapture log;
+        db->startTransaction();
+        const int rows = SqliteUtils::countRows(db, QStringLiteral("Documents"));
+        SqliteUtils::exec(db, QStringLiteral("INSERT INTO Documents (title) VALUES ('mine')"));
+        const bool ended = db->endTransaction();
+        thread.join();
+        QVERIFY(committed);
+        if (rows == 1) {
+            QVERIFY(!ended);
+            QCOMPARE(db->failedCommits(), 1);
+            QVERIFY2(log.text().contains(QStringLiteral("Error in commit transaction")),
+                     qPrintable(log.text()));
+            QCOMPARE(SqliteUtils::queryResultOneData(
+                             db, QStringLiteral("SELECT group_concat(title, '|') FROM Documents"))
+                             .toString(),
+                     QStringLiteral("Learning to learn|other"));
+        } else {
+            // It read after the commit (a slow start): a plain write.
+            QVERIFY(ended);
+        }
     }
 
     // A write refused for another connection's lock leaves its statement
