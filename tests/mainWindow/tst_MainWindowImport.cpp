@@ -4,6 +4,8 @@
 
 #include "data/DocumentCopyMovePolicy.h"
 #include "data/DuplicateFinderJob.h"
+#include "entryView/DocEntryProvider.h"
+#include "entryView/EntryModel.h"
 #include "data/Folder.h"
 #include "data/LibraryGroup.h"
 #include "data/NoOpFilter.h"
@@ -31,6 +33,7 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -741,6 +744,75 @@ private slots:
             content += MainWindowImportFixture::risRecord(title) + "\n";
         }
         return content;
+    }
+
+    // While an import is checked and filed into a list the user looks at,
+    // the list shows each of its documents once at every moment: sampled
+    // between the events of the import, the titles in the rows on screen
+    // are those of the documents the list holds in those rows, none twice,
+    // none missing, also when the list lays its rows out anew.
+    void theListShowsEachDocumentOnceWhileAnImportIsFiled()
+    {
+        MainWindowImportFixture f;
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        const QString held = f.writeFile(QStringLiteral("held.ris"),
+                                         MainWindowImportFixture::risRecords(40, "Held %1"));
+        window->importUrls({QUrl::fromLocalFile(held)}, QStringLiteral("test"));
+        QVERIFY(f.waitForImports());
+        QAbstractItemView *list = MainWindowImportFixture::visibleDocumentList(window);
+        QVERIFY(list);
+        auto *model = qobject_cast<EntryModel *>(list->model());
+        QVERIFY(model);
+        auto *provider = qobject_cast<DocEntryProvider *>(model->provider());
+        QVERIFY(provider);
+        const int titleColumn = provider->columnForField(DocumentEnums::TitleField);
+        QTRY_COMPARE(model->rowCount(), 40);
+
+        int samples = 0;
+        int bad = 0;
+        QString firstBad;
+        QTimer sampler;
+        sampler.setInterval(1);
+        connect(&sampler, &QTimer::timeout, [&] {
+            ++samples;
+            // What the user sees: the rows in the viewport, as painted.
+            const int top = list->indexAt(QPoint(2, 2)).row();
+            int bottom = list->indexAt(QPoint(2, list->viewport()->height() - 2)).row();
+            if (bottom < 0)
+                bottom = model->rowCount() - 1;
+            QStringList shown;
+            QStringList listed;
+            for (int row = qMax(0, top); row <= bottom; ++row) {
+                shown.append(model->index(row, titleColumn).data().toString());
+                const Document::Pointer document = provider->documentForRow(row);
+                listed.append(document ? document->fieldValue<QString>(DocumentEnums::TitleField)
+                                       : QString());
+            }
+            QStringList distinct = shown;
+            if (shown == listed && distinct.removeDuplicates() == 0)
+                return;
+            if (bad++ == 0) {
+                firstBad = QStringLiteral("rows %1 to %2 of %3: shown %4, listed %5")
+                                   .arg(top)
+                                   .arg(bottom)
+                                   .arg(model->rowCount())
+                                   .arg(shown.join(QLatin1String(" / ")))
+                                   .arg(listed.join(QLatin1String(" / ")));
+            }
+        });
+        sampler.start();
+        const QString path = f.writeFile(QStringLiteral("filed.ris"), madeUpRecords(600));
+        window->importUrls({QUrl::fromLocalFile(path)}, QStringLiteral("test"));
+        QVERIFY(f.waitForImports(120000));
+        QTest::qWait(200);
+        sampler.stop();
+        QTRY_COMPARE(model->rowCount(), 640);
+        QVERIFY(samples > 10);
+        QVERIFY2(bad == 0, qPrintable(QStringLiteral("%1 of %2 samples wrong; first: %3")
+                                              .arg(bad)
+                                              .arg(samples)
+                                              .arg(firstBad)));
     }
 
     // A file the library holds already, imported again, and the window
