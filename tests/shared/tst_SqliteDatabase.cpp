@@ -107,6 +107,62 @@ bool fillLog(SqliteDatabase::Pointer db)
     return true;
 }
 
+
+// Holds a write transaction from another connection of this process, on a
+// thread of its own, as a background checkpoint's connection holds the lock
+// now and then; lets go when told, a given time later, whatever the test's
+// thread is doing then: rolled back, or committed.
+class WriterOnThread
+{
+public:
+    ~WriterOnThread()
+    {
+        if (m_thread.joinable()) {
+            letGo(false, 0);
+            m_thread.join();
+        }
+    }
+
+    // True once the other connection holds the lock.
+    bool start(const QString &path, const SqlDatabaseKey *key, const QStringList &statements)
+    {
+        std::promise<bool> locked;
+        std::future<bool> lockedResult = locked.get_future();
+        m_thread = std::thread([this, path, key, statements, locked = std::move(locked)]() mutable {
+            SqliteDatabase::Pointer other = SqliteDatabase::create(path, workingFlags, key);
+            bool held = other->isReallyOpen();
+            for (const QString &statement : statements)
+                held = held && SqliteUtils::exec(other, statement);
+            locked.set_value(held);
+            const auto [commit, afterMs] = m_letGo.get_future().get();
+            std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+            m_done = held
+                    && (commit ? SqliteUtils::commitTransaction(other)
+                               : SqliteUtils::rollbackTransaction(other));
+        });
+        return lockedResult.get();
+    }
+    // Returns at once.
+    void letGo(bool commit, int afterMs)
+    {
+        if (!m_told.exchange(true))
+            m_letGo.set_value({commit, afterMs});
+    }
+    // True when the connection let go as told.
+    bool join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_done;
+    }
+
+private:
+    std::thread m_thread;
+    std::promise<std::pair<bool, int>> m_letGo;
+    std::atomic<bool> m_told {false};
+    std::atomic<bool> m_done {false};
+};
+
 } // namespace
 
 class SqliteDatabaseTest : public QObject
@@ -774,28 +830,13 @@ private slots:
         // within the busy time-out, whatever this thread is doing then, and
         // keeps nothing of its own write.
         DatabaseLockHolder process;
-        std::promise<bool> locked;
-        std::thread thread;
-        std::atomic<bool> threadReleased {false};
-        const auto joinThread = qScopeGuard([&thread] {
-            if (thread.joinable())
-                thread.join();
-        });
+        WriterOnThread thread;
         if (heldByAnotherProcess) {
             QVERIFY(process.start(path, workingFlags, DatabaseLockHolder::AccountIndependentKey, holding));
             process.releaseAfter(300);
         } else {
-            std::future<bool> lockedResult = locked.get_future();
-            thread = std::thread([&path, &key, &holding, &locked, &threadReleased] {
-                SqliteDatabase::Pointer other = SqliteDatabase::create(path, workingFlags, &key);
-                bool held = other->isReallyOpen();
-                for (const QString &statement : holding)
-                    held = held && SqliteUtils::exec(other, statement);
-                locked.set_value(held);
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                threadReleased = SqliteUtils::rollbackTransaction(other) && held;
-            });
-            QVERIFY(lockedResult.get());
+            QVERIFY(thread.start(path, &key, holding));
+            thread.letGo(false, 300);
         }
 
         LogCapture log;
@@ -804,12 +845,10 @@ private slots:
         const bool written = SqliteUtils::exec(
                 db, QStringLiteral("INSERT INTO Documents (title) VALUES ('after reading')"));
         const bool committed = db->endTransaction();
-        if (heldByAnotherProcess) {
+        if (heldByAnotherProcess)
             QVERIFY(process.release());
-        } else {
-            thread.join();
-            QVERIFY(threadReleased);
-        }
+        else
+            QVERIFY(thread.join());
         QVERIFY2(written, qPrintable(log.text()));
         QVERIFY(committed);
         QCOMPARE(SqliteUtils::queryResultOneData(
@@ -842,32 +881,12 @@ private slots:
                                    QStringLiteral("INSERT INTO Documents (title) VALUES ('held')")};
 
         DatabaseLockHolder process;
-        std::promise<bool> locked;
-        std::promise<void> letGo;
-        std::thread thread;
-        const auto joinThread = qScopeGuard([&thread, &letGo] {
-            if (thread.joinable()) {
-                letGo.set_value();
-                thread.join();
-            }
-        });
-        if (heldByAnotherProcess) {
+        WriterOnThread thread;
+        if (heldByAnotherProcess)
             QVERIFY(process.start(path, workingFlags, DatabaseLockHolder::AccountIndependentKey,
                                   holding));
-        } else {
-            std::future<bool> lockedResult = locked.get_future();
-            std::future<void> letGoSignal = letGo.get_future();
-            thread = std::thread([&path, &key, &holding, &locked, letGoSignal = std::move(letGoSignal)] {
-                SqliteDatabase::Pointer other = SqliteDatabase::create(path, workingFlags, &key);
-                bool held = other->isReallyOpen();
-                for (const QString &statement : holding)
-                    held = held && SqliteUtils::exec(other, statement);
-                locked.set_value(held);
-                letGoSignal.wait();
-                SqliteUtils::rollbackTransaction(other);
-            });
-            QVERIFY(lockedResult.get());
-        }
+        else
+            QVERIFY(thread.start(path, &key, holding));
 
         LogCapture log;
         QElapsedTimer timer;
@@ -879,8 +898,12 @@ private slots:
                                       .toString();
         const bool ended = db->endTransaction();
         const qint64 elapsed = timer.elapsed();
-        if (heldByAnotherProcess)
+        if (heldByAnotherProcess) {
             QVERIFY(process.release());
+        } else {
+            thread.letGo(false, 0);
+            QVERIFY(thread.join());
+        }
         // Waiting for the lock takes the whole busy time-out of 5 s.
         QVERIFY2(elapsed < 2000, qPrintable(QStringLiteral("the read took %1 ms").arg(elapsed)));
         QCOMPARE(rows, 1);
@@ -901,30 +924,18 @@ private slots:
         const SqlDatabaseKey key;
         SqliteDatabase::Pointer db = SqliteDatabase::create(path, workingFlags, &key);
         createTable(db);
-        std::promise<bool> locked;
-        std::future<bool> lockedResult = locked.get_future();
-        std::atomic<bool> committed {false};
-        std::thread thread([&path, &key, &locked, &committed] {
-            SqliteDatabase::Pointer other = SqliteDatabase::create(path, workingFlags, &key);
-            bool held = other->isReallyOpen() && SqliteUtils::exec(other, QStringLiteral("BEGIN IMMEDIATE"))
-                    && SqliteUtils::exec(other, QStringLiteral("INSERT INTO Documents (title) VALUES ('other')"));
-            locked.set_value(held);
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            committed = SqliteUtils::commitTransaction(other);
-        });
-        const auto joinThread = qScopeGuard([&thread] {
-            if (thread.joinable())
-                thread.join();
-        });
-        QVERIFY(lockedResult.get());
+        WriterOnThread thread;
+        QVERIFY(thread.start(path, &key,
+                             {QStringLiteral("BEGIN IMMEDIATE"),
+                              QStringLiteral("INSERT INTO Documents (title) VALUES ('other')")}));
+        thread.letGo(true, 300);
 
         LogCapture log;
         db->startTransaction();
         const int rows = SqliteUtils::countRows(db, QStringLiteral("Documents"));
         SqliteUtils::exec(db, QStringLiteral("INSERT INTO Documents (title) VALUES ('mine')"));
         const bool ended = db->endTransaction();
-        thread.join();
-        QVERIFY(committed);
+        QVERIFY(thread.join());
         if (rows == 1) {
             QVERIFY(!ended);
             QCOMPARE(db->failedCommits(), 1);
