@@ -554,14 +554,19 @@ bool SqliteDatabase::beginTransaction(bool reading)
     sqlite3 *handle = sqliteDatabaseHandle();
     if (handle && sqlite3_db_readonly(handle, "main") == 0) {
         if (reading) {
-            // Without waiting; the connection's lock keeps another thread's
-            // statement from running under the time-out of none.
-            sqlite3_mutex *mutex = sqlite3_db_mutex(handle);
-            sqlite3_mutex_enter(mutex);
-            sqlite3_busy_timeout(handle, 0);
-            const int result = stepQuietly(QStringLiteral("BEGIN IMMEDIATE"));
-            sqlite3_busy_timeout(handle, m_busyTimeoutMs);
-            sqlite3_mutex_leave(mutex);
+            // Without waiting; the connection's locks, in the order a
+            // prepare takes them, keep another thread's statement from
+            // running under the time-out of none.
+            int result = SQLITE_OK;
+            {
+                LockOrder::MutexLocker locker(&m_connectionMutex);
+                sqlite3_mutex *mutex = sqlite3_db_mutex(handle);
+                sqlite3_mutex_enter(mutex);
+                sqlite3_busy_timeout(handle, 0);
+                result = stepQuietly(QStringLiteral("BEGIN IMMEDIATE"));
+                sqlite3_busy_timeout(handle, m_busyTimeoutMs);
+                sqlite3_mutex_leave(mutex);
+            }
             if (result == SQLITE_OK)
                 return true;
             if ((result & 0xff) == SQLITE_BUSY && execTransactionStatement(QStringLiteral("BEGIN"), true)) {
