@@ -42,13 +42,20 @@ int romanValue(const QString &word)
         return 0;
     const auto digit = [](QChar c) {
         switch (c.unicode()) {
-        case 'i': return 1;
-        case 'v': return 5;
-        case 'x': return 10;
-        case 'l': return 50;
-        case 'c': return 100;
-        case 'd': return 500;
-        default: return 1000;
+        case 'i':
+            return 1;
+        case 'v':
+            return 5;
+        case 'x':
+            return 10;
+        case 'l':
+            return 50;
+        case 'c':
+            return 100;
+        case 'd':
+            return 500;
+        default:
+            return 1000;
         }
     };
     int value = 0;
@@ -191,7 +198,8 @@ bool WorkIdentity::differentWorks(const Document::Pointer &a, const Document::Po
     if (bothHeldAndDiffer(titleNumbers(text(a, DocumentEnums::TitleField)),
                           titleNumbers(text(b, DocumentEnums::TitleField))))
         return true;
-    for (const DocumentEnums::Field field : {DocumentEnums::VolumeField, DocumentEnums::IssueField}) {
+    for (const DocumentEnums::Field field :
+         {DocumentEnums::VolumeField, DocumentEnums::IssueField}) {
         if (bothHeldAndDiffer(numberKey(text(a, field)), numberKey(text(b, field))))
             return true;
     }

@@ -72,7 +72,8 @@ DocEntryProvider::DocEntryProvider(DocumentsModel *model, QAbstractProxyModel *f
     // inserts, removes or reorders rows: those entries are forgotten at
     // once, so that what is painted before the queued refresh is each row's
     // own document, never one row's twice and another's not at all.
-    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+    for (const auto signal :
+         {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
         connect(m_searchFilter, signal, this, &DocEntryProvider::forgetEntries);
         connect(m_searchFilter, signal, this, &DocEntryProvider::refreshEntryCount,
                 Qt::QueuedConnection);

@@ -391,16 +391,18 @@ private slots:
         QTest::addColumn<FinderFields>("b");
         QTest::addColumn<bool>("sameWork");
         const QList<QStringList> authors {{"Ines", "Varga"}, {"Tomas", "Holm"}};
-        const auto entry = [&authors](const QString &title,
-                                      std::initializer_list<std::pair<DocumentEnums::Field, QVariant>>
-                                              more = {}) {
-            FinderFields fields {{DocumentEnums::TitleField, title},
-                                 {DocumentEnums::YearField, 2019},
-                                 {DocumentEnums::AuthorsField, QVariant::fromValue(authors)}};
-            for (const auto &field : more)
-                fields.values.insert(field.first, field.second);
-            return fields;
-        };
+        const auto entry
+                = [&authors](const QString &title,
+                             std::initializer_list<std::pair<DocumentEnums::Field, QVariant>> more
+                             = {}) {
+                      FinderFields fields {
+                              {DocumentEnums::TitleField, title},
+                              {DocumentEnums::YearField, 2019},
+                              {DocumentEnums::AuthorsField, QVariant::fromValue(authors)}};
+                      for (const auto &field : more)
+                          fields.values.insert(field.first, field.second);
+                      return fields;
+                  };
         const auto numbered = [](const QString &number) {
             return QStringLiteral("Selection bib import %1 on mycorrhizal networks in dry pine "
                                   "forests")
@@ -419,34 +421,31 @@ private slots:
                 << entry(QStringLiteral("Root growth of pine under drought, Part II"))
                 << entry(QStringLiteral("Root growth of pine under drought, Part III")) << false;
         const QString plain = QStringLiteral("Mycorrhizal networks in dry pine forests");
-        QTest::newRow("volumes differ") << entry(plain, {{DocumentEnums::VolumeField, "01"}})
-                                        << entry(plain, {{DocumentEnums::VolumeField, "02"}})
-                                        << false;
+        QTest::newRow("volumes differ")
+                << entry(plain, {{DocumentEnums::VolumeField, "01"}})
+                << entry(plain, {{DocumentEnums::VolumeField, "02"}}) << false;
         QTest::newRow("volume written two ways")
                 << entry(plain, {{DocumentEnums::VolumeField, "Vol. 3"}})
                 << entry(plain, {{DocumentEnums::VolumeField, "3"}}) << true;
         QTest::newRow("volume on one side only")
                 << entry(plain, {{DocumentEnums::VolumeField, "3"}}) << entry(plain) << true;
         QTest::newRow("issues differ") << entry(plain, {{DocumentEnums::IssueField, "4"}})
-                                       << entry(plain, {{DocumentEnums::IssueField, "5"}})
-                                       << false;
-        QTest::newRow("pages differ") << entry(plain, {{DocumentEnums::PagesField, "1-10"}})
-                                      << entry(plain, {{DocumentEnums::PagesField, "11-20"}})
-                                      << false;
+                                       << entry(plain, {{DocumentEnums::IssueField, "5"}}) << false;
+        QTest::newRow("pages differ")
+                << entry(plain, {{DocumentEnums::PagesField, "1-10"}})
+                << entry(plain, {{DocumentEnums::PagesField, "11-20"}}) << false;
         QTest::newRow("pages written two ways")
                 << entry(plain, {{DocumentEnums::PagesField, "pp. 1-10"}})
-                << entry(plain, {{DocumentEnums::PagesField, QStringLiteral("1\u201310")}})
-                << true;
-        QTest::newRow("pages shortened") << entry(plain, {{DocumentEnums::PagesField, "123-45"}})
-                                         << entry(plain, {{DocumentEnums::PagesField, "123-145"}})
-                                         << true;
-        QTest::newRow("DOIs differ") << entry(plain, {{DocumentEnums::DoiField, "10.1000/a1"}})
-                                     << entry(plain, {{DocumentEnums::DoiField, "10.1000/a2"}})
-                                     << false;
+                << entry(plain, {{DocumentEnums::PagesField, QStringLiteral("1\u201310")}}) << true;
+        QTest::newRow("pages shortened")
+                << entry(plain, {{DocumentEnums::PagesField, "123-45"}})
+                << entry(plain, {{DocumentEnums::PagesField, "123-145"}}) << true;
+        QTest::newRow("DOIs differ")
+                << entry(plain, {{DocumentEnums::DoiField, "10.1000/a1"}})
+                << entry(plain, {{DocumentEnums::DoiField, "10.1000/a2"}}) << false;
         QTest::newRow("DOI in two cases")
                 << entry(plain, {{DocumentEnums::DoiField, "10.1000/ABC"}})
-                << entry(plain, {{DocumentEnums::DoiField, "https://doi.org/10.1000/abc"}})
-                << true;
+                << entry(plain, {{DocumentEnums::DoiField, "https://doi.org/10.1000/abc"}}) << true;
         QTest::newRow("ISBNs differ")
                 << entry(plain, {{DocumentEnums::IsbnField, "978-0-306-40615-7"}})
                 << entry(plain, {{DocumentEnums::IsbnField, "978-0-306-40616-4"}}) << false;

@@ -684,8 +684,9 @@ private slots:
         }
         f.fixture.close();
         QCOMPARE(documentsInFile(f), 12);
-        QCOMPARE(f.fixture.library.one(QStringLiteral("SELECT count(DISTINCT volume) FROM "
-                                                      "Documents WHERE volume <> ''"))
+        QCOMPARE(f.fixture.library
+                         .one(QStringLiteral("SELECT count(DISTINCT volume) FROM "
+                                             "Documents WHERE volume <> ''"))
                          .toInt(),
                  12);
     }
@@ -809,10 +810,11 @@ private slots:
         sampler.stop();
         QTRY_COMPARE(model->rowCount(), 640);
         QVERIFY(samples > 10);
-        QVERIFY2(bad == 0, qPrintable(QStringLiteral("%1 of %2 samples wrong; first: %3")
-                                              .arg(bad)
-                                              .arg(samples)
-                                              .arg(firstBad)));
+        QVERIFY2(bad == 0,
+                 qPrintable(QStringLiteral("%1 of %2 samples wrong; first: %3")
+                                    .arg(bad)
+                                    .arg(samples)
+                                    .arg(firstBad)));
     }
 
     // A file the library holds already, imported again, and the window

@@ -107,7 +107,6 @@ bool fillLog(SqliteDatabase::Pointer db)
     return true;
 }
 
-
 // Holds a write transaction from another connection of this process, on a
 // thread of its own, as a background checkpoint's connection holds the lock
 // now and then; lets go when told, a given time later, whatever the test's
@@ -893,9 +892,9 @@ private slots:
         timer.start();
         db->startTransaction();
         const int rows = SqliteUtils::countRows(db, QStringLiteral("Documents"));
-        const QString title = SqliteUtils::queryResultOneData(
-                                      db, QStringLiteral("SELECT title FROM Documents"))
-                                      .toString();
+        const QString title
+                = SqliteUtils::queryResultOneData(db, QStringLiteral("SELECT title FROM Documents"))
+                          .toString();
         const bool ended = db->endTransaction();
         const qint64 elapsed = timer.elapsed();
         if (heldByAnotherProcess) {

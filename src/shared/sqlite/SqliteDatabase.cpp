@@ -569,7 +569,8 @@ bool SqliteDatabase::beginTransaction(bool reading)
             }
             if (result == SQLITE_OK)
                 return true;
-            if ((result & 0xff) == SQLITE_BUSY && execTransactionStatement(QStringLiteral("BEGIN"), true)) {
+            if ((result & 0xff) == SQLITE_BUSY
+                && execTransactionStatement(QStringLiteral("BEGIN"), true)) {
                 m_readingWithoutLock = true;
                 return true;
             }
@@ -714,7 +715,8 @@ bool SqliteDatabase::tryWriteLock()
 bool SqliteDatabase::execTransactionStatement(const QString &sql, bool reported)
 {
     const bool wasInStatement = std::exchange(m_inTransactionStatement, true);
-    const auto restore = qScopeGuard([this, wasInStatement] { m_inTransactionStatement = wasInStatement; });
+    const auto restore
+            = qScopeGuard([this, wasInStatement] { m_inTransactionStatement = wasInStatement; });
     // While the last holder is letting go (an automatic transaction committed
     // by the destructor) no new holder may be made: that would delete the
     // connection a second time.
