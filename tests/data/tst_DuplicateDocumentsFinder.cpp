@@ -454,6 +454,32 @@ private slots:
                 << entry(plain, {{DocumentEnums::IsbnField, "978-0-306-40615-7"}}) << true;
     }
 
+    // A record that lacks the number joins one part of the series at most:
+    // through it, two parts would still be taken for one work.
+    void aRecordWithoutTheNumberJoinsNoSeries()
+    {
+        FinderLibrary library;
+        const QList<QStringList> authors {{"Ines", "Varga"}, {"Tomas", "Holm"}};
+        QList<Document::Pointer> documents;
+        for (const QString &number : {QStringLiteral("01 "), QString(), QStringLiteral("02 ")}) {
+            documents.append(library.add(
+                    {{DocumentEnums::TitleField,
+                      QStringLiteral("Selection bib import %1on mycorrhizal networks in dry pine "
+                                     "forests")
+                              .arg(number)},
+                     {DocumentEnums::YearField, 2019},
+                     {DocumentEnums::AuthorsField, QVariant::fromValue(authors)}}));
+        }
+        std::unique_ptr<DuplicateDocumentsFinder> finder(DuplicateDocumentsFinder::buildDefault());
+        const int searchId = finder->newSearch();
+        QVERIFY(tokenizeForSearch(*finder, searchId, documents));
+        const Groups groups = findFinderGroups(*finder, searchId, documents);
+        QVERIFY2(groups == Groups({{0, 1}}) || groups == Groups({{1, 2}}),
+                 qPrintable(QStringLiteral("%1 groups, the first of %2")
+                                    .arg(groups.size())
+                                    .arg(groups.value(0).size())));
+    }
+
     void seriesOfOneYearStayApart()
     {
         QFETCH(FinderFields, a);
