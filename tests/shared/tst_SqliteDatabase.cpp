@@ -929,6 +929,13 @@ private slots:
                               QStringLiteral("INSERT INTO Documents (title) VALUES ('other')")}));
         thread.letGo(true, 300);
 
+        struct Handler : SqlErrorHandler
+        {
+            int told = 0;
+            void handleError(const SqlQuery &) override { ++told; }
+        } handler;
+        db->setErrorHandler(&handler);
+        const auto forgetHandler = qScopeGuard([&db] { db->setErrorHandler(nullptr); });
         LogCapture log;
         db->startTransaction();
         const int rows = SqliteUtils::countRows(db, QStringLiteral("Documents"));
@@ -938,6 +945,7 @@ private slots:
         if (rows == 1) {
             QVERIFY(!ended);
             QCOMPARE(db->failedCommits(), 1);
+            QCOMPARE(handler.told, 1);
             QVERIFY2(log.text().contains(QStringLiteral("Error in commit transaction")),
                      qPrintable(log.text()));
             QCOMPARE(SqliteUtils::queryResultOneData(
@@ -947,6 +955,7 @@ private slots:
         } else {
             // It read after the commit (a slow start): a plain write.
             QVERIFY(ended);
+            QCOMPARE(handler.told, 0);
         }
     }
 

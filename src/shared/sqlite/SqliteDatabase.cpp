@@ -676,6 +676,9 @@ bool SqliteDatabase::finishOutermostTransaction()
                  m_filePath);
         if (!execTransactionStatement(QStringLiteral("ROLLBACK")))
             logError("rollback transaction", errorText(), m_filePath);
+        // The COMMIT, refused now that nothing is open, tells the owner's
+        // error handler as any refused COMMIT does: its writes were lost.
+        execTransactionStatement(QStringLiteral("COMMIT"), true);
         return false;
     }
     if (m_beginFailed) {
