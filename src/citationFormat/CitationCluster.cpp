@@ -694,7 +694,10 @@ void CitationCluster::merge(const QList<const CitationCluster *> &others)
             if (found == byLink.constEnd() || found->position <= position)
                 byLink.insert(link, Entry {document, position});
         }
-        byText.insert(temporaryDocumentString(document), Entry {document, position});
+        const QString text = temporaryDocumentString(document);
+        const auto found = byText.constFind(text);
+        if (found == byText.constEnd() || found->position <= position)
+            byText.insert(text, Entry {document, position});
     };
     for (int i = 0; i < m_citations.size(); ++i)
         index(m_citations.at(i).document, i);
@@ -729,7 +732,9 @@ void CitationCluster::merge(const QList<const CitationCluster *> &others)
             m_itemJson.insert(document, other->jsonDataFromDocument(document, 1));
             m_citations.append(citationOf(document));
         }
-        // What this cluster brought counts for the next ones only.
+        // What this cluster brought counts for the next ones only. A document
+        // indexed again for the links it took back keeps losing its text
+        // and its old links to a later document that shares them.
         for (const Document::Pointer &document : qAsConst(linked))
             index(document, positions.value(document));
         for (int i = firstAdded; i < m_citations.size(); ++i)

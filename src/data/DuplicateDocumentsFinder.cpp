@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "data/DocumentsMerger.h"
+#include "data/WorkIdentity.h"
 #include "shared/jobs/HandOverOrder.h"
 #include "shared/utils/MathUtils.h"
 
@@ -672,6 +673,35 @@ bool DuplicateDocumentsFinder::uniqueIdDiscard(const TokenizedDocument &a,
             || differs(DocumentEnums::ArxivIdField) || differs(DocumentEnums::DoiField);
 }
 
+bool DuplicateDocumentsFinder::differentWorksJoined(const TokenizedDocument &a,
+                                                   const TokenizedDocument &b) const
+{
+    const auto members = [this](const TokenizedDocument &record) {
+        QList<Document::Pointer> documents;
+        if (record.clusterId.isEmpty()) {
+            documents.append(record.source());
+            return documents;
+        }
+        for (const QString &uuid : m_clusters.value(record.clusterId)) {
+            const auto member = m_tokenizedDocuments.constFind(uuid);
+            if (member != m_tokenizedDocuments.constEnd())
+                documents.append(member->source());
+        }
+        return documents;
+    };
+    if (!a.clusterId.isEmpty() && a.clusterId == b.clusterId)
+        return false;
+    const QList<Document::Pointer> sideA = members(a);
+    const QList<Document::Pointer> sideB = members(b);
+    for (const Document::Pointer &first : sideA) {
+        for (const Document::Pointer &second : sideB) {
+            if (WorkIdentity::differentWorks(first, second))
+                return true;
+        }
+    }
+    return false;
+}
+
 QHash<QString, QSet<QString>> DuplicateDocumentsFinder::clusters() const
 {
     std::unique_lock<std::mutex> locker(m_documentsMutex);
@@ -748,6 +778,11 @@ void DuplicateDocumentsFinder::updateClusters()
         if (a == m_tokenizedDocuments.end() || b == m_tokenizedDocuments.end())
             continue;
         if (!m_identifierLinks.contains(link.key()) && similarity(*a, *b) < threshold)
+            continue;
+        // The same rule as an import's: a series of one year is no cluster,
+        // also not through a record that lacks the numbers that tell its
+        // parts apart.
+        if (differentWorksJoined(*a, *b))
             continue;
         const QString cluster = a->clusterId.isEmpty() ? a.key() : a->clusterId;
         QSet<QString> &members = m_clusters[cluster];

@@ -254,6 +254,9 @@ private:
     static QStringList identifierKeys(const Document::Pointer &document);
     // Callers hold m_documentsMutex.
     void linkSharedIdentifiers();
+    // Whether joining the two records, with the clusters they are in, would
+    // take two different works for one. Callers hold m_documentsMutex.
+    bool differentWorksJoined(const TokenizedDocument &a, const TokenizedDocument &b) const;
     QString fieldText(const Document::Pointer &document, DocumentEnums::Field field) const;
     // Emits on the finder's own thread: from a worker, through a queued
     // hand-over.

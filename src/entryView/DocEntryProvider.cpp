@@ -9,6 +9,8 @@
 #include <QAbstractProxyModel>
 #include <QTextStream>
 
+#include <utility>
+
 #include "data/DocumentModelHelper.h"
 #include "data/DocumentsModel.h"
 #include "entryView/BasicCellDelegate.h"
@@ -66,9 +68,23 @@ DocEntryProvider::DocEntryProvider(DocumentsModel *model, QAbstractProxyModel *f
 {
     connect(m_searchFilter, &QAbstractItemModel::dataChanged, this,
             &DocEntryProvider::refreshEntryContents, Qt::QueuedConnection);
-    connect(m_searchFilter, &QAbstractItemModel::rowsInserted, this,
+    // The rows move under the entries made for them whenever the filter
+    // inserts, removes or reorders rows: those entries are forgotten at
+    // once, so that what is painted before the queued refresh is each row's
+    // own document, never one row's twice and another's not at all.
+    for (const auto signal :
+         {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(m_searchFilter, signal, this, &DocEntryProvider::forgetEntries);
+        connect(m_searchFilter, signal, this, &DocEntryProvider::refreshEntryCount,
+                Qt::QueuedConnection);
+    }
+    connect(m_searchFilter, &QAbstractItemModel::layoutChanged, this,
+            &DocEntryProvider::forgetEntries);
+    connect(m_searchFilter, &QAbstractItemModel::layoutChanged, this,
             &DocEntryProvider::refreshEntryCount, Qt::QueuedConnection);
-    connect(m_searchFilter, &QAbstractItemModel::rowsRemoved, this,
+    connect(m_searchFilter, &QAbstractItemModel::modelReset, this,
+            &DocEntryProvider::forgetEntries);
+    connect(m_searchFilter, &QAbstractItemModel::modelReset, this,
             &DocEntryProvider::refreshEntryCount, Qt::QueuedConnection);
     // The search filter and its source announce wholesale changes by an
     // updated() signal where they have one.
@@ -207,22 +223,34 @@ void DocEntryProvider::processQuery(EntryQuery *query)
 void DocEntryProvider::processChanges(Update flags)
 {
     const int count = m_searchFilter->rowCount();
-    const int old = int(m_entries.size());
+    const int old = m_entryCount;
     if (count != old) {
+        m_entryCount = count;
         m_entries.resize(size_t(count));
+        m_entryGenerations.resize(size_t(count), 0);
         emit entryCountChanged(count);
     }
-    if (flags & Resort) {
+    if ((flags & (Resort | RefreshEntries)) || count > old)
         sortSourceModel();
-    } else {
-        if ((flags & RefreshEntries) || count > old)
-            sortSourceModel();
-        if (!(flags & RefreshEntries) && count == old)
-            return;
-    }
-    for (Entry &entry : m_entries)
-        entry.invalidate();
+    // Rows that came and went in equal numbers, or moved, leave the count
+    // as it was; what the sort above moved is told with the rest here.
+    const bool moved = std::exchange(m_rowsMoved, false);
+    if (!(flags & (Resort | RefreshEntries)) && !moved && count == old)
+        return;
+    ++m_generation;
     emit entriesChanged(0, count);
+}
+
+void DocEntryProvider::forgetEntries()
+{
+    ++m_generation;
+    m_rowsMoved = true;
+    // Rows the view does not count yet are made as asked for meanwhile.
+    const size_t count = size_t(m_searchFilter->rowCount());
+    if (count > m_entries.size()) {
+        m_entries.resize(count);
+        m_entryGenerations.resize(count, 0);
+    }
 }
 
 void DocEntryProvider::sortSourceModel()
@@ -265,11 +293,13 @@ Entry &DocEntryProvider::getEntry(int row)
     if (row < 0 || row >= int(m_entries.size()))
         return m_invalidEntry;
     Entry &entry = m_entries[size_t(row)];
-    if (entry.isValid())
+    if (entry.isValid() && m_entryGenerations[size_t(row)] == m_generation)
         return entry;
+    entry.invalidate();
     const Document::Pointer document = documentForRow(row);
     if (!document)
         return entry;
+    m_entryGenerations[size_t(row)] = m_generation;
 
     const QDateTime now = QDateTime::currentDateTime();
     QStringList texts;
@@ -321,6 +351,7 @@ bool DocEntryProvider::setEntry(int row, const Entry &entry)
     if (row < 0 || row >= int(m_entries.size()))
         return false;
     m_entries[size_t(row)] = entry;
+    m_entryGenerations[size_t(row)] = m_generation;
     if (const Document::Pointer document = documentForRow(row)) {
         for (int column = 0; column < m_docColumns.size(); ++column) {
             const DocumentEnums::Field field = m_docColumns.at(column).field;

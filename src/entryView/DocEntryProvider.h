@@ -82,10 +82,19 @@ public slots:
 
 private:
     void processChanges(Update flags);
+    void forgetEntries();
     void sortSourceModel();
     QVariantMap columnConfig(int column) const;
 
     std::vector<Entry> m_entries;
+    // The generation each entry was made in: an entry of an older one
+    // belongs to a row that may have moved since.
+    std::vector<quint64> m_entryGenerations;
+    quint64 m_generation = 0;
+    // Rows came, went or moved since the view was last told.
+    bool m_rowsMoved = false;
+    // The count the view was told.
+    int m_entryCount = 0;
     Entry m_invalidEntry;
     int m_sortColumn = -1;
     bool m_sortAscending = true;

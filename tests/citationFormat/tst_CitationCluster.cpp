@@ -1,4 +1,5 @@
 #include "common/LogCapture.h"
+#include "common/TestSeed.h"
 #include "common/TestRegistry.h"
 
 #include "citationFormat/CitationCluster.h"
@@ -655,6 +656,83 @@ private slots:
                  (QList<Document::Pointer> {library.a, library.c, library.b, library.b}));
         QCOMPARE(CitationCluster::temporaryDocumentString(library.c),
                  CitationCluster::temporaryDocumentString(copyOfC));
+    }
+
+    // Fields merged in one pass give what merging them one at a time gives:
+    // a document that takes a link from a later field keeps losing its text
+    // to the later record of the same text.
+    void mergeOfManyFieldsAsOneAtATime()
+    {
+        const Document::Pointer a = makeDocument(QStringLiteral("{aaaa}"), QStringLiteral("Same"));
+        const Document::Pointer b = makeDocument(QStringLiteral("{bbbb}"), QStringLiteral("Same"));
+        const Document::Pointer a2
+                = makeDocument(QStringLiteral("{a2a2}"), QStringLiteral("Other"));
+        const Document::Pointer t = makeDocument(QStringLiteral("{tttt}"), QStringLiteral("Same"));
+        const CitationCluster first(QList<Document::Pointer> {a, b}, account());
+        CitationCluster second(QList<Document::Pointer> {a2}, account());
+        second.addUris(a2, {linkOf("aaaa")});
+        const CitationCluster third(QList<Document::Pointer> {t}, account());
+
+        const QList<const CitationCluster *> fields {&first, &second, &third};
+        CitationCluster oneAtATime(account());
+        for (const CitationCluster *field : fields)
+            oneAtATime.merge(*field);
+        CitationCluster onePass(account());
+        onePass.merge(fields);
+
+        QCOMPARE(oneAtATime.documents(), (QList<Document::Pointer> {a, b}));
+        QVERIFY(oneAtATime.uris(b).contains(linkOf("tttt")));
+        QVERIFY(!oneAtATime.uris(a).contains(linkOf("tttt")));
+        QCOMPARE(onePass.documents(), oneAtATime.documents());
+        QCOMPARE(onePass.uris(a), oneAtATime.uris(a));
+        QCOMPARE(onePass.uris(b), oneAtATime.uris(b));
+        QCOMPARE(onePass.jsonData(), oneAtATime.jsonData());
+    }
+
+    // Random fields over a few records that share texts and point at each
+    // other: the one-pass merge and the merge of each in turn agree.
+    void randomMergesAgreeWithOneAtATime()
+    {
+        TestSeed seed;
+        QRandomGenerator *random = seed.random();
+        const QStringList titles {QStringLiteral("Same"), QStringLiteral("Other"),
+                                  QStringLiteral("Third")};
+        QList<Document::Pointer> pool;
+        for (int i = 0; i < 8; ++i) {
+            pool.append(makeDocument(QStringLiteral("{d%1d%1}").arg(i),
+                                     titles.at(random->bounded(titles.size()))));
+        }
+        const auto linkOfRecord = [](const Document::Pointer &document) {
+            QString uuid = document->fieldValue<QString>(DocumentEnums::UuidField);
+            return linkOf(uuid.mid(1, uuid.size() - 2));
+        };
+        for (int round = 0; round < 300; ++round) {
+            std::vector<std::unique_ptr<CitationCluster>> fields;
+            const int count = 2 + random->bounded(7);
+            for (int f = 0; f < count; ++f) {
+                QList<Document::Pointer> cited;
+                const int size = 1 + random->bounded(3);
+                for (int d = 0; d < size; ++d)
+                    cited.append(pool.at(random->bounded(pool.size())));
+                auto field = std::make_unique<CitationCluster>(cited, account());
+                for (const Document::Pointer &document : field->documents()) {
+                    if (random->bounded(3) == 0)
+                        field->addUris(document,
+                                       {linkOfRecord(pool.at(random->bounded(pool.size())))});
+                }
+                fields.push_back(std::move(field));
+            }
+            CitationCluster oneAtATime(account());
+            QList<const CitationCluster *> all;
+            for (const auto &field : fields) {
+                oneAtATime.merge(*field);
+                all.append(field.get());
+            }
+            CitationCluster onePass(account());
+            onePass.merge(all);
+            QVERIFY2(onePass.jsonData() == oneAtATime.jsonData(),
+                     qPrintable(QStringLiteral("round %1, %2").arg(round).arg(seed.replay())));
+        }
     }
 
     void documentKeyText()

@@ -2,6 +2,7 @@
 #include "data/DuplicateDocumentsFinder.h"
 #include "data/Group.h"
 #include "data/TestLibraryStore.h"
+#include "data/search/SearchEngineDuplicateFinder.h"
 #include "shared/utils/MathUtils.h"
 
 #include <QElapsedTimer>
@@ -378,6 +379,124 @@ private slots:
         const DuplicateDocumentsFinder::TokenizedDocument second(library.add(b));
         QCOMPARE(finder->uniqueIdDiscard(first, second), discard);
         QCOMPARE(finder->uniqueIdDiscard(second, first), discard);
+    }
+
+    // Parts, volumes and numbered reports of one year by the same authors
+    // look alike in all else: both the import's check and the finder's
+    // clusters keep them apart, and still take two records of one work for
+    // one where a value is only missing on one side or written another way.
+    void seriesOfOneYearStayApart_data()
+    {
+        QTest::addColumn<FinderFields>("a");
+        QTest::addColumn<FinderFields>("b");
+        QTest::addColumn<bool>("sameWork");
+        const QList<QStringList> authors {{"Ines", "Varga"}, {"Tomas", "Holm"}};
+        const auto entry
+                = [&authors](const QString &title,
+                             std::initializer_list<std::pair<DocumentEnums::Field, QVariant>> more
+                             = {}) {
+                      FinderFields fields {
+                              {DocumentEnums::TitleField, title},
+                              {DocumentEnums::YearField, 2019},
+                              {DocumentEnums::AuthorsField, QVariant::fromValue(authors)}};
+                      for (const auto &field : more)
+                          fields.values.insert(field.first, field.second);
+                      return fields;
+                  };
+        const auto numbered = [](const QString &number) {
+            return QStringLiteral("Selection bib import %1 on mycorrhizal networks in dry pine "
+                                  "forests")
+                    .arg(number);
+        };
+        const QString title = numbered(QStringLiteral("01"));
+        QTest::newRow("numbers in the titles differ")
+                << entry(title) << entry(numbered(QStringLiteral("02"))) << false;
+        QTest::newRow("01 and 1 in the titles") << entry(title) << entry(numbered("1")) << true;
+        QTest::newRow("a title without its number")
+                << entry(title)
+                << entry(QStringLiteral("Selection bib import on mycorrhizal networks in dry "
+                                        "pine forests"))
+                << true;
+        QTest::newRow("Part II and Part III")
+                << entry(QStringLiteral("Root growth of pine under drought, Part II"))
+                << entry(QStringLiteral("Root growth of pine under drought, Part III")) << false;
+        const QString plain = QStringLiteral("Mycorrhizal networks in dry pine forests");
+        QTest::newRow("volumes differ")
+                << entry(plain, {{DocumentEnums::VolumeField, "01"}})
+                << entry(plain, {{DocumentEnums::VolumeField, "02"}}) << false;
+        QTest::newRow("volume written two ways")
+                << entry(plain, {{DocumentEnums::VolumeField, "Vol. 3"}})
+                << entry(plain, {{DocumentEnums::VolumeField, "3"}}) << true;
+        QTest::newRow("volume on one side only")
+                << entry(plain, {{DocumentEnums::VolumeField, "3"}}) << entry(plain) << true;
+        QTest::newRow("issues differ") << entry(plain, {{DocumentEnums::IssueField, "4"}})
+                                       << entry(plain, {{DocumentEnums::IssueField, "5"}}) << false;
+        QTest::newRow("pages differ")
+                << entry(plain, {{DocumentEnums::PagesField, "1-10"}})
+                << entry(plain, {{DocumentEnums::PagesField, "11-20"}}) << false;
+        QTest::newRow("pages written two ways")
+                << entry(plain, {{DocumentEnums::PagesField, "pp. 1-10"}})
+                << entry(plain, {{DocumentEnums::PagesField, QStringLiteral("1\u201310")}}) << true;
+        QTest::newRow("pages shortened")
+                << entry(plain, {{DocumentEnums::PagesField, "123-45"}})
+                << entry(plain, {{DocumentEnums::PagesField, "123-145"}}) << true;
+        QTest::newRow("DOIs differ")
+                << entry(plain, {{DocumentEnums::DoiField, "10.1000/a1"}})
+                << entry(plain, {{DocumentEnums::DoiField, "10.1000/a2"}}) << false;
+        QTest::newRow("DOI in two cases")
+                << entry(plain, {{DocumentEnums::DoiField, "10.1000/ABC"}})
+                << entry(plain, {{DocumentEnums::DoiField, "https://doi.org/10.1000/abc"}}) << true;
+        QTest::newRow("ISBNs differ")
+                << entry(plain, {{DocumentEnums::IsbnField, "978-0-306-40615-7"}})
+                << entry(plain, {{DocumentEnums::IsbnField, "978-0-306-40616-4"}}) << false;
+        QTest::newRow("ISBN-10 and ISBN-13 of one book")
+                << entry(plain, {{DocumentEnums::IsbnField, "0-306-40615-2"}})
+                << entry(plain, {{DocumentEnums::IsbnField, "978-0-306-40615-7"}}) << true;
+    }
+
+    // A record that lacks the number joins one part of the series at most:
+    // through it, two parts would still be taken for one work.
+    void aRecordWithoutTheNumberJoinsNoSeries()
+    {
+        FinderLibrary library;
+        const QList<QStringList> authors {{"Ines", "Varga"}, {"Tomas", "Holm"}};
+        QList<Document::Pointer> documents;
+        for (const QString &number : {QStringLiteral("01 "), QString(), QStringLiteral("02 ")}) {
+            documents.append(library.add(
+                    {{DocumentEnums::TitleField,
+                      QStringLiteral("Selection bib import %1on mycorrhizal networks in dry pine "
+                                     "forests")
+                              .arg(number)},
+                     {DocumentEnums::YearField, 2019},
+                     {DocumentEnums::AuthorsField, QVariant::fromValue(authors)}}));
+        }
+        std::unique_ptr<DuplicateDocumentsFinder> finder(DuplicateDocumentsFinder::buildDefault());
+        const int searchId = finder->newSearch();
+        QVERIFY(tokenizeForSearch(*finder, searchId, documents));
+        const Groups groups = findFinderGroups(*finder, searchId, documents);
+        QVERIFY2(groups == Groups({{0, 1}}) || groups == Groups({{1, 2}}),
+                 qPrintable(QStringLiteral("%1 groups, the first of %2")
+                                    .arg(groups.size())
+                                    .arg(groups.value(0).size())));
+    }
+
+    void seriesOfOneYearStayApart()
+    {
+        QFETCH(FinderFields, a);
+        QFETCH(FinderFields, b);
+        QFETCH(bool, sameWork);
+        FinderLibrary library;
+        const Document::Pointer first = library.add(a);
+        const Document::Pointer second = library.add(b);
+        const double expected = sameWork ? 1.0 : 0.0;
+        QCOMPARE(SearchEngineDuplicateFinder::similarity(first, second), expected);
+        QCOMPARE(SearchEngineDuplicateFinder::similarity(second, first), expected);
+
+        std::unique_ptr<DuplicateDocumentsFinder> finder(DuplicateDocumentsFinder::buildDefault());
+        const int searchId = finder->newSearch();
+        QVERIFY(tokenizeForSearch(*finder, searchId, {first, second}));
+        const Groups expectedGroups = sameWork ? Groups {{0, 1}} : Groups();
+        QCOMPARE(findFinderGroups(*finder, searchId, {first, second}), expectedGroups);
     }
 
     void clusters_data()

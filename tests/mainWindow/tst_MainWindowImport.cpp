@@ -4,6 +4,8 @@
 
 #include "data/DocumentCopyMovePolicy.h"
 #include "data/DuplicateFinderJob.h"
+#include "entryView/DocEntryProvider.h"
+#include "entryView/EntryModel.h"
 #include "data/Folder.h"
 #include "data/LibraryGroup.h"
 #include "data/NoOpFilter.h"
@@ -31,6 +33,7 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -824,6 +827,58 @@ private slots:
                  QStringLiteral("Leeward,Marsh"));
     }
 
+    // Twelve files of one series (same authors and year, titles and
+    // volumes numbered 01 to 12) give twelve documents, each with its
+    // volume, in one Add Files or one after the other; the same twelve files
+    // again bring nothing new.
+    void aSeriesOfOneYearComesInWhole_data()
+    {
+        QTest::addColumn<bool>("together");
+        QTest::addColumn<bool>("twice");
+        QTest::newRow("in one Add Files") << true << false;
+        QTest::newRow("one after the other") << false << false;
+        QTest::newRow("the same files again") << true << true;
+    }
+
+    void aSeriesOfOneYearComesInWhole()
+    {
+        QFETCH(bool, together);
+        QFETCH(bool, twice);
+        MainWindowImportFixture f;
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        QList<QUrl> files;
+        for (int i = 1; i <= 12; ++i) {
+            const QByteArray number = QByteArray::number(i).rightJustified(2, '0');
+            const QByteArray bib = "@article{selection" + number
+                    + ",\n  title = {Selection bib import " + number
+                    + " on mycorrhizal networks in dry pine forests},\n  author = {Varga, Ines "
+                      "and Holm, Tomas},\n  journal = {Forest Soils},\n  year = {2019},\n"
+                      "  volume = {"
+                    + number + "}\n}\n";
+            files.append(QUrl::fromLocalFile(
+                    f.writeFile(QStringLiteral("selection-%1.bib").arg(i), bib)));
+        }
+        for (int round = 0; round < (twice ? 2 : 1); ++round) {
+            if (together) {
+                window->importUrls(files, QStringLiteral("test"));
+                QVERIFY(f.waitForImports());
+                continue;
+            }
+            for (const QUrl &file : qAsConst(files)) {
+                window->importUrls({file}, QStringLiteral("test"));
+                QVERIFY(f.waitForImports());
+            }
+        }
+        f.fixture.close();
+        QCOMPARE(documentsInFile(f), 12);
+        QCOMPARE(f.fixture.library
+                         .one(QStringLiteral("SELECT count(DISTINCT volume) FROM "
+                                             "Documents WHERE volume <> ''"))
+                         .toInt(),
+                 12);
+    }
+
     // The import reports its end while its documents are still checked
     // for duplicates, then go into the lists a slice at a time: a quit right
     // then keeps every one of them.
@@ -878,6 +933,76 @@ private slots:
             content += MainWindowImportFixture::risRecord(title) + "\n";
         }
         return content;
+    }
+
+    // While an import is checked and filed into a list the user looks at,
+    // the list shows each of its documents once at every moment: sampled
+    // between the events of the import, the titles in the rows on screen
+    // are those of the documents the list holds in those rows, none twice,
+    // none missing, also when the list lays its rows out anew.
+    void theListShowsEachDocumentOnceWhileAnImportIsFiled()
+    {
+        MainWindowImportFixture f;
+        MainWindow *window = f.show();
+        QVERIFY(window);
+        const QString held = f.writeFile(QStringLiteral("held.ris"),
+                                         MainWindowImportFixture::risRecords(40, "Held %1"));
+        window->importUrls({QUrl::fromLocalFile(held)}, QStringLiteral("test"));
+        QVERIFY(f.waitForImports());
+        QAbstractItemView *list = MainWindowImportFixture::visibleDocumentList(window);
+        QVERIFY(list);
+        auto *model = qobject_cast<EntryModel *>(list->model());
+        QVERIFY(model);
+        auto *provider = qobject_cast<DocEntryProvider *>(model->provider());
+        QVERIFY(provider);
+        const int titleColumn = provider->columnForField(DocumentEnums::TitleField);
+        QTRY_COMPARE(model->rowCount(), 40);
+
+        int samples = 0;
+        int bad = 0;
+        QString firstBad;
+        QTimer sampler;
+        sampler.setInterval(1);
+        connect(&sampler, &QTimer::timeout, [&] {
+            ++samples;
+            // What the user sees: the rows in the viewport, as painted.
+            const int top = list->indexAt(QPoint(2, 2)).row();
+            int bottom = list->indexAt(QPoint(2, list->viewport()->height() - 2)).row();
+            if (bottom < 0)
+                bottom = model->rowCount() - 1;
+            QStringList shown;
+            QStringList listed;
+            for (int row = qMax(0, top); row <= bottom; ++row) {
+                shown.append(model->index(row, titleColumn).data().toString());
+                const Document::Pointer document = provider->documentForRow(row);
+                listed.append(document ? document->fieldValue<QString>(DocumentEnums::TitleField)
+                                       : QString());
+            }
+            QStringList distinct = shown;
+            if (shown == listed && distinct.removeDuplicates() == 0)
+                return;
+            if (bad++ == 0) {
+                firstBad = QStringLiteral("rows %1 to %2 of %3: shown %4, listed %5")
+                                   .arg(top)
+                                   .arg(bottom)
+                                   .arg(model->rowCount())
+                                   .arg(shown.join(QLatin1String(" / ")))
+                                   .arg(listed.join(QLatin1String(" / ")));
+            }
+        });
+        sampler.start();
+        const QString path = f.writeFile(QStringLiteral("filed.ris"), madeUpRecords(600));
+        window->importUrls({QUrl::fromLocalFile(path)}, QStringLiteral("test"));
+        QVERIFY(f.waitForImports(120000));
+        QTest::qWait(200);
+        sampler.stop();
+        QTRY_COMPARE(model->rowCount(), 640);
+        QVERIFY(samples > 10);
+        QVERIFY2(bad == 0,
+                 qPrintable(QStringLiteral("%1 of %2 samples wrong; first: %3")
+                                    .arg(bad)
+                                    .arg(samples)
+                                    .arg(firstBad)));
     }
 
     // A file the library holds already, imported again, and the window

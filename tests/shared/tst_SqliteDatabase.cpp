@@ -14,6 +14,7 @@
 #include "shared/sqlite/SqliteWriteFaults.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -105,6 +106,61 @@ bool fillLog(SqliteDatabase::Pointer db)
     }
     return true;
 }
+
+// Holds a write transaction from another connection of this process, on a
+// thread of its own, as a background checkpoint's connection holds the lock
+// now and then; lets go when told, a given time later, whatever the test's
+// thread is doing then: rolled back, or committed.
+class WriterOnThread
+{
+public:
+    ~WriterOnThread()
+    {
+        if (m_thread.joinable()) {
+            letGo(false, 0);
+            m_thread.join();
+        }
+    }
+
+    // True once the other connection holds the lock.
+    bool start(const QString &path, const SqlDatabaseKey *key, const QStringList &statements)
+    {
+        std::promise<bool> locked;
+        std::future<bool> lockedResult = locked.get_future();
+        m_thread = std::thread([this, path, key, statements, locked = std::move(locked)]() mutable {
+            SqliteDatabase::Pointer other = SqliteDatabase::create(path, workingFlags, key);
+            bool held = other->isReallyOpen();
+            for (const QString &statement : statements)
+                held = held && SqliteUtils::exec(other, statement);
+            locked.set_value(held);
+            const auto [commit, afterMs] = m_letGo.get_future().get();
+            std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+            m_done = held
+                    && (commit ? SqliteUtils::commitTransaction(other)
+                               : SqliteUtils::rollbackTransaction(other));
+        });
+        return lockedResult.get();
+    }
+    // Returns at once.
+    void letGo(bool commit, int afterMs)
+    {
+        if (!m_told.exchange(true))
+            m_letGo.set_value({commit, afterMs});
+    }
+    // True when the connection let go as told.
+    bool join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_done;
+    }
+
+private:
+    std::thread m_thread;
+    std::promise<std::pair<bool, int>> m_letGo;
+    std::atomic<bool> m_told {false};
+    std::atomic<bool> m_done {false};
+};
 
 } // namespace
 
@@ -773,28 +829,13 @@ private slots:
         // within the busy time-out, whatever this thread is doing then, and
         // keeps nothing of its own write.
         DatabaseLockHolder process;
-        std::promise<bool> locked;
-        std::thread thread;
-        std::atomic<bool> threadReleased {false};
-        const auto joinThread = qScopeGuard([&thread] {
-            if (thread.joinable())
-                thread.join();
-        });
+        WriterOnThread thread;
         if (heldByAnotherProcess) {
             QVERIFY(process.start(path, workingFlags, DatabaseLockHolder::AccountIndependentKey, holding));
             process.releaseAfter(300);
         } else {
-            std::future<bool> lockedResult = locked.get_future();
-            thread = std::thread([&path, &key, &holding, &locked, &threadReleased] {
-                SqliteDatabase::Pointer other = SqliteDatabase::create(path, workingFlags, &key);
-                bool held = other->isReallyOpen();
-                for (const QString &statement : holding)
-                    held = held && SqliteUtils::exec(other, statement);
-                locked.set_value(held);
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                threadReleased = SqliteUtils::rollbackTransaction(other) && held;
-            });
-            QVERIFY(lockedResult.get());
+            QVERIFY(thread.start(path, &key, holding));
+            thread.letGo(false, 300);
         }
 
         LogCapture log;
@@ -803,18 +844,119 @@ private slots:
         const bool written = SqliteUtils::exec(
                 db, QStringLiteral("INSERT INTO Documents (title) VALUES ('after reading')"));
         const bool committed = db->endTransaction();
-        if (heldByAnotherProcess) {
+        if (heldByAnotherProcess)
             QVERIFY(process.release());
-        } else {
-            thread.join();
-            QVERIFY(threadReleased);
-        }
+        else
+            QVERIFY(thread.join());
         QVERIFY2(written, qPrintable(log.text()));
         QVERIFY(committed);
         QCOMPARE(SqliteUtils::queryResultOneData(
                          db, QStringLiteral("SELECT group_concat(title, '|') FROM Documents"))
                          .toString(),
                  QStringLiteral("Learning to learn|after reading"));
+    }
+
+    // A transaction that only reads does not wait for another connection's
+    // write lock: the window reads the library while another process, or a
+    // connection of this one on a thread of its own, holds a long write. It
+    // reads what was committed, and ends as committed.
+    void readTransactionDoesNotWaitForAWriter_data()
+    {
+        QTest::addColumn<bool>("heldByAnotherProcess");
+        QTest::newRow("another process") << true;
+        QTest::newRow("another thread") << false;
+    }
+
+    void readTransactionDoesNotWaitForAWriter()
+    {
+        QFETCH(bool, heldByAnotherProcess);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("reading.sqlite"));
+        const SqlDatabaseKey key;
+        SqliteDatabase::Pointer db = SqliteDatabase::create(path, workingFlags, &key);
+        createTable(db);
+        QCOMPARE(db->busyTimeout(), SqliteDatabase::DefaultBusyTimeoutMs);
+        const QStringList holding {QStringLiteral("BEGIN IMMEDIATE"),
+                                   QStringLiteral("INSERT INTO Documents (title) VALUES ('held')")};
+
+        DatabaseLockHolder process;
+        WriterOnThread thread;
+        if (heldByAnotherProcess)
+            QVERIFY(process.start(path, workingFlags, DatabaseLockHolder::AccountIndependentKey,
+                                  holding));
+        else
+            QVERIFY(thread.start(path, &key, holding));
+
+        LogCapture log;
+        QElapsedTimer timer;
+        timer.start();
+        db->startTransaction();
+        const int rows = SqliteUtils::countRows(db, QStringLiteral("Documents"));
+        const QString title
+                = SqliteUtils::queryResultOneData(db, QStringLiteral("SELECT title FROM Documents"))
+                          .toString();
+        const bool ended = db->endTransaction();
+        const qint64 elapsed = timer.elapsed();
+        if (heldByAnotherProcess) {
+            QVERIFY(process.release());
+        } else {
+            thread.letGo(false, 0);
+            QVERIFY(thread.join());
+        }
+        // Waiting for the lock takes the whole busy time-out of 5 s.
+        QVERIFY2(elapsed < 2000, qPrintable(QStringLiteral("the read took %1 ms").arg(elapsed)));
+        QCOMPARE(rows, 1);
+        QCOMPARE(title, QStringLiteral("Learning to learn"));
+        QVERIFY2(ended, qPrintable(log.text()));
+        QCOMPARE(db->failedCommits(), 0);
+    }
+
+    // A transaction that began by reading beside another connection's write
+    // and then writes: when that connection commits first, what it read is
+    // stale, so its write is not kept and its end says so; when the other
+    // connection lets go without a commit, the write goes in (see
+    // writeTransactionWaitsForTheLockBeforeReading).
+    void writeAfterAStaleReadIsRefusedAndSaid()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("stale.sqlite"));
+        const SqlDatabaseKey key;
+        SqliteDatabase::Pointer db = SqliteDatabase::create(path, workingFlags, &key);
+        createTable(db);
+        WriterOnThread thread;
+        QVERIFY(thread.start(path, &key,
+                             {QStringLiteral("BEGIN IMMEDIATE"),
+                              QStringLiteral("INSERT INTO Documents (title) VALUES ('other')")}));
+        thread.letGo(true, 300);
+
+        struct Handler : SqlErrorHandler
+        {
+            int told = 0;
+            void handleError(const SqlQuery &) override { ++told; }
+        } handler;
+        db->setErrorHandler(&handler);
+        const auto forgetHandler = qScopeGuard([&db] { db->setErrorHandler(nullptr); });
+        LogCapture log;
+        db->startTransaction();
+        const int rows = SqliteUtils::countRows(db, QStringLiteral("Documents"));
+        SqliteUtils::exec(db, QStringLiteral("INSERT INTO Documents (title) VALUES ('mine')"));
+        const bool ended = db->endTransaction();
+        QVERIFY(thread.join());
+        if (rows == 1) {
+            QVERIFY(!ended);
+            QCOMPARE(db->failedCommits(), 1);
+            QCOMPARE(handler.told, 1);
+            QVERIFY2(log.text().contains(QStringLiteral("Error in commit transaction")),
+                     qPrintable(log.text()));
+            QCOMPARE(SqliteUtils::queryResultOneData(
+                             db, QStringLiteral("SELECT group_concat(title, '|') FROM Documents"))
+                             .toString(),
+                     QStringLiteral("Learning to learn|other"));
+        } else {
+            // It read after the commit (a slow start): a plain write.
+            QVERIFY(ended);
+            QCOMPARE(handler.told, 0);
+        }
     }
 
     // A write refused for another connection's lock leaves its statement

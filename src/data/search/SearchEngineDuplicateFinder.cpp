@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "data/WorkIdentity.h"
 #include "data/search/SearchTokenizer.h"
 #include "data/search/SimilarTermFinder.h"
 #include "libCorvanta/StringUtils.h"
@@ -131,6 +132,9 @@ static QString duplicateFinderFirstLastName(const QList<QStringList> &authors)
 
 double SearchEngineDuplicateFinder::similarity(Document::Pointer a, Document::Pointer b)
 {
+    // Parts, volumes and numbered reports of one year share all the rest.
+    if (WorkIdentity::differentWorks(a, b))
+        return 0.0;
     const QString titleA = duplicateFinderTitleKey(a);
     const QString titleB = duplicateFinderTitleKey(b);
     const int distance = StringUtils::editDistance(titleA, titleB, Qt::CaseSensitive);

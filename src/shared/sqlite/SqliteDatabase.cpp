@@ -499,12 +499,40 @@ void SqliteDatabase::logError(const char *operation, const QString &message, con
 int SqliteDatabase::startTransaction()
 {
     if (m_transactionDepth == 0) {
-        m_beginFailed = !beginTransaction();
-        if (m_beginFailed)
-            logError("begin transaction", errorText(), m_filePath);
+        m_beginPending = true;
+        m_beginFailed = false;
+        m_readingWithoutLock = false;
+        m_readStale = false;
         m_rollbackRequested = false;
     }
     return ++m_transactionDepth;
+}
+
+static bool isTransactionControlStatement(const QString &sql)
+{
+    const QStringRef start = sql.midRef(0, 16).trimmed();
+    for (const char *word : {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"}) {
+        if (start.startsWith(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+void SqliteDatabase::beforeStatement(sqlite3_stmt *statement, const QString &sql)
+{
+    if (m_inTransactionStatement || m_transactionDepth == 0)
+        return;
+    // A savepoint goes inside the transaction as a write would: it is
+    // there for writes, and its level must not be ended under it.
+    const bool reads = sqlite3_stmt_readonly(statement) != 0 && !isTransactionControlStatement(sql);
+    if (m_beginPending) {
+        m_beginPending = false;
+        m_beginFailed = !beginTransaction(reads);
+        if (m_beginFailed)
+            logError("begin transaction", errorText(), m_filePath);
+    } else if (m_readingWithoutLock && !reads) {
+        takeWriteLockOfReadingTransaction();
+    }
 }
 
 // A writable connection takes the write lock at the BEGIN, before the
@@ -513,19 +541,94 @@ int SqliteDatabase::startTransaction()
 // that has read is refused at once when another connection holds the lock
 // (or committed since it read), and even a connection of this process that
 // writes nothing, a background checkpoint's, holds the lock for a moment now
-// and then. A read-only connection begins deferred, and so does one whose
-// immediate BEGIN could not have the lock (held past the time-out, or a
-// statement of this connection still reading): its statements still go
-// together, and a write refused then is reported as before.
-bool SqliteDatabase::beginTransaction()
+// and then. A transaction that starts by reading does not wait for the lock,
+// though: most only read, and a read must not stand still for seconds behind
+// another connection's write. It takes the lock when it is free, and begins
+// deferred when it is not (see takeWriteLockOfReadingTransaction). A
+// read-only connection begins deferred, and so does one whose immediate
+// BEGIN could not have the lock (held past the time-out, or a statement of
+// this connection still reading): its statements still go together, and a
+// write refused then is reported as before.
+bool SqliteDatabase::beginTransaction(bool reading)
 {
     sqlite3 *handle = sqliteDatabaseHandle();
     if (handle && sqlite3_db_readonly(handle, "main") == 0) {
-        if (execTransactionStatement(QStringLiteral("BEGIN IMMEDIATE")))
+        if (reading) {
+            // Without waiting; the connection's locks, in the order a
+            // prepare takes them, keep another thread's statement from
+            // running under the time-out of none.
+            int result = SQLITE_OK;
+            {
+                LockOrder::MutexLocker locker(&m_connectionMutex);
+                sqlite3_mutex *mutex = sqlite3_db_mutex(handle);
+                sqlite3_mutex_enter(mutex);
+                sqlite3_busy_timeout(handle, 0);
+                result = stepQuietly(QStringLiteral("BEGIN IMMEDIATE"));
+                sqlite3_busy_timeout(handle, m_busyTimeoutMs);
+                sqlite3_mutex_leave(mutex);
+            }
+            if (result == SQLITE_OK)
+                return true;
+            if ((result & 0xff) == SQLITE_BUSY
+                && execTransactionStatement(QStringLiteral("BEGIN"), true)) {
+                m_readingWithoutLock = true;
+                return true;
+            }
+        } else if (execTransactionStatement(QStringLiteral("BEGIN IMMEDIATE"))) {
             return true;
+        }
         logError("begin immediate transaction", errorText(), m_filePath);
     }
     return execTransactionStatement(QStringLiteral("BEGIN"), true);
+}
+
+// The first write of a transaction begun for reading while another
+// connection held the write lock. SQLite would refuse it at once if that
+// lock is still held; instead the transaction lets go of its read and waits
+// for the lock as any write does. When no other connection committed in
+// between (a checkpoint held the lock, or a writer that rolled back), what
+// it read is what it would read now, and it goes on as if it had held the
+// lock from the start; otherwise its reads are stale, and its end rolls it
+// back and reports the failure, as SQLite refuses such an upgrade.
+void SqliteDatabase::takeWriteLockOfReadingTransaction()
+{
+    m_readingWithoutLock = false;
+    qint64 readVersion = -1;
+    if (stepQuietly(QStringLiteral("PRAGMA data_version"), &readVersion) != SQLITE_OK
+        || stepQuietly(QStringLiteral("COMMIT")) != SQLITE_OK) {
+        // A statement still reading keeps the read: the write tries its
+        // luck with SQLite's own upgrade.
+        return;
+    }
+    if (!execTransactionStatement(QStringLiteral("BEGIN IMMEDIATE"), true)) {
+        logError("begin immediate transaction", errorText(), m_filePath);
+        // Its statements still go together; the write is refused then.
+        m_beginFailed = !execTransactionStatement(QStringLiteral("BEGIN"), true);
+        m_readStale = !m_beginFailed;
+        return;
+    }
+    qint64 version = -1;
+    if (stepQuietly(QStringLiteral("PRAGMA data_version"), &version) != SQLITE_OK
+        || version != readVersion) {
+        m_readStale = true;
+    }
+}
+
+int SqliteDatabase::stepQuietly(const QString &sql, qint64 *value)
+{
+    const bool wasInStatement = std::exchange(m_inTransactionStatement, true);
+    sqlite3_stmt *statement = nullptr;
+    int result = prepareQuery(sql, &statement);
+    if (result == SQLITE_OK) {
+        result = sqlite3_step(statement);
+        if (result == SQLITE_ROW && value)
+            *value = sqlite3_column_int64(statement, 0);
+        if (result == SQLITE_ROW || result == SQLITE_DONE)
+            result = SQLITE_OK;
+    }
+    sqlite3_finalize(statement);
+    m_inTransactionStatement = wasInStatement;
+    return result;
 }
 
 bool SqliteDatabase::endTransaction()
@@ -561,6 +664,23 @@ void SqliteDatabase::whenTransactionEnds(std::function<void(bool committed)> cal
 
 bool SqliteDatabase::finishOutermostTransaction()
 {
+    // Nothing ran: a deferred BEGIN and its end take no lock.
+    if (std::exchange(m_beginPending, false))
+        m_beginFailed = !execTransactionStatement(QStringLiteral("BEGIN"), true);
+    m_readingWithoutLock = false;
+    if (std::exchange(m_readStale, false)) {
+        ++m_failedCommits;
+        logError("commit transaction",
+                 QStringLiteral("another connection wrote what this transaction read before "
+                                "its first write"),
+                 m_filePath);
+        if (!execTransactionStatement(QStringLiteral("ROLLBACK")))
+            logError("rollback transaction", errorText(), m_filePath);
+        // The COMMIT, refused now that nothing is open, tells the owner's
+        // error handler as any refused COMMIT does: its writes were lost.
+        execTransactionStatement(QStringLiteral("COMMIT"), true);
+        return false;
+    }
     if (m_beginFailed) {
         // Nothing was begun; the statements ran on their own, and what
         // became of each is not known here.
@@ -597,6 +717,9 @@ bool SqliteDatabase::tryWriteLock()
 
 bool SqliteDatabase::execTransactionStatement(const QString &sql, bool reported)
 {
+    const bool wasInStatement = std::exchange(m_inTransactionStatement, true);
+    const auto restore
+            = qScopeGuard([this, wasInStatement] { m_inTransactionStatement = wasInStatement; });
     // While the last holder is letting go (an automatic transaction committed
     // by the destructor) no new holder may be made: that would delete the
     // connection a second time.

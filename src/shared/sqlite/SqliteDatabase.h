@@ -103,7 +103,9 @@ public:
     void checkResult(const char *operation, int result, int expected, const QString &context) const;
     void logError(const char *operation, const QString &message, const QString &context) const;
 
-    // Returns the new depth.
+    // Returns the new depth. The outermost level's BEGIN waits for the
+    // level's first statement: one that reads begins without waiting for
+    // another connection's write lock (see beforeStatement).
     int startTransaction();
     // True when the level ended as asked: an inner level always, the
     // outermost level when its COMMIT succeeded. A failed COMMIT is rolled
@@ -127,6 +129,10 @@ public:
     // full disk) reaches the user as a failed statement would; null for none.
     void setErrorHandler(SqlErrorHandler *handler) { m_errorHandler = handler; }
     bool tryWriteLock();
+    // Called by a statement of this connection right before it steps: the
+    // outermost level's BEGIN goes first, or a level begun for reading takes
+    // the write lock before its first write.
+    void beforeStatement(sqlite3_stmt *statement, const QString &sql);
 
     void setAutoTransactionEnabled(bool enabled);
     // Called before every INSERT, UPDATE and DELETE.
@@ -176,8 +182,12 @@ private:
     void startBackgroundCheckpoints();
     void stopBackgroundCheckpoints();
     void finalizeIdleQueries();
-    // The outermost level's BEGIN: immediate on a writable connection.
-    bool beginTransaction();
+    // The outermost level's BEGIN: immediate on a writable connection,
+    // without waiting when the level starts by reading.
+    bool beginTransaction(bool reading);
+    void takeWriteLockOfReadingTransaction();
+    // A statement's result code, nothing logged (an expected refusal).
+    int stepQuietly(const QString &sql, qint64 *value = nullptr);
     bool finishOutermostTransaction();
     bool execWithoutRows(const char *operation, const QString &sql);
     // A reported statement's failure goes to the error handler too.
@@ -196,6 +206,15 @@ private:
     std::atomic<int> m_transactionDepth {0};
     bool m_rollbackRequested = false;
     bool m_beginFailed = false;
+    // The outermost level waits for its first statement to begin.
+    bool m_beginPending = false;
+    // Begun deferred, for reading, while another connection held the write
+    // lock; its first write takes the lock then.
+    bool m_readingWithoutLock = false;
+    // Another connection committed between this level's reads and its first
+    // write: what it read is stale, so it is rolled back at its end.
+    bool m_readStale = false;
+    bool m_inTransactionStatement = false;
     std::vector<std::function<void(bool)>> m_transactionEndCallbacks;
     std::atomic<int> m_failedCommits {0};
     OpenFlags m_openFlags = OpenFlags(ReadWrite | Create);

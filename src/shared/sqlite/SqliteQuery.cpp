@@ -234,6 +234,7 @@ bool SqliteQuery::exec()
         reset();
     if (m_autoTransaction)
         m_database->startAutoTransaction();
+    m_database->beforeStatement(m_statement, m_sql);
     m_state = Executed;
     m_database->setLastExecutedQuery(this);
     m_lastResult = sqlite3_step(m_statement);
