@@ -2,7 +2,8 @@
 // 1,000 documents, in APA, IEEE and a note style (en-US), each next to the
 // same processor script under node on the same items, style, locale and
 // clusters, the two run in turn (wall and CPU, and the program's own
-// process alone); the text of a request of 1,000 citations before the
+// process alone), warm and as the first request of a fresh page and a
+// fresh node; the text of a request of 1,000 citations before the
 // page gets it; the engine's start-up until it is ready; and the library's
 // citation column filling its rows.
 
@@ -578,8 +579,8 @@ void BM_CitationRequestPhases(benchmark::State &state)
     QString error;
     if (!startEngines(&engine, &node, clusters, style, citations, state))
         return;
-    // The page gets the locales with its first request: a request of one
-    // other document hands them over before the runs.
+    // A request of one other document first: the cold phase is then the
+    // cited documents' first request, not the page's.
     const Document::Pointer first = LibraryLoadFixture::libraryLoadDocument(librarySize);
     if (engine.formattedCitationsAndBibliography(
                       {QSharedPointer<CitationCluster>::create(QList<Document::Pointer> {first},
