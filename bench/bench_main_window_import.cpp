@@ -90,14 +90,19 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
     });
     const int expectedLookups = 2 * entries;
 
-    bool limited = false;
-    const int limitS = qEnvironmentVariableIntValue("CORVANTA_BENCH_IMPORT_LIMIT_S", &limited);
-    limited = limited && limitS > 0;
-    const qint64 limitMs = limited ? qint64(limitS) * 1000 : (entries > 2000 ? 3600000 : 600000);
+    // The sync after an import into a large synced library runs on for
+    // many minutes against the stand-in service: every case stops waiting
+    // at its limit and reports what it came to (ended 0), so that a whole
+    // run of the benchmarks ends. CORVANTA_BENCH_IMPORT_LIMIT_S gives
+    // another limit.
+    bool given = false;
+    const int limitS = qEnvironmentVariableIntValue("CORVANTA_BENCH_IMPORT_LIMIT_S", &given);
+    const qint64 limitMs = given && limitS > 0 ? qint64(limitS) * 1000 : 600000;
     double longest = 0;
     double longestAt = 0;
     double filedAfter = 0;
     bool endedInTime = false;
+    bool lookupsEndedInTime = false;
     double lookupsLongest = 0;
     double lookupsTime = 0;
     double toEnd = 0;
@@ -180,10 +185,6 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
                 // The last answer is handled after it is counted.
                 QTimer::singleShot(1000, &loop, &QEventLoop::quit);
             }
-            // Ten minutes, an hour for 20,000 entries whose sync follows,
-            // or the seconds CORVANTA_BENCH_IMPORT_LIMIT_S gives: the sync
-            // after an import into a large synced library runs on for many
-            // minutes against the stand-in service.
             if (clock.elapsed() > limitMs)
                 loop.quit();
         });
@@ -210,27 +211,12 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
         longest = qMax(longest, gap);
         filedAfter = filed ? filedAt : 0;
         endedInTime = ended;
+        lookupsEndedInTime = lookupsEnded;
         lookupsLongest = qMax(lookupsLongest, lookupsGap);
         gained = personal->documents().size() - before;
         state.SetIterationTime(ended ? toEnd : clock.nsecsElapsed() / 1e9);
         delete window;
         LibraryLoadFixture::releaseWindowStore();
-        if (!ended && !limited) {
-            // What it came to meanwhile, as the counters are not given.
-            static std::string said;
-            said = QStringLiteral("the import did not end: %1 of %2 documents "
-                                  "in, longest block %3 ms")
-                           .arg(gained)
-                           .arg(entries)
-                           .arg(gap * 1000, 0, 'f', 1)
-                           .toStdString();
-            state.SkipWithError(said.c_str());
-            return;
-        }
-        if (throughLookups && !lookupsEnded && !limited) {
-            state.SkipWithError("the lookups did not end");
-            return;
-        }
     }
     log->setLogLevel(previousLevel);
     state.counters["entries"] = entries;
@@ -243,6 +229,7 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
     state.counters["log_lines"] = double(logLines);
     if (throughLookups) {
         state.counters["lookups"] = double(lookups->load());
+        state.counters["lookups_ended"] = lookupsEndedInTime ? 1 : 0;
         state.counters["lookups_longest_block_ms"] = lookupsLongest * 1000;
         state.counters["lookups_s"] = lookupsTime;
     }
