@@ -420,19 +420,17 @@ void BM_FormatWithCslEngine(benchmark::State &state)
     state.counters["own_process_cpu_ms"] = median(ownCpu);
     state.counters["texts"] = texts;
 }
-// Five repetitions, so that the median is not the first one's, which also
-// hands the page its locales.
-BENCHMARK(BM_FormatWithCslEngine)
-        ->ArgNames({"style", "citations"})
-        ->Args({0, 1})
-        ->Args({0, 0})
-        ->Args({1, 1})
-        ->Args({1, 0})
-        ->Args({2, 1})
-        ->Args({2, 0})
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5)
-        ->UseManualTime();
+// Every style, citations and the bibliography alone, in five repetitions
+// (a warm median is then not the first one's).
+void styleAndRequestRuns(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->ArgNames({"style", "citations"})
+            ->ArgsProduct({{0, 1, 2}, {1, 0}})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5)
+            ->UseManualTime();
+}
+BENCHMARK(BM_FormatWithCslEngine)->Apply(styleAndRequestRuns);
 
 // A user's first citation after a start: per sample a fresh engine (its
 // page in a render process of its own, the engine's start-up not counted)
@@ -517,17 +515,7 @@ void BM_FirstCitationRequest(benchmark::State &state)
                 = *std::min_element(cpuRatios.cbegin(), cpuRatios.cend());
     }
 }
-BENCHMARK(BM_FirstCitationRequest)
-        ->ArgNames({"style", "citations"})
-        ->Args({0, 1})
-        ->Args({0, 0})
-        ->Args({1, 1})
-        ->Args({1, 0})
-        ->Args({2, 1})
-        ->Args({2, 0})
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5)
-        ->UseManualTime();
+BENCHMARK(BM_FirstCitationRequest)->Apply(styleAndRequestRuns);
 
 // CPU milliseconds of the calling thread alone, to the nanosecond.
 double threadCpuMs()
