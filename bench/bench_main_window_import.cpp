@@ -1,7 +1,8 @@
 // A generated BibTeX file of 2,000 or 20,000 entries imported through the main
 // window, offscreen, over a synced library of 100 documents (or 20,000): the
 // longest time the window's event loop does not run from the import's start
-// until a moment after its end, the time to the end, the documents the library gained and
+// until a moment after its end, and until its documents are filed (before
+// the sync that follows), the time to the end, the documents the library gained and
 // the lines the import wrote to the program's log (standard level).
 // The window is signed in and served as in the window-ready benchmark.
 // The lookups case goes on after the import until the metadata lookups of
@@ -100,6 +101,7 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
     const qint64 limitMs = given && limitS > 0 ? qint64(limitS) * 1000 : 600000;
     double longest = 0;
     double longestAt = 0;
+    double filingLongest = 0;
     double filedAfter = 0;
     bool endedInTime = false;
     bool lookupsEndedInTime = false;
@@ -139,6 +141,9 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
         // it fell in, beside the time the documents were filed.
         double gapAt = 0;
         double lookupsGap = 0;
+        // Until the documents are filed: the import's own stage, apart
+        // from the sync that follows it.
+        double filingGap = 0;
         bool ended = false;
         // The import's documents are all in the library: the lookups' time
         // starts, whatever else (a sync) still runs.
@@ -154,6 +159,8 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
             gap = qMax(gap, since);
             if (filed)
                 lookupsGap = qMax(lookupsGap, since);
+            else
+                filingGap = qMax(filingGap, since);
             sinceTick.restart();
         });
         QTimer watch;
@@ -209,6 +216,7 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
         if (gap > longest)
             longestAt = gapAt;
         longest = qMax(longest, gap);
+        filingLongest = qMax(filingLongest, filingGap);
         filedAfter = filed ? filedAt : 0;
         endedInTime = ended;
         lookupsEndedInTime = lookupsEnded;
@@ -223,6 +231,7 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
     state.counters["documents_added"] = gained;
     state.counters["longest_block_ms"] = longest * 1000;
     state.counters["longest_block_at_s"] = longestAt;
+    state.counters["filing_longest_block_ms"] = filingLongest * 1000;
     state.counters["filed_s"] = filedAfter;
     state.counters["ended"] = endedInTime ? 1 : 0;
     state.counters["to_end_s"] = toEnd;
