@@ -424,9 +424,10 @@ void BM_FormatWithCslEngine(benchmark::State &state)
 // (a warm median is then not the first one's).
 void styleAndRequestRuns(benchmark::internal::Benchmark *benchmark)
 {
-    benchmark->ArgNames({"style", "citations"})
-            ->ArgsProduct({{0, 1, 2}, {1, 0}})
-            ->Unit(benchmark::kMillisecond)
+    benchmark->ArgNames({"style", "citations"});
+    for (int style = 0; style < 3; ++style)
+        benchmark->Args({style, 1})->Args({style, 0});
+    benchmark->Unit(benchmark::kMillisecond)
             ->Iterations(5)
             ->UseManualTime();
 }
