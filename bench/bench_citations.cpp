@@ -2,7 +2,8 @@
 // 1,000 documents, in APA, IEEE and a note style (en-US), each next to the
 // same processor script under node on the same items, style, locale and
 // clusters, the two run in turn (wall and CPU, and the program's own
-// process alone); the text of a request of 1,000 citations before the
+// process alone), warm and as the first request of a fresh page and a
+// fresh node; the text of a request of 1,000 citations before the
 // page gets it; the engine's start-up until it is ready; and the library's
 // citation column filling its rows.
 
@@ -419,19 +420,103 @@ void BM_FormatWithCslEngine(benchmark::State &state)
     state.counters["own_process_cpu_ms"] = median(ownCpu);
     state.counters["texts"] = texts;
 }
-// Five repetitions, so that the median is not the first one's, which also
-// hands the page its locales.
-BENCHMARK(BM_FormatWithCslEngine)
-        ->ArgNames({"style", "citations"})
-        ->Args({0, 1})
-        ->Args({0, 0})
-        ->Args({1, 1})
-        ->Args({1, 0})
-        ->Args({2, 1})
-        ->Args({2, 0})
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5)
-        ->UseManualTime();
+// Every style, citations and the bibliography alone, in five repetitions
+// (a warm median is then not the first one's).
+void styleAndRequestRuns(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->ArgNames({"style", "citations"});
+    for (int style = 0; style < 3; ++style)
+        benchmark->Args({style, 1})->Args({style, 0});
+    benchmark->Unit(benchmark::kMillisecond)
+            ->Iterations(5)
+            ->UseManualTime();
+}
+BENCHMARK(BM_FormatWithCslEngine)->Apply(styleAndRequestRuns);
+
+// A user's first citation after a start: per sample a fresh engine (its
+// page in a render process of its own, the engine's start-up not counted)
+// and documents made anew (none of their items made before) take one
+// request; then a fresh node takes its first run on the same request. The
+// engine's CPU counts this process and the processes it started (the page's
+// render process among them); node's, its run alone. Medians and the least
+// of the samples; range() as for BM_FormatWithCslEngine.
+void BM_FirstCitationRequest(benchmark::State &state)
+{
+    LibraryLoadFixture::ensureApplication();
+    const bool notes = state.range(0) == 2;
+    const QString style = stylePath(QLatin1String(benchStyleNames[state.range(0)]));
+    const bool citations = state.range(1) == 1;
+    const CslEngine::OutputOptions options = requestOptions(citations);
+    Settings::global()->store()->setValue(QStringLiteral("debug/citationRenderingTimeLimit"),
+                                          600000);
+    QList<double> engineTimes, nodeTimes, whole, own, nodeCpu, cpuRatios;
+    QString error;
+    for (auto _ : state) {
+        const QList<QSharedPointer<CitationCluster>> clusters
+                = requestClusters(citedDocuments(), citations, notes);
+        double seconds = 0;
+        CpuTimes before, after;
+        {
+            CslEngine engine(nullptr);
+            if (!waitForEngine(engine)) {
+                state.SkipWithError("the citation processor did not load");
+                break;
+            }
+            engine.loadStyle(style);
+            engine.setLocaleCode(QStringLiteral("en-US"));
+            // The tail of the page's start-up is not the request's: a user
+            // cites some time after the start.
+            QElapsedTimer idle;
+            idle.start();
+            while (idle.elapsed() < 300)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            before = cpuTimesBefore(0);
+            QElapsedTimer timer;
+            timer.start();
+            const QStringList result = engine.formattedCitationsAndBibliography(clusters, options);
+            seconds = timer.nsecsElapsed() / 1e9;
+            after = cpuTimesAfter(0);
+            if (result.isEmpty()) {
+                state.SkipWithError(qPrintable(engine.errorMessage()));
+                break;
+            }
+        }
+        state.SetIterationTime(seconds);
+        NodeRunner node;
+        if (!node.start(clusters, style, citations, &error)) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        double nodeCpuMs = 0;
+        const double nodeMs = node.run(&error, &nodeCpuMs);
+        if (nodeMs <= 0) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        engineTimes << seconds * 1000;
+        nodeTimes << nodeMs;
+        whole << wholeCpuMs(before, after);
+        own << after.own - before.own;
+        nodeCpu << nodeCpuMs;
+        if (nodeCpuMs > 0)
+            cpuRatios << whole.last() / nodeCpuMs;
+    }
+    Settings::global()->store()->remove(QStringLiteral("debug/citationRenderingTimeLimit"));
+    if (whole.isEmpty())
+        return;
+    state.counters["cold_engine_ms"] = median(engineTimes);
+    state.counters["cold_node_ms"] = median(nodeTimes);
+    state.counters["cold_engine_cpu_ms"] = median(whole);
+    state.counters["cold_node_cpu_ms"] = median(nodeCpu);
+    state.counters["cold_own_process_cpu_ms"] = median(own);
+    state.counters["cold_own_process_cpu_least_ms"] = *std::min_element(own.cbegin(), own.cend());
+    if (!cpuRatios.isEmpty()) {
+        state.counters["cold_engine_to_node_cpu_ratio"] = median(cpuRatios);
+        state.counters["cold_engine_to_node_cpu_ratio_least"]
+                = *std::min_element(cpuRatios.cbegin(), cpuRatios.cend());
+    }
+}
+BENCHMARK(BM_FirstCitationRequest)->Apply(styleAndRequestRuns);
 
 // CPU milliseconds of the calling thread alone, to the nanosecond.
 double threadCpuMs()
@@ -483,8 +568,8 @@ void BM_CitationRequestPhases(benchmark::State &state)
     QString error;
     if (!startEngines(&engine, &node, clusters, style, citations, state))
         return;
-    // The page gets the locales with its first request: a request of one
-    // other document hands them over before the runs.
+    // A request of one other document first: the cold phase is then the
+    // cited documents' first request, not the page's.
     const Document::Pointer first = LibraryLoadFixture::libraryLoadDocument(librarySize);
     if (engine.formattedCitationsAndBibliography(
                       {QSharedPointer<CitationCluster>::create(QList<Document::Pointer> {first},

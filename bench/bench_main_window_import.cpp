@@ -1,7 +1,8 @@
 // A generated BibTeX file of 2,000 or 20,000 entries imported through the main
 // window, offscreen, over a synced library of 100 documents (or 20,000): the
 // longest time the window's event loop does not run from the import's start
-// until a moment after its end, the time to the end, the documents the library gained and
+// until a moment after its end, and until its documents are filed (before
+// the sync that follows), the time to the end, the documents the library gained and
 // the lines the import wrote to the program's log (standard level).
 // The window is signed in and served as in the window-ready benchmark.
 // The lookups case goes on after the import until the metadata lookups of
@@ -90,14 +91,20 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
     });
     const int expectedLookups = 2 * entries;
 
-    bool limited = false;
-    const int limitS = qEnvironmentVariableIntValue("CORVANTA_BENCH_IMPORT_LIMIT_S", &limited);
-    limited = limited && limitS > 0;
-    const qint64 limitMs = limited ? qint64(limitS) * 1000 : (entries > 2000 ? 3600000 : 600000);
+    // The sync after an import into a large synced library runs on for
+    // many minutes against the stand-in service: every case stops waiting
+    // at its limit and reports what it came to (ended 0), so that a whole
+    // run of the benchmarks ends. CORVANTA_BENCH_IMPORT_LIMIT_S gives
+    // another limit.
+    bool given = false;
+    const int limitS = qEnvironmentVariableIntValue("CORVANTA_BENCH_IMPORT_LIMIT_S", &given);
+    const qint64 limitMs = given && limitS > 0 ? qint64(limitS) * 1000 : 600000;
     double longest = 0;
     double longestAt = 0;
+    double filingLongest = 0;
     double filedAfter = 0;
     bool endedInTime = false;
+    bool lookupsEndedInTime = false;
     double lookupsLongest = 0;
     double lookupsTime = 0;
     double toEnd = 0;
@@ -134,6 +141,9 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
         // it fell in, beside the time the documents were filed.
         double gapAt = 0;
         double lookupsGap = 0;
+        // Until the documents are filed: the import's own stage, apart
+        // from the sync that follows it.
+        double filingGap = 0;
         bool ended = false;
         // The import's documents are all in the library: the lookups' time
         // starts, whatever else (a sync) still runs.
@@ -149,6 +159,8 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
             gap = qMax(gap, since);
             if (filed)
                 lookupsGap = qMax(lookupsGap, since);
+            else
+                filingGap = qMax(filingGap, since);
             sinceTick.restart();
         });
         QTimer watch;
@@ -180,10 +192,6 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
                 // The last answer is handled after it is counted.
                 QTimer::singleShot(1000, &loop, &QEventLoop::quit);
             }
-            // Ten minutes, an hour for 20,000 entries whose sync follows,
-            // or the seconds CORVANTA_BENCH_IMPORT_LIMIT_S gives: the sync
-            // after an import into a large synced library runs on for many
-            // minutes against the stand-in service.
             if (clock.elapsed() > limitMs)
                 loop.quit();
         });
@@ -208,41 +216,29 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
         if (gap > longest)
             longestAt = gapAt;
         longest = qMax(longest, gap);
+        filingLongest = qMax(filingLongest, filingGap);
         filedAfter = filed ? filedAt : 0;
         endedInTime = ended;
+        lookupsEndedInTime = lookupsEnded;
         lookupsLongest = qMax(lookupsLongest, lookupsGap);
         gained = personal->documents().size() - before;
         state.SetIterationTime(ended ? toEnd : clock.nsecsElapsed() / 1e9);
         delete window;
         LibraryLoadFixture::releaseWindowStore();
-        if (!ended && !limited) {
-            // What it came to meanwhile, as the counters are not given.
-            static std::string said;
-            said = QStringLiteral("the import did not end: %1 of %2 documents "
-                                  "in, longest block %3 ms")
-                           .arg(gained)
-                           .arg(entries)
-                           .arg(gap * 1000, 0, 'f', 1)
-                           .toStdString();
-            state.SkipWithError(said.c_str());
-            return;
-        }
-        if (throughLookups && !lookupsEnded && !limited) {
-            state.SkipWithError("the lookups did not end");
-            return;
-        }
     }
     log->setLogLevel(previousLevel);
     state.counters["entries"] = entries;
     state.counters["documents_added"] = gained;
     state.counters["longest_block_ms"] = longest * 1000;
     state.counters["longest_block_at_s"] = longestAt;
+    state.counters["filing_longest_block_ms"] = filingLongest * 1000;
     state.counters["filed_s"] = filedAfter;
     state.counters["ended"] = endedInTime ? 1 : 0;
     state.counters["to_end_s"] = toEnd;
     state.counters["log_lines"] = double(logLines);
     if (throughLookups) {
         state.counters["lookups"] = double(lookups->load());
+        state.counters["lookups_ended"] = lookupsEndedInTime ? 1 : 0;
         state.counters["lookups_longest_block_ms"] = lookupsLongest * 1000;
         state.counters["lookups_s"] = lookupsTime;
     }

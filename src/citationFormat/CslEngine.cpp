@@ -196,6 +196,10 @@ void CslEngine::checkEngineReady()
         m_status = Ready;
         m_restarts = 0;
         quietChannel();
+        // Handed over while the page is idle after its load: reading,
+        // writing and parsing every locale was most of the program's and
+        // the page's extra work on a user's first citation.
+        defineLocales();
         if (m_waitingRequest) {
             const WaitingRequest waiting = *m_waitingRequest;
             m_waitingRequest.reset();
@@ -360,12 +364,7 @@ void CslEngine::sendRequest(const QList<QSharedPointer<CitationCluster>> &cluste
     const QString items = DocumentToCiteprocJson::convert(clusters, &index, m_showAccess);
     executeJavascript(QStringLiteral("var journalAbbreviations = %1;")
                               .arg(journalAbbreviationsJson(clusters)));
-    if (!m_localesDefined) {
-        executeJavascript(QStringLiteral("var locales = %1;").arg(localesJson()));
-        // A script run before the page is ready may be lost with the page
-        // it ran in.
-        m_localesDefined = m_status == Ready;
-    }
+    defineLocales();
 
     const bool rtf = options.testFlag(Rtf);
     m_bridge->setBibliographyFormat(rtf ? JSCitations::Rtf : JSCitations::Html);
@@ -510,6 +509,16 @@ CslEngine::journalAbbreviationsJson(const QList<QSharedPointer<CitationCluster>>
         }
     }
     return DocumentToCiteprocJson::serialize(abbreviations);
+}
+
+void CslEngine::defineLocales()
+{
+    if (m_localesDefined)
+        return;
+    executeJavascript(QStringLiteral("var locales = %1;").arg(localesJson()));
+    // A script run before the page is ready may be lost with the page it
+    // ran in.
+    m_localesDefined = m_status == Ready;
 }
 
 QString CslEngine::localesJson()

@@ -133,6 +133,8 @@ private:
     void writeCiteprocUnitTestToVerboseLog(const QStringList &clusterJsons,
                                            const QString &items) const;
     QString journalAbbreviationsJson(const QList<QSharedPointer<CitationCluster>> &clusters) const;
+    // Gives the page the locales unless it has them.
+    void defineLocales();
     QString localesJson();
     // Makes the processor's page and loads it, in place of the one there was.
     void openPage();
