@@ -32,6 +32,26 @@ private:
         return document->fieldValue<QDateTime>(Document::ModifiedField).toString(Qt::ISODateWithMs);
     }
 
+    // Shows the pane, active, on the notes of the first of two new books.
+    static bool showNoteOfTheFirstOfTwoBooks(DetailsPaneFixture &f, Document::Pointer *noted,
+                                             Document::Pointer *other, RichNoteEdit **editor)
+    {
+        if (!f.show())
+            return false;
+        QApplication::setActiveWindow(&f.pane);
+        if (!QTest::qWaitForWindowActive(&f.pane, TestTime::scaled(5000)))
+            return false;
+        *noted = f.add(Document::Book);
+        *other = f.add(Document::Book);
+        f.mapper.setDocuments(0, {*noted});
+        f.pane.setCurrentView(DetailsNotesPane::NotesView);
+        QTextEdit *note = f.noteText();
+        if (!note)
+            return false;
+        *editor = qobject_cast<RichNoteEdit *>(note->parentWidget()->parentWidget());
+        return *editor != nullptr;
+    }
+
 private slots:
     void initTestCase() { Document::initClass(); }
 
@@ -153,17 +173,11 @@ private slots:
         QFETCH(QStringList, lines);
         QFETCH(QStringList, said);
         DetailsPaneFixture f;
-        QVERIFY(f.show());
-        QApplication::setActiveWindow(&f.pane);
-        QVERIFY(QTest::qWaitForWindowActive(&f.pane, TestTime::scaled(5000)));
-        const Document::Pointer noted = f.add(Document::Book);
-        const Document::Pointer other = f.add(Document::Book);
-        f.mapper.setDocuments(0, {noted});
-        f.pane.setCurrentView(DetailsNotesPane::NotesView);
+        Document::Pointer noted;
+        Document::Pointer other;
+        RichNoteEdit *editor = nullptr;
+        QVERIFY(showNoteOfTheFirstOfTwoBooks(f, &noted, &other, &editor));
         QTextEdit *note = f.noteText();
-        QVERIFY(note);
-        auto *editor = qobject_cast<RichNoteEdit *>(note->parentWidget()->parentWidget());
-        QVERIFY(editor);
 
         auto *mime = new QMimeData;
         mime->setHtml(html);
@@ -422,17 +436,11 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, fits);
         DetailsPaneFixture f;
-        QVERIFY(f.show());
-        QApplication::setActiveWindow(&f.pane);
-        QVERIFY(QTest::qWaitForWindowActive(&f.pane, TestTime::scaled(5000)));
-        const Document::Pointer noted = f.add(Document::Book);
-        const Document::Pointer other = f.add(Document::Book);
-        f.mapper.setDocuments(0, {noted});
-        f.pane.setCurrentView(DetailsNotesPane::NotesView);
+        Document::Pointer noted;
+        Document::Pointer other;
+        RichNoteEdit *editor = nullptr;
+        QVERIFY(showNoteOfTheFirstOfTwoBooks(f, &noted, &other, &editor));
         QTextEdit *note = f.noteText();
-        QVERIFY(note);
-        auto *editor = qobject_cast<RichNoteEdit *>(note->parentWidget()->parentWidget());
-        QVERIFY(editor);
         auto *notice = editor->findChild<QLabel *>(QStringLiteral("noteLimitNotice"));
         QVERIFY(notice);
         QVERIFY(!notice->isVisible());
