@@ -230,10 +230,29 @@ private slots:
         }
         QTRY_VERIFY(!shownStatusText(f).isEmpty());
 
+        // Every text the line shows, in order, looked at each turn of the
+        // event loop: the summary stands for its time only, and on a busy
+        // machine the wait for the imports to be gone may outlast it.
+        QStringList shown;
+        const auto look = [&] {
+            const QString text = shownStatusText(f);
+            if (shown.isEmpty() || shown.constLast() != text)
+                shown.append(text);
+        };
+        QTimer everyTurn;
+        connect(&everyTurn, &QTimer::timeout, this, look);
+        everyTurn.start(0);
         window->importUrls({QUrl::fromLocalFile(path)}, QStringLiteral("test"));
         QVERIFY(f.waitForImports());
-        QTRY_COMPARE_WITH_TIMEOUT(shownStatusText(f), imported, TestTime::scaled(20000));
+        QTRY_VERIFY2_WITH_TIMEOUT(shown.contains(imported),
+                                  qPrintable(shown.join(QLatin1String(" | "))),
+                                  TestTime::scaled(20000));
         QTRY_COMPARE_WITH_TIMEOUT(shownStatusText(f), collection, TestTime::scaled(20000));
+        everyTurn.stop();
+        look();
+        // The collection's line came after the summary, not only before it.
+        QVERIFY2(shown.lastIndexOf(collection) > shown.indexOf(imported),
+                 qPrintable(shown.join(QLatin1String(" | "))));
         // No time-out left over from the summary takes it away for good (a
         // sync ending a moment later may show the summary once more).
         QTest::qWait(3 * summaryTimeout);
