@@ -90,6 +90,29 @@ private slots:
         QCOMPARE(f.token(0, SyncTokenMapper::FilesAdded), QString());
     }
 
+    // A token written later than the instant it was given skips the changes
+    // in between at the next fetch.
+    void isoTokensKeepTheirInstant_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("UTC") << "2020-05-06T07:10:11.250Z"
+                             << "2020-05-06T07:10:11.250Z";
+        QTest::newRow("offset ahead") << "2020-05-06T09:10:11+02:00"
+                                      << "2020-05-06T07:10:11.000Z";
+        QTest::newRow("offset behind, day after in UTC") << "2020-05-06T22:10:11.500-05:00"
+                                                         << "2020-05-07T03:10:11.500Z";
+    }
+
+    void isoTokensKeepTheirInstant()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        Fixture f;
+        f.tokens->setSyncTokenFromISODate(7, SyncTokenMapper::AnnotationsModified, text);
+        QCOMPARE(f.token(7, SyncTokenMapper::AnnotationsModified), stored);
+    }
+
     void unreadableDatesKeepTheToken_data()
     {
         QTest::addColumn<bool>("header");

@@ -221,6 +221,33 @@ private slots:
         QCOMPARE(body.value(QStringLiteral("tags")).toList().size(), 1);
     }
 
+    // The time a group was made goes back to the service as the instant it
+    // came as, whatever zone the service wrote it in.
+    void groupCreatedKeepsItsInstant_data()
+    {
+        QTest::addColumn<QString>("created");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("UTC") << "2020-02-03T04:05:06.000Z"
+                             << "2020-02-03T04:05:06.000Z";
+        QTest::newRow("offset ahead, day before in UTC") << "2020-02-03T01:05:06.000+03:00"
+                                                         << "2020-02-02T22:05:06.000Z";
+        QTest::newRow("offset behind") << "2020-02-03T04:05:06-07:30"
+                                       << "2020-02-03T11:35:06.000Z";
+    }
+
+    void groupCreatedKeepsItsInstant()
+    {
+        QFETCH(QString, created);
+        QFETCH(QString, sent);
+        OApiGroup source = apiGroup(QStringLiteral("g-created"), QStringLiteral("member"),
+                                    QStringLiteral("private"));
+        source.setCreated(created);
+        const RemoteGroup remote = OpenApiConversionUtils::convertOApiGroupToRemoteGroup(
+                source, CorvantaWebProfile::create());
+        QVERIFY(remote.group);
+        QCOMPARE(OpenApiConversionUtils::convertRemoteGroupToOApiGroup(remote).created(), sent);
+    }
+
     void profileToLocal_data()
     {
         QTest::addColumn<QString>("clientData");

@@ -176,6 +176,52 @@ private slots:
         QCOMPARE(DateUtils::truncateMSec(value).timeSpec(), Qt::UTC);
     }
 
+    // Both writers say UTC, so a value in any other zone is written as the
+    // same instant in UTC; the local zone here is Central European.
+    void writeSameInstantInUtc_data()
+    {
+        QTest::addColumn<QDateTime>("value");
+        QTest::addColumn<QString>("iso");
+        QTest::addColumn<QString>("rfc822");
+        QTest::newRow("UTC") << utc(2018, 5, 4, 10, 20, 30, 123) << "2018-05-04T10:20:30.123Z"
+                             << "Fri, 04 May 2018 10:20:30 GMT";
+        QTest::newRow("local summer")
+                << QDateTime(QDate(2018, 5, 4), QTime(12, 20, 30, 123), Qt::LocalTime)
+                << "2018-05-04T10:20:30.123Z"
+                << "Fri, 04 May 2018 10:20:30 GMT";
+        QTest::newRow("local winter, day before in UTC")
+                << QDateTime(QDate(2018, 1, 1), QTime(0, 30), Qt::LocalTime)
+                << "2017-12-31T23:30:00.000Z"
+                << "Sun, 31 Dec 2017 23:30:00 GMT";
+        QTest::newRow("offset ahead") << QDateTime(QDate(2018, 5, 4), QTime(15, 50, 30, 5),
+                                                   Qt::OffsetFromUTC, 5 * 3600 + 30 * 60)
+                                      << "2018-05-04T10:20:30.005Z"
+                                      << "Fri, 04 May 2018 10:20:30 GMT";
+        QTest::newRow("offset behind, day after in UTC")
+                << QDateTime(QDate(2018, 5, 4), QTime(20, 0), Qt::OffsetFromUTC, -5 * 3600)
+                << "2018-05-05T01:00:00.000Z"
+                << "Sat, 05 May 2018 01:00:00 GMT";
+        QTest::newRow("read with an offset")
+                << DateUtils::fromISO8601(QStringLiteral("2018-05-04T10:20:30+02:00"))
+                << "2018-05-04T08:20:30.000Z"
+                << "Fri, 04 May 2018 08:20:30 GMT";
+        QTest::newRow("invalid") << QDateTime() << QString() << QString();
+    }
+
+    void writeSameInstantInUtc()
+    {
+        QFETCH(QDateTime, value);
+        QFETCH(QString, iso);
+        QFETCH(QString, rfc822);
+        QCOMPARE(DateUtils::toISO8601(value), iso);
+        QCOMPARE(DateUtils::toRFC822(value), rfc822);
+        if (value.isValid()) {
+            // What is written reads back as the instant it was.
+            QCOMPARE(DateUtils::fromISO8601(iso), value);
+            QCOMPARE(DateUtils::fromDateHeaderRFC822(rfc822), value.addMSecs(-value.time().msec()));
+        }
+    }
+
     void readRfc822_data()
     {
         QTest::addColumn<QString>("text");

@@ -127,7 +127,8 @@ QDateTime DateUtils::fromISO8601(const QString &text)
 
 QString DateUtils::toISO8601(const QDateTime &dateTime)
 {
-    return QLocale::c().toString(dateTime, QStringLiteral("yyyy-MM-dd'T'hh:mm:ss.zzz'Z'"));
+    // The text says UTC, so its fields must be those of UTC.
+    return QLocale::c().toString(dateTime.toUTC(), QStringLiteral("yyyy-MM-dd'T'hh:mm:ss.zzz'Z'"));
 }
 
 qint64 DateUtils::msecsSinceEpochFromIso8601(const QString &text)
@@ -351,7 +352,7 @@ QDateTime DateUtils::fromDateHeaderRFC822(const QString &text)
 
 QString DateUtils::toRFC822(const QDateTime &dateTime)
 {
-    return QLocale::c().toString(dateTime, QLatin1String(dateUtilsRfc822Pattern));
+    return QLocale::c().toString(dateTime.toUTC(), QLatin1String(dateUtilsRfc822Pattern));
 }
 
 QString DateUtils::dateHeaderRFC822toISO8601(const QString &text)

@@ -17,7 +17,7 @@ public:
     enum DateStringFormat { CompactDate = 0, RelativeDate = 1 };
 
     static QDateTime fromISO8601(const QString &text);
-    // Writes the fields as they stand; convert to UTC first.
+    // The same instant in UTC, "yyyy-MM-ddThh:mm:ss.zzzZ"; empty when invalid.
     static QString toISO8601(const QDateTime &dateTime);
     static qint64 msecsSinceEpochFromIso8601(const QString &text);
     static quint64 dateTimeToMSecsSinceEpoch(const QDateTime &dateTime);
@@ -42,7 +42,7 @@ public:
     static QString freeTextToYYYYMMDDString(const QString &text);
 
     static QDateTime fromDateHeaderRFC822(const QString &text);
-    // Writes the fields as they stand; convert to UTC first.
+    // The same instant in UTC, "ddd, dd MMM yyyy hh:mm:ss GMT".
     static QString toRFC822(const QDateTime &dateTime);
     static QString dateHeaderRFC822toISO8601(const QString &text);
 
