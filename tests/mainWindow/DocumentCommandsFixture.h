@@ -98,6 +98,11 @@ inline DocumentFile documentCommandsFileOf(const QString &path)
 struct DocumentCommandsLibrary
 {
     DocumentCommandsLibrary() { Document::initClass(); }
+    ~DocumentCommandsLibrary()
+    {
+        if (m_startupSyncOff)
+            Settings::global()->remove(Settings::Debug_DisableSyncOnStartup);
+    }
 
     Document::Pointer add(Group *group, const QString &title, bool trashed = false)
     {
@@ -106,9 +111,14 @@ struct DocumentCommandsLibrary
         return document;
     }
 
-    // A group the user follows: nothing of it may change.
+    // A group the user follows: nothing of it may change. The service does
+    // not list it, so the window's start-up sync, once its timer fires on a
+    // slow run, would take it for a group left and remove it: it is off.
     SharedGroup *addFollowedGroup(const QString &name)
     {
+        Settings::global()->setValue(Settings::Debug_DisableSyncOnStartup, true,
+                                     Settings::RunOnlyStorage);
+        m_startupSyncOff = true;
         auto *group = new SharedGroup(name, fixture.personal(), nullptr, fixture.synced());
         group->setName(name);
         group->setIsOwner(false);
@@ -284,4 +294,7 @@ struct DocumentCommandsLibrary
 
     MainWindowFixture fixture;
     QHash<QString, QString> uuids;
+
+private:
+    bool m_startupSyncOff = false;
 };
