@@ -45,7 +45,7 @@ QString journalOfOwnLine(const QString &text)
                                               "(?::\\s*|\\s+)\\p{L}{0,2}\\d+")
                                        .arg(printedName(), year)),
             QRegularExpression(QStringLiteral("^%1,?\\s+(?i:vol(?:\\.|ume)?)\\s*\\d+\\s*,?\\s*"
-                                              "(?:(?i:no|issue|number)\\.?\\s*\\d+|(?i:article)\\b)")
+                                              "(?:(?i:no|issue|number)\\.?\\s*(?:\\d+|$)|(?i:article)\\b)")
                                        .arg(printedName())),
             QRegularExpression(QStringLiteral("^%1\\s*\\|(?:[^|]*\\|)*?\\s*(?i:vol(?:\\.|ume)?)\\s*\\d+")
                                        .arg(printedName()))};
@@ -59,8 +59,14 @@ QString journalOfOwnLine(const QString &text)
     for (const QString &shown : {line, QString(line).remove(address)}) {
         for (const QRegularExpression &shape : shapes) {
             const QRegularExpressionMatch match = shape.match(shown);
-            if (match.hasMatch() && !initials.match(match.captured(1)).hasMatch())
-                return match.captured(1);
+            if (!match.hasMatch() || initials.match(match.captured(1)).hasMatch())
+                continue;
+            // The full stop after an undotted name ("Coast Bot Rep. 2020;")
+            // parts it from the year; a dotted abbreviation keeps its own.
+            QString name = match.captured(1);
+            if (name.endsWith(QLatin1Char('.')) && !name.chopped(1).contains(QLatin1Char('.')))
+                name.chop(1);
+            return name;
         }
     }
     return QString();
@@ -246,6 +252,18 @@ QString firstPageWords(const QString &text, bool keepCase = false)
     return QLatin1Char(' ') + words.simplified() + QLatin1Char(' ');
 }
 
+// The kind of article a journal prints above the title ("Research
+// Article", "Case Report") and its brand for free access.
+bool isArticleKind(const QString &text)
+{
+    static const QRegularExpression articleKind(QStringLiteral(
+            "^(?:open access )?(?:(?:original|research|review|clinical|short|brief|rapid|mini|systematic|"
+            "technical|full|invited|regular|case)\\s+)*(?:research|article|paper|report|"
+            "communication|review|study|note|letter|editorial|commentary|perspective|opinion|"
+            "articles)(?: article)?(?: open access)?$|^open access$"));
+    return articleKind.match(firstPageWords(text).simplified()).hasMatch();
+}
+
 } // namespace
 
 bool FirstPageRules::isJournalName(const QString &name)
@@ -266,15 +284,8 @@ bool FirstPageRules::isJournalName(const QString &name)
                            "xx+|\\d+x+|acm conference|conference\\s*['\\x{2019}]\\s*\\d\\d|"
                            "woodstock\\s*['\\x{2019}]\\s*\\d\\d)\\b"),
             QRegularExpression::CaseInsensitiveOption);
-    // The kind of article a journal prints above the title ("Research
-    // Article", "Case Report") and its brand for free access.
-    static const QRegularExpression articleKind(QStringLiteral(
-            "^(?:open access )?(?:(?:original|research|review|clinical|short|brief|rapid|mini|systematic|"
-            "technical|full|invited|regular|case)\\s+)*(?:research|article|paper|report|"
-            "communication|review|study|note|letter|editorial|commentary|perspective|opinion|"
-            "articles)(?: article)?(?: open access)?$|^open access$"));
     const QString words = firstPageWords(name).simplified();
-    return words.size() >= 3 && !generic.contains(words) && !articleKind.match(words).hasMatch()
+    return words.size() >= 3 && !generic.contains(words) && !isArticleKind(name)
             && !template_.match(name).hasMatch();
 }
 
@@ -331,6 +342,18 @@ bool FirstPageRules::printsJournal(const QString &journal, const QString &title,
             || firstPageIsPlaceholder(text))
             text.clear();
         texts.append(text);
+    }
+    // A subject printed over or under the kind of article ("Plant Science"
+    // over "Research Article") is the paper's section, not its journal.
+    static const QRegularExpression subjectLine(QStringLiteral("^\\W*\\p{Lu}\\D{0,40}$"));
+    for (int i = 0; i < texts.size(); ++i) {
+        if (!isArticleKind(texts.at(i)))
+            continue;
+        for (const int near : {i - 1, i + 1}) {
+            if (near >= 0 && near < texts.size() && subjectLine.match(texts.at(near).trimmed()).hasMatch()
+                && texts.at(near).simplified().count(QLatin1Char(' ')) < 4)
+                texts[near].clear();
+        }
     }
     // The name as printed: its longer words capitalised ("Medical Care",
     // not "demand for medical care"), as whole words.

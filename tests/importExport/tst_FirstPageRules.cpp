@@ -1072,6 +1072,15 @@ private slots:
         QTest::newRow("a two-word name after a cue in the head")
                 << QStringList({"8|Preprint submitted to Coastal Botany"}) << "Coastal Botany"
                 << QStringList() << true;
+        QTest::newRow("a subject over the kind of article")
+                << QStringList({"9|Coastal Botany", "9|Research Article"}) << "Coastal Botany"
+                << QStringList() << false;
+        QTest::newRow("a subject under the kind of article")
+                << QStringList({"9|ORIGINAL RESEARCH", "9|Coastal Botany"}) << "Coastal Botany"
+                << QStringList() << false;
+        QTest::newRow("a subject over the kind of article, the journal in the head with its volume")
+                << QStringList({"8|Coastal Botany 12 (2011) 101\u2013110", "9|Coastal Botany", "9|Research Article"})
+                << "Coastal Botany" << QStringList() << true;
         QTest::newRow("a two-word name after In in the head")
                 << QStringList({"8|In Coastal Botany, 12 (2011)"}) << "Coastal Botany"
                 << QStringList() << true;
@@ -1176,7 +1185,9 @@ private slots:
         QTest::newRow("the year before the volume and pages")
                 << QStringList({"8|Coastal Botany Reports 2019; 12: 45\u201367"}) << "Coastal Botany Reports";
         QTest::newRow("an abbreviation, the year before volume, issue and article")
-                << QStringList({"8|Coast Bot Rep. 2020;8(3):e123"}) << "Coast Bot Rep.";
+                << QStringList({"8|Coast Bot Rep. 2020;8(3):e123"}) << "Coast Bot Rep";
+        QTest::newRow("a dotted abbreviation, the year before volume and pages")
+                << QStringList({"8|Coast. Bot. Rep. 2020;8:12-19"}) << "Coast. Bot. Rep.";
         QTest::newRow("the year and volume after a colon, a comma in the name")
                 << QStringList({"8|Clinical, Coastal and Estuarine Botany 2019:12 45\u201367"})
                 << "Clinical, Coastal and Estuarine Botany";
@@ -1188,6 +1199,8 @@ private slots:
                 << "Coastal Botany Reports";
         QTest::newRow("the volume and number without a comma")
                 << QStringList({"8|Coastal Botany Reports Vol. 3 No. 2 (2019)"}) << "Coastal Botany Reports";
+        QTest::newRow("the volume's number cut at the line's end")
+                << QStringList({"8|Coastal Botany Reports Vol. 3 No.", "8|2 (2019)"}) << "Coastal Botany Reports";
         QTest::newRow("the volume and article on the next line")
                 << QStringList({"9|Coastal Botany Reports", "8|Volume 2019, Article ID 1234567, 10 pages"})
                 << "Coastal Botany Reports";
