@@ -45,8 +45,8 @@ QString journalOfOwnLine(const QString &text)
                                               "(?::\\s*|\\s+)\\p{L}{0,2}\\d+")
                                        .arg(printedName(), year)),
             QRegularExpression(QStringLiteral("^%1,?\\s+(?i:vol(?:\\.|ume)?)\\s*\\d+\\s*,?\\s*"
-                                              "(?:(?i:no|issue|number)\\.?\\s*(?:\\d+|$)|(?i:article)\\b)")
-                                       .arg(printedName())),
+                                              "(?:(?i:no|issue|number)\\.?\\s*(?:\\d+|$)|(?i:article)\\b|\\(%2\\))")
+                                       .arg(printedName(), year)),
             QRegularExpression(QStringLiteral("^%1\\s*\\|(?:[^|]*\\|)*?\\s*(?i:vol(?:\\.|ume)?)\\s*\\d+")
                                        .arg(printedName()))};
     // A publisher's address or brand beside the name on its line ("submit
@@ -206,14 +206,12 @@ QString FirstPageRules::cuedJournal() const
         }
         if (!match.hasMatch() && i < 15)
             match = banner.match(text);
-        // A journal's own head or citation line, the list or not; its
-        // volume may stand on the next line ("Coastal Botany" "Volume
-        // 2019, Article ID 123").
+        // A journal's own head or citation line, the list or not; the line
+        // may break before its volume or year ("Coastal Botany" "Volume
+        // 2019, Article ID 123", "Coastal Botany Vol" "3, No. 2").
         if (!match.hasMatch()) {
-            static const QRegularExpression volumeOpens(
-                    QStringLiteral("^\\s*vol(?:\\.|ume)?\\s*\\d+"), QRegularExpression::CaseInsensitiveOption);
             QString own = journalOfOwnLine(text);
-            if (own.isEmpty() && i + 1 < n && volumeOpens.match(m_lines.at(i + 1).GetText()).hasMatch())
+            if (own.isEmpty() && i + 1 < n && journalOfOwnLine(m_lines.at(i + 1).GetText()).isEmpty())
                 own = journalOfOwnLine(text.trimmed() + QLatin1Char(' ') + m_lines.at(i + 1).GetText());
             if (isJournalName(own))
                 return own;
@@ -444,7 +442,7 @@ bool FirstPageRules::printsJournal(const QString &journal, const QString &title,
             const QRegularExpressionMatch after = longerBeforeVolume.match(pageWords.mid(end));
             if (after.hasMatch()
                 && std::none_of(breaks.cbegin(), breaks.cend(), [&](int at) {
-                       return at > end && at < end + after.capturedEnd(1);
+                       return at > end && at < end + after.capturedEnd(1) - 1;
                    }))
                 continue;
             const bool cased = pattern.match(pageWords, start, QRegularExpression::NormalMatch,

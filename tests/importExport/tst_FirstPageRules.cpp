@@ -979,6 +979,9 @@ private slots:
         QTest::newRow("a listed name that begins a longer one before its volume")
                 << QStringList({"8|Analytical Chemistry Insights 2015:10 1-9"})
                 << "Analytical Chemistry" << QStringList() << false;
+        QTest::newRow("a listed name that begins a longer one before the line's break and volume")
+                << QStringList({"8|Analytical Chemistry Insights", "8|2015:10 1-9"})
+                << "Analytical Chemistry" << QStringList() << false;
         QTest::newRow("a listed name before its volume")
                 << QStringList({"8|Analytical Chemistry 2015, 87, 1-9"})
                 << "Analytical Chemistry" << QStringList() << true;
@@ -1201,6 +1204,12 @@ private slots:
                 << QStringList({"8|Coastal Botany Reports Vol. 3 No. 2 (2019)"}) << "Coastal Botany Reports";
         QTest::newRow("the volume's number cut at the line's end")
                 << QStringList({"8|Coastal Botany Reports Vol. 3 No.", "8|2 (2019)"}) << "Coastal Botany Reports";
+        QTest::newRow("a name ending in Vol, the volume and number on the next line")
+                << QStringList({"8|Coastal Botany Reports Vol", "8|12, No. 3 (2019)"}) << "Coastal Botany Reports";
+        QTest::newRow("a name ending in Vol., the volume and year on the next line")
+                << QStringList({"8|Coastal Botany Reports Vol.", "8|12 (2019) 45-67"}) << "Coastal Botany Reports";
+        QTest::newRow("a name cut at the line's end before its year and volume")
+                << QStringList({"8|Coastal Botany Reports", "8|2019; 12: 45-67"}) << "Coastal Botany Reports";
         QTest::newRow("the volume and article on the next line")
                 << QStringList({"9|Coastal Botany Reports", "8|Volume 2019, Article ID 1234567, 10 pages"})
                 << "Coastal Botany Reports";

@@ -222,7 +222,7 @@ def tex(record, rng):
             head_right = f"published: {record['day']} {record['month']} {year} {doi}"
         elif shape == 4:
             head_left = f"\\mbox{{{journal} Vol. {volume} No. {issue} ({year})}}"
-            head_right = doi
+            foot_left = doi
         elif shape == 5:
             over = (f"{{\\small {journal}\\\\Volume {year}, Article ID {record['id'] + 1000000}, "
                     f"{rng.randint(5, 15)} pages\\\\https://doi.org/{record['doi']}\\par}}\\medskip\n")
