@@ -207,22 +207,23 @@ def tex(record, rng):
         head_left = head_right = foot_left = ''
         over = box = ''
         doi = f"doi: {record['doi']}"
-        if shape == 0:
-            head_left = f"\\mbox{{{first_author} et al. {journal} ({year}) {volume}:{first}}}"
-            foot_left = f"DOI {record['doi']}"
-        elif shape == 1:
-            head_left = f"\\mbox{{{journal} {year}; {volume}: {en_dash(first, first + 12)}}}"
-            head_right = doi
-        elif shape == 2:
-            head_left = f"\\mbox{{{journal}. {year};{volume}({issue}):e{first}}}"
-            head_right = doi
+        # The head lines, and where the DOI goes beside them: the longer
+        # ones leave it no room in the head.
+        heads = {0: (f"{first_author} et al. {journal} ({year}) {volume}:{first}", f"DOI {record['doi']}", False),
+                 1: (f"{journal} {year}; {volume}: {en_dash(first, first + 12)}", doi, True),
+                 2: (f"{journal}. {year};{volume}({issue}):e{first}", doi, True),
+                 4: (f"{journal} Vol. {volume} No. {issue} ({year})", doi, False)}
+        if shape in heads:
+            line, printed, in_head = heads[shape]
+            head_left = f"\\mbox{{{line}}}"
+            if in_head:
+                head_right = printed
+            else:
+                foot_left = printed
         elif shape == 3:
             foot_left = (f"{journal} \\textbar\\ www.example.org \\textbar\\ Volume {volume} "
                          f"\\textbar\\ Article {first}")
             head_right = f"published: {record['day']} {record['month']} {year} {doi}"
-        elif shape == 4:
-            head_left = f"\\mbox{{{journal} Vol. {volume} No. {issue} ({year})}}"
-            foot_left = doi
         elif shape == 5:
             over = (f"{{\\small {journal}\\\\Volume {year}, Article ID {record['id'] + 1000000}, "
                     f"{rng.randint(5, 15)} pages\\\\https://doi.org/{record['doi']}\\par}}\\medskip\n")
