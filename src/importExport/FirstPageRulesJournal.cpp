@@ -220,7 +220,11 @@ QString FirstPageRules::cuedJournal() const
         // ("Coastal Botany Vol 3").
         static const QRegularExpression volumeWord(QStringLiteral("\\s+(vol(ume)?|no|issue)\\.?$"),
                                                    QRegularExpression::CaseInsensitiveOption);
-        const QString name = match.captured(1).trimmed().remove(volumeWord);
+        // Nor is the publisher's brand the head prints beside it
+        // ("Journal of Coastal Botany Dovepress").
+        static const QRegularExpression brand(QStringLiteral("\\s+(dove\\s?press|hindawi|mdpi|elsevier|biomed central)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        const QString name = match.captured(1).trimmed().remove(volumeWord).remove(brand);
         // Publishers are named after the same cues.
         if (match.hasMatch() && isJournalName(name))
             return name;

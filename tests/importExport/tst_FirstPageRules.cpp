@@ -1141,6 +1141,8 @@ private slots:
         QTest::newRow("a head with volume and pages, then the year")
                 << QStringList({"8|Proceedings of Coastal Botany Research 86:368\u2013388, 2003 CB 2003"})
                 << "Proceedings of Coastal Botany Research";
+        QTest::newRow("a banner with the publisher's brand beside it")
+                << QStringList({"8|Journal of Open Coastal Education Dovepress"}) << "Journal of Open Coastal Education";
         QTest::newRow("a banner ending in Journal")
                 << QStringList({"8|The Coastal Botany Journal"}) << "The Coastal Botany Journal";
         QTest::newRow("a line opening with \"Journal of\" and running on in lower case")
