@@ -10,6 +10,134 @@
 
 using namespace FirstPageRulesText;
 
+namespace {
+
+// A journal's name as its own lines print it: capitalised words, whole or
+// abbreviated ("J. Pain Res."), joined by small words or commas ("Clinical,
+// Cosmetic and Investigational Dentistry"); never the volume's word.
+const QString &printedName()
+{
+    static const QString word = QStringLiteral(
+            "(?!(?i:vol|volume|no|issue|number|article|citation|cite|doi|https?)\\b)"
+            "\\p{Lu}[\\p{L}\\p{N}'\\x{2019}\\-]*\\.?");
+    static const QString name = QStringLiteral("(%1(?:(?:,?\\s+|\\s+(?:(?:of|and|for|the|in|on|&|de|du|des|et|y|"
+                                               "und|f\\x{00fc}r)\\s+)+)%1)*)")
+                                        .arg(word);
+    return name;
+}
+
+// The journal of a head or foot line in a shape only a journal's own line
+// has: its citation "Lee et al. Coastal Botany (2015) 16:413", the year
+// before the volume ("Coastal Botany 2019; 12: 45-67", "Coast Bot. 2020;
+// 8(3):e123", "Coastal Botany 2019:12 45-67"), the volume and number or
+// article ("Coastal Botany Vol. 3 No. 2 (2019)", "Coastal Botany Volume
+// 2019, Article ID 123") or the bars of "Coastal Botany | Volume 12 |
+// Article 34".
+QString journalOfOwnLine(const QString &text)
+{
+    static const QString year = QStringLiteral("(?:1[89]|20)\\d\\d");
+    static const QVector<QRegularExpression> shapes {
+            QRegularExpression(QStringLiteral("^\\p{Lu}[\\p{L}'\\x{2019}\\-]+(?:\\s+et\\s+al\\.?|\\s+(?:and|&)\\s+"
+                                              "\\p{Lu}[\\p{L}'\\x{2019}\\-]+)[,:]?\\s+%1\\s*\\(%2\\)\\s*\\d+\\s*"
+                                              "(?:\\(\\d+\\))?\\s*:\\s*\\p{Lu}?\\d+")
+                                       .arg(printedName(), year)),
+            QRegularExpression(QStringLiteral("^%1\\.?,?\\s+%2\\s*[;:]\\s*\\d+\\s*(?:\\(\\s*\\d+\\s*\\))?\\s*"
+                                              "(?::\\s*|\\s+)\\p{L}{0,2}\\d+")
+                                       .arg(printedName(), year)),
+            QRegularExpression(QStringLiteral("^%1,?\\s+(?i:vol(?:\\.|ume)?)\\s*\\d+\\s*,?\\s*"
+                                              "(?:(?i:no|issue|number)\\.?\\s*(?:\\d+|$)|(?i:article)\\b|\\(%2\\))")
+                                       .arg(printedName(), year)),
+            QRegularExpression(QStringLiteral("^%1\\s*\\|(?:[^|]*\\|)*?\\s*(?i:vol(?:\\.|ume)?)\\s*\\d+")
+                                       .arg(printedName()))};
+    // A publisher's address or brand beside the name on its line ("submit
+    // your manuscript | www.example.com Coastal Botany 2019:12").
+    static const QRegularExpression address(QStringLiteral("^.*\\bwww\\.\\S+\\s+(?=\\p{Lu})"));
+    // A reference's authors are no name: "Lee A, Vik B. Tidal Patterns.
+    // Coastal Botany. 2019;12:45-67" in a foot.
+    static const QRegularExpression initials(QStringLiteral("\\p{Lu}\\p{Ll}+\\s+\\p{Lu}{1,2}\\.?\\s*[,;.](?=\\s)"));
+    const QString line = text.trimmed();
+    for (const QString &shown : {line, QString(line).remove(address)}) {
+        for (const QRegularExpression &shape : shapes) {
+            const QRegularExpressionMatch match = shape.match(shown);
+            if (!match.hasMatch() || initials.match(match.captured(1)).hasMatch())
+                continue;
+            // The full stop after an undotted name ("Coast Bot Rep. 2020;")
+            // parts it from the year; a dotted abbreviation keeps its own.
+            QString name = match.captured(1);
+            if (name.endsWith(QLatin1Char('.')) && !name.chopped(1).contains(QLatin1Char('.')))
+                name.chop(1);
+            return name;
+        }
+    }
+    return QString();
+}
+
+// The journal of the paper's citation as a box on the page prints it
+// ("Citation: Lee A, Vik B (2020) Tidal patterns of grasses. Coast Bot.
+// 7:34. doi: ..."): the name between the title, which the page prints as
+// its title too, and the volume. The title tells where the name begins, as
+// both may hold full stops.
+QString journalOfCitationBox(const QStringList &texts)
+{
+    static const QRegularExpression cue(
+            QStringLiteral("^\\W*(?:citation|cite this article(?: as)?|to cite this article|"
+                           "how to cite(?: this article)?|please cite this article(?: in press)? as)\\s*:\\s*"),
+            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression ends(QStringLiteral("\\bdoi\\b|https?:"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression volume(QStringLiteral(
+            "\\s\\d+\\s*(?:\\(\\s*\\d+\\s*\\))?\\s*:\\s*\\p{L}{0,2}\\d+|\\s(?:1[89]|20)\\d\\d\\s*[,;]\\s*\\d+|"
+            ",?\\s+(?i:vol(?:\\.|ume)?)\\s*\\d+"));
+    static const QRegularExpression wholeName(QStringLiteral("^%1$").arg(printedName()));
+    for (int i = 0; i < texts.size(); ++i) {
+        const QRegularExpressionMatch opened = cue.match(texts.at(i));
+        if (!opened.hasMatch())
+            continue;
+        QString box = texts.at(i).mid(opened.capturedLength());
+        int last = i;
+        while (!ends.match(box).hasMatch() && last + 1 < texts.size() && last < i + 6) {
+            const QString next = texts.at(++last).trimmed();
+            box = firstPageBrokenAtHyphen(box) ? box.chopped(1) + next : box + QLatin1Char(' ') + next;
+        }
+        const QRegularExpressionMatch at = volume.match(box);
+        if (!at.hasMatch())
+            continue;
+        const QString cited = box.left(at.capturedStart()).simplified();
+        QString page;
+        for (int j = 0; j < texts.size(); ++j) {
+            if (j < i || j > last)
+                page += firstPageLetters(texts.at(j));
+        }
+        // Where a title may begin (after the names or the year) and where
+        // it may end (a full stop).
+        QVector<int> starts {0};
+        QVector<int> stops;
+        for (int k = 1; k < cited.size(); ++k) {
+            if (cited.at(k) == QLatin1Char(' ') && (cited.at(k - 1) == QLatin1Char('.') || cited.at(k - 1) == QLatin1Char(')')))
+                starts.append(k + 1);
+            if (cited.at(k - 1) == QLatin1Char('.') && cited.at(k) == QLatin1Char(' '))
+                stops.append(k - 1);
+        }
+        QString journal;
+        int longest = 0;
+        for (const int start : qAsConst(starts)) {
+            for (const int stop : qAsConst(stops)) {
+                const QString title = firstPageLetters(cited.mid(start, stop - start));
+                const QString name = cited.mid(stop + 1).trimmed();
+                if (stop > start && title.size() >= 12 && title.size() > longest && page.contains(title)
+                    && wholeName.match(name).hasMatch()) {
+                    longest = title.size();
+                    journal = name;
+                }
+            }
+        }
+        if (!journal.isEmpty())
+            return journal;
+    }
+    return QString();
+}
+
+} // namespace
+
 QString FirstPageRules::cuedJournal() const
 {
     static const QRegularExpression cue(QStringLiteral(
@@ -78,16 +206,34 @@ QString FirstPageRules::cuedJournal() const
         }
         if (!match.hasMatch() && i < 15)
             match = banner.match(text);
+        // A journal's own head or citation line, the list or not; the line
+        // may break before its volume or year ("Coastal Botany" "Volume
+        // 2019, Article ID 123", "Coastal Botany Vol" "3, No. 2").
+        if (!match.hasMatch()) {
+            QString own = journalOfOwnLine(text);
+            if (own.isEmpty() && i + 1 < n && journalOfOwnLine(m_lines.at(i + 1).GetText()).isEmpty())
+                own = journalOfOwnLine(text.trimmed() + QLatin1Char(' ') + m_lines.at(i + 1).GetText());
+            if (isJournalName(own))
+                return own;
+        }
         // The volume's word before its number is no part of the name
         // ("Coastal Botany Vol 3").
         static const QRegularExpression volumeWord(QStringLiteral("\\s+(vol(ume)?|no|issue)\\.?$"),
                                                    QRegularExpression::CaseInsensitiveOption);
-        const QString name = match.captured(1).trimmed().remove(volumeWord);
+        // Nor is the publisher's brand the head prints beside it
+        // ("Journal of Coastal Botany Dovepress").
+        static const QRegularExpression brand(QStringLiteral("\\s+(dove\\s?press|hindawi|mdpi|elsevier|biomed central)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        const QString name = match.captured(1).trimmed().remove(volumeWord).remove(brand);
         // Publishers are named after the same cues.
         if (match.hasMatch() && isJournalName(name))
             return name;
     }
-    return QString();
+    QStringList texts;
+    for (const OldClient::Line &line : m_lines)
+        texts.append(line.GetText());
+    const QString cited = journalOfCitationBox(texts);
+    return isJournalName(cited) ? cited : QString();
 }
 
 namespace {
@@ -106,6 +252,18 @@ QString firstPageWords(const QString &text, bool keepCase = false)
             words += QLatin1Char(' ');
     }
     return QLatin1Char(' ') + words.simplified() + QLatin1Char(' ');
+}
+
+// The kind of article a journal prints above the title ("Research
+// Article", "Case Report") and its brand for free access.
+bool isArticleKind(const QString &text)
+{
+    static const QRegularExpression articleKind(QStringLiteral(
+            "^(?:open access )?(?:(?:original|research|review|clinical|short|brief|rapid|mini|systematic|"
+            "technical|full|invited|regular|case)\\s+)*(?:research|article|paper|report|"
+            "communication|review|study|note|letter|editorial|commentary|perspective|opinion|"
+            "articles)(?: article)?(?: open access)?$|^open access$"));
+    return articleKind.match(firstPageWords(text).simplified()).hasMatch();
 }
 
 } // namespace
@@ -129,7 +287,8 @@ bool FirstPageRules::isJournalName(const QString &name)
                            "woodstock\\s*['\\x{2019}]\\s*\\d\\d)\\b"),
             QRegularExpression::CaseInsensitiveOption);
     const QString words = firstPageWords(name).simplified();
-    return words.size() >= 3 && !generic.contains(words) && !template_.match(name).hasMatch();
+    return words.size() >= 3 && !generic.contains(words) && !isArticleKind(name)
+            && !template_.match(name).hasMatch();
 }
 
 bool FirstPageRules::printsJournal(const QString &journal, const QString &title,
@@ -185,6 +344,18 @@ bool FirstPageRules::printsJournal(const QString &journal, const QString &title,
             || firstPageIsPlaceholder(text))
             text.clear();
         texts.append(text);
+    }
+    // A subject printed over or under the kind of article ("Plant Science"
+    // over "Research Article") is the paper's section, not its journal.
+    static const QRegularExpression subjectLine(QStringLiteral("^\\W*\\p{Lu}\\D{0,40}$"));
+    for (int i = 0; i < texts.size(); ++i) {
+        if (!isArticleKind(texts.at(i)))
+            continue;
+        for (const int near : {i - 1, i + 1}) {
+            if (near >= 0 && near < texts.size() && subjectLine.match(texts.at(near).trimmed()).hasMatch()
+                && texts.at(near).simplified().count(QLatin1Char(' ')) < 4)
+                texts[near].clear();
+        }
     }
     // The name as printed: its longer words capitalised ("Medical Care",
     // not "demand for medical care"), as whole words.
@@ -275,7 +446,7 @@ bool FirstPageRules::printsJournal(const QString &journal, const QString &title,
             const QRegularExpressionMatch after = longerBeforeVolume.match(pageWords.mid(end));
             if (after.hasMatch()
                 && std::none_of(breaks.cbegin(), breaks.cend(), [&](int at) {
-                       return at > end && at < end + after.capturedEnd(1);
+                       return at > end && at < end + after.capturedEnd(1) - 1;
                    }))
                 continue;
             const bool cased = pattern.match(pageWords, start, QRegularExpression::NormalMatch,

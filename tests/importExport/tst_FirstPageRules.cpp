@@ -979,6 +979,9 @@ private slots:
         QTest::newRow("a listed name that begins a longer one before its volume")
                 << QStringList({"8|Analytical Chemistry Insights 2015:10 1-9"})
                 << "Analytical Chemistry" << QStringList() << false;
+        QTest::newRow("a listed name that begins a longer one before the line's break and volume")
+                << QStringList({"8|Analytical Chemistry Insights", "8|2015:10 1-9"})
+                << "Analytical Chemistry" << QStringList() << false;
         QTest::newRow("a listed name before its volume")
                 << QStringList({"8|Analytical Chemistry 2015, 87, 1-9"})
                 << "Analytical Chemistry" << QStringList() << true;
@@ -1072,6 +1075,15 @@ private slots:
         QTest::newRow("a two-word name after a cue in the head")
                 << QStringList({"8|Preprint submitted to Coastal Botany"}) << "Coastal Botany"
                 << QStringList() << true;
+        QTest::newRow("a subject over the kind of article")
+                << QStringList({"9|Coastal Botany", "9|Research Article"}) << "Coastal Botany"
+                << QStringList() << false;
+        QTest::newRow("a subject under the kind of article")
+                << QStringList({"9|ORIGINAL RESEARCH", "9|Coastal Botany"}) << "Coastal Botany"
+                << QStringList() << false;
+        QTest::newRow("a subject over the kind of article, the journal in the head with its volume")
+                << QStringList({"8|Coastal Botany 12 (2011) 101\u2013110", "9|Coastal Botany", "9|Research Article"})
+                << "Coastal Botany" << QStringList() << true;
         QTest::newRow("a two-word name after In in the head")
                 << QStringList({"8|In Coastal Botany, 12 (2011)"}) << "Coastal Botany"
                 << QStringList() << true;
@@ -1129,6 +1141,8 @@ private slots:
         QTest::newRow("a head with volume and pages, then the year")
                 << QStringList({"8|Proceedings of Coastal Botany Research 86:368\u2013388, 2003 CB 2003"})
                 << "Proceedings of Coastal Botany Research";
+        QTest::newRow("a banner with the publisher's brand beside it")
+                << QStringList({"8|Journal of Open Coastal Education Dovepress"}) << "Journal of Open Coastal Education";
         QTest::newRow("a banner ending in Journal")
                 << QStringList({"8|The Coastal Botany Journal"}) << "The Coastal Botany Journal";
         QTest::newRow("a line opening with \"Journal of\" and running on in lower case")
@@ -1166,6 +1180,63 @@ private slots:
                 = QStringLiteral("9|Lee A. Vik J. Coastal Botany 12(3):45-67.");
         QTest::newRow("a reference in the foot with volume, issue and pages")
                 << issueReferenceInTheFoot << "";
+        // A journal's own head, foot or citation lines in the shapes open
+        // access journals print, a journal the list does not hold.
+        QTest::newRow("the paper's own citation with its authors")
+                << QStringList({"8|Lee et al. Coastal Botany Reports (2015) 16:413"}) << "Coastal Botany Reports";
+        QTest::newRow("the paper's own citation with two authors")
+                << QStringList({"8|Lee and Vik Coastal Botany Reports (2015) 16(2):413"})
+                << "Coastal Botany Reports";
+        QTest::newRow("the year before the volume and pages")
+                << QStringList({"8|Coastal Botany Reports 2019; 12: 45\u201367"}) << "Coastal Botany Reports";
+        QTest::newRow("an abbreviation, the year before volume, issue and article")
+                << QStringList({"8|Coast Bot Rep. 2020;8(3):e123"}) << "Coast Bot Rep";
+        QTest::newRow("a dotted abbreviation, the year before volume and pages")
+                << QStringList({"8|Coast. Bot. Rep. 2020;8:12-19"}) << "Coast. Bot. Rep.";
+        QTest::newRow("the year and volume after a colon, a comma in the name")
+                << QStringList({"8|Clinical, Coastal and Estuarine Botany 2019:12 45\u201367"})
+                << "Clinical, Coastal and Estuarine Botany";
+        QTest::newRow("the publisher's address before the name in the foot")
+                << QStringList({"8|submit your manuscript | www.example.com Coastal Botany Reports 2019:12 1\u201310"})
+                << "Coastal Botany Reports";
+        QTest::newRow("bars between the name, the volume and the article")
+                << QStringList({"8|Coastal Botany Reports | www.example.org 1 May 2020 | Volume 7 | Article 34"})
+                << "Coastal Botany Reports";
+        QTest::newRow("the volume and number without a comma")
+                << QStringList({"8|Coastal Botany Reports Vol. 3 No. 2 (2019)"}) << "Coastal Botany Reports";
+        QTest::newRow("the volume's number cut at the line's end")
+                << QStringList({"8|Coastal Botany Reports Vol. 3 No.", "8|2 (2019)"}) << "Coastal Botany Reports";
+        QTest::newRow("a name ending in Vol, the volume and number on the next line")
+                << QStringList({"8|Coastal Botany Reports Vol", "8|12, No. 3 (2019)"}) << "Coastal Botany Reports";
+        QTest::newRow("a name ending in Vol., the volume and year on the next line")
+                << QStringList({"8|Coastal Botany Reports Vol.", "8|12 (2019) 45-67"}) << "Coastal Botany Reports";
+        QTest::newRow("a name cut at the line's end before its year and volume")
+                << QStringList({"8|Coastal Botany Reports", "8|2019; 12: 45-67"}) << "Coastal Botany Reports";
+        QTest::newRow("the volume and article on the next line")
+                << QStringList({"9|Coastal Botany Reports", "8|Volume 2019, Article ID 1234567, 10 pages"})
+                << "Coastal Botany Reports";
+        QTest::newRow("a reference in Title Case with the year before its volume")
+                << QStringList({"9|Lee A, Vik B. Tidal Patterns. Coastal Botany. 2019;12:45-67."}) << "";
+        QTest::newRow("a cited work's authors and year before its volume")
+                << QStringList({"9|Lee AB, Vik C. Coastal Botany 2019;12:45-67."}) << "";
+        QTest::newRow("the kind of article over the title is no journal")
+                << QStringList({"8|Research Article, Vol. 3, No. 2"}) << "";
+        QTest::newRow("the citation box: name between the title and the volume")
+                << QStringList({"8|Citation: Lee A and Vik B (2020) Tidal", "8|Patterns of Estuary Grasses. Coast. Bot.",
+                                "8|Rep. 7:34. doi: 10.1234/cbr.2020.00034"})
+                << "Coast. Bot. Rep.";
+        QTest::newRow("the citation box: the year after the name")
+                << QStringList({"8|Citation: Lee, A.; Vik, B. Tidal Patterns of Estuary Grasses.",
+                                "8|Coastal Botany 2020, 10, 345. https://doi.org/10.1234/cb10020345"})
+                << "Coastal Botany";
+        QTest::newRow("the citation box: a title in lower case, the name over the line break")
+                << QStringList({"8|Citation: Lee A, Vik B (2020) Tidal patterns of estuary grasses. Coastal",
+                                "8|Botany Reports 15(3): e0229512. https://doi.org/10.1234/cbr.0229512"})
+                << "Coastal Botany Reports";
+        QTest::newRow("a citation box citing a work the page does not print as its title")
+                << QStringList({"8|Citation: Lee A, Vik B (2020) Salt of the shore dunes. Coastal",
+                                "8|Botany Reports 15(3): e0229512. https://doi.org/10.1234/cbr.0229512"})
+                << "";
     }
 
     void cuedJournals()

@@ -618,6 +618,14 @@ private slots:
                 << 1 << QStringList()
                 << QStringList({"8|MNRAS 000, 1\u20135 (2019)", "18|Tidal patterns of estuary grasses"}) + body
                 << "" << QStringList() << "publication" << "MNRAS";
+        // An open access page: the journal's own citation in the head, the
+        // paper's subject over the kind of article, a subject the journal
+        // list holds as a journal.
+        QTest::newRow("a listed subject over the kind of article, the journal in the page's own citation")
+                << 1 << QStringList("PublJournal3=Coastal Botany")
+                << QStringList({"8|Lee et al. Tidal Botany Reports (2015) 16:413", "9|Coastal Botany",
+                                "9|RESEARCH ARTICLE", "18|Tidal patterns of estuary grasses"}) + body
+                << "" << QStringList() << "publication" << "Tidal Botany Reports";
         QTest::newRow("a knowledge-base name whose words only begin the page's")
                 << 1 << QStringList("PublJournal=Cannabis and Cannabinoid Research")
                 << QStringList({"18|Tidal patterns of estuary grasses",

@@ -279,7 +279,7 @@ private slots:
                 << 6 << "Tidal patterns of the estuary grasses"
                 << "Mike/Burrows|Jo/Vik"
                 << ""
-                << ""
+                << "MARINE FLORA"
                 << ""
                 << "";
         QTest::newRow("a journal on a conference paper with its class's placeholder venue")

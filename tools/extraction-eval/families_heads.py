@@ -15,7 +15,16 @@ own truth:
     byline;
   * numbered-first-section: a title set in the size of the section
     headings, with a numbered section right after the byline;
-  * one-word-titles: a title of one word.
+  * one-word-titles: a title of one word;
+  * open-access-heads: a journal the list does not hold, named only in one
+    of the shapes open access journals print it in: the paper's own
+    citation in the head ("Lee et al. Name (2015) 16:413"), the year before
+    the volume ("Name 2019; 12: 45-67", "Name. 2020;8(3):e123"), the volume
+    and number ("Name Vol. 3 No. 2 (2019)"), bars in the foot ("Name |
+    Volume 12 | Article 34"), the volume and article under the name, or a
+    citation box between the title and the volume; the kind of article
+    ("Research Article") and at times a subject ("Plant Science") printed
+    over the title.
 Each page cites other DOIs and years in its text, as families.py's do.
 
 Run on its own (python3 families_heads.py OUT_DIR [PAPERS_PER_FAMILY]) it
@@ -25,7 +34,7 @@ typesets only these families into OUT_DIR with a truth.tsv of their own.
 import families
 
 FAMILIES = ['journal-heads', 'replication-articles', 'titles-two-sizes',
-            'numbered-first-section', 'one-word-titles']
+            'numbered-first-section', 'one-word-titles', 'open-access-heads']
 CLASS_FILES = {name: ['article.cls', 'fancyhdr.sty'] for name in FAMILIES}
 
 # Journals that the journal list does not hold, some with "Journal" in their
@@ -36,6 +45,14 @@ HEAD_JOURNALS = ['Clinical Science', 'Tidal Science', 'Coastal Sediment Letters'
                  'Archives of Repeated Experiments']
 REPLICATION_JOURNALS = ['ReScience X', 'Replication Studies', 'Reproducible Ecology',
                         'Archives of Repeated Experiments', 'Journal of Replicated Methods']
+# Open access journals the list does not hold, and the kinds of article and
+# subjects printed over a title.
+OPEN_ACCESS_JOURNALS = ['Marsh Plant Pathology Reports', 'Coastal Dental Research',
+                        'Clinical, Coastal and Estuarine Botany', 'Journal of Estuary Dentistry',
+                        'Tidal Veterinary Medicine', 'Dune Animal Health']
+ARTICLE_KINDS = ['RESEARCH ARTICLE', 'Original Research', 'Case Report', 'Short Communication',
+                 'Review', 'Research Article']
+SUBJECTS = ['Plant Science', 'Veterinary Science', 'Dentistry', '']
 SUBTITLE_WORDS = ['a survey', 'a case study', 'theory and practice', 'lessons from practice',
                   'an empirical study', 'methods and data', 'a field guide', 'a tutorial']
 SECTIONS = ['Background', 'Motivation', 'Overview', 'Setting', 'Problem statement']
@@ -182,6 +199,49 @@ def tex(record, rng):
                   f"\\section{{{section}}}\n"
                   + families.abstract(record, rng) + '\n' + intro.replace('\\section{Introduction}', '')
                   + "\\end{document}\n")
+    elif family == 'open-access-heads':
+        journal = rng.choice(OPEN_ACCESS_JOURNALS)
+        volume, issue, first = record['volume'], record['issue'], record['pages']
+        first_author = record['people'][0][1]
+        shape = rng.randrange(7)
+        head_left = head_right = foot_left = ''
+        over = box = ''
+        doi = f"doi: {record['doi']}"
+        # The head lines, and where the DOI goes beside them: the longer
+        # ones leave it no room in the head.
+        heads = {0: (f"{first_author} et al. {journal} ({year}) {volume}:{first}", f"DOI {record['doi']}", False),
+                 1: (f"{journal} {year}; {volume}: {en_dash(first, first + 12)}", doi, True),
+                 2: (f"{journal}. {year};{volume}({issue}):e{first}", doi, True),
+                 4: (f"{journal} Vol. {volume} No. {issue} ({year})", doi, False)}
+        if shape in heads:
+            line, printed, in_head = heads[shape]
+            head_left = f"\\mbox{{{line}}}"
+            if in_head:
+                head_right = printed
+            else:
+                foot_left = printed
+        elif shape == 3:
+            foot_left = (f"{journal} \\textbar\\ www.example.org \\textbar\\ Volume {volume} "
+                         f"\\textbar\\ Article {first}")
+            head_right = f"published: {record['day']} {record['month']} {year} {doi}"
+        elif shape == 5:
+            over = (f"{{\\small {journal}\\\\Volume {year}, Article ID {record['id'] + 1000000}, "
+                    f"{rng.randint(5, 15)} pages\\\\https://doi.org/{record['doi']}\\par}}\\medskip\n")
+        else:
+            cited = ', '.join(f"{p[1]} {p[0][0]}" for p in record['people'][:3])
+            box = (f"\\noindent\\fbox{{\\parbox{{0.45\\textwidth}}{{\\raggedright\\small "
+                   f"Citation: {cited} ({year}) {title}. {journal} {volume}:{first}. {doi}}}}}\\par\\medskip\n")
+            head_right = f"Received {record['day']} {record['month']} {record['received']}"
+        subject = rng.choice(SUBJECTS)
+        kind = rng.choice(ARTICLE_KINDS)
+        labels = (f"{{\\small {subject}\\par}}" if subject else '') + f"{{\\small\\bfseries {kind}\\par}}"
+        truth.update(journal=journal, doi=record['doi'])
+        source = (preamble(head_left, head_right, foot_left,
+                           f"\\copyright\\ {year} The Authors \\thepage") +
+                  f"\\begin{{document}}\n\\thispagestyle{{plain}}\n{over}{labels}\\medskip\n"
+                  f"{{\\LARGE\\bfseries {title}\\par}}\\bigskip\n{byline}"
+                  f"\\begin{{abstract}}{families.abstract(record, rng)}\\end{{abstract}}\n{box}{intro}"
+                  f"\\end{{document}}\n")
     else:  # one-word-titles
         record['title'] = title = ONE_WORDS[record['id'] % len(ONE_WORDS)]
         source = (preamble('', f"Working paper, {record['month']} {year}") +
