@@ -510,6 +510,16 @@ private slots:
                 << 1 << QStringList() << placed << ""
                 << QStringList({"Ann Lee", "Jo Vik", "Walter Kingsley"}) << "authors"
                 << "Ann/Lee|Jo/Vik";
+        // A side box beside the text, in the body's size, marks its names
+        // with ORCID's "ID" as the byline in the body's column does: they
+        // stay out of the layout's list.
+        QStringList sideBox = placed;
+        sideBox[1] = QStringLiteral("11@150,80|Ann Lee ID and Jo Vik ID");
+        sideBox.insert(2, QStringLiteral("10@10,140|Walter Kingsley ID"));
+        sideBox.insert(3, QStringLiteral("10@10,154|Mary Quinn ID"));
+        QTest::newRow("ORCID-marked names of a side box beside the text")
+                << 1 << QStringList() << sideBox << "" << QStringList() << "authors"
+                << "Ann/Lee|Jo/Vik";
         QTest::newRow("a longer list with a name from the foot, first")
                 << 1 << QStringList("Author3=Max Holt|Ann Lee|Jo Vik") << placed << ""
                 << QStringList() << "authors"
