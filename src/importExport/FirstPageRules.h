@@ -164,7 +164,9 @@ private:
     mutable bool m_nameLinesKnown = false;
     mutable QRectF m_bodyColumn;
     mutable bool m_bodyColumnKnown = false;
-    // The body's column and the title's lines together.
+    // The body's column and the title's lines together, and where the text
+    // begins: the body's first line or the abstract's heading above it.
     mutable QRectF m_textColumn;
+    mutable double m_textTop = 0;
     mutable bool m_textColumnKnown = false;
 };

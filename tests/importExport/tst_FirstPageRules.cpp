@@ -677,6 +677,23 @@ private slots:
         QTest::newRow("reviewers under their label in the body's column")
                 << column({"10@150,92|Reviewed by", "11@150,104|Walter Kingsley"}) << byline
                 << true;
+        // The abstract set smaller than the body, and a side box beside it.
+        QStringList besideAbstract {"18@150,40|Tidal patterns of estuary grasses",
+                                    "11@150,80|Ann Lee and Jo Vik", "10@10,150|Walter Kingsley ID",
+                                    "10@10,164|Max Holt ID",
+                                    "9@150,100|Department of Botany, Northport University"};
+        for (int i = 0; i < 3; ++i)
+            besideAbstract.append(
+                    QStringLiteral(
+                            "9@150,%1|Abstract: tides of the estuary hold salt and sand in layers")
+                            .arg(150 + 10 * i));
+        for (int i = 0; i < 8; ++i)
+            besideAbstract.append(
+                    QStringLiteral(
+                            "10@150,%1|the sediments of the estuary hold salt and sand in layers")
+                            .arg(200 + 12 * i));
+        QTest::newRow("ORCID-marked names of a side box beside the abstract")
+                << besideAbstract << byline << false;
         QStringList blocks {
                 "18@190,55|Privacy inference regret",
                 "11@207,95|Jo Vik",
