@@ -284,6 +284,8 @@ private slots:
         QTest::newRow("Family, Given pairs in one value by commas")
                 << QStringList("Lam, Kit Ying, Chan, Tai Man") << "Kit/Ying/Lam|Tai/Man/Chan";
         QTest::newRow("Family, Initials") << QStringList("Lam, K. Y.") << "K/Y/Lam";
+        QTest::newRow("Family, Given with a hyphen")
+                << QStringList("Lam, Kit-Ying") << "Kit-Ying/Lam";
     }
 
     void xmpCreatorsInEitherOrder()
