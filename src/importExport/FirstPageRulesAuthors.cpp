@@ -531,34 +531,31 @@ bool FirstPageRules::besideBylineInColumn(const OldClient::Line &line,
     // A byline printed over the body's column names the authors there; the
     // margin beside the body's text lists editors, reviewers and
     // correspondence, with their ORCID marks, in any size, and the foot
-    // under it notes. The body's
-    // running text may stand in one column of two (a first page whose
-    // abstract is set in another size), so the title's width counts as the
-    // text's too, and author blocks above the text are no margin. A byline
-    // that is itself a column beside the body (authors left of the
-    // abstract) says nothing of it.
+    // under it notes. A byline that is itself a column beside the body
+    // (authors left of the abstract) says nothing of it.
+    if (!apartFrom(bodyColumn(), line) || firstPageBox(byline).isEmpty()
+        || apartFrom(bodyColumn(), byline))
+        return false;
+    // The body's running text may stand in one column of two (a first page
+    // whose abstract is set in another size), so the title's width counts
+    // as the text's too, and author blocks above the text are no margin.
     // The text begins with the body or with an abstract above it, set in
     // another size (a side box stands beside the abstract).
     if (!m_textColumnKnown) {
         m_textColumnKnown = true;
-        if (!bodyColumn().isEmpty()) {
-            m_textColumn = bodyColumn();
-            for (const int i : titleLines())
-                m_textColumn |= firstPageBox(m_lines.at(i));
-            m_textTop = bodyColumn().top();
-            for (const OldClient::Line &heading : m_lines) {
-                if (firstPageIsAbstractHeading(heading.GetText())
-                    && !apartFrom(m_textColumn, heading)) {
-                    m_textTop = std::min(m_textTop, firstPageBox(heading).top());
-                    break;
-                }
+        m_textColumn = bodyColumn();
+        for (const int i : titleLines())
+            m_textColumn |= firstPageBox(m_lines.at(i));
+        m_textTop = bodyColumn().top();
+        for (const OldClient::Line &heading : m_lines) {
+            if (firstPageIsAbstractHeading(heading.GetText())
+                && !apartFrom(m_textColumn, heading)) {
+                m_textTop = std::min(m_textTop, firstPageBox(heading).top());
+                break;
             }
         }
     }
-    if (firstPageBox(byline).isEmpty() || apartFrom(bodyColumn(), byline)
-        || !apartFrom(m_textColumn, line))
-        return false;
-    return firstPageBox(line).bottom() > m_textTop;
+    return apartFrom(m_textColumn, line) && firstPageBox(line).bottom() > m_textTop;
 }
 
 QSet<int> FirstPageRules::footAndMarginLines(const OldClient::Line &byline) const
