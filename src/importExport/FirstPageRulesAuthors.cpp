@@ -485,8 +485,30 @@ const QVector<QString> &FirstPageRules::nameLines() const
             && !firstPageIsEmailLine(text) && !affiliations.contains(i) && !outside.contains(i))
             m_nameLines.append(text);
     };
-    for (int i = 0; i < m_lines.size() && !firstPageIsAbstractHeading(m_lines.at(i).GetText()); ++i)
+    // Under the title, the lines of names that an editors' or reviewers'
+    // label ("Reviewed by") opens are theirs: up to three, set alike.
+    const int first = titleStart(true);
+    int underLabel = 0;
+    int labelSize = 0;
+    for (int i = 0; i < m_lines.size() && !firstPageIsAbstractHeading(m_lines.at(i).GetText());
+         ++i) {
+        const OldClient::Line &line = m_lines.at(i);
+        if (first >= 0 && i > first && firstPageNamesEditors(line.GetText())) {
+            underLabel = 3;
+            labelSize = 0;
+            continue;
+        }
+        if (underLabel > 0) {
+            if (labelSize == 0)
+                labelSize = lineSize(line);
+            --underLabel;
+            if (lineSize(line) == labelSize && !firstPageEndsAuthors(line.GetText())
+                && !namesOfLine(line).isEmpty())
+                continue;
+            underLabel = 0;
+        }
         take(i);
+    }
     for (const int i : besideAuthorLines())
         take(i);
     if (signature >= 0)

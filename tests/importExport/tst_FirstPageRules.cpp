@@ -676,7 +676,7 @@ private slots:
                 << column({"10@700,130|Walter Kingsley", "10@700,144|Max Holt"}) << byline << false;
         QTest::newRow("reviewers under their label in the body's column")
                 << column({"10@150,92|Reviewed by", "11@150,104|Walter Kingsley"}) << byline
-                << true;
+                << false;
         // The abstract set smaller than the body, and a side box beside it.
         QStringList besideAbstract {"18@150,40|Tidal patterns of estuary grasses",
                                     "11@150,80|Ann Lee and Jo Vik", "10@10,150|Walter Kingsley ID",

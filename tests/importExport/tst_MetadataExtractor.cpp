@@ -522,6 +522,15 @@ private slots:
         QTest::newRow("ORCID-marked names of a side box beside the text")
                 << 1 << QStringList() << sideBox << "" << QStringList() << "authors"
                 << "Ann/Lee|Jo/Vik";
+        // The journal's reviewers under their label, where the names stand.
+        QTest::newRow("a longer list from the rules with the reviewers under their label")
+                << 1 << QStringList("Author3=Ann Lee|Jo Vik|Walter Kingsley|Max Holt")
+                << QStringList({"18|Tidal patterns of estuary grasses", "11|Ann Lee and Jo Vik",
+                                "9|Reviewed by", "11|Walter Kingsley", "11|Max Holt",
+                                "9|Northport University"})
+                        + body
+                << "" << QStringList() << "authors"
+                << "Ann/Lee|Jo/Vik";
         QTest::newRow("a longer list with a name from the foot, first")
                 << 1 << QStringList("Author3=Max Holt|Ann Lee|Jo Vik") << placed << ""
                 << QStringList() << "authors"
