@@ -653,15 +653,12 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<bool>("marginNamed");
 
-        const auto column = [](const QStringList &margin) {
+        const QString text
+                = QStringLiteral("the sediments of the estuary hold salt and sand in layers");
+        const auto column = [&text](const QStringList &margin) {
             QStringList page {"18@150,40|Tidal patterns of estuary grasses",
                               "11@150,80|Ann Lee and Jo Vik"};
-            page += margin;
-            for (int i = 0; i < 8; ++i)
-                page.append(QStringLiteral("10@150,%1|the sediments of the estuary hold salt and "
-                                           "sand in layers")
-                                    .arg(130 + 12 * i));
-            return page;
+            return page + margin + firstPagePlacedLines(text, 10, 150, 130, 12, 8);
         };
         const QStringList byline {"Ann Lee", "Jo Vik"};
         QTest::newRow("reviewers under their label, small")
@@ -682,16 +679,10 @@ private slots:
                                     "11@150,80|Ann Lee and Jo Vik", "10@10,150|Walter Kingsley ID",
                                     "10@10,164|Max Holt ID",
                                     "9@150,100|Department of Botany, Northport University"};
-        for (int i = 0; i < 3; ++i)
-            besideAbstract.append(
-                    QStringLiteral(
-                            "9@150,%1|Abstract: tides of the estuary hold salt and sand in layers")
-                            .arg(150 + 10 * i));
-        for (int i = 0; i < 8; ++i)
-            besideAbstract.append(
-                    QStringLiteral(
-                            "10@150,%1|the sediments of the estuary hold salt and sand in layers")
-                            .arg(200 + 12 * i));
+        besideAbstract += firstPagePlacedLines(
+                QStringLiteral("Abstract: tides of the estuary hold salt and sand in layers"), 9,
+                150, 150, 10, 3);
+        besideAbstract += firstPagePlacedLines(text, 10, 150, 200, 12, 8);
         QTest::newRow("ORCID-marked names of a side box beside the abstract")
                 << besideAbstract << byline << false;
         QStringList blocks {
@@ -702,11 +693,7 @@ private slots:
                 "11@465,95|Mary Quinn",
                 "8@560,200|Walter Kingsley",
                 "9@57,108|Northport University, Coastal Institute, Kelp Research Center"};
-        for (int i = 0; i < 8; ++i)
-            blocks.append(
-                    QStringLiteral(
-                            "10@49,%1|the sediments of the estuary hold salt and sand in layers")
-                            .arg(196 + 12 * i));
+        blocks += firstPagePlacedLines(text, 10, 49, 196, 12, 8);
         QTest::newRow("blocks above one column of text, the last right of the title")
                 << blocks << QStringList({"Jo Vik", "Ann Lee", "Max Holt", "Mary Quinn"}) << false;
     }
