@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRectF>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -123,7 +124,17 @@ private:
     QVector<int> besideAuthorLines() const;
     // The lines under the body's last line or beside its column, by their
     // place on the page; none where the page's positions are unknown.
-    QSet<int> footAndMarginLines() const;
+    // Those beside it in the body's size are a margin only beside a byline
+    // (the first author line) of the body's column.
+    QSet<int> footAndMarginLines(const OldClient::Line &byline) const;
+    // Where the page's running text stands, once found; empty where the
+    // positions are unknown or the page holds too little of it.
+    QRectF bodyColumn() const;
+    // Whether the line stands under the body or beside the text's columns.
+    bool apartFrom(const QRectF &text, const OldClient::Line &line) const;
+    // Whether the line stands beside the body while the byline stands in
+    // the body's column.
+    bool besideBylineInColumn(const OldClient::Line &line, const OldClient::Line &byline) const;
     // The name line of the signature that closes the page's text, or -1.
     int signatureLine() const;
     // The texts of the lines that onNameLine looks in, found once.
@@ -151,4 +162,11 @@ private:
     int m_largestSize = 0;
     mutable QVector<QString> m_nameLines;
     mutable bool m_nameLinesKnown = false;
+    mutable QRectF m_bodyColumn;
+    mutable bool m_bodyColumnKnown = false;
+    // The body's column and the title's lines together, and where the text
+    // begins: the body's first line or the abstract's heading above it.
+    mutable QRectF m_textColumn;
+    mutable double m_textTop = 0;
+    mutable bool m_textColumnKnown = false;
 };

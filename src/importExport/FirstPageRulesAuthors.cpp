@@ -39,6 +39,14 @@ QVector<OldClient::Line> FirstPageRules::authorLines(QSet<int> *affiliations) co
     i += subtitleLines(i);
     for (; i < m_lines.size() && lines.size() < 8; ++i) {
         const QString text = m_lines.at(i).GetText();
+        // The margin and foot beside a byline in the body's column hold no
+        // author, wherever the reading order puts their lines.
+        if (!lines.isEmpty() && besideBylineInColumn(m_lines.at(i), lines.first()))
+            continue;
+        // The editors' or reviewers' label ends the authors: no row of
+        // author blocks goes on after it.
+        if (!lines.isEmpty() && firstPageNamesEditors(text))
+            break;
         // A byline "By Ann Lee and Jo Vik on 3 March 2019": the names
         // before its date.
         static const QRegularExpression byline(
@@ -384,7 +392,8 @@ QStringList FirstPageRules::authorNames() const
             const OldClient::Line &line = m_lines.at(i);
             const QString text = line.GetText();
             if (lineSize(line) == lineSize(first) && firstPageIsBold(line) == firstPageIsBold(first)
-                && !firstPageEndsAuthors(text) && !firstPageIsAddress(text) && !firstPageIsEmailLine(text))
+                && !besideBylineInColumn(line, first) && !firstPageEndsAuthors(text)
+                && !firstPageIsAddress(text) && !firstPageIsEmailLine(text))
                 lines.append(line);
         }
     }
@@ -464,10 +473,11 @@ const QVector<QString> &FirstPageRules::nameLines() const
     // a journal's editors and reviewers stand.
     // The author's signature at the end tells the title from names too.
     QSet<int> affiliations;
-    const bool byline = !authorLines(&affiliations).isEmpty();
+    const QVector<OldClient::Line> authors = authorLines(&affiliations);
+    const bool byline = !authors.isEmpty();
     const int signature = byline ? -1 : signatureLine();
     const QSet<int> title = byline || signature >= 0 ? titleLines() : QSet<int>();
-    const QSet<int> outside = footAndMarginLines();
+    const QSet<int> outside = footAndMarginLines(byline ? authors.first() : OldClient::Line());
     const auto take = [&](int i) {
         const QString text = m_lines.at(i).GetText();
         if (!title.contains(i) && !text.startsWith(QLatin1String("The "))
@@ -475,8 +485,30 @@ const QVector<QString> &FirstPageRules::nameLines() const
             && !firstPageIsEmailLine(text) && !affiliations.contains(i) && !outside.contains(i))
             m_nameLines.append(text);
     };
-    for (int i = 0; i < m_lines.size() && !firstPageIsAbstractHeading(m_lines.at(i).GetText()); ++i)
+    // Under the title, the lines of names that an editors' or reviewers'
+    // label ("Reviewed by") opens are theirs: up to three, set alike.
+    const int first = titleStart(true);
+    int underLabel = 0;
+    int labelSize = 0;
+    for (int i = 0; i < m_lines.size() && !firstPageIsAbstractHeading(m_lines.at(i).GetText());
+         ++i) {
+        const OldClient::Line &line = m_lines.at(i);
+        if (first >= 0 && i > first && firstPageNamesEditors(line.GetText())) {
+            underLabel = 3;
+            labelSize = 0;
+            continue;
+        }
+        if (underLabel > 0) {
+            if (labelSize == 0)
+                labelSize = lineSize(line);
+            --underLabel;
+            if (lineSize(line) == labelSize && !firstPageEndsAuthors(line.GetText())
+                && !namesOfLine(line).isEmpty())
+                continue;
+            underLabel = 0;
+        }
         take(i);
+    }
     for (const int i : besideAuthorLines())
         take(i);
     if (signature >= 0)
@@ -484,8 +516,11 @@ const QVector<QString> &FirstPageRules::nameLines() const
     return m_nameLines;
 }
 
-QSet<int> FirstPageRules::footAndMarginLines() const
+QRectF FirstPageRules::bodyColumn() const
 {
+    if (m_bodyColumnKnown)
+        return m_bodyColumn;
+    m_bodyColumnKnown = true;
     // The body's column is where its lines of running text stand; a page
     // with few of them (a cover, a title page) has no foot nor margin to
     // tell.
@@ -499,17 +534,67 @@ QSet<int> FirstPageRules::footAndMarginLines() const
         body |= box;
         ++bodyLines;
     }
+    if (bodyLines >= 5)
+        m_bodyColumn = body;
+    return m_bodyColumn;
+}
+
+bool FirstPageRules::apartFrom(const QRectF &text, const OldClient::Line &line) const
+{
+    const QRectF box = firstPageBox(line);
+    return !text.isEmpty() && !box.isEmpty()
+            && (box.top() >= bodyColumn().bottom() || box.right() <= text.left()
+                || box.left() >= text.right());
+}
+
+bool FirstPageRules::besideBylineInColumn(const OldClient::Line &line,
+                                          const OldClient::Line &byline) const
+{
+    // A byline printed over the body's column names the authors there; the
+    // margin beside the body's text lists editors, reviewers and
+    // correspondence, with their ORCID marks, in any size, and the foot
+    // under it notes. A byline that is itself a column beside the body
+    // (authors left of the abstract) says nothing of it.
+    if (!apartFrom(bodyColumn(), line) || firstPageBox(byline).isEmpty()
+        || apartFrom(bodyColumn(), byline))
+        return false;
+    // The body's running text may stand in one column of two (a first page
+    // whose abstract is set in another size), so the title's width counts
+    // as the text's too, and author blocks above the text are no margin.
+    // The text begins with the body or with an abstract above it, set in
+    // another size (a side box stands beside the abstract).
+    if (!m_textColumnKnown) {
+        m_textColumnKnown = true;
+        m_textColumn = bodyColumn();
+        for (const int i : titleLines())
+            m_textColumn |= firstPageBox(m_lines.at(i));
+        m_textTop = bodyColumn().top();
+        for (const OldClient::Line &heading : m_lines) {
+            if (firstPageIsAbstractHeading(heading.GetText())
+                && !apartFrom(m_textColumn, heading)) {
+                m_textTop = std::min(m_textTop, firstPageBox(heading).top());
+                break;
+            }
+        }
+    }
+    return apartFrom(m_textColumn, line) && firstPageBox(line).bottom() > m_textTop;
+}
+
+QSet<int> FirstPageRules::footAndMarginLines(const OldClient::Line &byline) const
+{
     QSet<int> outside;
-    if (bodyLines < 5)
+    if (bodyColumn().isEmpty())
         return outside;
     // A column beside the body set in its size or larger holds the authors
     // (a layout that sets them left of the abstract); the margin's notes,
-    // editors and reviewers are set smaller.
+    // editors and reviewers are set smaller, or stand beside a byline of
+    // the body's column.
+    const double bottom = bodyColumn().bottom();
     for (int i = 0; i < m_lines.size(); ++i) {
-        const QRectF box = firstPageBox(m_lines.at(i));
-        const bool beside = box.right() <= body.left() || box.left() >= body.right();
-        if (!box.isEmpty()
-            && (box.top() >= body.bottom() || (beside && lineSize(m_lines.at(i)) < m_bodySize)))
+        const OldClient::Line &line = m_lines.at(i);
+        const QRectF box = firstPageBox(line);
+        if ((apartFrom(bodyColumn(), line) && (box.top() >= bottom || lineSize(line) < m_bodySize))
+            || besideBylineInColumn(line, byline))
             outside.insert(i);
     }
     return outside;

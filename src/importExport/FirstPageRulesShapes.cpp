@@ -179,13 +179,12 @@ bool firstPageIsAffiliation(const QString &text)
                            "research|tech|corporation|inc\\b\\.?|ltd|gmbh|teams?|projects?|"
                            "received|accepted|published|"
                            "licen[cs]ed?|e-?mail|"
-                           "street|avenue|road|corresponding|edited by|academic editor|handling "
-                           "editor|communicated by|"
+                           "street|avenue|road|corresponding|"
                            "supervised by|supervisors?|advisors?|advised by|examiners?|"
                            "foundation|fondazione|fondation|fundaci\\x{00f3}n|funda\\x{00e7}\\x{"
                            "00e3}o|stiftung|"
                            "design\\s+(groups?|studios?))\\b|"
-                           "\\beditors?\\s*:|\\buniv\\."),
+                           "\\buniv\\."),
             QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression wordPattern(QStringLiteral("\\p{L}+"));
     QStringList words;
@@ -208,7 +207,18 @@ bool firstPageIsAffiliation(const QString &text)
     static const QRegularExpression place(QStringLiteral(
             "^(New|San|Santa|Los|Las|Saint|St\\.|Hong|Tel)\\s+\\p{Lu}\\p{L}+(\\s*,.*)?$"));
     return pattern.match(text).hasMatch() || ((!capitals || opensPart) && acronym) || institution
-            || place.match(text.trimmed()).hasMatch();
+            || place.match(text.trimmed()).hasMatch() || firstPageNamesEditors(text);
+}
+
+// The label of the journal's editors or reviewers, whose names follow it.
+bool firstPageNamesEditors(const QString &text)
+{
+    static const QRegularExpression label(
+            QStringLiteral(
+                    "\\b(edited by|academic editor|handling editor|communicated by|reviewed by)\\b|"
+                    "\\b(editors?|reviewers?)\\s*:"),
+            QRegularExpression::CaseInsensitiveOption);
+    return label.match(text).hasMatch();
 }
 
 // Addresses: street numbers and postcodes, streets, company forms.

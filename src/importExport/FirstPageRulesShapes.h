@@ -26,6 +26,7 @@ bool firstPageIsBold(const OldClient::Line &line);
 bool firstPageIsSans(const OldClient::Line &line);
 QVector<bool> firstPageEmailWords(const OldClient::Line &line);
 bool firstPageIsAffiliation(const QString &text);
+bool firstPageNamesEditors(const QString &text);
 bool firstPageIsAddress(const QString &text);
 bool firstPageEndsAuthors(const QString &text);
 bool firstPageIsInitial(const QString &token);

@@ -58,3 +58,14 @@ inline QStringList firstPageBody()
         body.append(QStringLiteral("10|The sediments of the estuary hold salt and sand in layers"));
     return body;
 }
+
+// Lines of one text set in a column: count entries "size@x,y|text", the
+// first at (x, top), each the step under the one before.
+inline QStringList firstPagePlacedLines(const QString &text, int size, int x, int top, int step,
+                                        int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines.append(QStringLiteral("%1@%2,%3|%4").arg(size).arg(x).arg(top + step * i).arg(text));
+    return lines;
+}

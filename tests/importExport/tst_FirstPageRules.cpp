@@ -641,6 +641,74 @@ private slots:
         QVERIFY(!rules.onNameLine(QStringLiteral("Walter Kingsley ID")));
     }
 
+    // A byline over the body's column and, beside the body's text, a margin
+    // that names editors, reviewers or the ORCID-marked people of a side
+    // box, in the body's size or smaller, wherever the reading order puts
+    // it: none of them is an author. Author blocks above the text stay
+    // authors however far right they stand, as where the running text
+    // fills one column of two.
+    void marginBesideTheByline_data()
+    {
+        QTest::addColumn<QStringList>("page");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("marginNamed");
+
+        const QString text
+                = QStringLiteral("the sediments of the estuary hold salt and sand in layers");
+        const auto column = [&text](const QStringList &margin) {
+            QStringList page {"18@150,40|Tidal patterns of estuary grasses",
+                              "11@150,80|Ann Lee and Jo Vik"};
+            return page + margin + firstPagePlacedLines(text, 10, 150, 130, 12, 8);
+        };
+        const QStringList byline {"Ann Lee", "Jo Vik"};
+        QTest::newRow("reviewers under their label, small")
+                << column({"8@10,130|Reviewed by", "8@10,140|Walter Kingsley", "8@10,150|Max Holt"})
+                << byline << false;
+        QTest::newRow("ORCID-marked names of a side box in the body's size")
+                << column({"10@10,130|Walter Kingsley ID", "10@10,144|Max Holt ID"}) << byline
+                << false;
+        QTest::newRow("a list of names in the body's size")
+                << column({"10@10,130|Walter Kingsley", "10@10,144|Max Holt"}) << byline << false;
+        QTest::newRow("a list of names right of the text")
+                << column({"10@700,130|Walter Kingsley", "10@700,144|Max Holt"}) << byline << false;
+        QTest::newRow("reviewers under their label in the body's column")
+                << column({"10@150,92|Reviewed by", "11@150,104|Walter Kingsley"}) << byline
+                << false;
+        // The abstract set smaller than the body, and a side box beside it.
+        QStringList besideAbstract {"18@150,40|Tidal patterns of estuary grasses",
+                                    "11@150,80|Ann Lee and Jo Vik", "10@10,150|Walter Kingsley ID",
+                                    "10@10,164|Max Holt ID",
+                                    "9@150,100|Department of Botany, Northport University"};
+        besideAbstract += firstPagePlacedLines(
+                QStringLiteral("Abstract: tides of the estuary hold salt and sand in layers"), 9,
+                150, 150, 10, 3);
+        besideAbstract += firstPagePlacedLines(text, 10, 150, 200, 12, 8);
+        QTest::newRow("ORCID-marked names of a side box beside the abstract")
+                << besideAbstract << byline << false;
+        QStringList blocks {
+                "18@190,55|Privacy inference regret",
+                "11@207,95|Jo Vik",
+                "11@90,95|Ann Lee",
+                "11@346,95|Max Holt",
+                "11@465,95|Mary Quinn",
+                "8@560,200|Walter Kingsley",
+                "9@57,108|Northport University, Coastal Institute, Kelp Research Center"};
+        blocks += firstPagePlacedLines(text, 10, 49, 196, 12, 8);
+        QTest::newRow("blocks above one column of text, the last right of the title")
+                << blocks << QStringList({"Jo Vik", "Ann Lee", "Max Holt", "Mary Quinn"}) << false;
+    }
+
+    void marginBesideTheByline()
+    {
+        QFETCH(QStringList, page);
+        QFETCH(QStringList, names);
+        QFETCH(bool, marginNamed);
+        const FirstPageRules rules(firstPageLines(page));
+        QCOMPARE(rules.authorNames(), names);
+        QVERIFY(rules.onNameLine(names.constLast()));
+        QCOMPARE(rules.onNameLine(QStringLiteral("Walter Kingsley")), marginNamed);
+    }
+
     // A layout that sets the authors in a column left of the abstract,
     // under a title across the page: the column's names are the authors,
     // its small print is not.

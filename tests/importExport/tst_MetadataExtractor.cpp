@@ -284,6 +284,8 @@ private slots:
         QTest::newRow("Family, Given pairs in one value by commas")
                 << QStringList("Lam, Kit Ying, Chan, Tai Man") << "Kit/Ying/Lam|Tai/Man/Chan";
         QTest::newRow("Family, Initials") << QStringList("Lam, K. Y.") << "K/Y/Lam";
+        QTest::newRow("Family, Given with a hyphen")
+                << QStringList("Lam, Kit-Ying") << "Kit-Ying/Lam";
     }
 
     void xmpCreatorsInEitherOrder()
@@ -509,6 +511,25 @@ private slots:
         QTest::newRow("a longer list with a reviewer from the margin")
                 << 1 << QStringList() << placed << ""
                 << QStringList({"Ann Lee", "Jo Vik", "Walter Kingsley"}) << "authors"
+                << "Ann/Lee|Jo/Vik";
+        // A side box beside the text, in the body's size, marks its names
+        // with ORCID's "ID" as the byline in the body's column does: they
+        // stay out of the layout's list.
+        QStringList sideBox = placed;
+        sideBox[1] = QStringLiteral("11@150,80|Ann Lee ID and Jo Vik ID");
+        sideBox.insert(2, QStringLiteral("10@10,140|Walter Kingsley ID"));
+        sideBox.insert(3, QStringLiteral("10@10,154|Mary Quinn ID"));
+        QTest::newRow("ORCID-marked names of a side box beside the text")
+                << 1 << QStringList() << sideBox << "" << QStringList() << "authors"
+                << "Ann/Lee|Jo/Vik";
+        // The journal's reviewers under their label, where the names stand.
+        QTest::newRow("a longer list from the rules with the reviewers under their label")
+                << 1 << QStringList("Author3=Ann Lee|Jo Vik|Walter Kingsley|Max Holt")
+                << QStringList({"18|Tidal patterns of estuary grasses", "11|Ann Lee and Jo Vik",
+                                "9|Reviewed by", "11|Walter Kingsley", "11|Max Holt",
+                                "9|Northport University"})
+                        + body
+                << "" << QStringList() << "authors"
                 << "Ann/Lee|Jo/Vik";
         QTest::newRow("a longer list with a name from the foot, first")
                 << 1 << QStringList("Author3=Max Holt|Ann Lee|Jo Vik") << placed << ""

@@ -144,6 +144,12 @@ private slots:
         QTest::newRow("short given name is initials")
                 << "SMITH, JO" << QStringList {"J", "O", "Smith"};
         QTest::newRow("particles") << "van der BERG, ANNA" << QStringList {"Anna", "Van der berg"};
+        QTest::newRow("a hyphened given name as written")
+                << "Lam, Kit-Ying" << QStringList {"Kit-Ying", "Lam"};
+        QTest::newRow("a capital after an apostrophe")
+                << "O\u2019Brien, Deborah" << QStringList {"Deborah", "O\u2019Brien"};
+        QTest::newRow("a capital inside a family name")
+                << "McDonald, Ann" << QStringList {"Ann", "McDonald"};
     }
 
     void normalizeCase()

@@ -1,6 +1,7 @@
 #include "NameParser.h"
 
 #include <QRegExp>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -448,10 +449,15 @@ QStringList NameParser::parseCommaSeparatedName(const QString &text)
 
 QStringList NameParser::normalizeCase(const QStringList &parts)
 {
+    // A capital inside a word after a small letter or an apostrophe is the
+    // writer's own casing: "Kit-Ying", "O'Brien" and "McDonald" stay as
+    // written; names in capitals and in small letters are recased.
+    static const QRegularExpression ownCasing(
+            QStringLiteral("\\p{Ll}[-'\\x{2019}]?\\p{Lu}|\\p{Lu}['\\x{2019}]\\p{Lu}\\p{Ll}"));
     QStringList result;
     result.reserve(parts.size());
     for (const QString &part : parts) {
-        if (part.isEmpty())
+        if (part.isEmpty() || ownCasing.match(part).hasMatch())
             result.append(part);
         else
             result.append(part.left(1).toUpper() + part.mid(1).toLower());
