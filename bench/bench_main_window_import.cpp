@@ -1,9 +1,11 @@
 // A generated BibTeX file of 2,000 or 20,000 entries imported through the main
-// window, offscreen, over a synced library of 100 documents (or 20,000): the
-// longest time the window's event loop does not run from the import's start
-// until a moment after its end, and until its documents are filed (before
-// the sync that follows), the time to the end, the documents the library gained and
-// the lines the import wrote to the program's log (standard level).
+// window, offscreen, over a synced library of 100 documents (or 20,000), then
+// synced as a user would once it is filed: the longest time the window's
+// event loop does not run from the import's start until a moment after its
+// end, and apart until its documents are filed and from then until the sync
+// that follows has put every one of them on the service; the time to the end,
+// the documents the library gained and the service holds, and the lines the
+// import wrote to the program's log (standard level).
 // The window is signed in and served as in the window-ready benchmark.
 // The lookups case goes on after the import until the metadata lookups of
 // its documents (a DOI lookup and a catalogue search each, answered by the
@@ -16,6 +18,7 @@
 
 #include "common/StatefulWebService.h"
 #include "data/Group.h"
+#include "data/RemoteDataStore.h"
 #include "importExport/ImportExportManager.h"
 #include "importExport/ImportJobCollection.h"
 #include "shared/log/ApplicationLog.h"
@@ -90,12 +93,23 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
         };
     });
     const int expectedLookups = 2 * entries;
+    // The sync that follows, asked for as a user would once the import is
+    // filed and no other sync runs, has ended when the service holds every
+    // imported document.
+    int onServiceBefore = 0;
+    service.call([&service, &onServiceBefore] {
+        onServiceBefore = service.server->documents().size();
+    });
+    auto onService = [&service] {
+        int count = 0;
+        service.call([&service, &count] { count = service.server->documents().size(); });
+        return count;
+    };
 
-    // The sync after an import into a large synced library runs on for
-    // many minutes against the stand-in service: every case stops waiting
-    // at its limit and reports what it came to (ended 0), so that a whole
-    // run of the benchmarks ends. CORVANTA_BENCH_IMPORT_LIMIT_S gives
-    // another limit.
+    // A case whose sync does not end (a service that refuses it, a run
+    // slowed down) stops waiting at its limit and reports what it came to
+    // (ended 0), so that a whole run of the benchmarks ends.
+    // CORVANTA_BENCH_IMPORT_LIMIT_S gives another limit.
     bool given = false;
     const int limitS = qEnvironmentVariableIntValue("CORVANTA_BENCH_IMPORT_LIMIT_S", &given);
     const qint64 limitMs = given && limitS > 0 ? qint64(limitS) * 1000 : 600000;
@@ -103,12 +117,15 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
     double longestAt = 0;
     double filingLongest = 0;
     double filedAfter = 0;
+    double syncLongest = 0;
+    double syncedAfter = 0;
     bool endedInTime = false;
     bool lookupsEndedInTime = false;
     double lookupsLongest = 0;
     double lookupsTime = 0;
     double toEnd = 0;
     int gained = 0;
+    int uploaded = 0;
     qint64 logLines = 0;
     for (auto _ : state) {
         ImportExportManager manager;
@@ -144,6 +161,13 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
         // Until the documents are filed: the import's own stage, apart
         // from the sync that follows it.
         double filingGap = 0;
+        // From then until the service holds every imported document: the
+        // sync's own stage.
+        double syncGap = 0;
+        bool syncAsked = false;
+        bool syncEnded = false;
+        bool synced = false;
+        double syncedAt = 0;
         bool ended = false;
         // The import's documents are all in the library: the lookups' time
         // starts, whatever else (a sync) still runs.
@@ -161,6 +185,8 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
                 lookupsGap = qMax(lookupsGap, since);
             else
                 filingGap = qMax(filingGap, since);
+            if (filed && !synced)
+                syncGap = qMax(syncGap, since);
             sinceTick.restart();
         });
         QTimer watch;
@@ -178,7 +204,21 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
                 filed = true;
                 filedAt = clock.nsecsElapsed() / 1e9;
             }
-            const bool done = in && window->jobTracker()->activeJobs() == 0;
+            const bool idle = in && window->jobTracker()->activeJobs() == 0;
+            if (idle && !syncAsked) {
+                syncAsked = true;
+                if (auto *store = qobject_cast<RemoteDataStore *>(window->dataStore()))
+                    QObject::connect(store, &RemoteDataStore::syncFinished, &loop,
+                                     [&syncEnded] { syncEnded = true; });
+                window->synchronize();
+            }
+            // Asked of the service only once the sync ended: a call that
+            // waits on the service's thread, never during a sync.
+            if (idle && syncEnded && !synced && onService() >= onServiceBefore + entries) {
+                synced = true;
+                syncedAt = clock.nsecsElapsed() / 1e9;
+            }
+            const bool done = idle && synced;
             if (done && !ended) {
                 ended = true;
                 toEnd = clock.nsecsElapsed() / 1e9;
@@ -218,10 +258,13 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
         longest = qMax(longest, gap);
         filingLongest = qMax(filingLongest, filingGap);
         filedAfter = filed ? filedAt : 0;
+        syncLongest = qMax(syncLongest, syncGap);
+        syncedAfter = synced ? syncedAt : 0;
         endedInTime = ended;
         lookupsEndedInTime = lookupsEnded;
         lookupsLongest = qMax(lookupsLongest, lookupsGap);
         gained = personal->documents().size() - before;
+        uploaded = onService() - onServiceBefore;
         state.SetIterationTime(ended ? toEnd : clock.nsecsElapsed() / 1e9);
         delete window;
         LibraryLoadFixture::releaseWindowStore();
@@ -229,10 +272,13 @@ static void runMainWindowImport(benchmark::State &state, bool throughLookups)
     log->setLogLevel(previousLevel);
     state.counters["entries"] = entries;
     state.counters["documents_added"] = gained;
+    state.counters["documents_uploaded"] = uploaded;
     state.counters["longest_block_ms"] = longest * 1000;
     state.counters["longest_block_at_s"] = longestAt;
     state.counters["filing_longest_block_ms"] = filingLongest * 1000;
     state.counters["filed_s"] = filedAfter;
+    state.counters["sync_longest_block_ms"] = syncLongest * 1000;
+    state.counters["synced_s"] = syncedAfter;
     state.counters["ended"] = endedInTime ? 1 : 0;
     state.counters["to_end_s"] = toEnd;
     state.counters["log_lines"] = double(logLines);

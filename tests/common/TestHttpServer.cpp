@@ -9,6 +9,10 @@
 #include <QSslSocket>
 #include <QTimer>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 // The resources live in the static test library: registered before first use,
 // outside any namespace as the macro requires.
 static void initTestServerResources()
@@ -21,6 +25,23 @@ static void initTestServerResources()
 }
 
 namespace {
+
+// A client that writes a request's head and body apart (Qt's does, without
+// TCP_NODELAY) holds the body back until the head is acknowledged, and the
+// kernel delays that acknowledgement by 40 ms: every request with a body
+// then costs 40 ms on the loopback. Acknowledged at once, as a server across
+// a network would within its round trip.
+void acknowledgeNow(QTcpSocket *socket)
+{
+#ifdef TCP_QUICKACK
+    const int descriptor = int(socket->socketDescriptor());
+    const int on = 1;
+    if (descriptor >= 0)
+        setsockopt(descriptor, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#else
+    Q_UNUSED(socket)
+#endif
+}
 
 QByteArray readResource(const QString &path)
 {
@@ -177,6 +198,7 @@ void TestHttpServer::serve(QTcpSocket *socket)
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer, searched] {
         buffer->append(socket->readAll());
+        acknowledgeNow(socket);
         const int headerEnd = buffer->indexOf("\r\n\r\n", qMax(0, *searched - 3));
         if (headerEnd < 0) {
             *searched = buffer->size();

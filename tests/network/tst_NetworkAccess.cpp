@@ -11,6 +11,7 @@
 #include "shared/settings/Settings.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QHttpMultiPart>
 #include <QNetworkCookie>
 #include <QPointer>
@@ -259,6 +260,33 @@ private slots:
         QVERIFY(server.requests().value(1).body.contains("multipart value"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete multiPart;
+    }
+
+    // Qt writes a request's head and its body apart: without an answer to
+    // the head at once the kernel holds the body back 40 ms, so that every
+    // upload of a sync against the local stand-in service cost 40 ms of
+    // waiting that no program spends.
+    void bodiesPostedInTurnOnOneConnectionAreNotHeldBack()
+    {
+        TestHttpServer server;
+        server.setKeepAlive(true);
+        NetworkAccess access;
+        const int posts = 150;
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < posts; ++i) {
+            QNetworkRequest request(server.url());
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            const NetworkReply::Pointer reply = finishedReply(
+                    access.post(request, "{\"id\": \"" + QByteArray::number(i) + "\"}"));
+            QCOMPARE(reply->content()->readAll(), QByteArray("ok"));
+        }
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(server.requests().size(), posts);
+        QCOMPARE(server.requests().last().body, QByteArray("{\"id\": \"149\"}"));
+        // Held back, they take at least 6 s; answered at once, a small part
+        // of a second, even on a loaded machine.
+        QVERIFY2(elapsed < 3000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
     }
 };
 
