@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QObject>
 #include <QUrl>
@@ -36,12 +37,45 @@ QString farewellContentType(const QString &fileName, QHash<QString, QString> *kn
     return name;
 }
 
+// The time in the form the write API takes, "yyyy-MM-ddTHH:mm:ssZ" in UTC,
+// in ASCII digits whatever the user's locale writes numbers in. Made by
+// hand: the date formatter parses its pattern for every call, a tenth of
+// the whole plan.
+QString farewellUtcStamp(const QDateTime &time)
+{
+    const QDateTime utc = time.toUTC();
+    const QDate date = utc.date();
+    const QTime clock = utc.time();
+    if (date.year() < 0 || date.year() > 9999)
+        return QLocale::c().toString(utc, QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+    char text[21];
+    const auto put = [&](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char('0' + value % 10);
+    };
+    put(0, date.year(), 4);
+    text[4] = '-';
+    put(5, date.month(), 2);
+    text[7] = '-';
+    put(8, date.day(), 2);
+    text[10] = 'T';
+    put(11, clock.hour(), 2);
+    text[13] = ':';
+    put(14, clock.minute(), 2);
+    text[16] = ':';
+    put(17, clock.second(), 2);
+    text[19] = 'Z';
+    text[20] = '\0';
+    return QString::fromLatin1(text, 20);
+}
+
 // Keeps what the service's schema allows for the item's type. Without a
 // schema (none was fetched) the map goes as it is.
-void restrictFarewellItem(const WorkPlan &plan, QVariantMap *properties, const QString &label)
+void restrictFarewellItem(const WorkPlan &plan, QVariantMap *properties, const QString &title)
 {
     if (plan.itemTypes.empty())
         return;
+    const QString label = QLatin1Char('"') + title + QLatin1Char('"');
     const QString typeName = properties->value(QStringLiteral("itemType")).toString();
     std::shared_ptr<ZoteroItemType> type = plan.itemType(typeName);
     if (!type) {
@@ -159,17 +193,18 @@ bool FarewellWorkFinderJob::createItems()
         });
         // The write API takes the time the document was added as the item's.
         if (added.isValid())
-            mapped.second.insert(QStringLiteral("dateAdded"),
-                                 added.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")));
+            mapped.second.insert(QStringLiteral("dateAdded"), farewellUtcStamp(added));
         if (!mapped.first) {
             m_failureText = QObject::tr("The document \"%1\" has no document type, so it "
                                         "cannot be exported to Zotero. Nothing was sent.")
                                     .arg(title);
             return false;
         }
-        restrictFarewellItem(*m_plan, &mapped.second, QLatin1Char('"') + title + QLatin1Char('"'));
+        restrictFarewellItem(*m_plan, &mapped.second, title);
         auto item = std::make_shared<ZoteroItem>(entry.document, std::move(mapped.second));
-        m_plan->allItems.insert(item);
+        // Items are made in rising addresses mostly: the end is the place
+        // to try first.
+        m_plan->allItems.insert(m_plan->allItems.end(), item);
         item->addToCollection(m_plan->rootCollection);
         for (Folder *folder : entry.folders) {
             const auto found = m_plan->folderCollections.find(folder);
@@ -196,7 +231,7 @@ void FarewellWorkFinderJob::addNoteItem(const QString &html, std::shared_ptr<Zot
     note->addData(QStringLiteral("itemType"), QStringLiteral("note"));
     note->addData(QStringLiteral("note"), html);
     note->setAsNote();
-    m_plan->allItems.insert(note);
+    m_plan->allItems.insert(m_plan->allItems.end(), note);
 }
 
 void FarewellWorkFinderJob::addFileItem(const DocumentFile &file,
@@ -214,6 +249,6 @@ void FarewellWorkFinderJob::addFileItem(const DocumentFile &file,
                   QVariantList {QVariantMap {{QStringLiteral("tag"), fileName}}});
     item->setAsFile();
     item->setFilePath(url);
-    m_plan->fileItems.insert(item);
-    m_plan->allItems.insert(item);
+    m_plan->fileItems.insert(m_plan->fileItems.end(), item);
+    m_plan->allItems.insert(m_plan->allItems.end(), item);
 }

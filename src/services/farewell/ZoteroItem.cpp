@@ -79,7 +79,7 @@ void ZoteroItem::addData(QString key, QVariant value)
 std::shared_ptr<ZoteroItem> ZoteroItem::createChild()
 {
     auto child = std::make_shared<ZoteroItem>(std::weak_ptr<ZoteroItem>(shared_from_this()));
-    m_data->children.insert(child);
+    m_data->children.insert(m_data->children.end(), child);
     return child;
 }
 
