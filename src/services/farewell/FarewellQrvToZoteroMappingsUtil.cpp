@@ -538,6 +538,13 @@ FarewellTypeTable makeFarewellTypeTable(DocumentEnums::Type type)
         }
     }
     table.rows = farewellKeyedRows(rows);
+    // In the order of their property names, so that each property goes in
+    // at the map's end; rows of one name keep their order, the last one
+    // with a value winning as before.
+    std::stable_sort(table.rows.begin(), table.rows.end(),
+                     [](const FarewellKeyedRow &a, const FarewellKeyedRow &b) {
+                         return a.key < b.key;
+                     });
     table.itemType = itemType;
     const FarewellCreatorRoles roles = farewellCreatorRolesOf(type);
     table.authorCreator = farewellEmptyCreator(roles.author);
@@ -772,7 +779,7 @@ std::pair<bool, QVariantMap> farewellPropertiesOf(const FarewellValues &values,
                     ? farewellCreatorsOf(values, table)
                     : farewellTagsOf(values);
             if (!list.isEmpty())
-                properties.insert(row.key, std::move(list));
+                properties.insert(properties.cend(), row.key, list);
             break;
         }
         default: {
@@ -786,7 +793,7 @@ std::pair<bool, QVariantMap> farewellPropertiesOf(const FarewellValues &values,
             else
                 text = farewellFieldText(values.stored(row.field));
             if (!text.isEmpty())
-                properties.insert(row.key, std::move(text));
+                properties.insert(properties.cend(), row.key, text);
             break;
         }
         }

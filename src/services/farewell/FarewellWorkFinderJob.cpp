@@ -239,14 +239,28 @@ void FarewellWorkFinderJob::addFileItem(const DocumentFile &file,
 {
     const QUrl url = file.localFile();
     const QString fileName = url.fileName(QUrl::FullyDecoded);
+    // A copy of this takes its keys as they are, in order, without a
+    // look-up each.
+    static const QVariantMap attachment {{QStringLiteral("contentType"), QString()},
+                                         {QStringLiteral("filename"), QString()},
+                                         {QStringLiteral("itemType"), QStringLiteral("attachment")},
+                                         {QStringLiteral("linkMode"),
+                                          QStringLiteral("imported_file")},
+                                         {QStringLiteral("tags"), QVariantList()},
+                                         {QStringLiteral("title"), QString()}};
+    static const QVariantMap emptyTag {{QStringLiteral("tag"), QString()}};
+    QVariantMap tag = emptyTag;
+    tag.begin().value() = fileName;
+    QVariantMap properties = attachment;
+    auto value = properties.begin();
+    value.value() = farewellContentType(fileName, &m_contentTypes);
+    (++value).value() = fileName;
+    ++value; // itemType
+    ++value; // linkMode
+    (++value).value() = QVariantList {tag};
+    (++value).value() = fileName;
     const auto item = parent->createChild();
-    item->addData(QStringLiteral("itemType"), QStringLiteral("attachment"));
-    item->addData(QStringLiteral("linkMode"), QStringLiteral("imported_file"));
-    item->addData(QStringLiteral("contentType"), farewellContentType(fileName, &m_contentTypes));
-    item->addData(QStringLiteral("filename"), fileName);
-    item->addData(QStringLiteral("title"), fileName);
-    item->addData(QStringLiteral("tags"),
-                  QVariantList {QVariantMap {{QStringLiteral("tag"), fileName}}});
+    item->setPropertyMap(std::move(properties));
     item->setAsFile();
     item->setFilePath(url);
     m_plan->fileItems.insert(m_plan->fileItems.end(), item);
