@@ -48,24 +48,22 @@ QString farewellUtcStamp(const QDateTime &time)
     const QTime clock = utc.time();
     if (date.year() < 0 || date.year() > 9999)
         return QLocale::c().toString(utc, QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
-    char text[21];
-    const auto put = [&](int at, int value, int digits) {
-        for (int i = digits - 1; i >= 0; --i, value /= 10)
+    const struct
+    {
+        int value;
+        int digits;
+        char after;
+    } parts[] {{date.year(), 4, '-'},  {date.month(), 2, '-'},  {date.day(), 2, 'T'},
+               {clock.hour(), 2, ':'}, {clock.minute(), 2, ':'}, {clock.second(), 2, 'Z'}};
+    char text[20];
+    int at = 0;
+    for (const auto &part : parts) {
+        int value = part.value;
+        for (int i = part.digits - 1; i >= 0; --i, value /= 10)
             text[at + i] = char('0' + value % 10);
-    };
-    put(0, date.year(), 4);
-    text[4] = '-';
-    put(5, date.month(), 2);
-    text[7] = '-';
-    put(8, date.day(), 2);
-    text[10] = 'T';
-    put(11, clock.hour(), 2);
-    text[13] = ':';
-    put(14, clock.minute(), 2);
-    text[16] = ':';
-    put(17, clock.second(), 2);
-    text[19] = 'Z';
-    text[20] = '\0';
+        at += part.digits;
+        text[at++] = part.after;
+    }
     return QString::fromLatin1(text, 20);
 }
 
