@@ -211,7 +211,8 @@ bool FarewellWorkFinderJob::createItems()
         }
         if (!note.isEmpty())
             addNoteItem(FarewellQrvToZoteroMappingsUtil::noteHtml(note), item);
-        for (const DocumentFile &file : files) {
+        // Read only: a loop over the shared list itself would copy it.
+        for (const DocumentFile &file : qAsConst(files)) {
             addFileItem(file, item);
             const auto stickyNotes = m_snapshot->stickyNotes.constFind(file.hash());
             if (stickyNotes == m_snapshot->stickyNotes.constEnd())
