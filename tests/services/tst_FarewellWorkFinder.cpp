@@ -15,6 +15,8 @@
 #include "services/farewell/WorkPlan.h"
 #include "shared/jobs/HandOverOrder.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
@@ -91,6 +93,40 @@ bool fetchFarewellSchema(const ZoteroWebLibrary &library, WorkPlan *plan)
         plan->itemTypes.push_back(itemType);
     }
     return true;
+}
+
+// The plan in words: a line per document item, its properties as the
+// service gets them and the collections it goes in, then a line per child
+// item; documents and children sorted, so that the set order of the plan
+// does not matter.
+QStringList farewellPlanLines(const WorkPlan &plan)
+{
+    const auto json = [](const ZoteroItem &item) {
+        return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(item.propertyMap()))
+                                         .toJson(QJsonDocument::Compact));
+    };
+    QStringList documents;
+    for (const auto &item : plan.allItems) {
+        if (item->parent())
+            continue;
+        QStringList collections;
+        for (const auto &collection : item->collectionsRef())
+            collections.append(collection == plan.rootCollection ? QStringLiteral("(root)")
+                                                                 : collection->name());
+        QStringList children;
+        for (const auto &child : item->childrenRef()) {
+            children.append(child->isFile()
+                                    ? QStringLiteral("  file %1 from %2")
+                                              .arg(json(*child), child->filePath())
+                                    : QStringLiteral("  note %1").arg(json(*child)));
+        }
+        children.sort();
+        children.prepend(json(*item) + QStringLiteral(" in ")
+                         + collections.join(QStringLiteral(", ")));
+        documents.append(children.join(QLatin1Char('\n')));
+    }
+    documents.sort();
+    return documents.join(QLatin1Char('\n')).split(QLatin1Char('\n'));
 }
 
 const QStringList farewellStructuralKeys {"itemType",    "creators",    "tags",
@@ -263,6 +299,97 @@ private slots:
             if (item->propertyMap().value("filename") == QStringLiteral("paper one.pdf"))
                 QCOMPARE(item->filePath(), QStringLiteral("/data/paper one.pdf"));
         }
+    }
+
+    // The whole plan of a small library, every kind of value the items
+    // carry: names with spaces, blank parts and spellings of their own,
+    // every role, tags and keywords, the time added in and out of UTC,
+    // notes in each stored form, files with and without sticky notes, and
+    // folders.
+    void planOfALibraryInFull()
+    {
+        FarewellLibrary library;
+        Folder *reading = library.addFolder("Reading");
+        Folder *later = library.addFolder("Later", reading);
+
+        const Document::Pointer fables = library.addDocument("Fables");
+        const QList<QStringList> authors {{" Jean ", "", "de la Fontaine"},
+                                          {"Ann", "Lee "},
+                                          {"  ", " "},
+                                          {"Mary", "Ann", "Evans"},
+                                          {"", "Solo"}};
+        NameSpellings spellings;
+        spellings.setList(DocumentEnums::AuthorsField, authors,
+                          {{{"family", "Fontaine"},
+                            {"given", "Jean"},
+                            {"non-dropping-particle", "de la"}},
+                           {{"family", "Lee"}, {"given", "Ann"}, {"suffix", "Jr."}}});
+        fables->setNameSpellings(spellings);
+        fables->setFieldValue(DocumentEnums::AuthorsField, farewellFinderPeople(authors));
+        fables->setFieldValue(DocumentEnums::EditorsField,
+                              farewellFinderPeople({{"Eve", "Ng"}, {"Li"}}));
+        fables->setFieldValue(DocumentEnums::TranslatorsField,
+                              farewellFinderPeople({{"Tom", "Tran"}}));
+        fables->setTags({"reading", "birds"});
+        fables->setKeywords({"fable", "birds"});
+        fables->setFieldValue(DocumentEnums::YearField, 1668);
+        fables->setFieldValue(DocumentEnums::AddedField,
+                              QDateTime(QDate(2020, 2, 3), QTime(4, 5, 6, 789), Qt::UTC));
+        fables->setFieldValue(DocumentEnums::NoteField,
+                              QStringLiteral("Read <m:linebreak/>then & compare<m:br/>"));
+        fables->setFiles({FarewellLibrary::file("aaaa", "/data/Fables 1668.PDF"),
+                          FarewellLibrary::file("bbbb", "/data/notes.txt")});
+        library.addStickyNote(fables, "aaaa", "a < b\r\nsecond line");
+        library.addStickyNote(fables, "aaaa", "plain");
+        fables->addToFolder(later);
+        fables->addToFolder(reading);
+
+        const Document::Pointer film = library.addDocument("Film", DocumentEnums::Film);
+        film->setFieldValue(DocumentEnums::AuthorsField,
+                            farewellFinderPeople({{"Agnes", "Varda"}}));
+        film->setFieldValue(DocumentEnums::EditorsField, farewellFinderPeople({{"Eve", "Ng"}}));
+        // Two hours east of UTC, and before the year 1000.
+        film->setFieldValue(DocumentEnums::AddedField,
+                            QDateTime(QDate(999, 12, 31), QTime(23, 30), Qt::OffsetFromUTC,
+                                      2 * 3600));
+        film->setFieldValue(DocumentEnums::NoteField,
+                            QStringLiteral("<m:bold>Bold</m:bold> bridge<m:linebreak/>end\r\n"
+                                           "last"));
+
+        const Document::Pointer plain = library.addDocument("Plain", DocumentEnums::Book);
+        plain->setFieldValue(DocumentEnums::NoteField, QStringLiteral(" one line "));
+        plain->setFieldValue(DocumentEnums::AddedField,
+                             QDateTime(QDate(2001, 10, 9), QTime(8, 7, 6), Qt::UTC));
+        plain->addToFolder(later);
+
+        auto plan = std::make_shared<WorkPlan>();
+        QVERIFY(FarewellWorkFinderJob(plan).run());
+        const QStringList expected {
+                R"({"creators":[{"creatorType":"author","firstName":"Jean","lastName":"de la Fontaine"},)"
+                R"({"creatorType":"author","firstName":"Ann","lastName":"Lee"},)"
+                R"({"creatorType":"author","firstName":"Mary Ann","lastName":"Evans"},)"
+                R"({"creatorType":"author","firstName":"","lastName":"Solo"},)"
+                R"({"creatorType":"editor","firstName":"Eve","lastName":"Ng"},)"
+                R"({"creatorType":"editor","firstName":"","lastName":"Li"},)"
+                R"({"creatorType":"translator","firstName":"Tom","lastName":"Tran"}],)"
+                R"("date":"1668","dateAdded":"2020-02-03T04:05:06Z","itemType":"journalArticle",)"
+                R"("tags":[{"tag":"birds"},{"tag":"reading"},{"tag":"birds","type":1},{"tag":"fable","type":1}],)"
+                R"("title":"Fables"} in (root), Later, Reading)",
+                R"(  file {"contentType":"application/pdf","filename":"Fables 1668.PDF","itemType":"attachment",)"
+                R"("linkMode":"imported_file","tags":[{"tag":"Fables 1668.PDF"}],"title":"Fables 1668.PDF"})"
+                R"( from /data/Fables 1668.PDF)",
+                R"(  file {"contentType":"text/plain","filename":"notes.txt","itemType":"attachment",)"
+                R"("linkMode":"imported_file","tags":[{"tag":"notes.txt"}],"title":"notes.txt"})"
+                R"( from /data/notes.txt)",
+                R"(  note {"itemType":"note","note":"<p>Read <br/>then &amp; compare</p>"})",
+                R"(  note {"itemType":"note","note":"<p>a &lt; b<br/>second line</p>"})",
+                R"(  note {"itemType":"note","note":"<p>plain</p>"})",
+                R"({"creators":[{"creatorType":"director","firstName":"Agnes","lastName":"Varda"}],)"
+                R"("dateAdded":"0999-12-31T21:30:00Z","itemType":"film","title":"Film"} in (root))",
+                R"(  note {"itemType":"note","note":"<p><b>Bold</b> bridge<br/>end<br/>last</p>"})",
+                R"({"dateAdded":"2001-10-09T08:07:06Z","itemType":"book","title":"Plain"} in (root), Later)",
+                R"(  note {"itemType":"note","note":"<p>one line</p>"})"};
+        QCOMPARE(farewellPlanLines(*plan), expected);
     }
 
     void missingTypeStopsTheFinder()

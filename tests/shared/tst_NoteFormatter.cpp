@@ -125,6 +125,25 @@ private slots:
         QTest::newRow("legacy without container")
                 << "<m:bold>x<m:linebreak/></m:bold><m:linebreak/>y"
                 << "<b>x<br/></b><br/>y";
+        // Notes whose only legacy markup is line breaks, and the others
+        // next to them that the same breaks do not make such a note.
+        QTest::newRow("legacy breaks alone, both spellings")
+                << "one<m:linebreak/>two & three<m:br/>four"
+                << "one<br/>two &amp; three<br/>four";
+        QTest::newRow("legacy breaks at both ends") << "<m:br/>a<m:linebreak/>"
+                                                    << "a";
+        QTest::newRow("legacy breaks and a legacy style")
+                << "a<m:br/>b<m:bold>c</m:bold>"
+                << "a<br/>b<b>c</b>";
+        QTest::newRow("legacy breaks and a closed break")
+                << "a<m:linebreak/>b</m:linebreak>c"
+                << "a<br/>bc";
+        QTest::newRow("legacy break and the prefix as text first")
+                << "m:x<m:br/>y"
+                << "m:x<br/>y";
+        QTest::newRow("legacy break written without its slash")
+                << "a<m:linebreak>b<m:br/>c"
+                << "a<br/>b<br/>c";
         QTest::newRow("paragraphs") << "<p>One</p><p>Two</p>"
                                     << "One<br/>Two";
         QTest::newRow("other html keeps only styles")

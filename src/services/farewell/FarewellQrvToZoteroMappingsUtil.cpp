@@ -369,10 +369,11 @@ struct FarewellTypeTable
     bool known = false;
     std::vector<FarewellKeyedRow> rows;
     QString itemType;
-    // Null for a role that is not exported.
-    QString authorRole;
-    QString editorRole;
-    QString translatorRole;
+    // A creator of each role with empty names, for farewellCreatorOf;
+    // empty for a role that is not exported.
+    QVariantMap authorCreator;
+    QVariantMap editorCreator;
+    QVariantMap translatorCreator;
     std::vector<FarewellKeyedPiece> extraPieces;
     bool extraWithYear = false;
     // The extra line naming a type that Zotero has none of, for the import
@@ -493,6 +494,17 @@ std::vector<FarewellKeyedRow> farewellKeyedRows(const std::vector<FarewellRow> &
     return keyed;
 }
 
+// The map of a creator of that role, its names empty; none for a role
+// that is not exported (null).
+QVariantMap farewellEmptyCreator(const char *role)
+{
+    if (!role)
+        return {};
+    return {{QStringLiteral("creatorType"), QString::fromLatin1(role)},
+            {QStringLiteral("firstName"), QString()},
+            {QStringLiteral("lastName"), QString()}};
+}
+
 FarewellTypeTable makeFarewellTypeTable(DocumentEnums::Type type)
 {
     FarewellTypeTable table;
@@ -526,14 +538,19 @@ FarewellTypeTable makeFarewellTypeTable(DocumentEnums::Type type)
         }
     }
     table.rows = farewellKeyedRows(rows);
+    // In the order of their property names, so that each property goes in
+    // at the map's end; rows of one name keep their order, the last one
+    // with a value winning as before.
+    std::stable_sort(table.rows.begin(), table.rows.end(),
+                     [](const FarewellKeyedRow &a, const FarewellKeyedRow &b) {
+                         return a.key < b.key;
+                     });
     table.itemType = itemType;
     const FarewellCreatorRoles roles = farewellCreatorRolesOf(type);
-    if (roles.author)
-        table.authorRole = QString::fromLatin1(roles.author);
-    if (roles.editor)
-        table.editorRole = QString::fromLatin1(roles.editor);
+    table.authorCreator = farewellEmptyCreator(roles.author);
+    table.editorCreator = farewellEmptyCreator(roles.editor);
     // Kept where the service's schema has the role for the type.
-    table.translatorRole = QStringLiteral("translator");
+    table.translatorCreator = farewellEmptyCreator("translator");
     if (table.known && type != FarewellDoc::Generic
         && table.itemType == QLatin1String("document")) {
         const QString name
@@ -588,63 +605,79 @@ QString farewellFieldText(const QVariant &value)
     return value.toString();
 }
 
-QVariantMap farewellCreatorOf(const QString &role, const QStringList &person)
+bool farewellIsBlank(const QString &text)
 {
-    static const QString creatorTypeKey = QStringLiteral("creatorType");
-    static const QString lastNameKey = QStringLiteral("lastName");
-    static const QString firstNameKey = QStringLiteral("firstName");
-    QStringList parts;
-    parts.reserve(person.size());
-    for (const QString &part : person) {
-        QString trimmed = part.trimmed();
-        if (!trimmed.isEmpty())
-            parts.append(std::move(trimmed));
-    }
-    if (parts.isEmpty())
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+}
+
+// The person's last part is the last name, the others the first names.
+// Parts are trimmed and blank ones left out; most names have clean parts,
+// which are then taken as they are, without a list or a join of them. The
+// map is a copy of the role's empty creator (farewellEmptyCreator), whose
+// keys a copy takes as they are, in order, without a look-up each.
+QVariantMap farewellCreatorOf(const QVariantMap &empty, const QStringList &person)
+{
+    int last = person.size() - 1;
+    while (last >= 0 && farewellIsBlank(person.at(last)))
+        --last;
+    if (last < 0)
         return {};
-    const QString lastName = parts.takeLast();
-    QVariantMap creator;
-    creator.insert(creatorTypeKey, role);
-    creator.insert(lastNameKey, lastName);
-    creator.insert(firstNameKey, parts.join(QLatin1Char(' ')));
+    QString firstName;
+    for (int i = 0; i < last; ++i) {
+        const QString &part = person.at(i);
+        if (farewellIsBlank(part))
+            continue;
+        if (firstName.isEmpty()) {
+            firstName = part.trimmed();
+        } else {
+            firstName += QLatin1Char(' ');
+            firstName += part.trimmed();
+        }
+    }
+    QVariantMap creator = empty;
+    // creatorType, firstName, lastName
+    auto value = ++creator.begin();
+    value.value() = std::move(firstName);
+    (++value).value() = person.at(last).trimmed();
     return creator;
 }
 
 QVariantList farewellCreatorsOf(const FarewellValues &values, const FarewellTypeTable &table)
 {
     QVariantList creators;
-    const auto append = [&](const QString &role, FarewellDoc::Field field) {
-        if (role.isNull())
+    const auto append = [&](const QVariantMap &empty, FarewellDoc::Field field) {
+        if (empty.isEmpty())
             return;
         const auto people = values.stored(field).value<QList<QStringList>>();
+        creators.reserve(creators.size() + people.size());
         for (const QStringList &person : people) {
-            QVariantMap creator = farewellCreatorOf(role, person);
+            QVariantMap creator = farewellCreatorOf(empty, person);
             if (!creator.isEmpty())
                 creators.append(std::move(creator));
         }
     };
-    append(table.authorRole, FarewellDoc::AuthorsField);
-    append(table.editorRole, FarewellDoc::EditorsField);
-    append(table.translatorRole, FarewellDoc::TranslatorsField);
+    append(table.authorCreator, FarewellDoc::AuthorsField);
+    append(table.editorCreator, FarewellDoc::EditorsField);
+    append(table.translatorCreator, FarewellDoc::TranslatorsField);
     return creators;
 }
 
 QVariantList farewellTagsOf(const FarewellValues &values)
 {
-    static const QString tagKey = QStringLiteral("tag");
-    static const QString typeKey = QStringLiteral("type");
+    // Copies of these take their keys as they are, without a look-up.
+    static const QVariantMap emptyTag {{QStringLiteral("tag"), QString()}};
+    // Keywords came with the document, as Zotero's automatic tags come
+    // with an item: Zotero marks those type 1.
+    static const QVariantMap emptyKeyword {{QStringLiteral("tag"), QString()},
+                                           {QStringLiteral("type"), 1}};
     const QStringList tags = values.stored(FarewellDoc::TagsField).value<QStringList>();
     const QStringList keywords = values.stored(FarewellDoc::KeywordsField).value<QStringList>();
     QVariantList list;
     list.reserve(tags.size() + keywords.size());
     for (const QStringList *words : {&tags, &keywords}) {
         for (const QString &word : *words) {
-            QVariantMap tag;
-            tag.insert(tagKey, word);
-            // Keywords came with the document, as Zotero's automatic tags
-            // come with an item: Zotero marks those type 1.
-            if (words == &keywords)
-                tag.insert(typeKey, 1);
+            QVariantMap tag = words == &keywords ? emptyKeyword : emptyTag;
+            tag.begin().value() = word;
             list.append(std::move(tag));
         }
     }
@@ -746,7 +779,7 @@ std::pair<bool, QVariantMap> farewellPropertiesOf(const FarewellValues &values,
                     ? farewellCreatorsOf(values, table)
                     : farewellTagsOf(values);
             if (!list.isEmpty())
-                properties.insert(row.key, std::move(list));
+                properties.insert(properties.cend(), row.key, list);
             break;
         }
         default: {
@@ -760,7 +793,7 @@ std::pair<bool, QVariantMap> farewellPropertiesOf(const FarewellValues &values,
             else
                 text = farewellFieldText(values.stored(row.field));
             if (!text.isEmpty())
-                properties.insert(row.key, std::move(text));
+                properties.insert(properties.cend(), row.key, text);
             break;
         }
         }
@@ -915,7 +948,8 @@ QString FarewellQrvToZoteroMappingsUtil::plainNoteHtml(const QString &text)
     // Plain text is escaped once, whatever it looks like ("a < b"); its
     // line breaks stay.
     QString plain = text;
-    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (plain.contains(QLatin1Char('\r')))
+        plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     return QStringLiteral("<p>") + NoteFormatter::fromPlainText(plain) + QStringLiteral("</p>");
 }
 
@@ -925,6 +959,7 @@ QString FarewellQrvToZoteroMappingsUtil::noteHtml(const QString &note)
     // b, i, u and <br/>, the text escaped exactly once. Zotero's note HTML
     // takes that as it is.
     QString text = note;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (text.contains(QLatin1Char('\r')))
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     return QStringLiteral("<p>") + NoteFormatter::format(text) + QStringLiteral("</p>");
 }

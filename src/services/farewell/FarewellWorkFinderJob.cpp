@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QObject>
 #include <QUrl>
@@ -36,12 +37,43 @@ QString farewellContentType(const QString &fileName, QHash<QString, QString> *kn
     return name;
 }
 
+// The time in the form the write API takes, "yyyy-MM-ddTHH:mm:ssZ" in UTC,
+// in ASCII digits whatever the user's locale writes numbers in. Made by
+// hand: the date formatter parses its pattern for every call, a tenth of
+// the whole plan.
+QString farewellUtcStamp(const QDateTime &time)
+{
+    const QDateTime utc = time.toUTC();
+    const QDate date = utc.date();
+    const QTime clock = utc.time();
+    if (date.year() < 0 || date.year() > 9999)
+        return QLocale::c().toString(utc, QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+    const struct
+    {
+        int value;
+        int digits;
+        char after;
+    } parts[] {{date.year(), 4, '-'},  {date.month(), 2, '-'},  {date.day(), 2, 'T'},
+               {clock.hour(), 2, ':'}, {clock.minute(), 2, ':'}, {clock.second(), 2, 'Z'}};
+    char text[20];
+    int at = 0;
+    for (const auto &part : parts) {
+        int value = part.value;
+        for (int i = part.digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char('0' + value % 10);
+        at += part.digits;
+        text[at++] = part.after;
+    }
+    return QString::fromLatin1(text, 20);
+}
+
 // Keeps what the service's schema allows for the item's type. Without a
 // schema (none was fetched) the map goes as it is.
-void restrictFarewellItem(const WorkPlan &plan, QVariantMap *properties, const QString &label)
+void restrictFarewellItem(const WorkPlan &plan, QVariantMap *properties, const QString &title)
 {
     if (plan.itemTypes.empty())
         return;
+    const QString label = QLatin1Char('"') + title + QLatin1Char('"');
     const QString typeName = properties->value(QStringLiteral("itemType")).toString();
     std::shared_ptr<ZoteroItemType> type = plan.itemType(typeName);
     if (!type) {
@@ -159,17 +191,18 @@ bool FarewellWorkFinderJob::createItems()
         });
         // The write API takes the time the document was added as the item's.
         if (added.isValid())
-            mapped.second.insert(QStringLiteral("dateAdded"),
-                                 added.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")));
+            mapped.second.insert(QStringLiteral("dateAdded"), farewellUtcStamp(added));
         if (!mapped.first) {
             m_failureText = QObject::tr("The document \"%1\" has no document type, so it "
                                         "cannot be exported to Zotero. Nothing was sent.")
                                     .arg(title);
             return false;
         }
-        restrictFarewellItem(*m_plan, &mapped.second, QLatin1Char('"') + title + QLatin1Char('"'));
+        restrictFarewellItem(*m_plan, &mapped.second, title);
         auto item = std::make_shared<ZoteroItem>(entry.document, std::move(mapped.second));
-        m_plan->allItems.insert(item);
+        // Items are made in rising addresses mostly: the end is the place
+        // to try first.
+        m_plan->allItems.insert(m_plan->allItems.end(), item);
         item->addToCollection(m_plan->rootCollection);
         for (Folder *folder : entry.folders) {
             const auto found = m_plan->folderCollections.find(folder);
@@ -178,7 +211,8 @@ bool FarewellWorkFinderJob::createItems()
         }
         if (!note.isEmpty())
             addNoteItem(FarewellQrvToZoteroMappingsUtil::noteHtml(note), item);
-        for (const DocumentFile &file : files) {
+        // Read only: a loop over the shared list itself would copy it.
+        for (const DocumentFile &file : qAsConst(files)) {
             addFileItem(file, item);
             const auto stickyNotes = m_snapshot->stickyNotes.constFind(file.hash());
             if (stickyNotes == m_snapshot->stickyNotes.constEnd())
@@ -196,7 +230,7 @@ void FarewellWorkFinderJob::addNoteItem(const QString &html, std::shared_ptr<Zot
     note->addData(QStringLiteral("itemType"), QStringLiteral("note"));
     note->addData(QStringLiteral("note"), html);
     note->setAsNote();
-    m_plan->allItems.insert(note);
+    m_plan->allItems.insert(m_plan->allItems.end(), note);
 }
 
 void FarewellWorkFinderJob::addFileItem(const DocumentFile &file,
@@ -204,16 +238,30 @@ void FarewellWorkFinderJob::addFileItem(const DocumentFile &file,
 {
     const QUrl url = file.localFile();
     const QString fileName = url.fileName(QUrl::FullyDecoded);
+    // A copy of this takes its keys as they are, in order, without a
+    // look-up each.
+    static const QVariantMap attachment {{QStringLiteral("contentType"), QString()},
+                                         {QStringLiteral("filename"), QString()},
+                                         {QStringLiteral("itemType"), QStringLiteral("attachment")},
+                                         {QStringLiteral("linkMode"),
+                                          QStringLiteral("imported_file")},
+                                         {QStringLiteral("tags"), QVariantList()},
+                                         {QStringLiteral("title"), QString()}};
+    static const QVariantMap emptyTag {{QStringLiteral("tag"), QString()}};
+    QVariantMap tag = emptyTag;
+    tag.begin().value() = fileName;
+    QVariantMap properties = attachment;
+    auto value = properties.begin();
+    value.value() = farewellContentType(fileName, &m_contentTypes);
+    (++value).value() = fileName;
+    ++value; // itemType
+    ++value; // linkMode
+    (++value).value() = QVariantList {tag};
+    (++value).value() = fileName;
     const auto item = parent->createChild();
-    item->addData(QStringLiteral("itemType"), QStringLiteral("attachment"));
-    item->addData(QStringLiteral("linkMode"), QStringLiteral("imported_file"));
-    item->addData(QStringLiteral("contentType"), farewellContentType(fileName, &m_contentTypes));
-    item->addData(QStringLiteral("filename"), fileName);
-    item->addData(QStringLiteral("title"), fileName);
-    item->addData(QStringLiteral("tags"),
-                  QVariantList {QVariantMap {{QStringLiteral("tag"), fileName}}});
+    item->setPropertyMap(std::move(properties));
     item->setAsFile();
     item->setFilePath(url);
-    m_plan->fileItems.insert(item);
-    m_plan->allItems.insert(item);
+    m_plan->fileItems.insert(m_plan->fileItems.end(), item);
+    m_plan->allItems.insert(m_plan->allItems.end(), item);
 }

@@ -76,10 +76,15 @@ void ZoteroItem::addData(QString key, QVariant value)
     m_data->properties.insert(std::move(key), std::move(value));
 }
 
+void ZoteroItem::setPropertyMap(QVariantMap properties)
+{
+    m_data->properties = std::move(properties);
+}
+
 std::shared_ptr<ZoteroItem> ZoteroItem::createChild()
 {
     auto child = std::make_shared<ZoteroItem>(std::weak_ptr<ZoteroItem>(shared_from_this()));
-    m_data->children.insert(child);
+    m_data->children.insert(m_data->children.end(), child);
     return child;
 }
 

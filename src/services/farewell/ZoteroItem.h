@@ -42,6 +42,8 @@ public:
     QVariantMap propertyMap() const;
     // Replaces an earlier value of the key.
     void addData(QString key, QVariant value);
+    // Replaces all properties at once.
+    void setPropertyMap(QVariantMap properties);
 
     // A new item under this one (which must be owned by a shared pointer).
     std::shared_ptr<ZoteroItem> createChild();

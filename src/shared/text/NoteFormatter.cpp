@@ -31,6 +31,42 @@ bool noteFormatterIsBold(const QTextCharFormat &format)
     return weight == QFont::Bold;
 }
 
+// A note whose only legacy markup is its line breaks, as most stored notes
+// are: the breaks as HTML, as legacyMarkupToHtml gives them, without its
+// four expression passes. False, leaving html alone, when any "m:" of the
+// note is something else (the expressions then decide).
+bool noteFormatterLegacyBreaksOnly(const QString &note, QString *html)
+{
+    static const QLatin1String prefix("m:");
+    static const QLatin1String longBreak("<m:linebreak/>");
+    static const QLatin1String shortBreak("<m:br/>");
+    int at = note.indexOf(prefix);
+    if (at < 0)
+        return false;
+    QString converted;
+    converted.reserve(note.size());
+    int from = 0;
+    while (at >= 0) {
+        if (at == 0)
+            return false;
+        const QStringRef rest = note.midRef(at - 1);
+        int length = 0;
+        if (rest.startsWith(longBreak))
+            length = longBreak.size();
+        else if (rest.startsWith(shortBreak))
+            length = shortBreak.size();
+        else
+            return false;
+        converted += note.midRef(from, at - 1 - from);
+        converted += QLatin1String("<br/>");
+        from = at - 1 + length;
+        at = note.indexOf(prefix, from);
+    }
+    converted += note.midRef(from);
+    *html = converted;
+    return true;
+}
+
 } // namespace
 
 bool NoteFormatter::containsXmlSpecialChars(const QString &text)
@@ -321,9 +357,11 @@ bool NoteFormatter::formatWithoutParser(const QString &note, QString &result)
         result = note.trimmed();
         return true;
     }
-    result = note;
-    if (classifyMarkup(result) == LegacyMarkup)
-        result = legacyMarkupToHtml(result);
+    if (!noteFormatterLegacyBreaksOnly(note, &result)) {
+        result = note;
+        if (classifyMarkup(result) == LegacyMarkup)
+            result = legacyMarkupToHtml(result);
+    }
     result.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
     if (isPlainLines(result))
         return true;
