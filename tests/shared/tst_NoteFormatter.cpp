@@ -141,6 +141,9 @@ private slots:
         QTest::newRow("legacy break and the prefix as text first")
                 << "m:x<m:br/>y"
                 << "m:x<br/>y";
+        QTest::newRow("legacy markup beside words holding a break's name")
+                << "<m:bold>Program:brief</m:bold><m:br/>Item:bridge"
+                << "<b>Program:brief</b><br/>Item:bridge";
         QTest::newRow("legacy break written without its slash")
                 << "a<m:linebreak>b<m:br/>c"
                 << "a<br/>b<br/>c";
@@ -311,6 +314,9 @@ private slots:
                                 << "<i>i</i><u>u</u><b/>";
         QTest::newRow("breaks") << "a<m:linebreak>b<m:linebreak/>c<m:br></m:br>d"
                                 << "a<br/>b<br/>c<br/>d";
+        QTest::newRow("words holding a break's name")
+                << "<m:note>Program:brief<m:br/>Item:bridge, m:linebreak/</m:note>"
+                << "Program:brief<br/>Item:bridge, m:linebreak/";
     }
 
     void legacyMarkup()

@@ -494,12 +494,14 @@ QString NoteFormatter::legacyMarkupToHtml(const QString &note)
     static const QRegularExpression styles(
             QStringLiteral("<(/?)m:(b|i|u)(old|talic|nderline)(/?)>"));
     static const QRegularExpression breakEnds(QStringLiteral("</m:(linebreak|br)>"));
-    static const QRegularExpression breaks(QStringLiteral("m:(linebreak|br)/?"));
+    // Only a whole break tag is a break: the note's own words ("Program:brief")
+    // stay as written.
+    static const QRegularExpression breaks(QStringLiteral("<m:(linebreak|br)/?>"));
     QString html = note;
     html.replace(containers, QString());
     html.replace(styles, QStringLiteral("<\\1\\2\\4>"));
     html.replace(breakEnds, QString());
-    html.replace(breaks, QStringLiteral("br/"));
+    html.replace(breaks, QStringLiteral("<br/>"));
     return html;
 }
 
