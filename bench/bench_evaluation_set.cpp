@@ -14,7 +14,7 @@
 //
 // CORVANTA_EVALUATION_SET names the set's folder (default: build/extraction-eval).
 
-#include "common/SourceTree.h"
+#include "EvaluationSetFolder.h"
 #include "importExport/FirstPageRules.h"
 #include "importExport/ImportJob.h"
 #include "importExport/MetadataExtractor.h"
@@ -285,13 +285,10 @@ void report(benchmark::State &state, const std::string &prefix, const Tally &t)
 
 void BM_PdfImportEvaluationSet(benchmark::State &state)
 {
-    const QByteArray configured = qgetenv("CORVANTA_EVALUATION_SET");
-    const QString folder = configured.isEmpty()
-            ? sourceTreePath(QStringLiteral("build/extraction-eval"))
-            : QString::fromLocal8Bit(configured);
+    const QString folder = evaluationSetFolder();
     const QVector<Paper> papers = readSet(folder);
     if (papers.isEmpty()) {
-        state.SkipWithError("no evaluation set: run tools/extraction-eval/make-evaluation-set.py");
+        skipWithoutEvaluationSet(state, folder);
         return;
     }
     Document::initClass();

@@ -11,7 +11,7 @@
 // BM_PdfImportAgainstPdftotext: per paper the least of three imports and of
 // three pdftotext runs, taken in turn; the median of their ratios.
 
-#include "common/SourceTree.h"
+#include "EvaluationSetFolder.h"
 #include "newMetadataExtraction/ClassifierAgreement.h"
 #include "importExport/ImportJob.h"
 #include "importExport/MetadataExtractor.h"
@@ -37,12 +37,8 @@ void linkExtractionResources();
 
 namespace LineClassifierBench {
 
-QStringList setPapers()
+QStringList setPapers(const QString &folder)
 {
-    const QByteArray configured = qgetenv("CORVANTA_EVALUATION_SET");
-    const QString folder = configured.isEmpty()
-            ? sourceTreePath(QStringLiteral("build/extraction-eval"))
-            : QString::fromLocal8Bit(configured);
     QStringList papers;
     QFile truth(folder + QLatin1String("/truth.tsv"));
     if (!truth.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -73,9 +69,10 @@ LibSvmModelInfo shippedModel(ShippedResources::Resource model, ShippedResources:
 
 void BM_LineClassifierCost(benchmark::State &state)
 {
-    const QStringList papers = setPapers();
+    const QString folder = evaluationSetFolder();
+    const QStringList papers = setPapers(folder);
     if (papers.isEmpty()) {
-        state.SkipWithError("no evaluation set");
+        skipWithoutEvaluationSet(state, folder);
         return;
     }
     PdfImportBench::linkExtractionResources();
@@ -118,9 +115,10 @@ BENCHMARK(BM_LineClassifierCost)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PdfImportAgainstPdftotext(benchmark::State &state)
 {
-    const QStringList papers = setPapers();
+    const QString folder = evaluationSetFolder();
+    const QStringList papers = setPapers(folder);
     if (papers.isEmpty()) {
-        state.SkipWithError("no evaluation set");
+        skipWithoutEvaluationSet(state, folder);
         return;
     }
     Document::initClass();

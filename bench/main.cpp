@@ -7,9 +7,15 @@
 // Run by hand as well as through `make bench`, the benchmarks get a home and
 // XDG folders of their own: the imports among them copy files into the data
 // folder's downloads and write settings, which must not land in the user's.
+//
+// The application is made before the first benchmark: the program finds its
+// shipped resources (the citation processor among them) next to its binary
+// and keeps the folders it found, so a benchmark run before it existed (the
+// first of a filtered run) left every later one without them.
 
 #include <benchmark/benchmark.h>
 
+#include "LibraryLoadFixture.h"
 #include "common/SourceTree.h"
 
 #include <cstdio>
@@ -68,6 +74,9 @@ int main(int argc, char **argv)
         removeHome(home);
         return 1;
     }
+    // Offscreen, as the window benchmarks ask, whether or not a display is there.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    LibraryLoadFixture::ensureApplication();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::fflush(nullptr);
