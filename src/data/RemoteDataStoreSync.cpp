@@ -223,16 +223,19 @@ void RemoteDataStore::resetLastSyncTokens()
 void RemoteDataStore::enableFeatures(const QHash<QString, bool> &features)
 {
     Settings *settings = Settings::global();
+    // Every sync hands over the same flags. Writing one that reads the same
+    // already would still rewrite and flush the settings file, on the
+    // window's thread, while an import may be filing.
+    const auto keep = [settings](Settings::Key key, bool enabled) {
+        if (settings->storageMode(key) == Settings::PersistentStorage
+            && settings->value(key).toBool() == enabled)
+            return;
+        settings->setValue(key, enabled, Settings::PersistentStorage, Settings::SyncLater);
+    };
     if (features.contains(coloredAnnotationFeatureFlag))
-        settings->setValue(Settings::Feature_ColoredAnnotations,
-                           features.value(coloredAnnotationFeatureFlag),
-                           Settings::PersistentStorage, Settings::SyncLater);
-    settings->setValue(Settings::Feature_GroupsShowOverview,
-                       features.contains(groupsOverviewAnnotationFeatureFlag),
-                       Settings::PersistentStorage, Settings::SyncLater);
-    settings->setValue(Settings::Feature_GroupsShowMembers,
-                       features.contains(groupsMembersAnnotationFeatureFlag),
-                       Settings::PersistentStorage, Settings::SyncLater);
+        keep(Settings::Feature_ColoredAnnotations, features.value(coloredAnnotationFeatureFlag));
+    keep(Settings::Feature_GroupsShowOverview, features.contains(groupsOverviewAnnotationFeatureFlag));
+    keep(Settings::Feature_GroupsShowMembers, features.contains(groupsMembersAnnotationFeatureFlag));
 }
 
 void RemoteDataStore::clearPersonal()

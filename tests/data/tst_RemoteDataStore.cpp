@@ -24,7 +24,9 @@
 #include "libCorvanta/Uuid.h"
 #include "services/database/IDatabaseService.h"
 #include "shared/sqlite/LocalDatabaseHandler.h"
+#include "shared/settings/GlobalSettingStore.h"
 #include "shared/settings/Settings.h"
+#include "shared/settings/SettingStore.h"
 #include "shared/sqlite/SqliteUtils.h"
 #include "shared/sqlite/SqliteWriteFaults.h"
 
@@ -35,6 +37,8 @@
 #include <QThread>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(RemoteEnums::RemoteStatusType)
 
@@ -468,6 +472,63 @@ private slots:
         QCOMPARE(settings->value(Settings::Feature_ColoredAnnotations).toBool(), colored);
         QCOMPARE(settings->value(Settings::Feature_GroupsShowOverview).toBool(), overview);
         QCOMPARE(settings->value(Settings::Feature_GroupsShowMembers).toBool(), members);
+    }
+
+    // A sync that hands over the flags already in place leaves the settings
+    // file as it is: rewriting it flushes the disk on the window's thread.
+    void unchangedFeatureFlagsLeaveTheSettingsFileAlone_data()
+    {
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("none listed") << QStringList();
+        QTest::newRow("all listed") << QStringList {"corvanta.dorazer.colored_annotations",
+                                                    "corvanta.dorazer.groups_overview",
+                                                    "corvanta.dorazer.groups_members"};
+        QTest::newRow("only one group flag") << QStringList {"corvanta.dorazer.groups_members"};
+    }
+
+    void unchangedFeatureFlagsLeaveTheSettingsFileAlone()
+    {
+        QFETCH(QStringList, listed);
+        SyncedLibrary library;
+        RemoteDataStore *store = library.open();
+        Settings *settings = Settings::global();
+        const auto restore = qScopeGuard([settings] {
+            settings->remove(Settings::Feature_ColoredAnnotations);
+            settings->remove(Settings::Feature_GroupsShowOverview);
+            settings->remove(Settings::Feature_GroupsShowMembers);
+            settings->store()->sync();
+        });
+        QHash<QString, bool> features;
+        for (const QString &name : listed)
+            features.insert(name, true);
+        // The settings file is replaced, not written in place, whenever
+        // pending changes reach it: a new inode tells a write.
+        const QString path = GlobalSettingStore::fileName();
+        const auto inode = [&path] {
+            struct stat info = {};
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+        };
+        store->enableFeatures(features);
+        settings->store()->sync();
+        const ino_t first = inode();
+        QVERIFY(first != 0);
+        for (int sync = 0; sync < 3; ++sync) {
+            store->enableFeatures(features);
+            settings->store()->sync();
+        }
+        QCOMPARE(inode(), first);
+
+        // Flags the service changed are still written.
+        QHash<QString, bool> changed = features;
+        if (changed.contains("corvanta.dorazer.groups_members"))
+            changed.remove("corvanta.dorazer.groups_members");
+        else
+            changed.insert("corvanta.dorazer.groups_members", true);
+        store->enableFeatures(changed);
+        settings->store()->sync();
+        QVERIFY(inode() != first);
+        QCOMPARE(settings->value(Settings::Feature_GroupsShowMembers).toBool(),
+                 !listed.contains("corvanta.dorazer.groups_members"));
     }
 
     void resettingTheSyncTokens()
