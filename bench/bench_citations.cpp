@@ -255,11 +255,33 @@ QHash<qint64, double> startedProcessesCpuMs(qint64 excluded)
     return started;
 }
 
-// This process alone, and the processes it started (but node) by process.
+// The CPU milliseconds the whole machine spent busy, all cores together, in
+// the kernel's clock ticks; 0 when /proc/stat cannot be read.
+double machineBusyMs()
+{
+    QFile stat(QStringLiteral("/proc/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // cpu user nice system idle iowait irq softirq steal ...
+    const QList<QByteArray> fields = stat.readLine().simplified().split(' ');
+    if (fields.size() < 9 || fields.at(0) != "cpu")
+        return 0;
+    double busy = 0;
+    for (int i = 1; i <= 8; ++i) {
+        if (i != 4 && i != 5)
+            busy += fields.at(i).toDouble();
+    }
+    static const double tick = 1000.0 / double(sysconf(_SC_CLK_TCK));
+    return busy * tick;
+}
+
+// This process alone, the processes it started (but node) by process, and
+// the whole machine's busy time.
 struct CpuTimes
 {
     double own = 0;
     QHash<qint64, double> started;
+    double machine = 0;
 };
 
 // The walk through /proc costs this process a few milliseconds: it is
@@ -268,13 +290,15 @@ struct CpuTimes
 CpuTimes cpuTimesBefore(qint64 node)
 {
     const QHash<qint64, double> started = startedProcessesCpuMs(node);
-    return {ownCpuMs(), started};
+    const double machine = machineBusyMs();
+    return {ownCpuMs(), started, machine};
 }
 
 CpuTimes cpuTimesAfter(qint64 node)
 {
     const double own = ownCpuMs();
-    return {own, startedProcessesCpuMs(node)};
+    const double machine = machineBusyMs();
+    return {own, startedProcessesCpuMs(node), machine};
 }
 
 // The CPU of the span from before to after, this process's and its started
@@ -286,6 +310,16 @@ double wholeCpuMs(const CpuTimes &before, const CpuTimes &after)
     for (auto it = after.started.constBegin(); it != after.started.constEnd(); ++it)
         total += it.value() - before.started.value(it.key(), 0);
     return total;
+}
+
+// The cores' worth of CPU the rest of the machine kept busy over a span of
+// wallMs: the program's own CPU on the request rises with them (they share
+// its memory bandwidth and caches), so a figure is read beside it.
+double otherCpusBusy(const CpuTimes &before, const CpuTimes &after, double wallMs)
+{
+    if (wallMs <= 0 || before.machine <= 0 || after.machine <= 0)
+        return 0;
+    return qMax(0.0, after.machine - before.machine - wholeCpuMs(before, after)) / wallMs;
 }
 
 double median(QList<double> values)
@@ -373,6 +407,7 @@ void BM_FormatWithCslEngine(benchmark::State &state)
     QList<double> engineCpu;
     QList<double> nodeCpu;
     QList<double> cpuRatios;
+    QList<double> othersBusy;
     int texts = 0;
     for (auto _ : state) {
         const CpuTimes before = cpuTimesBefore(node.processId());
@@ -397,6 +432,7 @@ void BM_FormatWithCslEngine(benchmark::State &state)
         nodeTimes << nodeMs;
         ratios << seconds * 1000 / nodeMs;
         ownCpu << after.own - before.own;
+        othersBusy << otherCpusBusy(before, after, seconds * 1000);
         engineCpu << wholeCpuMs(before, after);
         nodeCpu << nodeCpuMs;
         if (nodeCpuMs > 0)
@@ -418,6 +454,7 @@ void BM_FormatWithCslEngine(benchmark::State &state)
     if (!cpuRatios.isEmpty())
         state.counters["engine_to_node_cpu_ratio"] = median(cpuRatios);
     state.counters["own_process_cpu_ms"] = median(ownCpu);
+    state.counters["other_cpus_busy"] = median(othersBusy);
     state.counters["texts"] = texts;
 }
 // Every style, citations and the bibliography alone, in five repetitions
@@ -449,7 +486,7 @@ void BM_FirstCitationRequest(benchmark::State &state)
     const CslEngine::OutputOptions options = requestOptions(citations);
     Settings::global()->store()->setValue(QStringLiteral("debug/citationRenderingTimeLimit"),
                                           600000);
-    QList<double> engineTimes, nodeTimes, whole, own, nodeCpu, cpuRatios;
+    QList<double> engineTimes, nodeTimes, whole, own, nodeCpu, cpuRatios, othersBusy;
     QString error;
     for (auto _ : state) {
         const QList<QSharedPointer<CitationCluster>> clusters
@@ -497,6 +534,7 @@ void BM_FirstCitationRequest(benchmark::State &state)
         nodeTimes << nodeMs;
         whole << wholeCpuMs(before, after);
         own << after.own - before.own;
+        othersBusy << otherCpusBusy(before, after, seconds * 1000);
         nodeCpu << nodeCpuMs;
         if (nodeCpuMs > 0)
             cpuRatios << whole.last() / nodeCpuMs;
@@ -510,6 +548,7 @@ void BM_FirstCitationRequest(benchmark::State &state)
     state.counters["cold_node_cpu_ms"] = median(nodeCpu);
     state.counters["cold_own_process_cpu_ms"] = median(own);
     state.counters["cold_own_process_cpu_least_ms"] = *std::min_element(own.cbegin(), own.cend());
+    state.counters["cold_other_cpus_busy"] = median(othersBusy);
     if (!cpuRatios.isEmpty()) {
         state.counters["cold_engine_to_node_cpu_ratio"] = median(cpuRatios);
         state.counters["cold_engine_to_node_cpu_ratio_least"]
