@@ -4,9 +4,12 @@
 // same proportions (100,000 items), next to a plain walk that reads the same fields
 // from the live records, folders and sticky notes; documents per second of
 // both, their ratio, and how long the snapshot holds the GUI thread. The
-// plan should stay within 3 times the walk, the snapshot under 200 ms.
+// plan checks every item against the service's published schema, as an
+// export does once its check has fetched it. The plan should stay within
+// 2 times the walk, the snapshot under 200 ms.
 
 #include "LibraryLoadFixture.h"
+#include "common/ZoteroPublishedItemType.h"
 
 #include "data/AnnotationMapper.h"
 #include "data/Folder.h"
@@ -97,6 +100,22 @@ const FarewellBenchLibrary &farewellBenchLibrary(int documentCount)
     return *library;
 }
 
+// The item types, fields and creator types the export's check fetches
+// from the service before the plan is made.
+const std::vector<std::shared_ptr<ZoteroItemType>> &farewellPublishedItemTypes()
+{
+    static const std::vector<std::shared_ptr<ZoteroItemType>> types = [] {
+        std::vector<std::shared_ptr<ZoteroItemType>> list;
+        for (const ZoteroPublishedItemType &published : zoteroPublishedSchema()) {
+            bool found = false;
+            list.push_back(std::make_shared<ZoteroItemType>(
+                    zoteroPublishedItemType(published.itemType, &found)));
+        }
+        return list;
+    }();
+    return types;
+}
+
 // What the plan reads, read straight from the live library: every field
 // of the mapping rows, folders, note, files and their sticky notes.
 qint64 farewellPlainWalk(const FarewellBenchLibrary &library)
@@ -151,9 +170,10 @@ void BM_FarewellPlan(benchmark::State &state)
         benchmark::DoNotOptimize(farewellPlainWalk(library));
         walkSeconds += walkTimer.nsecsElapsed() / 1e9;
 
+        auto plan = std::make_shared<WorkPlan>();
+        plan->itemTypes = farewellPublishedItemTypes();
         QElapsedTimer planTimer;
         planTimer.start();
-        auto plan = std::make_shared<WorkPlan>();
         if (!FarewellWorkFinderJob(plan).run())
             state.SkipWithError("the finder failed");
         const double seconds = planTimer.nsecsElapsed() / 1e9;

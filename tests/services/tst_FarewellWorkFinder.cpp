@@ -4,6 +4,7 @@
 #include "common/TestRegistry.h"
 #include "common/TestTime.h"
 #include "common/ZoteroApiHost.h"
+#include "common/ZoteroPublishedItemType.h"
 #include "common/ZoteroPublishedSchema.h"
 
 #include "network/NetworkAccess.h"
@@ -390,6 +391,127 @@ private slots:
                 R"({"dateAdded":"2001-10-09T08:07:06Z","itemType":"book","title":"Plain"} in (root), Later)",
                 R"(  note {"itemType":"note","note":"<p>one line</p>"})"};
         QCOMPARE(farewellPlanLines(*plan), expected);
+    }
+
+    // The whole plan against the published schema, with several items of
+    // each type, so that what the schema keeps of one item is what it
+    // keeps of the next: fields moved into the extra text or left out,
+    // authors under the type's primary role, roles the type lacks left
+    // out, and a type the service lacks sent as a document. The log names
+    // each item whose values were left out.
+    void planOfALibraryAgainstTheSchema()
+    {
+        auto plan = std::make_shared<WorkPlan>();
+        for (const ZoteroPublishedItemType &published : zoteroPublishedSchema()) {
+            if (published.itemType == QLatin1String("thesis"))
+                continue;
+            bool found = false;
+            plan->itemTypes.push_back(std::make_shared<ZoteroItemType>(
+                    zoteroPublishedItemType(published.itemType, &found)));
+        }
+        FarewellLibrary library;
+        using D = DocumentEnums;
+        const auto add = [&](const QString &title, D::Type type, const QList<QStringList> &authors,
+                             const QList<QStringList> &editors) {
+            const Document::Pointer document = library.addDocument(title, type);
+            document->setFieldValue(D::AuthorsField, farewellFinderPeople(authors));
+            document->setFieldValue(D::EditorsField, farewellFinderPeople(editors));
+            document->setFieldValue(D::TranslatorsField, farewellFinderPeople({{"Tom", "Tran"}}));
+            document->setFieldValue(D::LanguageField, QStringLiteral("en"));
+            document->setFieldValue(D::VolumeField, QStringLiteral("7"));
+            document->setFieldValue(D::DoiField, QStringLiteral("10.1/") + title);
+            document->setUrls({QUrl("https://example.org/" + title)});
+            return document;
+        };
+        add("Engine", D::Patent, {{"Ann", "Lee"}, {"Bo", "Berg"}}, {{"Eve", "Ng"}});
+        add("Pump", D::Patent, {{"Cy", "Diaz"}}, {});
+        add("Tool", D::ComputerProgram, {{"Ada", "Byron"}}, {{"Eve", "Ng"}});
+        add("Kit", D::ComputerProgram, {}, {});
+        add("Talk", D::Hearing, {{"Ann", "Lee"}}, {{"Eve", "Ng"}});
+        add("Debate", D::Hearing, {}, {{"Eve", "Ng"}});
+        add("Paper", D::JournalArticle, {{"Ann", "Lee"}}, {{"Eve", "Ng"}});
+        add("Letter", D::JournalArticle, {{"Bo", "Berg"}}, {});
+        add("Degree", D::Thesis, {{"Ann", "Lee"}}, {});
+        add("Master", D::Thesis, {}, {});
+
+        LogCapture log;
+        QVERIFY(FarewellWorkFinderJob(plan).run());
+        QStringList logLines;
+        for (const QString &line : log.text().split(QLatin1Char('\n'))) {
+            const int at = line.indexOf(QLatin1String("Zotero export: "));
+            if (at >= 0 && !line.contains(QLatin1String("GUI thread")))
+                logLines.append(line.mid(at).trimmed());
+        }
+        logLines.sort();
+        const QStringList expected {
+                "{\"DOI\":\"10.1/Debate\",\"extra\":\"Volume: 7\",\"itemType\":\"hearing\","
+                "\"language\":\"en\",\"title\":\"Debate\","
+                "\"url\":\"https://example.org/Debate\"} in (root)",
+                "{\"DOI\":\"10.1/Degree\",\"creators\":[{\"creatorType\":\"author\","
+                "\"firstName\":\"Ann\",\"lastName\":\"Lee\"},{\"creatorType\":\"translator\","
+                "\"firstName\":\"Tom\",\"lastName\":\"Tran\"}],\"extra\":\"Volume: 7\","
+                "\"itemType\":\"document\",\"language\":\"en\",\"title\":\"Degree\","
+                "\"url\":\"https://example.org/Degree\"} in (root)",
+                "{\"DOI\":\"10.1/Engine\",\"creators\":[{\"creatorType\":\"inventor\","
+                "\"firstName\":\"Ann\",\"lastName\":\"Lee\"},{\"creatorType\":\"inventor\","
+                "\"firstName\":\"Bo\",\"lastName\":\"Berg\"}],\"extra\":\"Volume: 7\","
+                "\"itemType\":\"patent\",\"language\":\"en\",\"title\":\"Engine\","
+                "\"url\":\"https://example.org/Engine\"} in (root)",
+                "{\"DOI\":\"10.1/Kit\",\"extra\":\"Language: en\\nVolume: 7\","
+                "\"itemType\":\"computerProgram\",\"title\":\"Kit\","
+                "\"url\":\"https://example.org/Kit\"} in (root)",
+                "{\"DOI\":\"10.1/Letter\",\"creators\":[{\"creatorType\":\"author\","
+                "\"firstName\":\"Bo\",\"lastName\":\"Berg\"},{\"creatorType\":\"translator\","
+                "\"firstName\":\"Tom\",\"lastName\":\"Tran\"}],\"itemType\":\"journalArticle\","
+                "\"language\":\"en\",\"title\":\"Letter\",\"url\":\"https://example.org/Letter\","
+                "\"volume\":\"7\"} in (root)",
+                "{\"DOI\":\"10.1/Master\",\"creators\":[{\"creatorType\":\"translator\","
+                "\"firstName\":\"Tom\",\"lastName\":\"Tran\"}],\"extra\":\"Volume: 7\","
+                "\"itemType\":\"document\",\"language\":\"en\",\"title\":\"Master\","
+                "\"url\":\"https://example.org/Master\"} in (root)",
+                "{\"DOI\":\"10.1/Paper\",\"creators\":[{\"creatorType\":\"author\","
+                "\"firstName\":\"Ann\",\"lastName\":\"Lee\"},{\"creatorType\":\"editor\","
+                "\"firstName\":\"Eve\",\"lastName\":\"Ng\"},{\"creatorType\":\"translator\","
+                "\"firstName\":\"Tom\",\"lastName\":\"Tran\"}],\"itemType\":\"journalArticle\","
+                "\"language\":\"en\",\"title\":\"Paper\",\"url\":\"https://example.org/Paper\","
+                "\"volume\":\"7\"} in (root)",
+                "{\"DOI\":\"10.1/Pump\",\"creators\":[{\"creatorType\":\"inventor\","
+                "\"firstName\":\"Cy\",\"lastName\":\"Diaz\"}],\"extra\":\"Volume: 7\","
+                "\"itemType\":\"patent\",\"language\":\"en\",\"title\":\"Pump\","
+                "\"url\":\"https://example.org/Pump\"} in (root)",
+                "{\"DOI\":\"10.1/Talk\",\"creators\":[{\"creatorType\":\"contributor\","
+                "\"firstName\":\"Ann\",\"lastName\":\"Lee\"}],\"extra\":\"Volume: 7\","
+                "\"itemType\":\"hearing\",\"language\":\"en\",\"title\":\"Talk\","
+                "\"url\":\"https://example.org/Talk\"} in (root)",
+                "{\"DOI\":\"10.1/Tool\",\"creators\":[{\"creatorType\":\"programmer\","
+                "\"firstName\":\"Ada\",\"lastName\":\"Byron\"}],"
+                "\"extra\":\"Language: en\\nVolume: 7\",\"itemType\":\"computerProgram\","
+                "\"title\":\"Tool\",\"url\":\"https://example.org/Tool\"} in (root)"};
+        QCOMPARE(farewellPlanLines(*plan), expected);
+        const QStringList expectedLog {
+                "Zotero export: item type \"computerProgram\" has no creator type \"translator\"; "
+                "a creator left out of \"Kit\"",
+                "Zotero export: item type \"computerProgram\" has no creator type \"translator\"; "
+                "a creator left out of \"Tool\"",
+                "Zotero export: item type \"hearing\" has no creator type \"editor\"; "
+                "a creator left out of \"Debate\"",
+                "Zotero export: item type \"hearing\" has no creator type \"editor\"; "
+                "a creator left out of \"Talk\"",
+                "Zotero export: item type \"hearing\" has no creator type \"translator\"; "
+                "a creator left out of \"Debate\"",
+                "Zotero export: item type \"hearing\" has no creator type \"translator\"; "
+                "a creator left out of \"Talk\"",
+                "Zotero export: item type \"patent\" has no creator type \"editor\"; "
+                "a creator left out of \"Engine\"",
+                "Zotero export: item type \"patent\" has no creator type \"translator\"; "
+                "a creator left out of \"Engine\"",
+                "Zotero export: item type \"patent\" has no creator type \"translator\"; "
+                "a creator left out of \"Pump\"",
+                "Zotero export: the service has no item type \"thesis\"; "
+                "\"Degree\" goes as a document",
+                "Zotero export: the service has no item type \"thesis\"; "
+                "\"Master\" goes as a document"};
+        QCOMPARE(logLines, expectedLog);
     }
 
     void missingTypeStopsTheFinder()

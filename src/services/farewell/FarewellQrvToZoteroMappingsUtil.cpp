@@ -888,23 +888,72 @@ void FarewellQrvToZoteroMappingsUtil::restrictToItemType(QVariantMap &properties
                                                          const ZoteroItemType &itemType,
                                                          const QString &label)
 {
+    ItemTypeRestriction(itemType).apply(properties, [&] { return label; });
+}
+
+FarewellQrvToZoteroMappingsUtil::ItemTypeRestriction::ItemTypeRestriction(
+        const ZoteroItemType &itemType)
+    : m_itemType(itemType)
+    , m_hasExtra(itemType.hasField(QStringLiteral("extra")))
+{
+    const QList<QVariant> creatorTypes = itemType.creatorTypes();
+    if (!creatorTypes.isEmpty())
+        m_primary = creatorTypes.first().toMap().value(QStringLiteral("creatorType")).toString();
+}
+
+const FarewellQrvToZoteroMappingsUtil::ItemTypeRestriction::PropertyVerdict &
+FarewellQrvToZoteroMappingsUtil::ItemTypeRestriction::propertyVerdict(const QString &property)
+{
+    auto found = m_properties.constFind(property);
+    if (found == m_properties.constEnd()) {
+        const bool kept = isFarewellStructuralProperty(property) || m_itemType.hasField(property);
+        found = m_properties.insert(property,
+                                    {kept, kept ? nullptr : farewellExtraLabelOf(property)});
+    }
+    return found.value();
+}
+
+FarewellQrvToZoteroMappingsUtil::ItemTypeRestriction::RoleVerdict
+FarewellQrvToZoteroMappingsUtil::ItemTypeRestriction::roleVerdict(const QString &role)
+{
+    auto found = m_roles.constFind(role);
+    if (found == m_roles.constEnd()) {
+        // Authors go under the type's primary creator type where the type
+        // has no authors (the inventors of a patent).
+        static const QSet<QString> authorRoles {QStringLiteral("author"),
+                                                QStringLiteral("programmer"),
+                                                QStringLiteral("director")};
+        RoleVerdict verdict = RoleVerdict::LeftOut;
+        if (m_itemType.allowsCreatorType(role))
+            verdict = RoleVerdict::Kept;
+        else if (authorRoles.contains(role) && !m_primary.isEmpty())
+            verdict = RoleVerdict::AsPrimary;
+        found = m_roles.insert(role, verdict);
+    }
+    return found.value();
+}
+
+void FarewellQrvToZoteroMappingsUtil::ItemTypeRestriction::apply(
+        QVariantMap &properties, const std::function<QString()> &label)
+{
     QStringList extra;
     for (auto it = properties.begin(); it != properties.end();) {
-        if (isFarewellStructuralProperty(it.key()) || itemType.hasField(it.key())) {
+        const PropertyVerdict &verdict = propertyVerdict(it.key());
+        if (verdict.kept) {
             ++it;
             continue;
         }
-        if (const char *extraLabel = farewellExtraLabelOf(it.key())) {
-            extra.append(QLatin1String(extraLabel) + it.value().toString());
+        if (verdict.extraLabel) {
+            extra.append(QLatin1String(verdict.extraLabel) + it.value().toString());
         } else {
             LOG << QStringLiteral(
                            "Zotero export: item type \"%1\" has no field \"%2\"; left out of %3")
-                            .arg(itemType.itemType(), it.key(), label);
+                            .arg(m_itemType.itemType(), it.key(), label());
         }
         it = properties.erase(it);
     }
     const QString extraKey = QStringLiteral("extra");
-    if (!extra.isEmpty() && itemType.hasField(extraKey)) {
+    if (!extra.isEmpty() && m_hasExtra) {
         const QString before = properties.value(extraKey).toString();
         if (!before.isEmpty())
             extra.prepend(before);
@@ -913,28 +962,34 @@ void FarewellQrvToZoteroMappingsUtil::restrictToItemType(QVariantMap &properties
     const auto creators = properties.find(QStringLiteral("creators"));
     if (creators == properties.end())
         return;
-    // The type's first creator type is its primary one: authors go under
-    // it where the type has no authors (the inventors of a patent).
-    const QList<QVariant> creatorTypes = itemType.creatorTypes();
-    const QString primary = creatorTypes.isEmpty()
-            ? QString()
-            : creatorTypes.first().toMap().value(QStringLiteral("creatorType")).toString();
-    static const QSet<QString> authorRoles {QStringLiteral("author"), QStringLiteral("programmer"),
-                                            QStringLiteral("director")};
-    QVariantList allowed;
+    const auto roleOf = [](const QVariant &creator) {
+        return creator.toMap().value(QStringLiteral("creatorType")).toString();
+    };
     const QVariantList all = creators.value().toList();
+    // Most items have only roles their type takes: their list stays.
+    if (!all.isEmpty()
+        && std::all_of(all.begin(), all.end(), [&](const QVariant &creator) {
+               return roleVerdict(roleOf(creator)) == RoleVerdict::Kept;
+           }))
+        return;
+    QVariantList allowed;
     for (const QVariant &creator : all) {
-        const QString role = creator.toMap().value(QStringLiteral("creatorType")).toString();
-        if (itemType.allowsCreatorType(role)) {
+        const QString role = roleOf(creator);
+        switch (roleVerdict(role)) {
+        case RoleVerdict::Kept:
             allowed.append(creator);
-        } else if (authorRoles.contains(role) && !primary.isEmpty()) {
+            break;
+        case RoleVerdict::AsPrimary: {
             QVariantMap primaryCreator = creator.toMap();
-            primaryCreator.insert(QStringLiteral("creatorType"), primary);
+            primaryCreator.insert(QStringLiteral("creatorType"), m_primary);
             allowed.append(primaryCreator);
-        } else {
+            break;
+        }
+        case RoleVerdict::LeftOut:
             LOG << QStringLiteral("Zotero export: item type \"%1\" has no creator type \"%2\"; "
                                   "a creator left out of %3")
-                            .arg(itemType.itemType(), role, label);
+                            .arg(m_itemType.itemType(), role, label());
+            break;
         }
     }
     if (allowed.isEmpty())

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -48,6 +50,37 @@ public:
     // the item. label names the item in the log.
     static void restrictToItemType(QVariantMap &properties, const ZoteroItemType &itemType,
                                    const QString &label);
+    // The same for the many items of one type in an export: what the schema
+    // does with each property name and creator role is worked out once.
+    class ItemTypeRestriction
+    {
+    public:
+        // The type must outlive the restriction.
+        explicit ItemTypeRestriction(const ZoteroItemType &itemType);
+
+        // label is asked for only when a line of the log names the item.
+        void apply(QVariantMap &properties, const std::function<QString()> &label);
+
+    private:
+        struct PropertyVerdict
+        {
+            bool kept;
+            // Where it is not kept: the label it goes under in the extra
+            // text, null when it is left out.
+            const char *extraLabel;
+        };
+        enum class RoleVerdict { Kept, AsPrimary, LeftOut };
+
+        const PropertyVerdict &propertyVerdict(const QString &property);
+        RoleVerdict roleVerdict(const QString &role);
+
+        const ZoteroItemType &m_itemType;
+        QHash<QString, PropertyVerdict> m_properties;
+        QHash<QString, RoleVerdict> m_roles;
+        // The type's first creator type, its primary one.
+        QString m_primary;
+        bool m_hasExtra;
+    };
     // A library note (plain text with "<m:linebreak/>" marks, or a sticky
     // note's lines) as the HTML of a Zotero note, its text escaped.
     static QString noteHtml(const QString &note);

@@ -67,27 +67,6 @@ QString farewellUtcStamp(const QDateTime &time)
     return QString::fromLatin1(text, 20);
 }
 
-// Keeps what the service's schema allows for the item's type. Without a
-// schema (none was fetched) the map goes as it is.
-void restrictFarewellItem(const WorkPlan &plan, QVariantMap *properties, const QString &title)
-{
-    if (plan.itemTypes.empty())
-        return;
-    const QString label = QLatin1Char('"') + title + QLatin1Char('"');
-    const QString typeName = properties->value(QStringLiteral("itemType")).toString();
-    std::shared_ptr<ZoteroItemType> type = plan.itemType(typeName);
-    if (!type) {
-        LOG << QStringLiteral("Zotero export: the service has no item type \"%1\"; %2 goes as a "
-                              "document")
-                        .arg(typeName, label);
-        properties->insert(QStringLiteral("itemType"), QStringLiteral("document"));
-        type = plan.itemType(QStringLiteral("document"));
-        if (!type)
-            return;
-    }
-    FarewellQrvToZoteroMappingsUtil::restrictToItemType(*properties, *type, label);
-}
-
 } // namespace
 
 FarewellWorkFinderJob::FarewellWorkFinderJob(std::shared_ptr<WorkPlan> plan)
@@ -175,6 +154,8 @@ bool FarewellWorkFinderJob::createItems()
 {
     if (!ensureSnapshot())
         return false;
+    // The plan's item types may have changed since the last run.
+    m_restrictions.clear();
     for (const FarewellLibrarySnapshot::DocumentEntry &entry : m_snapshot->documents) {
         // Everything the plan reads of the record in one visit to its
         // values, without a map of them.
@@ -198,7 +179,7 @@ bool FarewellWorkFinderJob::createItems()
                                     .arg(title);
             return false;
         }
-        restrictFarewellItem(*m_plan, &mapped.second, title);
+        restrictToSchema(&mapped.second, title);
         auto item = std::make_shared<ZoteroItem>(entry.document, std::move(mapped.second));
         // Items are made in rising addresses mostly: the end is the place
         // to try first.
@@ -222,6 +203,36 @@ bool FarewellWorkFinderJob::createItems()
         }
     }
     return true;
+}
+
+void FarewellWorkFinderJob::restrictToSchema(QVariantMap *properties, const QString &title)
+{
+    if (m_plan->itemTypes.empty())
+        return;
+    const auto label = [&] { return QLatin1Char('"') + title + QLatin1Char('"'); };
+    const QString typeName = properties->value(QStringLiteral("itemType")).toString();
+    Restriction *restriction = restrictionOf(typeName);
+    if (!restriction) {
+        LOG << QStringLiteral("Zotero export: the service has no item type \"%1\"; %2 goes as a "
+                              "document")
+                        .arg(typeName, label());
+        properties->insert(QStringLiteral("itemType"), QStringLiteral("document"));
+        restriction = restrictionOf(QStringLiteral("document"));
+        if (!restriction)
+            return;
+    }
+    restriction->apply(*properties, label);
+}
+
+FarewellWorkFinderJob::Restriction *FarewellWorkFinderJob::restrictionOf(const QString &typeName)
+{
+    auto found = m_restrictions.constFind(typeName);
+    if (found == m_restrictions.constEnd()) {
+        const std::shared_ptr<ZoteroItemType> type = m_plan->itemType(typeName);
+        found = m_restrictions.insert(typeName,
+                                      type ? std::make_shared<Restriction>(*type) : nullptr);
+    }
+    return found.value().get();
 }
 
 void FarewellWorkFinderJob::addNoteItem(const QString &html, std::shared_ptr<ZoteroItem> parent)

@@ -8,6 +8,7 @@
 
 #include "data/DocumentFile.h"
 #include "services/farewell/AbstractFarewellJob.h"
+#include "services/farewell/FarewellQrvToZoteroMappingsUtil.h"
 
 class FarewellLibrarySnapshot;
 class ZoteroCollection;
@@ -39,12 +40,21 @@ public:
     QString failureText() const { return m_failureText; }
 
 private:
+    using Restriction = FarewellQrvToZoteroMappingsUtil::ItemTypeRestriction;
+
     // Takes the snapshot once; false when it could not be taken.
     bool ensureSnapshot();
+    // Keeps what the service's schema allows for the item's type. Without
+    // a schema (none was fetched) the map goes as it is.
+    void restrictToSchema(QVariantMap *properties, const QString &title);
+    // Null when the schema has no type of that name.
+    Restriction *restrictionOf(const QString &typeName);
 
     std::shared_ptr<WorkPlan> m_plan;
     std::shared_ptr<const FarewellLibrarySnapshot> m_snapshot;
     QString m_failureText;
     // Media types by file name ending.
     QHash<QString, QString> m_contentTypes;
+    // By item type name, for the plan's item types.
+    QHash<QString, std::shared_ptr<Restriction>> m_restrictions;
 };
