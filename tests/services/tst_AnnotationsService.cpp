@@ -2,6 +2,7 @@
 #include "common/LogCapture.h"
 #include "common/TestRegistry.h"
 #include "services/AnnotationLibrary.h"
+#include "services/FarewellLibrary.h"
 
 #include "data/LocalDataStore.h"
 
@@ -17,7 +18,21 @@ QVariantMap serverAnnotation(const QString &id, const QString &type)
             {QStringLiteral("last_modified"), QStringLiteral("1970-01-02T00:00:00.000Z")}};
 }
 
+// A library handed to the database holder and let go again before the
+// event loop runs; the application then ends. Whatever is still queued is
+// dropped as the application object goes, under Qt's lock of the queue: a
+// queued call that held the library would close it there, and the library's
+// closing posts events of its own to that queue.
+int lettingGoBeforeTheLoopRuns()
+{
+    AnnotationsService::instance();
+    { FarewellLibrary library; }
+    return 0;
+}
+
 } // namespace
+
+CORVANTA_TEST_CHILD(annotationsLibraryLetGoBeforeTheLoop, &lettingGoBeforeTheLoopRuns)
 
 class AnnotationsServiceTest : public QObject
 {
@@ -368,6 +383,28 @@ private slots:
         QCoreApplication::processEvents(); // the service follows queued
         QCOMPARE(database->activeQueriesCount(), 0);
         QVERIFY(database->close());
+    }
+
+    // The service follows the holder's library without keeping it: a
+    // library let go is closed at once, even while the service has yet to
+    // hear of it, and the program still ends when that happens just before
+    // it quits.
+    void aLibraryLetGoIsNotKeptByTheService()
+    {
+        QWeakPointer<RemoteDataStore> closed;
+        {
+            service();
+            FarewellLibrary library; // made the holder's library, let go at its end
+            closed = library.store;
+        }
+        QVERIFY(closed.isNull());
+        QCoreApplication::processEvents(); // the service follows queued
+
+        QByteArray errors;
+        QCOMPARE(TestRegistry::runChild(QStringLiteral("annotationsLibraryLetGoBeforeTheLoop"),
+                                        &errors),
+                 0);
+        QVERIFY2(!errors.contains("QFATAL"), errors.constData());
     }
 
     void cancelledGetsAreNotAnswered()

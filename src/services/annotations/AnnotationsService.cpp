@@ -70,8 +70,16 @@ AnnotationsService::AnnotationsService()
     qRegisterMetaType<QHash<QString, ApiError>>("QHash<QString,ApiError>");
     qRegisterMetaType<QList<QString>>("QList<QString>");
 
+    // Followed queued, but the queued call carries no library: one that held
+    // it would keep a closed library open until delivered, and one still
+    // queued when the application ends would close it while Qt holds the
+    // lock of the queue its closing posts to.
     connect(IDatabaseService::instance().data(), &IDatabaseService::dataStoreChanged, this,
-            &AnnotationsService::onDataStoreChanged, Qt::QueuedConnection);
+            [this] {
+                QMetaObject::invokeMethod(this, &AnnotationsService::onDataStoreChanged,
+                                          Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
 
     OApiRequestAnnotations *request = m_request.data();
     connect(request, &OApiRequestAnnotations::createAnnotationResult, this,
@@ -106,12 +114,12 @@ void AnnotationsService::cancel()
 
 // Local side
 
-void AnnotationsService::onDataStoreChanged(const QSharedPointer<DataStore> &newDataStore)
+void AnnotationsService::onDataStoreChanged()
 {
     // A closed library lets go too: its listings and tokens held here keep
     // statements of its connection.
-    onDatabaseChanged(newDataStore ? IDatabaseService::instance()->database()
-                                   : SqliteDatabase::Pointer());
+    const IDatabaseService::Pointer holder = IDatabaseService::instance();
+    onDatabaseChanged(holder->dataStore() ? holder->database() : SqliteDatabase::Pointer());
 }
 
 void AnnotationsService::track(const QString &uuid, const RemoteAnnotation &record)

@@ -104,7 +104,7 @@ private slots:
     void removeAnnotationOnServerFailedInternal(const ApiError &error);
     void onBatchFinished(const ServiceBatch::Pointer &batchCompleted);
     void onDatabaseChanged(const SqliteDatabase::Pointer &newDatabase);
-    void onDataStoreChanged(const QSharedPointer<DataStore> &newDataStore);
+    void onDataStoreChanged();
 
 protected:
     AnnotationsService();
