@@ -202,6 +202,17 @@ quint32 nextRevision()
 
 } // namespace
 
+struct DocumentFieldTable::BlockHead
+{
+    std::atomic<int> holders {1};
+};
+
+size_t DocumentFieldTable::blockBytes(int capacity)
+{
+    static_assert(sizeof(BlockHead) <= headBytes, "the head fits a value's room");
+    return headBytes + (sizeof(QVariant) + 1) * size_t(capacity);
+}
+
 void DocumentFieldTable::renewRevision()
 {
     m_revision = nextRevision();
@@ -212,20 +223,51 @@ DocumentFieldTable::DocumentFieldTable(const DocumentFieldTable &other)
 {
     if (!other.m_size)
         return;
-    m_block = ::operator new((sizeof(QVariant) + 1) * size_t(other.m_size));
-    m_capacity = other.m_size;
-    QVariant *vals = values();
-    const QVariant *otherValues = other.values();
-    for (int i = 0; i < other.m_size; ++i)
-        new (&vals[i]) QVariant(otherValues[i]);
-    std::copy(other.keys(), other.keys() + other.m_size, keys());
+    // The other table's record is locked by the caller, so nobody changes
+    // the other table meanwhile; its block may still be shared with more.
+    other.head()->holders.fetch_add(1, std::memory_order_relaxed);
+    m_block = other.m_block;
     m_size = other.m_size;
+    m_capacity = other.m_capacity;
 }
 
 DocumentFieldTable::~DocumentFieldTable()
 {
-    clear();
-    ::operator delete(m_block);
+    release();
+}
+
+void DocumentFieldTable::release()
+{
+    if (!m_block)
+        return;
+    if (head()->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        QVariant *vals = values();
+        for (int i = 0; i < m_size; ++i)
+            vals[i].~QVariant();
+        head()->~BlockHead();
+        ::operator delete(m_block);
+    }
+    m_block = nullptr;
+    m_size = 0;
+    m_capacity = 0;
+}
+
+void DocumentFieldTable::detach()
+{
+    if (!m_block || head()->holders.load(std::memory_order_acquire) == 1)
+        return;
+    void *block = ::operator new(blockBytes(m_size));
+    new (block) BlockHead;
+    auto *newValues = reinterpret_cast<QVariant *>(static_cast<char *>(block) + headBytes);
+    const QVariant *oldValues = values();
+    for (int i = 0; i < m_size; ++i)
+        new (&newValues[i]) QVariant(oldValues[i]);
+    std::copy(keys(), keys() + m_size, reinterpret_cast<quint8 *>(newValues + m_size));
+    const quint16 size = m_size;
+    release();
+    m_block = block;
+    m_size = size;
+    m_capacity = size;
 }
 
 void DocumentFieldTable::prefetch() const
@@ -233,23 +275,20 @@ void DocumentFieldTable::prefetch() const
     if (!m_block)
         return;
     const char *block = static_cast<const char *>(m_block);
-    const size_t bytes = size_t(m_capacity) * (sizeof(QVariant) + 1);
+    const size_t bytes = blockBytes(m_capacity);
     for (size_t at = 0; at < bytes; at += 64)
         Prefetch::forReading(block + at);
 }
 
-QVariant *DocumentFieldTable::values() const
+DocumentFieldTable::BlockHead *DocumentFieldTable::head() const
 {
-    return static_cast<QVariant *>(m_block);
-}
-
-quint8 *DocumentFieldTable::keys() const
-{
-    return reinterpret_cast<quint8 *>(values() + m_capacity);
+    return static_cast<BlockHead *>(m_block);
 }
 
 int DocumentFieldTable::lowerBound(DocumentEnums::Field field) const
 {
+    if (!m_size)
+        return 0;
     const quint8 *begin = keys();
     return int(std::lower_bound(begin, begin + m_size, quint8(field)) - begin);
 }
@@ -289,17 +328,21 @@ void DocumentFieldTable::reserve(int capacity)
 {
     if (capacity <= m_capacity)
         return;
-    void *block = ::operator new((sizeof(QVariant) + 1) * size_t(capacity));
-    auto *newValues = static_cast<QVariant *>(block);
+    void *block = ::operator new(blockBytes(capacity));
+    new (block) BlockHead;
+    auto *newValues = reinterpret_cast<QVariant *>(static_cast<char *>(block) + headBytes);
     auto *newKeys = reinterpret_cast<quint8 *>(newValues + capacity);
-    QVariant *oldValues = values();
-    const quint8 *oldKeys = keys();
-    for (int i = 0; i < m_size; ++i) {
-        new (&newValues[i]) QVariant(std::move(oldValues[i]));
-        oldValues[i].~QVariant();
-        newKeys[i] = oldKeys[i];
+    if (m_block) {
+        QVariant *oldValues = values();
+        const quint8 *oldKeys = keys();
+        for (int i = 0; i < m_size; ++i) {
+            new (&newValues[i]) QVariant(std::move(oldValues[i]));
+            oldValues[i].~QVariant();
+            newKeys[i] = oldKeys[i];
+        }
+        head()->~BlockHead();
+        ::operator delete(m_block);
     }
-    ::operator delete(m_block);
     m_block = block;
     m_capacity = quint16(capacity);
 }
@@ -307,6 +350,7 @@ void DocumentFieldTable::reserve(int capacity)
 void DocumentFieldTable::insert(DocumentEnums::Field field, const QVariant &value)
 {
     m_revision = nextRevision();
+    detach();
     const int at = lowerBound(field);
     if (at < m_size && keys()[at] == field) {
         values()[at] = internedValue(field, value);
@@ -330,11 +374,12 @@ void DocumentFieldTable::insert(DocumentEnums::Field field, const QVariant &valu
 void DocumentFieldTable::remove(DocumentEnums::Field field)
 {
     m_revision = nextRevision();
+    if (!contains(field))
+        return;
+    detach();
     const int at = lowerBound(field);
     QVariant *vals = values();
     quint8 *keys = this->keys();
-    if (at >= m_size || keys[at] != field)
-        return;
     for (int i = at; i < m_size - 1; ++i) {
         vals[i].swap(vals[i + 1]);
         keys[i] = keys[i + 1];
@@ -346,6 +391,13 @@ void DocumentFieldTable::remove(DocumentEnums::Field field)
 void DocumentFieldTable::clear()
 {
     m_revision = nextRevision();
+    if (!m_block)
+        return;
+    if (head()->holders.load(std::memory_order_acquire) != 1) {
+        // The values stay with the tables sharing them.
+        release();
+        return;
+    }
     QVariant *vals = values();
     for (int i = 0; i < m_size; ++i)
         vals[i].~QVariant();
@@ -384,8 +436,11 @@ void DocumentFieldTable::assignSorted(
     clear();
     const int count = int(sorted.size());
     if (count != m_capacity) {
-        ::operator delete(m_block);
-        m_block = count ? ::operator new((sizeof(QVariant) + 1) * size_t(count)) : nullptr;
+        release();
+        if (count) {
+            m_block = ::operator new(blockBytes(count));
+            new (m_block) BlockHead;
+        }
         m_capacity = quint16(count);
     }
     QVariant *vals = values();

@@ -11,15 +11,17 @@
 // The field values of one record, compact: one allocation for the whole
 // table, sorted by field, and texts that repeat across records (publication
 // names, tags, people's names) stored as one shared copy. Not locked: the
-// record guards it.
+// record guards it. A copy shares the allocation until either table
+// changes (the count of tables sharing it is atomic), so a private copy
+// of a record costs no copy of its values.
 class DocumentFieldTable
 {
 public:
     DocumentFieldTable() = default;
     ~DocumentFieldTable();
 
-    // The same values in one allocation of just their size; the values
-    // stay shared with the other table, so no text is pooled again.
+    // The same values, sharing the other table's allocation until one of
+    // the two changes; no text is pooled again.
     DocumentFieldTable(const DocumentFieldTable &other);
     DocumentFieldTable &operator=(const DocumentFieldTable &) = delete;
 
@@ -36,6 +38,10 @@ public:
     void remove(DocumentEnums::Field field);
     void clear();
     int size() const { return m_size; }
+    // The entries in field order, for a reader of many fields of one
+    // record: 0 <= index < size().
+    DocumentEnums::Field fieldAt(int index) const { return DocumentEnums::Field(keys()[index]); }
+    const QVariant &valueAt(int index) const { return values()[index]; }
     // Changes with every change of the values, and no two tables of the
     // process share one while they live, so that a reader can tell that a
     // record holds what it held when it last read it.
@@ -55,13 +61,31 @@ public:
     void prefetch() const;
 
 private:
+    struct BlockHead;
+
     // The index of the field, or of where it would go.
     int lowerBound(DocumentEnums::Field field) const;
     void reserve(int capacity);
-    QVariant *values() const;
-    quint8 *keys() const;
+    // Before any change: the block becomes this table's own, copied when
+    // another table shares it.
+    void detach();
+    // Lets go of the block, its values destroyed by the last table holding it.
+    void release();
+    BlockHead *head() const;
+    // The head takes the room of one value, so that the values after it
+    // stay aligned as in an array of them.
+    static constexpr size_t headBytes = sizeof(QVariant);
+    static size_t blockBytes(int capacity);
+    QVariant *values() const
+    {
+        return reinterpret_cast<QVariant *>(static_cast<char *>(m_block) + headBytes);
+    }
+    quint8 *keys() const { return reinterpret_cast<quint8 *>(values() + m_capacity); }
 
-    // One block: the values, then one byte per field number, in field order.
+    // One block: a head with the count of tables sharing it, the values,
+    // then one byte per field number, in field order. Tables sharing a
+    // block have the same size and capacity, as none changes it before
+    // it has a block of its own.
     void *m_block = nullptr;
     quint16 m_size = 0;
     quint16 m_capacity = 0;

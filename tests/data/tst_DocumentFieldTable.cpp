@@ -5,7 +5,10 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <memory>
 #include <random>
+#include <vector>
 
 class DocumentFieldTableTest : public QObject
 {
@@ -61,6 +64,109 @@ private slots:
         QVariant untouched(42);
         QVERIFY(!table.find(DocumentEnums::TitleField, &untouched));
         QCOMPARE(untouched, QVariant(42));
+    }
+
+    // A copy holds the very values of its source until one of the two
+    // changes; a change of either, of any kind, reaches neither the other
+    // nor a third table sharing the values, and the values go with the
+    // last table that holds them.
+    void copiesShareValuesUntilEitherChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("onTheCopy");
+        for (const char *change : {"insert a new field", "replace a value", "remove a field",
+                                   "remove an unset field", "clear", "assign", "assign sorted"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, the copy").arg(QLatin1String(change))))
+                    << QString::fromLatin1(change) << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, the source").arg(QLatin1String(change))))
+                    << QString::fromLatin1(change) << false;
+        }
+    }
+
+    void copiesShareValuesUntilEitherChanges()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, onTheCopy);
+        // A text of its own, so that who holds it shows.
+        QString pages = QStringLiteral("5-%1").arg(9);
+        const QHash<DocumentEnums::Field, QVariant> before {
+                {DocumentEnums::TitleField, QStringLiteral("A title")},
+                {DocumentEnums::PagesField, pages},
+                {DocumentEnums::YearField, 1999}};
+        auto source = std::make_unique<DocumentFieldTable>();
+        source->assign(before);
+        auto copy = std::make_unique<DocumentFieldTable>(*source);
+        const DocumentFieldTable third(*source);
+        QCOMPARE(copy->toHash(), before);
+        QCOMPARE(&copy->stored(DocumentEnums::PagesField),
+                 &source->stored(DocumentEnums::PagesField));
+        QVERIFY(copy->revision() != source->revision());
+
+        DocumentFieldTable &changed = onTheCopy ? *copy : *source;
+        const DocumentFieldTable &other = onTheCopy ? *source : *copy;
+        QHash<DocumentEnums::Field, QVariant> after = before;
+        const quint32 revision = changed.revision();
+        if (change == QLatin1String("insert a new field")) {
+            changed.insert(DocumentEnums::VolumeField, QStringLiteral("3"));
+            after.insert(DocumentEnums::VolumeField, QStringLiteral("3"));
+        } else if (change == QLatin1String("replace a value")) {
+            changed.insert(DocumentEnums::PagesField, QStringLiteral("10"));
+            after.insert(DocumentEnums::PagesField, QStringLiteral("10"));
+        } else if (change == QLatin1String("remove a field")) {
+            changed.remove(DocumentEnums::PagesField);
+            after.remove(DocumentEnums::PagesField);
+        } else if (change == QLatin1String("remove an unset field")) {
+            changed.remove(DocumentEnums::VolumeField);
+        } else if (change == QLatin1String("clear")) {
+            changed.clear();
+            after.clear();
+        } else if (change == QLatin1String("assign")) {
+            after = {{DocumentEnums::TitleField, QStringLiteral("Another")}};
+            changed.assign(after);
+        } else {
+            std::vector<std::pair<DocumentEnums::Field, QVariant>> sorted {
+                    {DocumentEnums::PagesField, QStringLiteral("1-2")},
+                    {DocumentEnums::TitleField, QStringLiteral("Sorted")}};
+            std::sort(sorted.begin(), sorted.end(),
+                      [](const auto &a, const auto &b) { return a.first < b.first; });
+            changed.assignSorted(std::move(sorted));
+            after = {{DocumentEnums::PagesField, QStringLiteral("1-2")},
+                     {DocumentEnums::TitleField, QStringLiteral("Sorted")}};
+        }
+        QVERIFY(changed.revision() != revision);
+        QCOMPARE(changed.toHash(), after);
+        for (auto it = after.constBegin(); it != after.constEnd(); ++it)
+            QCOMPARE(changed.stored(it.key()), it.value());
+        QCOMPARE(other.toHash(), before);
+        QCOMPARE(third.toHash(), before);
+        // The change goes on in the changed table alone.
+        changed.insert(DocumentEnums::IssueField, QStringLiteral("7"));
+        QVERIFY(!other.contains(DocumentEnums::IssueField));
+        QVERIFY(!third.contains(DocumentEnums::IssueField));
+
+        // Whoever goes first, the values stay with the tables left.
+        source.reset();
+        QCOMPARE(third.toHash(), before);
+        copy.reset();
+        QCOMPARE(third.value(DocumentEnums::PagesField).toString(), pages);
+        QVERIFY(!pages.isDetached());
+    }
+
+    // The last of tables sharing values lets them go, whichever it is.
+    void sharedValuesGoWithTheirLastTable()
+    {
+        QString pages = QStringLiteral("5-%1").arg(9);
+        {
+            DocumentFieldTable source;
+            source.insert(DocumentEnums::PagesField, pages);
+            std::vector<DocumentFieldTable> copies;
+            copies.reserve(3);
+            for (int i = 0; i < 3; ++i)
+                copies.emplace_back(source);
+            copies[1].insert(DocumentEnums::TitleField, QStringLiteral("own"));
+            QVERIFY(!pages.isDetached());
+        }
+        QVERIFY(pages.isDetached());
     }
 
     // Texts that repeat across records are kept once; others are not pooled.
