@@ -49,6 +49,9 @@ public:
     void setLocalFile(const QUrl &url);
     QUrl localFile() const;
     QString localFilePath() const;
+    // Whether the local file is kept as a path, which localFilePath() then
+    // gives as it is, the same as localFile().toLocalFile().
+    bool localFileIsPath() const { return m_localIsPath; }
 
     // Checks whether the local file is there; the states below report the
     // last check.

@@ -376,6 +376,44 @@ private slots:
         QCOMPARE(heard, (QVariantMap {{"itemType", "hearing"}}));
     }
 
+    // One restriction serves every item of its type, whatever texts their
+    // names are kept in: names made anew for each item (one text freed and
+    // the next made where it was), more of them than the restriction keeps
+    // by their text, and roles likewise.
+    void oneRestrictionForManyItemsOfFreshNames()
+    {
+        ZoteroItemType article(QStringLiteral("journalArticle"));
+        for (const char *field : {"title", "extra", "volume"})
+            article.addField(QString::fromLatin1(field));
+        article.setCreatorTypes(
+                {QVariantMap {{"creatorType", "author"}}, QVariantMap {{"creatorType", "editor"}}});
+        FarewellQrvToZoteroMappingsUtil::ItemTypeRestriction restriction(article);
+        LogCapture log;
+        for (int i = 0; i < 700; ++i) {
+            // Each name a text of its own, freed with its item.
+            const bool even = i % 2 == 0;
+            const QString field = QString::fromLatin1(even ? "volume" : "medium");
+            const QString role = QString::fromLatin1(even ? "editor" : "dancer");
+            const QString numbered = QStringLiteral("field%1").arg(i % 300);
+            QVariantMap properties {{QStringLiteral("itemType"), "journalArticle"},
+                                    {field, "7"},
+                                    {numbered, "x"},
+                                    {QStringLiteral("creators"),
+                                     QVariantList {farewellCreator(role, "Lee", "Ann")}}};
+            restriction.apply(properties, [] { return QStringLiteral("\"Item\""); });
+            QVariantMap expected {{"itemType", "journalArticle"}};
+            if (even) {
+                expected.insert("volume", "7");
+                expected.insert("creators", QVariantList {farewellCreator("editor", "Lee", "Ann")});
+            } else {
+                expected.insert("extra", "Medium: 7");
+            }
+            QVERIFY2(properties == expected, qPrintable(QStringLiteral("item %1").arg(i)));
+        }
+        QVERIFY(log.text().contains("has no field \"field299\""));
+        QVERIFY(log.text().contains("has no creator type \"dancer\""));
+    }
+
     void schemaPlacesPeopleAndFields_data()
     {
         QTest::addColumn<int>("type");

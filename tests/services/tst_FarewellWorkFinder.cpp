@@ -12,12 +12,14 @@
 #include "openapi/ZoteroApiItemTypeFieldList.h"
 #include "openapi/ZoteroApiItemTypeList.h"
 #include "remote/ZoteroApiRequestTypes.h"
+#include "services/farewell/FarewellQrvToZoteroMappingsUtil.h"
 #include "services/farewell/FarewellWorkFinderJob.h"
 #include "services/farewell/WorkPlan.h"
 #include "shared/jobs/HandOverOrder.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMimeDatabase>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
@@ -512,6 +514,124 @@ private slots:
                 "Zotero export: the service has no item type \"thesis\"; "
                 "\"Master\" goes as a document"};
         QCOMPARE(logLines, expectedLog);
+    }
+
+    // A file item's name, title, tag and path are what the file's URL
+    // gives, whatever the path holds, and its media type is the one of its
+    // name, also where files of other kinds or the same ending in other
+    // letters come between.
+    void fileItemsOfEveryShapeOfPath()
+    {
+        FarewellLibrary library;
+        const Document::Pointer document = library.addDocument("Files");
+        const QStringList paths {
+                "/data/a.pdf",      "/data/B.PDF",         "/data/c.pdf",
+                "/data/no ending",  "/data/d.Pdf",         "/data/e.tar.gz",
+                "/data/f.pdf",      "/data/.hidden",       "/data/with space/\u00fcber 100%.pdf",
+                "/data/a#b?c.epub", "/data/dir/",          "//server/share/g.pdf",
+                "//server",         "relative/dir/h.docx", "/data/i.docx"};
+        QList<DocumentFile> files;
+        for (int i = 0; i < paths.size(); ++i)
+            files.append(FarewellLibrary::file(QStringLiteral("%1").arg(i, 4, 16, QLatin1Char('0')),
+                                               paths.at(i)));
+        files.append(DocumentFile(QStringLiteral("ffff"), QUrl("https://example.org/dir/j.pdf")));
+        files.append(DocumentFile(QStringLiteral("fffe"), QUrl()));
+        document->setFiles(files);
+
+        auto plan = std::make_shared<WorkPlan>();
+        QVERIFY(FarewellWorkFinderJob(plan).run());
+        // Each file's item, by the name and path its URL gives.
+        QMap<QString, QVariantMap> byHash;
+        QMap<QString, QString> pathByHash;
+        QMimeDatabase types;
+        for (const DocumentFile &file : document->files()) {
+            const QUrl url = file.localFile();
+            const QString name = url.fileName(QUrl::FullyDecoded);
+            int found = 0;
+            for (const auto &item : plan->fileItems) {
+                if (item->propertyMap().value("filename") == name
+                    && item->filePath() == url.toLocalFile()) {
+                    ++found;
+                    byHash.insert(file.hash(), item->propertyMap());
+                    pathByHash.insert(file.hash(), item->filePath());
+                }
+            }
+            QVERIFY2(found == 1, qPrintable(url.toString()));
+            const QMimeType type = types.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+            const QString contentType = type.isValid() && !type.isDefault()
+                    ? type.name()
+                    : QStringLiteral("application/octet-stream");
+            const QVariantMap expected {{"itemType", "attachment"},
+                                        {"linkMode", "imported_file"},
+                                        {"contentType", contentType},
+                                        {"filename", name},
+                                        {"title", name},
+                                        {"tags", QVariantList {QVariantMap {{"tag", name}}}}};
+            QCOMPARE(byHash.value(file.hash()), expected);
+        }
+        QCOMPARE(plan->fileItems.size(), size_t(files.size()));
+        QCOMPARE(byHash.value("000b").value("filename").toString(), QStringLiteral("g.pdf"));
+        QCOMPARE(pathByHash.value("000b"), QStringLiteral("//server/share/g.pdf"));
+        QCOMPARE(byHash.value("000c").value("filename").toString(), QString());
+        QCOMPARE(byHash.value("0001").value("contentType").toString(),
+                 QStringLiteral("application/pdf"));
+    }
+
+    // Tags and people many documents hold alike are exported as each
+    // document holds them: a name in another role, a tag as a keyword, in
+    // documents of other types, map as they would alone.
+    void sharedTagsAndPeopleMapAsAlone()
+    {
+        FarewellLibrary library;
+        using D = DocumentEnums;
+        const QStringList ann {"Ann", "Lee"};
+        const QStringList bo {"Bo", "Berg"};
+        QList<Document::Pointer> documents;
+        for (int round = 0; round < 3; ++round) {
+            for (const D::Type type : {D::JournalArticle, D::Book, D::Patent, D::Film}) {
+                const Document::Pointer document = library.addDocument(
+                        QStringLiteral("Doc %1 %2").arg(round).arg(type), type);
+                const bool swapped = (round + int(type)) % 2 == 1;
+                document->setFieldValue(D::AuthorsField,
+                                        farewellFinderPeople({swapped ? bo : ann, {"  ", ""}}));
+                document->setFieldValue(D::EditorsField,
+                                        farewellFinderPeople({swapped ? ann : bo}));
+                document->setFieldValue(D::TranslatorsField, farewellFinderPeople({ann, bo}));
+                document->setTags({swapped ? "shared" : "other", "tag"});
+                document->setKeywords({swapped ? "other" : "shared", "tag"});
+                documents.append(document);
+            }
+        }
+        auto plan = std::make_shared<WorkPlan>();
+        QVERIFY(FarewellWorkFinderJob(plan).run());
+        QCOMPARE(farewellDocumentItemCount(*plan), documents.size());
+        for (const Document::Pointer &document : documents) {
+            const QString title = document->fieldValue<QString>(D::TitleField);
+            const auto item = farewellItemTitled(*plan, title);
+            QVERIFY2(item, qPrintable(title));
+            QVariantMap alone
+                    = FarewellQrvToZoteroMappingsUtil::buildDocumentPropertyMap(document).second;
+            QVariantMap planned = item->propertyMap();
+            planned.remove("dateAdded");
+            QCOMPARE(planned, alone);
+            // Each name in its own role, each tag of its own kind.
+            if (document->type() == D::JournalArticle) {
+                QStringList roles;
+                for (const QVariant &creator : planned.value("creators").toList())
+                    roles.append(creator.toMap().value("creatorType").toString() + QLatin1Char(' ')
+                                 + creator.toMap().value("lastName").toString());
+                const bool swapped
+                        = document->fieldValue<QList<QStringList>>(D::AuthorsField).first() == bo;
+                QCOMPARE(roles,
+                         (QStringList {swapped ? "author Berg" : "author Lee",
+                                       swapped ? "editor Lee" : "editor Berg", "translator Lee",
+                                       "translator Berg"}));
+            }
+            int keywords = 0;
+            for (const QVariant &tag : planned.value("tags").toList())
+                keywords += tag.toMap().value("type").toInt() == 1 ? 1 : 0;
+            QCOMPARE(keywords, 2);
+        }
     }
 
     void missingTypeStopsTheFinder()

@@ -588,8 +588,37 @@ const FarewellTypeTable &farewellTypeTable(DocumentEnums::Type type)
 }
 
 // A record's values where it stores them (Document::readFields), read as
-// the record's own accessors read them.
-using FarewellValues = DocumentFieldTable;
+// the record's own accessors read them. The mapping asks for some forty
+// fields of each record, most of them unset: an index by field number,
+// made once per record, answers each in one step.
+class FarewellValues
+{
+public:
+    // Implicit, for the readers of Document::readFields.
+    FarewellValues(const DocumentFieldTable &table) // NOLINT(google-explicit-constructor)
+        : m_table(table)
+    {
+        // A table holds each field once, so its indexes stay below the mark.
+        static_assert(DocumentEnums::LastField < unset, "an index is never the mark of none");
+        std::fill(std::begin(m_at), std::end(m_at), unset);
+        for (int i = 0; i < table.size(); ++i)
+            m_at[table.fieldAt(i)] = quint8(i);
+    }
+
+    const QVariant &stored(DocumentEnums::Field field) const
+    {
+        static const QVariant none;
+        const quint8 at = m_at[quint8(field)];
+        return at == unset ? none : m_table.valueAt(at);
+    }
+    bool contains(DocumentEnums::Field field) const { return m_at[quint8(field)] != unset; }
+
+private:
+    static constexpr quint8 unset = 0xff;
+    const DocumentFieldTable &m_table;
+    // By the byte the table keeps a field number in.
+    quint8 m_at[256];
+};
 
 DocumentEnums::Type farewellTypeOf(const FarewellValues &values)
 {
@@ -642,7 +671,8 @@ QVariantMap farewellCreatorOf(const QVariantMap &empty, const QStringList &perso
     return creator;
 }
 
-QVariantList farewellCreatorsOf(const FarewellValues &values, const FarewellTypeTable &table)
+QVariantList farewellCreatorsOf(const FarewellValues &values, const FarewellTypeTable &table,
+                                FarewellQrvToZoteroMappingsUtil::RepeatedValues *repeated)
 {
     QVariantList creators;
     const auto append = [&](const QVariantMap &empty, FarewellDoc::Field field) {
@@ -651,6 +681,12 @@ QVariantList farewellCreatorsOf(const FarewellValues &values, const FarewellType
         const auto people = values.stored(field).value<QList<QStringList>>();
         creators.reserve(creators.size() + people.size());
         for (const QStringList &person : people) {
+            if (repeated) {
+                QVariant creator = repeated->creator(empty, person);
+                if (creator.isValid())
+                    creators.append(std::move(creator));
+                continue;
+            }
             QVariantMap creator = farewellCreatorOf(empty, person);
             if (!creator.isEmpty())
                 creators.append(std::move(creator));
@@ -662,23 +698,33 @@ QVariantList farewellCreatorsOf(const FarewellValues &values, const FarewellType
     return creators;
 }
 
-QVariantList farewellTagsOf(const FarewellValues &values)
+// A tag's map; a keyword came with the document, as Zotero's automatic
+// tags come with an item: Zotero marks those type 1.
+QVariantMap farewellTagOf(const QString &word, bool keyword)
 {
     // Copies of these take their keys as they are, without a look-up.
     static const QVariantMap emptyTag {{QStringLiteral("tag"), QString()}};
-    // Keywords came with the document, as Zotero's automatic tags come
-    // with an item: Zotero marks those type 1.
     static const QVariantMap emptyKeyword {{QStringLiteral("tag"), QString()},
                                            {QStringLiteral("type"), 1}};
+    QVariantMap tag = keyword ? emptyKeyword : emptyTag;
+    tag.begin().value() = word;
+    return tag;
+}
+
+QVariantList farewellTagsOf(const FarewellValues &values,
+                            FarewellQrvToZoteroMappingsUtil::RepeatedValues *repeated = nullptr)
+{
     const QStringList tags = values.stored(FarewellDoc::TagsField).value<QStringList>();
     const QStringList keywords = values.stored(FarewellDoc::KeywordsField).value<QStringList>();
     QVariantList list;
     list.reserve(tags.size() + keywords.size());
     for (const QStringList *words : {&tags, &keywords}) {
+        const bool keyword = words == &keywords;
         for (const QString &word : *words) {
-            QVariantMap tag = words == &keywords ? emptyKeyword : emptyTag;
-            tag.begin().value() = word;
-            list.append(std::move(tag));
+            if (repeated)
+                list.append(repeated->tag(word, keyword));
+            else
+                list.append(farewellTagOf(word, keyword));
         }
     }
     return list;
@@ -748,8 +794,9 @@ QString farewellDateOf(const FarewellValues &values)
     return date;
 }
 
-std::pair<bool, QVariantMap> farewellPropertiesOf(const FarewellValues &values,
-                                                  const std::vector<FarewellKeyedRow> &rows)
+std::pair<bool, QVariantMap>
+farewellPropertiesOf(const FarewellValues &values, const std::vector<FarewellKeyedRow> &rows,
+                     FarewellQrvToZoteroMappingsUtil::RepeatedValues *repeated = nullptr)
 {
     const DocumentEnums::Type type = farewellTypeOf(values);
     const FarewellTypeTable &table = farewellTypeTable(type);
@@ -776,8 +823,8 @@ std::pair<bool, QVariantMap> farewellPropertiesOf(const FarewellValues &values,
         case FarewellDoc::AuthorsField:
         case FarewellDoc::KeywordsField: {
             QVariantList list = row.field == FarewellDoc::AuthorsField
-                    ? farewellCreatorsOf(values, table)
-                    : farewellTagsOf(values);
+                    ? farewellCreatorsOf(values, table, repeated)
+                    : farewellTagsOf(values, repeated);
             if (!list.isEmpty())
                 properties.insert(properties.cend(), row.key, list);
             break;
@@ -825,12 +872,58 @@ FarewellQrvToZoteroMappingsUtil::buildDocumentPropertyMap(const Document::Pointe
 }
 
 std::pair<bool, QVariantMap>
-FarewellQrvToZoteroMappingsUtil::buildPropertyMap(const DocumentFieldTable &values)
+FarewellQrvToZoteroMappingsUtil::buildPropertyMap(const DocumentFieldTable &table,
+                                                  RepeatedValues *repeated)
 {
-    const FarewellTypeTable &table = farewellTypeTable(farewellTypeOf(values));
-    if (!table.known)
+    const FarewellValues values(table);
+    const FarewellTypeTable &typeTable = farewellTypeTable(farewellTypeOf(values));
+    if (!typeTable.known)
         LOG << "Unknown document type";
-    return farewellPropertiesOf(values, table.rows);
+    return farewellPropertiesOf(values, typeTable.rows, repeated);
+}
+
+bool FarewellQrvToZoteroMappingsUtil::RepeatedValues::hasRoom() const
+{
+    return m_heldWords.size() + m_heldPeople.size() < 65536;
+}
+
+QVariant FarewellQrvToZoteroMappingsUtil::RepeatedValues::tag(const QString &word, bool keyword)
+{
+    QHash<const QChar *, QVariant> &known = keyword ? m_keywords : m_tags;
+    // A text held by one record alone is not kept once for many.
+    if (word.isDetached())
+        return farewellTagOf(word, keyword);
+    const auto found = known.constFind(word.constData());
+    if (found != known.constEnd())
+        return found.value();
+    const QVariant tag = farewellTagOf(word, keyword);
+    if (hasRoom()) {
+        m_heldWords.append(word);
+        known.insert(word.constData(), tag);
+    }
+    return tag;
+}
+
+QVariant FarewellQrvToZoteroMappingsUtil::RepeatedValues::creator(const QVariantMap &empty,
+                                                                  const QStringList &person)
+{
+    const auto made = [&] {
+        QVariantMap creator = farewellCreatorOf(empty, person);
+        return creator.isEmpty() ? QVariant() : QVariant(std::move(creator));
+    };
+    if (person.isEmpty() || person.isDetached() || empty.isEmpty())
+        return made();
+    // Where the list's names lie, and the role's empty map.
+    const CreatorKey key {&person.constFirst(), &empty.constBegin().value()};
+    const auto found = m_creators.constFind(key);
+    if (found != m_creators.constEnd())
+        return found.value();
+    const QVariant creator = made();
+    if (hasRoom()) {
+        m_heldPeople.append(person);
+        m_creators.insert(key, creator);
+    }
+    return creator;
 }
 
 void FarewellQrvToZoteroMappingsUtil::buildTypeSpecificProperties(
@@ -860,7 +953,7 @@ QString FarewellQrvToZoteroMappingsUtil::docTypeMapping(const Document::Pointer 
 QVariantList FarewellQrvToZoteroMappingsUtil::creatorListMapping(const Document::Pointer &document)
 {
     return document->readFields([](const FarewellValues &values) {
-        return farewellCreatorsOf(values, farewellTypeTable(farewellTypeOf(values)));
+        return farewellCreatorsOf(values, farewellTypeTable(farewellTypeOf(values)), nullptr);
     });
 }
 
@@ -901,21 +994,40 @@ FarewellQrvToZoteroMappingsUtil::ItemTypeRestriction::ItemTypeRestriction(
         m_primary = creatorTypes.first().toMap().value(QStringLiteral("creatorType")).toString();
 }
 
+bool FarewellQrvToZoteroMappingsUtil::ItemTypeRestriction::holdName(const QString &name)
+{
+    // Names made anew for each item would only fill the table.
+    if (m_heldNames.size() >= 256)
+        return false;
+    m_heldNames.append(name);
+    return true;
+}
+
 const FarewellQrvToZoteroMappingsUtil::ItemTypeRestriction::PropertyVerdict &
 FarewellQrvToZoteroMappingsUtil::ItemTypeRestriction::propertyVerdict(const QString &property)
 {
+    // A text held here is shared, so nobody changes it in place: the same
+    // address is the same name.
+    const auto byText = m_propertiesByText.constFind(property.constData());
+    if (byText != m_propertiesByText.constEnd())
+        return byText.value();
     auto found = m_properties.constFind(property);
     if (found == m_properties.constEnd()) {
         const bool kept = isFarewellStructuralProperty(property) || m_itemType.hasField(property);
         found = m_properties.insert(property,
                                     {kept, kept ? nullptr : farewellExtraLabelOf(property)});
     }
+    if (holdName(property))
+        return m_propertiesByText.insert(property.constData(), found.value()).value();
     return found.value();
 }
 
 FarewellQrvToZoteroMappingsUtil::ItemTypeRestriction::RoleVerdict
 FarewellQrvToZoteroMappingsUtil::ItemTypeRestriction::roleVerdict(const QString &role)
 {
+    const auto byText = m_rolesByText.constFind(role.constData());
+    if (byText != m_rolesByText.constEnd())
+        return byText.value();
     auto found = m_roles.constFind(role);
     if (found == m_roles.constEnd()) {
         // Authors go under the type's primary creator type where the type
@@ -930,6 +1042,8 @@ FarewellQrvToZoteroMappingsUtil::ItemTypeRestriction::roleVerdict(const QString 
             verdict = RoleVerdict::AsPrimary;
         found = m_roles.insert(role, verdict);
     }
+    if (holdName(role))
+        m_rolesByText.insert(role.constData(), found.value());
     return found.value();
 }
 

@@ -18,25 +18,6 @@
 
 namespace {
 
-// The media type the service stores the file under: the file's own, by its
-// name, as the file may not be on this machine. The look-up is slow next to
-// the rest of the plan, and a library holds few kinds of file: one look-up
-// per ending.
-QString farewellContentType(const QString &fileName, QHash<QString, QString> *known)
-{
-    const int dot = fileName.indexOf(QLatin1Char('.'));
-    const QString ending = dot < 0 ? QString() : fileName.mid(dot).toLower();
-    const auto found = known->constFind(ending);
-    if (found != known->constEnd())
-        return found.value();
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
-    const QString name = type.isValid() && !type.isDefault()
-            ? type.name()
-            : QStringLiteral("application/octet-stream");
-    known->insert(ending, name);
-    return name;
-}
-
 // The time in the form the write API takes, "yyyy-MM-ddTHH:mm:ssZ" in UTC,
 // in ASCII digits whatever the user's locale writes numbers in. Made by
 // hand: the date formatter parses its pattern for every call, a tenth of
@@ -156,6 +137,7 @@ bool FarewellWorkFinderJob::createItems()
         return false;
     // The plan's item types may have changed since the last run.
     m_restrictions.clear();
+    m_repeatedValues = {};
     for (const FarewellLibrarySnapshot::DocumentEntry &entry : m_snapshot->documents) {
         // Everything the plan reads of the record in one visit to its
         // values, without a map of them.
@@ -168,7 +150,7 @@ bool FarewellWorkFinderJob::createItems()
             note = values.stored(DocumentEnums::NoteField).value<QString>();
             files = values.stored(DocumentEnums::FilesField).value<QList<DocumentFile>>();
             added = values.stored(DocumentEnums::AddedField).toDateTime();
-            return FarewellQrvToZoteroMappingsUtil::buildPropertyMap(values);
+            return FarewellQrvToZoteroMappingsUtil::buildPropertyMap(values, &m_repeatedValues);
         });
         // The write API takes the time the document was added as the item's.
         if (added.isValid())
@@ -235,6 +217,31 @@ FarewellWorkFinderJob::Restriction *FarewellWorkFinderJob::restrictionOf(const Q
     return found.value().get();
 }
 
+// The file's own, by its name, as the file may not be on this machine. The
+// look-up is slow next to the rest of the plan, and a library holds few
+// kinds of file: one look-up per ending, and files of one kind mostly
+// follow each other, so the last ending is compared first as it stands.
+QString FarewellWorkFinderJob::contentTypeOf(const QString &fileName)
+{
+    const int dot = fileName.indexOf(QLatin1Char('.'));
+    const QStringRef written = dot < 0 ? QStringRef() : fileName.midRef(dot);
+    if (!m_lastContentType.isEmpty() && written == m_lastEnding)
+        return m_lastContentType;
+    const QString ending = written.toString().toLower();
+    auto found = m_contentTypes.constFind(ending);
+    if (found == m_contentTypes.constEnd()) {
+        const QMimeType type
+                = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+        found = m_contentTypes.insert(ending,
+                                      type.isValid() && !type.isDefault()
+                                              ? type.name()
+                                              : QStringLiteral("application/octet-stream"));
+    }
+    m_lastEnding = written.toString();
+    m_lastContentType = found.value();
+    return m_lastContentType;
+}
+
 void FarewellWorkFinderJob::addNoteItem(const QString &html, std::shared_ptr<ZoteroItem> parent)
 {
     const auto note = parent->createChild();
@@ -247,8 +254,19 @@ void FarewellWorkFinderJob::addNoteItem(const QString &html, std::shared_ptr<Zot
 void FarewellWorkFinderJob::addFileItem(const DocumentFile &file,
                                         std::shared_ptr<ZoteroItem> parent)
 {
-    const QUrl url = file.localFile();
-    const QString fileName = url.fileName(QUrl::FullyDecoded);
+    // Most files are kept as local paths, which give the same name and
+    // path without making their URL; a path naming a host ("//host/...")
+    // goes through the URL, which reads the host apart.
+    QString path;
+    QString fileName;
+    if (file.localFileIsPath() && !file.localFilePath().startsWith(QLatin1String("//"))) {
+        path = file.localFilePath();
+        fileName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    } else {
+        const QUrl url = file.localFile();
+        fileName = url.fileName(QUrl::FullyDecoded);
+        path = url.toLocalFile();
+    }
     // A copy of this takes its keys as they are, in order, without a
     // look-up each.
     static const QVariantMap attachment {{QStringLiteral("contentType"), QString()},
@@ -263,7 +281,7 @@ void FarewellWorkFinderJob::addFileItem(const DocumentFile &file,
     tag.begin().value() = fileName;
     QVariantMap properties = attachment;
     auto value = properties.begin();
-    value.value() = farewellContentType(fileName, &m_contentTypes);
+    value.value() = contentTypeOf(fileName);
     (++value).value() = fileName;
     ++value; // itemType
     ++value; // linkMode
@@ -272,7 +290,7 @@ void FarewellWorkFinderJob::addFileItem(const DocumentFile &file,
     const auto item = parent->createChild();
     item->setPropertyMap(std::move(properties));
     item->setAsFile();
-    item->setFilePath(url);
+    item->setLocalFilePath(path);
     m_plan->fileItems.insert(m_plan->fileItems.end(), item);
     m_plan->allItems.insert(m_plan->allItems.end(), item);
 }

@@ -49,12 +49,19 @@ private:
     void restrictToSchema(QVariantMap *properties, const QString &title);
     // Null when the schema has no type of that name.
     Restriction *restrictionOf(const QString &typeName);
+    // The media type the service stores the file under.
+    QString contentTypeOf(const QString &fileName);
 
     std::shared_ptr<WorkPlan> m_plan;
     std::shared_ptr<const FarewellLibrarySnapshot> m_snapshot;
     QString m_failureText;
-    // Media types by file name ending.
+    // Media types by file name ending, and the last ending asked for as
+    // it was written, with its type.
     QHash<QString, QString> m_contentTypes;
+    QString m_lastEnding;
+    QString m_lastContentType;
     // By item type name, for the plan's item types.
     QHash<QString, std::shared_ptr<Restriction>> m_restrictions;
+    // The tags and people many documents hold alike, for one run.
+    FarewellQrvToZoteroMappingsUtil::RepeatedValues m_repeatedValues;
 };

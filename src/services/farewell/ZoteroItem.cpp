@@ -7,59 +7,47 @@
 
 #include "services/farewell/ZoteroCollection.h"
 
-struct ZoteroItem::Data
-{
-    std::weak_ptr<ZoteroItem> parent;
-    QString key;
-    std::set<std::shared_ptr<ZoteroItem>> children;
-    std::vector<std::shared_ptr<ZoteroCollection>> collections;
-    Document::Pointer document;
-    QVariantMap properties;
-};
-
 ZoteroItem::ZoteroItem(Document::Pointer document, QVariantMap properties)
-    : m_data(std::make_unique<Data>())
 {
-    m_data->document = std::move(document);
-    m_data->properties = std::move(properties);
+    m_data.document = std::move(document);
+    m_data.properties = std::move(properties);
 }
 
 ZoteroItem::ZoteroItem(std::weak_ptr<ZoteroItem> parent)
-    : m_data(std::make_unique<Data>())
 {
-    m_data->parent = std::move(parent);
+    m_data.parent = std::move(parent);
 }
 
 ZoteroItem::~ZoteroItem() = default;
 
 std::shared_ptr<ZoteroItem> ZoteroItem::parent() const
 {
-    return m_data->parent.lock();
+    return m_data.parent.lock();
 }
 
 QString ZoteroItem::key() const
 {
-    return m_data->key;
+    return m_data.key;
 }
 
 void ZoteroItem::setKey(const QString &key)
 {
-    m_data->key = key;
+    m_data.key = key;
 }
 
 std::vector<std::shared_ptr<ZoteroCollection>> ZoteroItem::collections() const
 {
-    return m_data->collections;
+    return m_data.collections;
 }
 
 const std::vector<std::shared_ptr<ZoteroCollection>> &ZoteroItem::collectionsRef() const
 {
-    return m_data->collections;
+    return m_data.collections;
 }
 
 bool ZoteroItem::addToCollection(std::shared_ptr<ZoteroCollection> collection)
 {
-    auto &collections = m_data->collections;
+    auto &collections = m_data.collections;
     if (std::find(collections.begin(), collections.end(), collection) != collections.end())
         return false;
     collections.push_back(std::move(collection));
@@ -68,29 +56,29 @@ bool ZoteroItem::addToCollection(std::shared_ptr<ZoteroCollection> collection)
 
 QVariantMap ZoteroItem::propertyMap() const
 {
-    return m_data->properties;
+    return m_data.properties;
 }
 
 void ZoteroItem::addData(QString key, QVariant value)
 {
-    m_data->properties.insert(std::move(key), std::move(value));
+    m_data.properties.insert(std::move(key), std::move(value));
 }
 
 void ZoteroItem::setPropertyMap(QVariantMap properties)
 {
-    m_data->properties = std::move(properties);
+    m_data.properties = std::move(properties);
 }
 
 std::shared_ptr<ZoteroItem> ZoteroItem::createChild()
 {
     auto child = std::make_shared<ZoteroItem>(std::weak_ptr<ZoteroItem>(shared_from_this()));
-    m_data->children.insert(m_data->children.end(), child);
+    m_data.children.insert(m_data.children.end(), child);
     return child;
 }
 
 const std::set<std::shared_ptr<ZoteroItem>> &ZoteroItem::childrenRef() const
 {
-    return m_data->children;
+    return m_data.children;
 }
 
 void ZoteroItem::setAsNote()
@@ -118,6 +106,11 @@ void ZoteroItem::setFilePath(const QUrl &url)
     m_filePath = url.toLocalFile();
 }
 
+void ZoteroItem::setLocalFilePath(const QString &path)
+{
+    m_filePath = path;
+}
+
 QString ZoteroItem::filePath() const
 {
     return m_filePath;
@@ -125,5 +118,5 @@ QString ZoteroItem::filePath() const
 
 void ZoteroItem::burnBridges()
 {
-    m_data->document.reset();
+    m_data.document.reset();
 }

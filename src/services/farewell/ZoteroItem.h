@@ -55,14 +55,26 @@ public:
     bool isFile() const;
     // The URL's local path; empty for a URL that is not a local file.
     void setFilePath(const QUrl &url);
+    // The same from the local path itself.
+    void setLocalFilePath(const QString &path);
     QString filePath() const;
 
     // Lets the library document go, so that the plan keeps nothing of the library.
     void burnBridges();
 
 private:
-    struct Data;
-    std::unique_ptr<Data> m_data;
+    struct Data
+    {
+        std::weak_ptr<ZoteroItem> parent;
+        QString key;
+        std::set<std::shared_ptr<ZoteroItem>> children;
+        std::vector<std::shared_ptr<ZoteroCollection>> collections;
+        Document::Pointer document;
+        QVariantMap properties;
+    };
+    // In the item itself: an export makes one item per document, note
+    // and file.
+    Data m_data;
     bool m_isNote = false;
     bool m_isFile = false;
     QString m_filePath;
