@@ -63,37 +63,25 @@ std::shared_ptr<FarewellLibrarySnapshot> listFarewellLibrary()
     return snapshot;
 }
 
-// Puts a private copy in place of each library record, drops the Trash
-// and the sticky notes of files no copied record has. Records guard their
-// values with a lock of their own, so this needs no help of the GUI thread.
+// Puts a private copy in place of each library record and drops the
+// Trash. Records guard their values with a lock of their own, so this
+// needs no help of the GUI thread. The sticky notes of files only the
+// Trash holds stay: nobody asks for them, and they were read already.
 void copyFarewellRecords(FarewellLibrarySnapshot *snapshot, QList<Document::Pointer> *records)
 {
-    QSet<QString> hashes;
     std::vector<FarewellLibrarySnapshot::DocumentEntry> copied;
     copied.reserve(snapshot->documents.size());
     records->reserve(int(snapshot->documents.size()));
     for (FarewellLibrarySnapshot::DocumentEntry &entry : snapshot->documents) {
         records->append(std::move(entry.document));
         entry.document = records->constLast()->detachedCopy();
-        const bool trashed = entry.document->readFields([&](const DocumentFieldTable &values) {
-            if (values.stored(DocumentEnums::DeletionPendingField).toBool())
-                return true;
-            const auto files
-                    = values.stored(DocumentEnums::FilesField).value<QList<DocumentFile>>();
-            for (const DocumentFile &file : files)
-                hashes.insert(file.hash());
-            return false;
+        const bool trashed = entry.document->readFields([](const DocumentFieldTable &values) {
+            return values.stored(DocumentEnums::DeletionPendingField).toBool();
         });
         if (!trashed)
             copied.push_back(std::move(entry));
     }
     snapshot->documents = std::move(copied);
-    for (auto it = snapshot->stickyNotes.begin(); it != snapshot->stickyNotes.end();) {
-        if (hashes.contains(it.key()))
-            ++it;
-        else
-            it = snapshot->stickyNotes.erase(it);
-    }
 }
 
 // The library's records belong to the GUI thread: the last hold of one

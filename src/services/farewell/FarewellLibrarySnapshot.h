@@ -46,7 +46,7 @@ public:
     std::vector<FolderEntry> topLevelFolders;
     // In the order of the group's document set, the Trash left out.
     std::vector<DocumentEntry> documents;
-    // Sticky note texts by file hash.
+    // Sticky note texts by file hash, of every file of the library.
     QHash<QString, QStringList> stickyNotes;
     // How long the listing held the GUI thread.
     qint64 guiThreadMilliseconds = 0;

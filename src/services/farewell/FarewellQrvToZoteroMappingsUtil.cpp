@@ -1076,8 +1076,18 @@ void FarewellQrvToZoteroMappingsUtil::ItemTypeRestriction::apply(
     const auto creators = properties.find(QStringLiteral("creators"));
     if (creators == properties.end())
         return;
-    const auto roleOf = [](const QVariant &creator) {
-        return creator.toMap().value(QStringLiteral("creatorType")).toString();
+    // Read where it is: a copy of each creator's map and role would cost
+    // more than the rest of the check.
+    const auto roleOf = [](const QVariant &creator) -> QString {
+        if (creator.userType() != QMetaType::QVariantMap)
+            return creator.toMap().value(QStringLiteral("creatorType")).toString();
+        const auto &map = *static_cast<const QVariantMap *>(creator.constData());
+        const auto role = map.constFind(QStringLiteral("creatorType"));
+        if (role == map.constEnd())
+            return QString();
+        if (role.value().userType() == QMetaType::QString)
+            return *static_cast<const QString *>(role.value().constData());
+        return role.value().toString();
     };
     const QVariantList all = creators.value().toList();
     // Most items have only roles their type takes: their list stays.
