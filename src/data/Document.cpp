@@ -686,19 +686,26 @@ bool Document::anyFolder(const std::function<bool(Folder *)> &test) const
 void Document::prefetchAhead(const QList<Pointer> &records, int at)
 {
     const int size = records.size();
-    if (at + 2 * Prefetch::Distance < size) {
-        // The lines the walk reads first: the reference count, the lock,
-        // the table of values.
-        if (const Document *ahead = records.at(at + 2 * Prefetch::Distance).data()) {
-            Prefetch::forWriting(ahead);
-            Prefetch::forWriting(&ahead->m_mutex);
-            Prefetch::forReading(&ahead->m_fields);
-        }
-    }
-    if (at + Prefetch::Distance >= size)
+    if (at + 2 * Prefetch::Distance < size)
+        prefetchRecord(records.at(at + 2 * Prefetch::Distance).data());
+    if (at + Prefetch::Distance < size)
+        prefetchValues(records.at(at + Prefetch::Distance).data());
+}
+
+void Document::prefetchRecord(const Document *record)
+{
+    if (!record)
         return;
+    // The lines the walk reads first: the reference count, the lock, the
+    // table of values.
+    Prefetch::forWriting(record);
+    Prefetch::forWriting(&record->m_mutex);
+    Prefetch::forReading(&record->m_fields);
+}
+
+void Document::prefetchValues(const Document *record)
+{
     // Asked for a walk ago: here by now.
-    const Document *record = records.at(at + Prefetch::Distance).data();
     if (!record)
         return;
     std::lock_guard<std::mutex> locker(record->m_mutex);

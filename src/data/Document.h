@@ -177,6 +177,11 @@ public:
     // fit in the caches: a walk otherwise waits for each record's memory
     // in turn.
     static void prefetchAhead(const QList<Pointer> &records, int at);
+    // Its two steps, for a walk over records kept otherwise: the record's
+    // own lines two distances ahead, then, a distance ahead, the values
+    // and the folder list of the record whose lines came meanwhile.
+    static void prefetchRecord(const Document *record);
+    static void prefetchValues(const Document *record);
     // For a walk that files many records into a group (their group, their
     // folders, their observers), at the one at `at`: asks for the list of
     // folders of the record a prefetch distance ahead, whose own lines the

@@ -634,6 +634,49 @@ private slots:
         }
     }
 
+    // The time a document was added, as the write API takes it: in UTC,
+    // to the second, rounded down, across the calendar's turns.
+    void timeAddedInUtc_data()
+    {
+        QTest::addColumn<QDateTime>("added");
+        QTest::addColumn<QString>("expected");
+        const auto utc = [](int y, int mo, int d, int h, int mi, int s, int ms = 0) {
+            return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC);
+        };
+        QTest::newRow("the epoch") << utc(1970, 1, 1, 0, 0, 0) << "1970-01-01T00:00:00Z";
+        QTest::newRow("the last millisecond before it")
+                << utc(1969, 12, 31, 23, 59, 59, 999) << "1969-12-31T23:59:59Z";
+        QTest::newRow("a leap day") << utc(2000, 2, 29, 12, 0, 1, 500) << "2000-02-29T12:00:01Z";
+        QTest::newRow("the day after a century's missing leap day")
+                << utc(1900, 3, 1, 0, 0, 0) << "1900-03-01T00:00:00Z";
+        QTest::newRow("the end of a leap year")
+                << utc(2024, 12, 31, 23, 59, 59) << "2024-12-31T23:59:59Z";
+        QTest::newRow("the first day") << utc(1, 1, 1, 0, 0, 0) << "0001-01-01T00:00:00Z";
+        QTest::newRow("the last second of four digits")
+                << utc(9999, 12, 31, 23, 59, 59) << "9999-12-31T23:59:59Z";
+        QTest::newRow("five digits") << utc(10000, 1, 1, 0, 0, 0) << "10000-01-01T00:00:00Z";
+        QTest::newRow("east of UTC, back over the new year")
+                << QDateTime(QDate(2021, 1, 1), QTime(1, 30), Qt::OffsetFromUTC, 3 * 3600)
+                << "2020-12-31T22:30:00Z";
+        QTest::newRow("west of UTC, into the next day")
+                << QDateTime(QDate(1999, 2, 28), QTime(22, 0), Qt::OffsetFromUTC, -5 * 3600)
+                << "1999-03-01T03:00:00Z";
+    }
+
+    void timeAddedInUtc()
+    {
+        QFETCH(QDateTime, added);
+        QFETCH(QString, expected);
+        FarewellLibrary library;
+        const Document::Pointer document = library.addDocument("Dated");
+        document->setFieldValue(DocumentEnums::AddedField, added);
+        auto plan = std::make_shared<WorkPlan>();
+        QVERIFY(FarewellWorkFinderJob(plan).run());
+        const auto item = farewellItemTitled(*plan, "Dated");
+        QVERIFY(item);
+        QCOMPARE(item->propertyMap().value("dateAdded").toString(), expected);
+    }
+
     void missingTypeStopsTheFinder()
     {
         LogCapture log;

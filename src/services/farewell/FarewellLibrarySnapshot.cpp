@@ -12,6 +12,7 @@
 #include "services/farewell/FarewellGuiThreadCall.h"
 #include "shared/jobs/HandOverOrder.h"
 #include "shared/log/ApplicationLog.h"
+#include "shared/utils/Prefetch.h"
 
 namespace {
 
@@ -49,7 +50,19 @@ std::shared_ptr<FarewellLibrarySnapshot> listFarewellLibrary()
 
     const QSet<Document::Pointer> documents = library->documents();
     snapshot->documents.reserve(size_t(documents.size()));
+    // The records do not fit in the caches: each is asked for ahead of the
+    // walk, its own lines two distances ahead, its folder list one.
+    auto linesAhead = documents.cbegin();
+    auto foldersAhead = documents.cbegin();
+    for (int i = 0; i < 2 * Prefetch::Distance && linesAhead != documents.cend(); ++i)
+        ++linesAhead;
+    for (int i = 0; i < Prefetch::Distance && foldersAhead != documents.cend(); ++i)
+        ++foldersAhead;
     for (const Document::Pointer &document : documents) {
+        if (linesAhead != documents.cend())
+            Document::prefetchRecord((linesAhead++)->data());
+        if (foldersAhead != documents.cend())
+            Document::prefetchValues((foldersAhead++)->data());
         FarewellLibrarySnapshot::DocumentEntry entry;
         entry.document = document;
         entry.folders = document->folders();
@@ -72,7 +85,14 @@ void copyFarewellRecords(FarewellLibrarySnapshot *snapshot, QList<Document::Poin
     std::vector<FarewellLibrarySnapshot::DocumentEntry> copied;
     copied.reserve(snapshot->documents.size());
     records->reserve(int(snapshot->documents.size()));
-    for (FarewellLibrarySnapshot::DocumentEntry &entry : snapshot->documents) {
+    const auto &entries = snapshot->documents;
+    for (size_t at = 0; at < entries.size(); ++at) {
+        // The records do not fit in the caches: asked for ahead.
+        if (at + 2 * Prefetch::Distance < entries.size())
+            Document::prefetchRecord(entries[at + 2 * Prefetch::Distance].document.data());
+        if (at + Prefetch::Distance < entries.size())
+            Document::prefetchValues(entries[at + Prefetch::Distance].document.data());
+        FarewellLibrarySnapshot::DocumentEntry &entry = snapshot->documents[at];
         records->append(std::move(entry.document));
         entry.document = records->constLast()->detachedCopy();
         const bool trashed = entry.document->readFields([](const DocumentFieldTable &values) {

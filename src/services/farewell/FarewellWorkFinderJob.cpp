@@ -15,6 +15,7 @@
 #include "services/farewell/FarewellQrvToZoteroMappingsUtil.h"
 #include "services/farewell/WorkPlan.h"
 #include "shared/log/ApplicationLog.h"
+#include "shared/utils/Prefetch.h"
 
 namespace {
 
@@ -24,18 +25,37 @@ namespace {
 // the whole plan.
 QString farewellUtcStamp(const QDateTime &time)
 {
-    const QDateTime utc = time.toUTC();
-    const QDate date = utc.date();
-    const QTime clock = utc.time();
-    if (date.year() < 0 || date.year() > 9999)
-        return QLocale::c().toString(utc, QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+    // Whole seconds since the epoch, rounded down also before it, then the
+    // day's date in the proleptic Gregorian calendar QDate uses (days to
+    // civil dates as in the well-known algorithm of eras of 400 years).
+    const qint64 msecs = time.toMSecsSinceEpoch();
+    const qint64 seconds = msecs >= 0 ? msecs / 1000 : -((-msecs + 999) / 1000);
+    const qint64 days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
+    const qint64 secondOfDay = seconds - days * 86400;
+    const qint64 shifted = days + 719468;
+    const qint64 era = (shifted >= 0 ? shifted : shifted - 146096) / 146097;
+    const qint64 dayOfEra = shifted - era * 146097;
+    const qint64 yearOfEra
+            = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 monthFromMarch = (5 * dayOfYear + 2) / 153;
+    const int day = int(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+    const int month = int(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+    const qint64 year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    // Years QDate writes otherwise (none is 0 there) go through it.
+    if (year < 1 || year > 9999)
+        return QLocale::c().toString(time.toUTC(), QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
     const struct
     {
         int value;
         int digits;
         char after;
-    } parts[] {{date.year(), 4, '-'},  {date.month(), 2, '-'},  {date.day(), 2, 'T'},
-               {clock.hour(), 2, ':'}, {clock.minute(), 2, ':'}, {clock.second(), 2, 'Z'}};
+    } parts[] {{int(year), 4, '-'},
+               {month, 2, '-'},
+               {day, 2, 'T'},
+               {int(secondOfDay / 3600), 2, ':'},
+               {int(secondOfDay / 60 % 60), 2, ':'},
+               {int(secondOfDay % 60), 2, 'Z'}};
     char text[20];
     int at = 0;
     for (const auto &part : parts) {
@@ -138,7 +158,14 @@ bool FarewellWorkFinderJob::createItems()
     // The plan's item types may have changed since the last run.
     m_restrictions.clear();
     m_repeatedValues = {};
-    for (const FarewellLibrarySnapshot::DocumentEntry &entry : m_snapshot->documents) {
+    const auto &entries = m_snapshot->documents;
+    for (size_t at = 0; at < entries.size(); ++at) {
+        // The values of a library do not fit in the caches: asked for ahead.
+        if (at + 2 * Prefetch::Distance < entries.size())
+            Document::prefetchRecord(entries[at + 2 * Prefetch::Distance].document.data());
+        if (at + Prefetch::Distance < entries.size())
+            Document::prefetchValues(entries[at + Prefetch::Distance].document.data());
+        const FarewellLibrarySnapshot::DocumentEntry &entry = entries[at];
         // Everything the plan reads of the record in one visit to its
         // values, without a map of them.
         QString title;
