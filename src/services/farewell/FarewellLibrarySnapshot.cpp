@@ -87,11 +87,7 @@ void copyFarewellRecords(FarewellLibrarySnapshot *snapshot, QList<Document::Poin
     records->reserve(int(snapshot->documents.size()));
     const auto &entries = snapshot->documents;
     for (size_t at = 0; at < entries.size(); ++at) {
-        // The records do not fit in the caches: asked for ahead.
-        if (at + 2 * Prefetch::Distance < entries.size())
-            Document::prefetchRecord(entries[at + 2 * Prefetch::Distance].document.data());
-        if (at + Prefetch::Distance < entries.size())
-            Document::prefetchValues(entries[at + Prefetch::Distance].document.data());
+        FarewellLibrarySnapshot::prefetchAhead(entries, at);
         FarewellLibrarySnapshot::DocumentEntry &entry = snapshot->documents[at];
         records->append(std::move(entry.document));
         entry.document = records->constLast()->detachedCopy();
@@ -119,6 +115,14 @@ void releaseOnGuiThread(QList<Document::Pointer> records)
 }
 
 } // namespace
+
+void FarewellLibrarySnapshot::prefetchAhead(const std::vector<DocumentEntry> &entries, size_t at)
+{
+    if (at + 2 * Prefetch::Distance < entries.size())
+        Document::prefetchRecord(entries[at + 2 * Prefetch::Distance].document.data());
+    if (at + Prefetch::Distance < entries.size())
+        Document::prefetchValues(entries[at + Prefetch::Distance].document.data());
+}
 
 std::shared_ptr<const FarewellLibrarySnapshot> FarewellLibrarySnapshot::take()
 {

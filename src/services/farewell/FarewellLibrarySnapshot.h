@@ -36,6 +36,11 @@ public:
         QList<Folder *> folders;
     };
 
+    // For a walk over the entries, at the one at `at`: asks for the records
+    // ahead, as Document::prefetchAhead does. A library's records do not
+    // fit in the caches.
+    static void prefetchAhead(const std::vector<DocumentEntry> &entries, size_t at);
+
     // Lists the library on the GUI thread: at once when called there,
     // otherwise by a queued call while this thread goes on with its own
     // events; then copies the records here. Null when this thread was told

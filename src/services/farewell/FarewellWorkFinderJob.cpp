@@ -15,7 +15,6 @@
 #include "services/farewell/FarewellQrvToZoteroMappingsUtil.h"
 #include "services/farewell/WorkPlan.h"
 #include "shared/log/ApplicationLog.h"
-#include "shared/utils/Prefetch.h"
 
 namespace {
 
@@ -160,11 +159,7 @@ bool FarewellWorkFinderJob::createItems()
     m_repeatedValues = {};
     const auto &entries = m_snapshot->documents;
     for (size_t at = 0; at < entries.size(); ++at) {
-        // The values of a library do not fit in the caches: asked for ahead.
-        if (at + 2 * Prefetch::Distance < entries.size())
-            Document::prefetchRecord(entries[at + 2 * Prefetch::Distance].document.data());
-        if (at + Prefetch::Distance < entries.size())
-            Document::prefetchValues(entries[at + Prefetch::Distance].document.data());
+        FarewellLibrarySnapshot::prefetchAhead(entries, at);
         const FarewellLibrarySnapshot::DocumentEntry &entry = entries[at];
         // Everything the plan reads of the record in one visit to its
         // values, without a map of them.
