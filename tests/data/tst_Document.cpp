@@ -985,6 +985,9 @@ void DocumentTest::workerThreadChangesWhileOthersRead()
     const bool reachedHalfway = halfway.wait();
     read();
     const QString volumeHalfway = document->fieldValue<QString>(DocumentEnums::VolumeField);
+    // A copy made here keeps what the record held here while the worker
+    // goes on changing the record.
+    const Document::Pointer copyHalfway = document->detachedCopy();
     const int idHalfway = document->id();
     readHalfway.open();
     while (!done)
@@ -1000,6 +1003,8 @@ void DocumentTest::workerThreadChangesWhileOthersRead()
     QCOMPARE(notifiedOn, workerId);
     QCOMPARE(document->fieldValue<QString>(DocumentEnums::VolumeField), QStringLiteral("500"));
     QCOMPARE(document->id(), 500);
+    QCOMPARE(copyHalfway->fieldValue<QString>(DocumentEnums::VolumeField), QStringLiteral("250"));
+    QCOMPARE(copyHalfway->tags(), QStringList {QStringLiteral("5")});
 }
 
 CORVANTA_TEST_CLASS(DocumentTest)
