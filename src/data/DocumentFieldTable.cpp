@@ -213,6 +213,13 @@ size_t DocumentFieldTable::blockBytes(int capacity)
     return headBytes + (sizeof(QVariant) + 1) * size_t(capacity);
 }
 
+void *DocumentFieldTable::newBlock(int capacity)
+{
+    void *block = ::operator new(blockBytes(capacity));
+    new (block) BlockHead;
+    return block;
+}
+
 void DocumentFieldTable::renewRevision()
 {
     m_revision = nextRevision();
@@ -252,22 +259,22 @@ void DocumentFieldTable::release()
     m_capacity = 0;
 }
 
-void DocumentFieldTable::detach()
+void DocumentFieldTable::detach(int capacity)
 {
     if (!m_block || head()->holders.load(std::memory_order_acquire) == 1)
         return;
-    void *block = ::operator new(blockBytes(m_size));
-    new (block) BlockHead;
-    auto *newValues = reinterpret_cast<QVariant *>(static_cast<char *>(block) + headBytes);
+    capacity = qMax(capacity, int(m_size));
+    void *block = newBlock(capacity);
+    QVariant *newValues = valuesIn(block);
     const QVariant *oldValues = values();
     for (int i = 0; i < m_size; ++i)
         new (&newValues[i]) QVariant(oldValues[i]);
-    std::copy(keys(), keys() + m_size, reinterpret_cast<quint8 *>(newValues + m_size));
+    std::copy(keys(), keys() + m_size, reinterpret_cast<quint8 *>(newValues + capacity));
     const quint16 size = m_size;
     release();
     m_block = block;
     m_size = size;
-    m_capacity = size;
+    m_capacity = quint16(capacity);
 }
 
 void DocumentFieldTable::prefetch() const
@@ -328,9 +335,8 @@ void DocumentFieldTable::reserve(int capacity)
 {
     if (capacity <= m_capacity)
         return;
-    void *block = ::operator new(blockBytes(capacity));
-    new (block) BlockHead;
-    auto *newValues = reinterpret_cast<QVariant *>(static_cast<char *>(block) + headBytes);
+    void *block = newBlock(capacity);
+    QVariant *newValues = valuesIn(block);
     auto *newKeys = reinterpret_cast<quint8 *>(newValues + capacity);
     if (m_block) {
         QVariant *oldValues = values();
@@ -350,9 +356,11 @@ void DocumentFieldTable::reserve(int capacity)
 void DocumentFieldTable::insert(DocumentEnums::Field field, const QVariant &value)
 {
     m_revision = nextRevision();
-    detach();
     const int at = lowerBound(field);
-    if (at < m_size && keys()[at] == field) {
+    const bool present = at < m_size && keys()[at] == field;
+    // A block made own has room for the new entry already.
+    detach(present ? m_size : m_size + 1);
+    if (present) {
         values()[at] = internedValue(field, value);
         return;
     }
@@ -374,10 +382,10 @@ void DocumentFieldTable::insert(DocumentEnums::Field field, const QVariant &valu
 void DocumentFieldTable::remove(DocumentEnums::Field field)
 {
     m_revision = nextRevision();
-    if (!contains(field))
-        return;
-    detach();
     const int at = lowerBound(field);
+    if (at >= m_size || keys()[at] != field)
+        return;
+    detach(m_size);
     QVariant *vals = values();
     quint8 *keys = this->keys();
     for (int i = at; i < m_size - 1; ++i) {
@@ -437,10 +445,8 @@ void DocumentFieldTable::assignSorted(
     const int count = int(sorted.size());
     if (count != m_capacity) {
         release();
-        if (count) {
-            m_block = ::operator new(blockBytes(count));
-            new (m_block) BlockHead;
-        }
+        if (count)
+            m_block = newBlock(count);
         m_capacity = quint16(count);
     }
     QVariant *vals = values();

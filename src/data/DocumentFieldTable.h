@@ -66,9 +66,9 @@ private:
     // The index of the field, or of where it would go.
     int lowerBound(DocumentEnums::Field field) const;
     void reserve(int capacity);
-    // Before any change: the block becomes this table's own, copied when
-    // another table shares it.
-    void detach();
+    // Before any change: the block becomes this table's own, copied (with
+    // room for capacity entries) when another table shares it.
+    void detach(int capacity);
     // Lets go of the block, its values destroyed by the last table holding it.
     void release();
     BlockHead *head() const;
@@ -76,10 +76,13 @@ private:
     // stay aligned as in an array of them.
     static constexpr size_t headBytes = sizeof(QVariant);
     static size_t blockBytes(int capacity);
-    QVariant *values() const
+    // A block of that room with its head, held by one table, no values yet.
+    static void *newBlock(int capacity);
+    static QVariant *valuesIn(void *block)
     {
-        return reinterpret_cast<QVariant *>(static_cast<char *>(m_block) + headBytes);
+        return reinterpret_cast<QVariant *>(static_cast<char *>(block) + headBytes);
     }
+    QVariant *values() const { return valuesIn(m_block); }
     quint8 *keys() const { return reinterpret_cast<quint8 *>(values() + m_capacity); }
 
     // One block: a head with the count of tables sharing it, the values,

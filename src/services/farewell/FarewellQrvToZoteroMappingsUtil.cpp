@@ -1003,48 +1003,47 @@ bool FarewellQrvToZoteroMappingsUtil::ItemTypeRestriction::holdName(const QStrin
     return true;
 }
 
-const FarewellQrvToZoteroMappingsUtil::ItemTypeRestriction::PropertyVerdict &
-FarewellQrvToZoteroMappingsUtil::ItemTypeRestriction::propertyVerdict(const QString &property)
+template<class Verdict, class Judge>
+const Verdict &FarewellQrvToZoteroMappingsUtil::ItemTypeRestriction::verdictOf(
+        const QString &name, QHash<const QChar *, Verdict> &byText, QHash<QString, Verdict> &byName,
+        Judge judge)
 {
     // A text held here is shared, so nobody changes it in place: the same
     // address is the same name.
-    const auto byText = m_propertiesByText.constFind(property.constData());
-    if (byText != m_propertiesByText.constEnd())
-        return byText.value();
-    auto found = m_properties.constFind(property);
-    if (found == m_properties.constEnd()) {
-        const bool kept = isFarewellStructuralProperty(property) || m_itemType.hasField(property);
-        found = m_properties.insert(property,
-                                    {kept, kept ? nullptr : farewellExtraLabelOf(property)});
-    }
-    if (holdName(property))
-        return m_propertiesByText.insert(property.constData(), found.value()).value();
+    const auto known = byText.constFind(name.constData());
+    if (known != byText.constEnd())
+        return known.value();
+    auto found = byName.constFind(name);
+    if (found == byName.constEnd())
+        found = byName.insert(name, judge());
+    if (holdName(name))
+        return byText.insert(name.constData(), found.value()).value();
     return found.value();
+}
+
+const FarewellQrvToZoteroMappingsUtil::ItemTypeRestriction::PropertyVerdict &
+FarewellQrvToZoteroMappingsUtil::ItemTypeRestriction::propertyVerdict(const QString &property)
+{
+    return verdictOf(property, m_propertiesByText, m_properties, [&]() -> PropertyVerdict {
+        const bool kept = isFarewellStructuralProperty(property) || m_itemType.hasField(property);
+        return {kept, kept ? nullptr : farewellExtraLabelOf(property)};
+    });
 }
 
 FarewellQrvToZoteroMappingsUtil::ItemTypeRestriction::RoleVerdict
 FarewellQrvToZoteroMappingsUtil::ItemTypeRestriction::roleVerdict(const QString &role)
 {
-    const auto byText = m_rolesByText.constFind(role.constData());
-    if (byText != m_rolesByText.constEnd())
-        return byText.value();
-    auto found = m_roles.constFind(role);
-    if (found == m_roles.constEnd()) {
+    return verdictOf(role, m_rolesByText, m_roles, [&] {
         // Authors go under the type's primary creator type where the type
         // has no authors (the inventors of a patent).
-        static const QSet<QString> authorRoles {QStringLiteral("author"),
-                                                QStringLiteral("programmer"),
-                                                QStringLiteral("director")};
-        RoleVerdict verdict = RoleVerdict::LeftOut;
+        static const QSet<QString> authorRoles {
+                QStringLiteral("author"), QStringLiteral("programmer"), QStringLiteral("director")};
         if (m_itemType.allowsCreatorType(role))
-            verdict = RoleVerdict::Kept;
-        else if (authorRoles.contains(role) && !m_primary.isEmpty())
-            verdict = RoleVerdict::AsPrimary;
-        found = m_roles.insert(role, verdict);
-    }
-    if (holdName(role))
-        m_rolesByText.insert(role.constData(), found.value());
-    return found.value();
+            return RoleVerdict::Kept;
+        if (authorRoles.contains(role) && !m_primary.isEmpty())
+            return RoleVerdict::AsPrimary;
+        return RoleVerdict::LeftOut;
+    });
 }
 
 void FarewellQrvToZoteroMappingsUtil::ItemTypeRestriction::apply(

@@ -118,6 +118,10 @@ public:
         // Whether a name's text may stand for the name in the look-ups by
         // text: then it is kept, so that no other name takes its place.
         bool holdName(const QString &name);
+        // The verdict on a name: by its text, by the name, or judged anew.
+        template<class Verdict, class Judge>
+        const Verdict &verdictOf(const QString &name, QHash<const QChar *, Verdict> &byText,
+                                 QHash<QString, Verdict> &byName, Judge judge);
 
         const ZoteroItemType &m_itemType;
         QHash<QString, PropertyVerdict> m_properties;
